@@ -1,0 +1,127 @@
+# Build helpers shared by every deliverable.
+include(GenerateExportHeader)
+
+# Build-tree layout that runs without installing: programs and libraries in bin/,
+# plug-ins below bin/plugins/, resources in Resources/ beside bin/.
+set(VARNEX_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(VARNEX_PLUGIN_DIR ${VARNEX_BIN_DIR}/plugins)
+set(VARNEX_RESOURCE_DIR ${CMAKE_BINARY_DIR}/Resources)
+set(VARNEX_TEST_DIR ${CMAKE_BINARY_DIR}/tests)
+set(VARNEX_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VARNEX_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${VARNEX_BIN_DIR})
+file(MAKE_DIRECTORY ${VARNEX_BIN_DIR} ${VARNEX_PLUGIN_DIR} ${VARNEX_RESOURCE_DIR} ${VARNEX_TEST_DIR})
+
+# ccache: CCACHE_BASEDIR makes a clone in another folder hit the same cache entries;
+# the sloppiness settings let precompiled headers and __DATE__/__TIME__ be cached.
+find_program(VARNEX_CCACHE ccache)
+if(VARNEX_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime,locale
+      ${VARNEX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(VARNEX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+endif()
+
+# Two precompiled-header carriers: one for libraries and programs, one for tests
+# (which also pull in QtTest). Every target reuses one of them.
+function(varnex_pch_targets)
+  add_library(varnex_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+  target_link_libraries(varnex_pch PUBLIC Qt5::Core Qt5::Gui Qt5::Concurrent)
+  target_precompile_headers(varnex_pch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  if(VARNEX_TESTS)
+    add_library(varnex_testpch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+    target_link_libraries(varnex_testpch PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Concurrent Qt5::Test)
+    target_precompile_headers(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
+  endif()
+endfunction()
+
+function(_varnex_sources out dir)
+  file(GLOB_RECURSE _srcs CONFIGURE_DEPENDS
+       ${dir}/include/*
+       ${dir}/src/*.cpp ${dir}/src/*.h ${dir}/src/*.ui ${dir}/src/*.qrc)
+  set(${out} ${_srcs} PARENT_SCOPE)
+endfunction()
+
+function(_varnex_common target)
+  target_include_directories(${target}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include ${VARNEX_EXPORT_DIR}
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/src/private)
+  target_precompile_headers(${target} REUSE_FROM varnex_pch)
+endfunction()
+
+# varnex_library(name [LIBS public...] [PRIVATE_LIBS ...]): a shared library with
+# one export macro NAME_EXPORT from "name_export.h".
+function(varnex_library name)
+  cmake_parse_arguments(A "" "" "LIBS;PRIVATE_LIBS" ${ARGN})
+  _varnex_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name} SHARED ${srcs})
+  generate_export_header(${name} BASE_NAME ${name} EXPORT_FILE_NAME ${VARNEX_EXPORT_DIR}/${name}_export.h)
+  target_link_libraries(${name} PUBLIC ${A_LIBS} PRIVATE ${A_PRIVATE_LIBS})
+  target_link_libraries(${name} PRIVATE varnex_pch)
+  _varnex_common(${name})
+endfunction()
+
+# varnex_plugin(name [LIBS ...]): a MODULE library without "lib" prefix or version,
+# laid out in the plug-in folder of the build tree.
+function(varnex_plugin name)
+  cmake_parse_arguments(A "" "SUBDIR" "LIBS" ${ARGN})
+  _varnex_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name} MODULE ${srcs})
+  set_target_properties(${name} PROPERTIES PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${VARNEX_PLUGIN_DIR}/${A_SUBDIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} varnex_pch)
+  _varnex_common(${name})
+endfunction()
+
+# varnex_program(name [LIBS ...]).
+function(varnex_program name)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  _varnex_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} varnex_pch)
+  _varnex_common(${name})
+endfunction()
+
+# varnex_tests(deliverable LIBS ...): one QtTest program and one ctest entry per
+# tests/tst_*.cpp. Each test gets its own temporary and data folders, so tests
+# never touch the real home folder and parallel runs never meet.
+function(varnex_tests deliverable)
+  if(NOT VARNEX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(t ${tests})
+    get_filename_component(n ${t} NAME_WE)
+    set(target ${deliverable}_${n})
+    add_executable(${target} ${t} ${A_SOURCES})
+    target_link_libraries(${target} PRIVATE ${A_LIBS} varnex_testpch)
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_precompile_headers(${target} REUSE_FROM varnex_testpch)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNEX_TEST_DIR})
+    set(home ${CMAKE_BINARY_DIR}/test-env/${target})
+    file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
+    add_test(NAME ${deliverable}.${n} COMMAND ${target})
+    set_tests_properties(${deliverable}.${n} PROPERTIES
+      TIMEOUT 600
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+  endforeach()
+endfunction()
+
+# varnex_bench(name SOURCES ... LIBS ...): a Google Benchmark program in bin/bench.
+function(varnex_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(bench_${name} ${A_SOURCES})
+  target_link_libraries(bench_${name} PRIVATE ${A_LIBS} benchmark::benchmark varnex_pch)
+  target_precompile_headers(bench_${name} REUSE_FROM varnex_pch)
+  set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,6 @@
+// QtTest, precompiled once for every test program.
+#pragma once
+#ifdef __cplusplus
+#include <QtTest/QtTest>
+#include <QtTest/QSignalSpy>
+#endif
