@@ -12,7 +12,4 @@ cmake -S . -B build-test -G Ninja \
 cmake --build build-test -j "$jobs"
 cd build-test
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan.supp:print_suppressions=0"
 ctest --output-on-failure -j "$jobs"

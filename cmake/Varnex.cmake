@@ -31,6 +31,11 @@ if(VARNEX_SANITIZE)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
 
+# A sanitizer report fails the test; leaks of system libraries that live for the
+# whole process are suppressed.
+set(VARNEX_SANITIZER_ENV
+  "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+
 # Two precompiled-header carriers: one for libraries and programs, one for tests
 # (which also pull in QtTest). Every target reuses one of them.
 function(varnex_pch_targets)
@@ -117,7 +122,7 @@ function(varnex_tests deliverable)
     add_test(NAME ${deliverable}.${n} COMMAND ${target})
     set_tests_properties(${deliverable}.${n} PROPERTIES
       TIMEOUT 600
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${VARNEX_SANITIZER_ENV}")
   endforeach()
 endfunction()
 
