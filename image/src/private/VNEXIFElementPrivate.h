@@ -1,0 +1,10 @@
+#pragma once
+
+#include "VNEXIFElement.h"
+
+class VNEXIFElementPrivate
+{
+public:
+    VNEXIFElement::Type type;
+    QVariant value;
+};
