@@ -1,0 +1,60 @@
+// The text outline and its densified copy.
+#include "KLTextHelper.h"
+
+#include <QtGui/QPolygonF>
+#include <QtGui/QVector2D>
+
+void KLTextHelper::CreateTextPath()
+{
+    QPainterPath path;
+    path.addText(QPointF(0.0, 0.0), m_font, m_text);
+    path.translate(-path.boundingRect().topLeft());
+    m_textPath = path;
+    m_textRect = path.boundingRect();
+    m_textPathStale = false;
+}
+
+// Straight segments longer than the maximum length are cut into pieces of that
+// length, the last piece taking the remainder (at least one and less than two
+// maximum lengths), so that the wave and the distortions bend long glyph edges
+// instead of moving only their ends.
+QPainterPath KLTextHelper::PreparePath(const QPainterPath& path) const
+{
+    QPainterPath result;
+    const float step = m_maxSegmentLength;
+    for (const QPolygonF& polygon : path.toSubpathPolygons(QTransform())) {
+        QPolygonF dense;
+        dense.reserve(polygon.size());
+        for (int i = 0; i < polygon.size(); ++i) {
+            const QPointF& point = polygon.at(i);
+            if (i > 0) {
+                const QPointF& previous = polygon.at(i - 1);
+                QVector2D delta(point - previous);
+                const float length = delta.length();
+                if (length > step) {
+                    const int pieces = int(length / step);
+                    delta = delta.normalized() * step;
+                    for (int k = 1; k < pieces; ++k)
+                        dense.append(previous + (delta * float(k)).toPointF());
+                }
+            }
+            dense.append(point);
+        }
+        result.addPolygon(dense);
+    }
+    return result;
+}
+
+void KLTextHelper::PreparePath()
+{
+    m_textPath = PreparePath(m_textPath);
+}
+
+void KLTextHelper::CreateHeavyTextPath()
+{
+    if (m_textPathStale)
+        CreateTextPath();
+    m_densePath = PreparePath(m_textPath);
+    m_denseRect = m_densePath.boundingRect();
+    m_densePathStale = false;
+}
