@@ -1,0 +1,3 @@
+#include "VNImageFileReader.h"
+
+VNImageFileReader::VNImageFileReader(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "VNImageFileWriter.h"
+
+VNImageFileWriter::VNImageFileWriter(QObject* parent) : QObject(parent) {}

@@ -1,0 +1,3 @@
+#include "VNTrigger.h"
+
+VNTrigger::VNTrigger(QObject* parent) : QObject(parent) {}
