@@ -2,6 +2,11 @@
 
 #include "utils_export.h"
 
+#include <QtCore/QList>
+#include <QtCore/QMutex>
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QSemaphore>
+#include <QtCore/QString>
 #include <QtCore/QThread>
 
 class KLManagedFile;
@@ -28,5 +33,70 @@ public:
     static void Stop();
     static QString GetTemporaryPath();
 
-    // (private part: queues, locks and the dispatch loop)
+    ~KLFileIOManager() override;
+
+private:
+    // One transfer as its caller describes it; lives on the caller's stack while
+    // the caller waits on `finished`, and advances chunk by chunk.
+    template <class Byte>
+    struct TaskData
+    {
+        KLManagedFile* file;
+        qint64 offset;
+        qint64 size;
+        qint64 done;
+        Byte* data;
+        QSemaphore* finished;
+    };
+    using ReadTaskData = TaskData<char>;
+    using WriteTaskData = TaskData<const char>;
+
+    enum TaskKind
+    {
+        ReadTask = 0,
+        WriteTask = 1
+    };
+
+    // A queue entry; the queue owns it until the task completes.
+    struct TaskEntry
+    {
+        int kind;
+        void* task;
+    };
+
+    explicit KLFileIOManager(qint64 blockSize);
+
+    void run() override;
+
+    qint64 PushReadTask(ReadTaskData* task, Priority priority);
+    qint64 PushWriteTask(WriteTaskData* task, Priority priority);
+    template <class Task>
+    qint64 PushAndWait(Task* task, TaskKind kind, Priority priority);
+    void PushTask(int kind, void* task, Priority priority);
+
+    void DispatchTasks();
+    bool DispatchTurn();
+
+    void ProcessAboveNormalRead(ReadTaskData* task);
+    void ProcessAboveNormalWrite(WriteTaskData* task);
+    void ProcessNormalRead(ReadTaskData* task);
+    void ProcessNormalWrite(WriteTaskData* task);
+    template <class Task>
+    void ProcessChunk(Task* task, QList<TaskEntry>& queue, QReadWriteLock& lock);
+
+    // Stops the thread without deleting the instance.
+    void Shutdown();
+
+    QReadWriteLock m_normalLock;
+    QReadWriteLock m_aboveNormalLock;
+    QList<TaskEntry> m_aboveNormalQueue;
+    QList<TaskEntry> m_normalQueue;
+    QSemaphore m_pending;
+    QMutex m_stopMutex;
+    bool m_stop = false;
+    int m_turn = 0;
+    const qint64 m_blockSize;
+
+    static KLFileIOManager* m_pINSTANCE;
+    static QString m_temporaryDir;
 };

@@ -9,6 +9,10 @@ class KLFileIOManager;
 // A QFile whose transfers run on the background input/output thread at a fixed
 // priority, while the calling thread waits. The logical position (seek) is kept
 // apart from the operating system file position.
+//
+// Owners open it with QIODevice::Unbuffered: every transfer has to reach the
+// input/output thread at the logical position, and QIODevice's own read-ahead
+// buffer would serve bytes from wherever it last read.
 class UTILS_EXPORT KLManagedFile : public QFile
 {
 public:
@@ -39,6 +43,7 @@ private:
     qint64 CallReadData(char* data, qint64 size);
     qint64 CallWriteData(const char* data, qint64 size);
     bool CallSeek(qint64 pos);
+    void RewindForQIODevice(qint64 transferred);
 
     Priority m_priority;
     qint64 m_position = 0;
