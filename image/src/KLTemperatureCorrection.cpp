@@ -1,0 +1,74 @@
+#include "KLColorModelTransformations.h"
+
+#include <QtGui/QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A real channel value limited to 0..255 in single precision, then truncated.
+int ChannelOf(float value)
+{
+    return int(std::clamp(value, 0.0f, 255.0f));
+}
+} // namespace
+
+KLTemperatureCorrection::KLTemperatureCorrection() = default;
+
+KLTemperatureCorrection::KLTemperatureCorrection(int temperature, int amount, int tint)
+{
+    SetData(temperature, amount, tint);
+}
+
+void KLTemperatureCorrection::SetData(int temperature, int amount, int tint)
+{
+    // Beyond 200 percent the mix would leave the channel range, beyond +-100
+    // the tint would push green out of it.
+    m_amount = std::clamp(amount, 0, 200) * 2550 / 2;
+    m_tint = std::clamp(tint, -100, 100);
+    InitializeRGBfromKelvin(temperature, tint);
+}
+
+void KLTemperatureCorrection::InitializeRGBfromKelvin(int temperature, int /*tint*/)
+{
+    if (temperature == 6500)
+    {
+        m_red = m_green = m_blue = 255;
+        return;
+    }
+    const float t = float(std::clamp(temperature, 1000, 40000)) / 100.0f;
+    // Single-precision coefficients; powers and logarithms in double precision,
+    // turned back to single precision before the multiplication.
+    const float red = t <= 66 ? 255.0f : 329.69873f * float(std::pow(double(t - 60), -0.13320475816726685));
+    const float green = t <= 66 ? 99.4708f * float(std::log(double(t))) - 161.11957f
+                                : 288.12216f * float(std::pow(double(t - 60), -0.07551484555006027));
+    const float blue = t >= 66 ? 255.0f : (t <= 19 ? 0.0f : 138.51773f * float(std::log(double(t - 10))) - 305.0448f);
+    m_red = ChannelOf(red);
+    m_green = ChannelOf(green);
+    m_blue = ChannelOf(blue);
+}
+
+void KLTemperatureCorrection::operator()(KLRGBA32i& pixel) const
+{
+    const int maximum = std::max({pixel.r, pixel.g, pixel.b});
+    const int minimum = std::min({pixel.r, pixel.g, pixel.b});
+    const int lightness = (maximum + minimum + 1) / 2;
+
+    const int red = KLTone::Mix<255000>(pixel.r, m_red, m_amount);
+    int green = KLTone::Mix<255000>(pixel.g, m_green, m_amount);
+    const int blue = KLTone::Mix<255000>(pixel.b, m_blue, m_amount);
+    if (m_tint > 0)
+        green += m_tint * (255 - green) / 100;
+    else
+        green += m_tint * green / 100;
+
+    int h = 0;
+    int s = 0;
+    int l = 0;
+    QColor(red, green, blue, 255).getHsl(&h, &s, &l);
+    const QColor result = QColor::fromHsl(h, s, lightness, 255);
+    pixel.r = quint8(result.red());
+    pixel.g = quint8(result.green());
+    pixel.b = quint8(result.blue());
+}
