@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QtCore/QString>
+
+#include <memory>
+
+class KLManagedFile;
+class QLockFile;
+
+// The swap file of this process inside the private swap folder. New files are
+// created exclusively (no links followed) with mode 0600 under unpredictable
+// names; a file left by an earlier run is reused only when we own it and can
+// take the lock file beside it. The lock is held while the file is in use, so
+// two processes never share a swap file.
+class KLSwapFilePrivate
+{
+public:
+    KLSwapFilePrivate();
+    // Deletes the swap file, if one was opened, and gives up its lock.
+    ~KLSwapFilePrivate();
+
+    KLSwapFilePrivate(const KLSwapFilePrivate&) = delete;
+    KLSwapFilePrivate& operator=(const KLSwapFilePrivate&) = delete;
+
+    // Opens file (a device without a name) for reading and writing on the swap
+    // file: with newSwapFile false a reusable earlier one if the folder has one,
+    // otherwise a fresh one. Returns false when no swap file can be opened.
+    bool Open(const QString& folder, bool newSwapFile, KLManagedFile* file);
+    QString FileName() const { return m_fileName; }
+    // The current size of the open swap file, without touching the device object
+    // that the input/output thread uses.
+    qint64 Size() const;
+
+private:
+    bool Reuse(const QString& path, KLManagedFile* file);
+    bool Create(const QString& folder, KLManagedFile* file);
+    bool Attach(int handle, const QString& path, std::unique_ptr<QLockFile> lock, KLManagedFile* file);
+    static QString GenerateFileName(const QString& folder);
+    static std::unique_ptr<QLockFile> TakeLock(const QString& path);
+
+    QString m_fileName;
+    int m_handle = -1;
+    std::unique_ptr<QLockFile> m_lock;
+};

@@ -1,0 +1,41 @@
+#include "KLSwapFolderPrivate.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace
+{
+// Creates one level, or accepts an existing one only when it is our own real
+// directory; a level of ours that others may enter is closed to them.
+bool MakePrivateLevel(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 0777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+}
+} // namespace
+
+QString KLSwapFolderPrivate::Prepare(const QString& base)
+{
+    QString path = QDir(base).absolutePath();
+    const QStringList levels = {QStringLiteral("VarnexLabs-%1").arg(::getuid()), QStringLiteral("Varnex"),
+                                QStringLiteral("tmp")};
+    for (const QString& level : levels)
+    {
+        path += QLatin1Char('/') + level;
+        if (!MakePrivateLevel(path))
+            return QString();
+    }
+    return path;
+}
