@@ -5,6 +5,9 @@
 #include "KLBlendModes.h"
 #include "KLPixelTypes.h"
 
+// The float quotients inside the rules, checked over their whole domain.
+#include "../src/private/KLBlendRules.h"
+
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
@@ -256,6 +259,9 @@ private slots:
     void maskedPixelKernel();
     void maskedImageKernel_data();
     void maskedImageKernel();
+    void shortcutRuns_data();
+    void shortcutRuns();
+    void floatQuotients();
     void workedValues_data();
     void workedValues();
     void opacityInteger_data();
@@ -524,6 +530,89 @@ void TestBlendModes::maskedImageKernel()
             if (!Matches(MaskedImageWalk, mode, keep, image.pixel(sx + col, sy + row), before[i], op, m, dst[i],
                          &message))
                 QFAIL(qPrintable(message));
+        }
+    }
+}
+
+void TestBlendModes::shortcutRuns_data()
+{
+    QTest::addColumn<int>("walk");
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<bool>("keep");
+    const char* walkNames[] = {"tile", "image", "masked tile", "masked image"};
+    for (int walk = TileWalk; walk <= MaskedImageWalk; ++walk)
+        for (unsigned mode = 0; mode <= 23; mode = mode ? mode + 1 : 12)
+            for (bool keep : {false, true})
+                if (walk != MaskedImageWalk || mode == 0)
+                    QTest::addRow("%s %u %s", walkNames[walk], mode, keep ? "keep" : "write") << walk << mode << keep;
+}
+
+// The row loops take shortcuts for runs whose effective alpha is 0 or 255 all
+// through; rows made of stretches of transparent source, zero mask, opaque
+// source under a full mask and plain random pixels, at lengths and places
+// that put the stretches on and off the runs, must still follow the model.
+void TestBlendModes::shortcutRuns()
+{
+    QFETCH(int, walk);
+    QFETCH(unsigned, mode);
+    QFETCH(bool, keep);
+    enum Stretch
+    {
+        Random,
+        TransparentSource,
+        ZeroMask,
+        Opaque,
+        StretchKinds
+    };
+    const bool masked = walk >= MaskedTileWalk;
+    const KLBlendSource source = walk == TileWalk || walk == MaskedTileWalk ? KLBlendSource::Tile : KLBlendSource::Image;
+    PixelSource pixels(mode * 4 + quint32(walk) * 2 + keep + 500);
+    QRandomGenerator random(mode + 17);
+    const int length = 3000;
+    for (unsigned op : {256u, 255u, 1u}) {
+        std::vector<KLRGBA32i> src = pixels.Pixels(length), mask = pixels.Pixels(length);
+        const std::vector<KLRGBA32i> before = pixels.Pixels(length);
+        for (int i = 0; i < length;) {
+            const int end = std::min(length, i + 1 + int(random.bounded(100)));
+            const int kind = int(random.bounded(int(StretchKinds)));
+            for (; i < end; ++i) {
+                if (kind == TransparentSource)
+                    src[i] = quint32(src[i]) & 0x00FFFFFFu;
+                else if (kind == ZeroMask)
+                    mask[i] = quint32(mask[i]) & 0x00FFFFFFu;
+                else if (kind == Opaque) {
+                    src[i] = quint32(src[i]) | 0xFF000000u;
+                    mask[i] = quint32(mask[i]) | 0xFF000000u;
+                }
+            }
+        }
+        std::vector<KLRGBA32i> dst = before;
+        if (masked)
+            GetMaskedBlendRowFunction(source, mode, keep)(src.data(), dst.data(), mask.data(), length, op);
+        else
+            GetBlendRowFunction(source, mode, keep)(src.data(), dst.data(), length, op);
+        for (int i = 0; i < length; ++i) {
+            QString message;
+            if (!Matches(Walk(walk), mode, keep, src[i], before[i], op, masked ? mask[i].a : 255, dst[i], &message))
+                QFAIL(qPrintable(QStringLiteral("pixel %1: ").arg(i) + message));
+        }
+    }
+}
+
+// The rules divide by per-pixel values in single precision; every numerator
+// and divisor they can pass must give the truncated integer quotient.
+void TestBlendModes::floatQuotients()
+{
+    for (unsigned d = 1; d <= 255; ++d) {
+        const KLBlendRules::SharedDivisor shared(d);
+        // Below 2^17, with a quotient below 1024.
+        const unsigned sharedEnd = std::min(1u << 17, 1024 * d);
+        for (unsigned n = 0; n < (1u << 17); ++n) {
+            const unsigned expected = n / d;
+            if (KLBlendRules::ExactQuotient(n, d) != expected)
+                QFAIL(qPrintable(QStringLiteral("ExactQuotient(%1, %2)").arg(n).arg(d)));
+            if (n < sharedEnd && shared.Of(n) != expected)
+                QFAIL(qPrintable(QStringLiteral("SharedDivisor(%1).Of(%2)").arg(d).arg(n)));
         }
     }
 }

@@ -2,11 +2,27 @@
 // The row loops that run a blend rule (KLBlendRules.h) over contiguous pixels:
 // one unmasked and one masked walker for every rule, so that a mode's loop is
 // generated from its rule instead of written out per mode.
+//
+// On x86-64 with GCC each loop is compiled three times, for plain x86-64, for
+// AVX2 and for AVX-512 (x86-64-v4), and the widest one the processor runs is
+// picked when the library is loaded; all copies come from the same source.
+// Everything a loop calls is inlined into it (flatten), so that the rule is
+// compiled for the loop's instruction set too. The rules are exact in every
+// copy: integer arithmetic, and float steps whose exactness holds with or
+// without fused multiply-adds.
 
 #include "KLBlendRules.h"
 #include "KLPixelTypes.h"
 
 #include <type_traits>
+
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define KL_BLEND_ROW_TARGETS __attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default")))
+#elif defined(__GNUC__)
+#define KL_BLEND_ROW_TARGETS __attribute__((flatten))
+#else
+#define KL_BLEND_ROW_TARGETS
+#endif
 
 namespace KLBlendRules
 {
@@ -16,30 +32,96 @@ namespace KLBlendRules
 inline const quint32* Words(const KLRGBA32i* pixels) { return reinterpret_cast<const quint32*>(pixels); }
 inline quint32* Words(KLRGBA32i* pixels) { return reinterpret_cast<quint32*>(pixels); }
 
-// Unmasked rows pass the mask value 255, which the masked alpha formulas turn
-// into the unmasked one.
-template <class Rule>
-void BlendRow(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
+// The mask of a row: its words, or the full value 255 everywhere. Unmasked
+// rows pass 255, which the masked alpha formulas turn into the unmasked one.
+struct NoMask
 {
-    if constexpr (!std::is_same<Rule, Unchanged>::value) {
-        const quint32* __restrict s = Words(source);
-        quint32* __restrict d = Words(destination);
-        for (int i = 0; i < length; ++i)
-            d[i] = Rule::Apply(s[i], d[i], op, 255);
+    static quint32 Word(int) { return 0xFF000000u; }
+};
+
+struct MaskWords
+{
+    const quint32* __restrict words;
+    quint32 Word(int i) const { return words[i]; }
+};
+
+// Rules that state their result for runs of effective alpha 0 (and maybe 255).
+template <class Rule, class = void>
+struct HasShortcuts : std::false_type
+{
+};
+
+template <class Rule>
+struct HasShortcuts<Rule, std::void_t<decltype(&Rule::Clear)>> : std::true_type
+{
+};
+
+// The shortcuts are checked on runs of this many pixels: long enough that the
+// check costs little next to the rule, short enough that the edges of shapes
+// in a layer or mask leave most runs uniform.
+constexpr int ShortcutRun = 32;
+
+template <class Rule, class Mask>
+inline void ApplyRule(const quint32* __restrict s, quint32* __restrict d, Mask mask, int begin, int end, unsigned op)
+{
+    for (int i = begin; i < end; ++i)
+        d[i] = Rule::Apply(s[i], d[i], op, mask.Word(i) >> 24);
+}
+
+// A run of pixels all of whose effective alphas are 0, or all 255, takes the
+// rule's shortcut; only the alpha formula of the rule decides that, from the
+// source alphas, the mask values and op:
+// - every formula gives 0 where sA is 0, and the masked ones where m is 0;
+// - every formula gives 255 where sA and m are 255 and op is 256.
+template <class Rule, class Mask>
+inline void RunRow(const quint32* __restrict s, quint32* __restrict d, Mask mask, int length, unsigned op)
+{
+    int i = 0;
+    if constexpr (HasShortcuts<Rule>::value) {
+        using AlphaOf = typename Rule::AlphaOf;
+        static_assert(AlphaOf::Of(0, 256, 255) == 0 && AlphaOf::Of(255, 256, 255) == 255,
+                      "the shortcuts rely on these alpha values");
+        constexpr bool maskZeroClears = AlphaOf::Of(255, 256, 0) == 0;
+        for (; i + ShortcutRun <= length; i += ShortcutRun) {
+            quint32 anySource = 0, anyMask = 0, allBoth = 0xFFFFFFFFu;
+            for (int j = i; j < i + ShortcutRun; ++j) {
+                anySource |= s[j];
+                anyMask |= mask.Word(j);
+                allBoth &= s[j] & mask.Word(j);
+            }
+            if (anySource >> 24 == 0 || (maskZeroClears && anyMask >> 24 == 0)) {
+                // Mostly the pixels stay as they are: then the run is not
+                // stored at all, which spares the memory bandwidth.
+                quint32 changed = 0;
+                for (int j = i; j < i + ShortcutRun; ++j)
+                    changed |= Rule::Clear(d[j]) ^ d[j];
+                if (changed)
+                    for (int j = i; j < i + ShortcutRun; ++j)
+                        d[j] = Rule::Clear(d[j]);
+            } else if (Rule::HasOpaque && op == 256 && allBoth >> 24 == 255) {
+                for (int j = i; j < i + ShortcutRun; ++j)
+                    d[j] = Rule::Opaque(s[j], d[j]);
+            } else {
+                ApplyRule<Rule>(s, d, mask, i, i + ShortcutRun, op);
+            }
+        }
     }
+    ApplyRule<Rule>(s, d, mask, i, length, op);
 }
 
 template <class Rule>
-void BlendMaskedRow(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask, int length,
-                    unsigned op)
+KL_BLEND_ROW_TARGETS void BlendRow(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
 {
-    if constexpr (!std::is_same<Rule, Unchanged>::value) {
-        const quint32* __restrict s = Words(source);
-        quint32* __restrict d = Words(destination);
-        const quint32* __restrict m = Words(mask);
-        for (int i = 0; i < length; ++i)
-            d[i] = Rule::Apply(s[i], d[i], op, m[i] >> 24);
-    }
+    if constexpr (!std::is_same<Rule, Unchanged>::value)
+        RunRow<Rule>(Words(source), Words(destination), NoMask(), length, op);
+}
+
+template <class Rule>
+KL_BLEND_ROW_TARGETS void BlendMaskedRow(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask,
+                                         int length, unsigned op)
+{
+    if constexpr (!std::is_same<Rule, Unchanged>::value)
+        RunRow<Rule>(Words(source), Words(destination), MaskWords{Words(mask)}, length, op);
 }
 
 } // namespace KLBlendRules

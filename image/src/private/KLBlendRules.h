@@ -13,9 +13,16 @@
 //
 // All divisions truncate. Divisions by constants are left to the compiler
 // (it multiplies by a reciprocal); divisions by a per-pixel value go through
-// single-precision floats where that is provably exact (see ExactQuotient).
+// single-precision floats where that is provably exact (see ExactQuotient and
+// SharedDivisor).
+//
+// A rule may also say what it gives for whole runs of pixels whose effective
+// alpha is 0 (Clear) or 255 (Opaque); the row loops take those shortcuts for
+// runs where every pixel qualifies (KLBlendRowKernels.h).
 
 #include <QtCore/qglobal.h>
+
+#include <type_traits>
 
 namespace KLBlendRules
 {
@@ -43,36 +50,58 @@ inline unsigned Luminance(quint32 p) { return (5 * Blue(p) + 16 * Green(p) + 11 
 // through int, which has vector instructions where unsigned has none.
 inline unsigned ExactQuotient(unsigned n, unsigned d) { return unsigned(int(float(int(n)) / float(int(d)))); }
 
+// trunc(n / r) for several n < 2^17 sharing one divisor 1 <= r <= 255, where
+// Q = n / r stays below 1024, with one float division per divisor instead of
+// one per quotient: n times the rounded reciprocal, plus 2^-9, truncated. The
+// product is within Q * 2^-23 < 2^-13 of Q and the sum rounds by at most 2^-15
+// more, so the value truncated lies within 2^-12 of Q + 2^-9. A whole Q thus
+// truncates to itself, and a Q that is not whole lies at least 1/r >= 1/255
+// below the next whole number, which the value stays below too. (A fused
+// multiply-add only makes the error smaller.)
+class SharedDivisor
+{
+public:
+    explicit SharedDivisor(unsigned r) : m_inverse(1.0f / float(int(r))) {}
+    unsigned Of(unsigned n) const { return unsigned(int(float(int(n)) * m_inverse + 1.0f / 512)); }
+
+private:
+    float m_inverse;
+};
+
 // ---------------------------------------------------------------------------
 // Effective source alpha a, from the source alpha sA, op and the mask value m.
 
 // Without a mask: (sA * op) >> 8.
 struct Unmasked
 {
-    static unsigned Of(unsigned sA, unsigned op, unsigned) { return (sA * op) >> 8; }
+    static constexpr unsigned Of(unsigned sA, unsigned op, unsigned) { return (sA * op) >> 8; }
 };
 
 // Through a tiled mask, in general: one truncating division of the triple
 // product by 65280 (255 * 256).
 struct MaskedProduct
 {
-    static unsigned Of(unsigned sA, unsigned op, unsigned m) { return (m * sA * op) / 65280u; }
+    static constexpr unsigned Of(unsigned sA, unsigned op, unsigned m) { return (m * sA * op) / 65280u; }
 };
 
 // Through a mask for Source Over, Luminance To Alpha and Luminosity: the
 // unmasked alpha scaled by m / 255.
 struct MaskedScaled
 {
-    static unsigned Of(unsigned sA, unsigned op, unsigned m) { return (m * ((sA * op) >> 8)) / 255u; }
+    static constexpr unsigned Of(unsigned sA, unsigned op, unsigned m) { return (m * ((sA * op) >> 8)) / 255u; }
 };
 
 // ---------------------------------------------------------------------------
 // Separable modes (0, 12 to 23): a channel formula B(s, d) inside the common
 // weighting by the source alpha a and the destination alpha dA.
 
-template <class Blend, class AlphaOf, bool KeepAlpha>
+struct SourceOverBlend;
+
+template <class Blend, class AlphaOfPixel, bool KeepAlpha>
 struct SeparableRule
 {
+    using AlphaOf = AlphaOfPixel;
+
     static quint32 Apply(quint32 s, quint32 d, unsigned op, unsigned m)
     {
         const unsigned a = AlphaOf::Of(Alpha(s), op, m);
@@ -82,20 +111,33 @@ struct SeparableRule
         const unsigned r = (w + 255 * a) / 255;
         const unsigned sourceWeight = (255 - dA) * a;
         const unsigned blendWeight = dA * a;
-        // The channel is n / (r * 255) = (n / 255) / r; r = 0 zeroes the pixel
-        // below, so its quotient only needs a harmless divisor. The zeroing is
-        // a mask rather than a branch, so that the float division is not
-        // conditional (which would keep the loop from vectorising).
-        const unsigned divisor = r | (r == 0);
+        // The channel is n / (r * 255) = (n / 255) / r. n is the weighted sum
+        // of s, d and B <= 510 with weights adding up to w + 255 a, which is
+        // below 255 r + 255, so (n / 255) / r stays below 1020 and n / 255
+        // below 2^17, as SharedDivisor needs. r = 0 zeroes the pixel below,
+        // so its quotient only needs a harmless divisor. The zeroing is a mask rather than a branch, so that the
+        // float division is not conditional (which would keep the loop from
+        // vectorising).
+        const SharedDivisor divisor(r | (r == 0));
         const quint32 keep = MaskIf(r != 0);
         const auto channel = [&](unsigned sc, unsigned dc) {
             const unsigned n = sc * sourceWeight + dc * w + blendWeight * Blend::Of(sc, dc);
-            return Min(ExactQuotient(n / 255, divisor), 255);
+            return Min(divisor.Of(n / 255), 255);
         };
         const quint32 result = Pack(channel(Blue(s), Blue(d)), channel(Green(s), Green(d)),
                                     channel(Red(s), Red(d)), KeepAlpha ? dA : r);
         return result & keep;
     }
+
+    // a = 0: w = 255 dA and r = dA, so every channel comes out as d and the
+    // alpha as dA, whatever the blend; where dA is 0 the pixel is zeroed.
+    static quint32 Clear(quint32 d) { return d & MaskIf(Alpha(d) != 0); }
+
+    // a = 255 (so sA = 255): w = 0 and r = 255, so Source Over gives each
+    // channel 255 * 255 * s / (255 * 255) = s and the alpha 255; the other
+    // blends have no such shortcut.
+    static constexpr bool HasOpaque = std::is_same<Blend, SourceOverBlend>::value;
+    static quint32 Opaque(quint32 s, quint32 d) { return KeepAlpha ? WithAlpha(s, Alpha(d)) : s; }
 };
 
 struct SourceOverBlend
