@@ -9,6 +9,7 @@
 #include "KLCompositorPrivate.h"
 #include "KLImage"
 #include "KLLog.h"
+#include "KLLogAndThrowOn.h"
 
 #include <QtGui/QImage>
 
@@ -20,26 +21,6 @@ using RGBAImage = KLImage<KLRGBA32i, 128, 128>;
 using CMYKImage = KLImage<KLCMYKA, 128, 64>;
 
 const char* const LogPath = "src\\KLImage";
-
-// Logs an exception of body with the catch-block lines and throws it on.
-template <class Body>
-void LogAndThrowOn(Body body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(LogPath, e);
-        throw;
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(LogPath);
-        throw;
-    }
-}
 
 // The kernels read a QImage source as 32-bit words 0xAARRGGBB.
 bool IsReadable(const QImage& source)
@@ -97,7 +78,7 @@ void ComposeMaskedTiles(const RGBAImage& source, const QRect& sourceRect, unsign
 void Compose(const RGBAImage& source, const QRect& sourceRect, unsigned mode, RGBAImage& destination,
              const QRect& destinationRect, double opacity, bool preserveAlpha)
 {
-    LogAndThrowOn(
+    KLLogAndThrowOn(
         [&] { ComposeTiles(source, sourceRect, mode, destination, destinationRect, opacity, preserveAlpha); });
 }
 
@@ -122,7 +103,7 @@ void ComposeMasked(const RGBAImage& source, const QRect& sourceRect, unsigned mo
                    const QRect& destinationRect, double opacity, const RGBAImage& mask, const QRect& maskRect,
                    bool outsideVisible, bool preserveAlpha)
 {
-    LogAndThrowOn([&] {
+    KLLogAndThrowOn([&] {
         ComposeMaskedTiles(source, sourceRect, mode, destination, destinationRect, opacity, mask, maskRect,
                            outsideVisible, preserveAlpha);
     });
@@ -155,7 +136,7 @@ template <class Source, class Destination>
 void BlendOn(const Source& source, const QRect& sourceRect, unsigned mode, Destination& destination,
              const QRect& destinationRect, double opacity, bool preserveAlpha)
 {
-    LogAndThrowOn([&] { Compose(source, sourceRect, mode, destination, destinationRect, opacity, preserveAlpha); });
+    KLLogAndThrowOn([&] { Compose(source, sourceRect, mode, destination, destinationRect, opacity, preserveAlpha); });
 }
 
 template <class Source, class Destination>
@@ -163,7 +144,7 @@ void BlendMaskOn(const Source& source, const QRect& sourceRect, unsigned mode, D
                  const QRect& destinationRect, double opacity, const RGBAImage& mask, const QRect& maskRect,
                  bool outsideVisible, bool preserveAlpha)
 {
-    LogAndThrowOn([&] {
+    KLLogAndThrowOn([&] {
         ComposeMasked(source, sourceRect, mode, destination, destinationRect, opacity, mask, maskRect,
                       outsideVisible, preserveAlpha);
     });
