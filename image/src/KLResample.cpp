@@ -1,0 +1,166 @@
+// The entry of the three resampling qualities: the destination area, the
+// scale measured from the transform, the prefilter of a shrinking transform
+// and the choice of sampler. The samplers are KLResampleSamplersPrivate, the
+// box passes KLBoxPrefilterPrivate, the walk over the destination KLSampleWalk.
+
+#include "KLResample.h"
+
+#include "KLBlurAccumulators.h"
+#include "KLBoxPrefilterPrivate.h"
+#include "KLImage"
+#include "KLResampleSamplersPrivate.h"
+#include "KLSampleWalk.h"
+
+#include <QtGui/QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using RGBAImage = KLImage<KLRGBA32i, 128, 128>;
+using namespace KLResamplePrivate;
+
+enum class Quality
+{
+    Nearest,
+    Bilinear,
+    Bicubic
+};
+
+// Bicubic skips the prefilter from this radius on.
+constexpr double BicubicRadiusLimit = 300.0;
+
+// The destination pixels that the source rectangle covers, as QTransform maps
+// a QRect. Qt rounds the mapped corners to int, which a far-away or
+// near-singular transform would overflow; such an area is first cut to (a
+// pixel around) the destination in floating point.
+QRect DestinationArea(const QTransform& transform, const QRect& sourceRect, const QRect& bounds)
+{
+    const QRectF mapped = transform.mapRect(QRectF(sourceRect));
+    const double limit = 1 << 29;
+    const double left = mapped.left();
+    const double top = mapped.top();
+    const double right = mapped.right();
+    const double bottom = mapped.bottom();
+    if (std::fabs(left) < limit && std::fabs(top) < limit && std::fabs(right) < limit && std::fabs(bottom) < limit)
+        return transform.mapRect(sourceRect) & bounds;
+    const double cutLeft = std::max(left, bounds.left() - 1.0);
+    const double cutTop = std::max(top, bounds.top() - 1.0);
+    const double cutRight = std::min(right, bounds.right() + 2.0);
+    const double cutBottom = std::min(bottom, bounds.bottom() + 2.0);
+    // Also false for NaN corners.
+    if (!(cutLeft < cutRight && cutTop < cutBottom))
+        return QRect();
+    return QRect(QPoint(qRound(cutLeft), qRound(cutTop)), QPoint(qRound(cutRight) - 1, qRound(cutBottom) - 1))
+           & bounds;
+}
+
+template <class Sampler>
+void Draw(const RGBAImage& source, const QTransform& inverse, RGBAImage& destination, const QRect& area)
+{
+    Sampler sampler(source, inverse);
+    KLSampleWalk::DrawSamples(destination, area, sampler);
+}
+
+void DrawInterpolated(Quality quality, const RGBAImage& source, const QTransform& inverse, RGBAImage& destination,
+                      const QRect& area)
+{
+    if (quality == Quality::Bicubic)
+        Draw<BicubicSampler>(source, inverse, destination, area);
+    else
+        Draw<BilinearSampler>(source, inverse, destination, area);
+}
+
+// The box passes along one axis reduced to the factor f (< 1) of a line of
+// `length` pixels: radius trunc(0.5 / f + 0.5), three passes for bicubic when
+// the radius is below its limit, one for bilinear. The bilinear radius is
+// kept within the line's length (a wider window only weighs the repeated
+// end pixels more) and the accumulator's range; the radius is measured in
+// floating point, since a near-singular transform makes it huge.
+template <class Pass>
+void Prefilter(Quality quality, double f, int length, RGBAImage& image, Pass pass)
+{
+    const double radius = std::trunc(0.5 / f + 0.5);
+    if (quality == Quality::Bicubic)
+    {
+        if (radius > 0.0 && radius < BicubicRadiusLimit)
+        {
+            for (int i = 0; i < 3; ++i)
+                pass(image, int(radius));
+        }
+    }
+    else if (radius > 0.0)
+    {
+        pass(image, int(std::min({radius, double(length), double(KLBlurWindow::MaxRadius)})));
+    }
+}
+
+bool Resample(Quality quality, const RGBAImage& source, const QTransform& transform, RGBAImage& destination,
+              const QRect& sourceRect)
+{
+    if (source.IsEmpty())
+        return true;
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    if (!invertible)
+        return false;
+    const QRect area =
+        DestinationArea(transform, sourceRect.isValid() ? sourceRect : source.GetRect(), destination.GetRect());
+    if (area.isEmpty())
+        return true;
+    if (quality == Quality::Nearest)
+    {
+        Draw<NearestSampler>(source, inverse, destination, area);
+        return true;
+    }
+
+    const QRectF whole = transform.mapRect(QRectF(0, 0, source.GetWidth(), source.GetHeight()));
+    const double fx = whole.width() / source.GetWidth();
+    const double fy = whole.height() / source.GetHeight();
+    if (fx > 0.5 && fy > 0.5)
+    {
+        DrawInterpolated(quality, source, inverse, destination, area);
+        return true;
+    }
+
+    RGBAImage blurred(source);
+    if (fx < 1.0)
+        Prefilter(quality, fx, source.GetWidth(), blurred, KLBoxPrefilterPrivate::HorizontalPass);
+    if (fy < 1.0)
+        Prefilter(quality, fy, source.GetHeight(), blurred, KLBoxPrefilterPrivate::VerticalPass);
+    if (fx < 1.0 && fy < 1.0)
+        Draw<NearestSampler>(blurred, inverse, destination, area);
+    else
+        DrawInterpolated(quality, blurred, inverse, destination, area);
+    return true;
+}
+} // namespace
+
+template <class Source, class Destination>
+bool NearestNeighbourTransformImage(const Source& source, const QTransform& transform, Destination& destination,
+                                   const QRect& sourceRect)
+{
+    return Resample(Quality::Nearest, source, transform, destination, sourceRect);
+}
+
+template <class Source, class Destination>
+bool BilinearTransformImage(const Source& source, const QTransform& transform, Destination& destination,
+                            const QRect& sourceRect)
+{
+    return Resample(Quality::Bilinear, source, transform, destination, sourceRect);
+}
+
+template <class Source, class Destination>
+bool BicubicTransformImage(const Source& source, const QTransform& transform, Destination& destination,
+                           const QRect& sourceRect)
+{
+    return Resample(Quality::Bicubic, source, transform, destination, sourceRect);
+}
+
+template IMAGE_EXPORT bool NearestNeighbourTransformImage<RGBAImage, RGBAImage>(const RGBAImage&, const QTransform&,
+                                                                                RGBAImage&, const QRect&);
+template IMAGE_EXPORT bool BilinearTransformImage<RGBAImage, RGBAImage>(const RGBAImage&, const QTransform&,
+                                                                        RGBAImage&, const QRect&);
+template IMAGE_EXPORT bool BicubicTransformImage<RGBAImage, RGBAImage>(const RGBAImage&, const QTransform&,
+                                                                       RGBAImage&, const QRect&);
