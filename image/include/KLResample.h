@@ -17,8 +17,9 @@
 // that is reduced (box passes: one for bilinear, three for bicubic), and take
 // the nearest pixel of that copy when both axes are reduced.
 //
-// Instantiated for KLImage<KLRGBA32i, 128, 128> source and destination, which
-// must be two different images. Returns false only when the transform cannot
+// Instantiated for KLImage<KLRGBA32i, 128, 128> source and destination; an
+// image transformed into itself reads its pixels as they were before the call.
+// Returns false only when the transform cannot
 // be inverted (nothing is written); exceptions of the tile store or of
 // allocation reach the caller, the destination then partly written.
 

@@ -99,6 +99,14 @@ void Prefilter(Quality quality, double f, int length, RGBAImage& image, Pass pas
 bool Resample(Quality quality, const RGBAImage& source, const QTransform& transform, RGBAImage& destination,
               const QRect& sourceRect)
 {
+    // Reading a tile that this call holds for writing would deadlock: an image
+    // transformed into itself is read from a copy-on-write copy of itself as it
+    // was before the call.
+    if (&source == &destination)
+    {
+        const RGBAImage before(source);
+        return Resample(quality, before, transform, destination, sourceRect);
+    }
     if (source.IsEmpty())
         return true;
     bool invertible = false;

@@ -268,6 +268,7 @@ private slots:
     void cleanupTestCase();
 
     void identityReproducesSource();
+    void transformIntoItself();
     void matchesReference_data();
     void matchesReference();
     void workedValues();
@@ -300,6 +301,21 @@ void TestResample::identityReproducesSource()
         RGBAImage destination = Background(300, 200);
         QVERIFY(Resample(quality, image, QTransform(), destination, QRect()));
         QCOMPARE(FromImage(destination).pixels, source.pixels);
+    }
+}
+
+void TestResample::transformIntoItself()
+{
+    const Raster source = RandomRaster(300, 200, 5);
+    QTransform transform;
+    transform.translate(150, 100).rotate(30).scale(0.4, 0.4).translate(-150, -100);
+    for (int quality : {Nearest, Bilinear, Bicubic})
+    {
+        RGBAImage expected = ToImage(source);
+        QVERIFY(Resample(quality, ToImage(source), transform, expected, QRect()));
+        RGBAImage image = ToImage(source);
+        QVERIFY(Resample(quality, image, transform, image, QRect()));
+        QCOMPARE(FromImage(image).pixels, FromImage(expected).pixels);
     }
 }
 
