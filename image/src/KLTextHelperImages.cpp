@@ -1,0 +1,157 @@
+// The text painted into tiled images.
+#include "KLTextHelper.h"
+
+#include "KLImage"
+#include "KLTransformImage.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QTransform>
+
+#include <cmath>
+
+namespace {
+
+constexpr int TileSide = 128;
+constexpr int TileLineBytes = TileSide * int(sizeof(KLRGBA32i));
+// How far painting reaches beyond a path's control points: half the pen and
+// the antialiased fringe.
+constexpr qreal PaintMargin = 2.0;
+
+struct Subpath
+{
+    QPainterPath path;
+    QRectF reach;
+};
+
+// The subpaths of path, each with the rectangle its painting can touch. A
+// closed outline changes no pixel outside its control points (its winding is
+// zero there), so a tile only needs the subpaths that reach it.
+QVector<Subpath> SplitSubpaths(const QPainterPath& path)
+{
+    QVector<Subpath> subpaths;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo() || subpaths.isEmpty()) {
+            subpaths.append(Subpath());
+            subpaths.last().path.moveTo(e);
+        } else if (e.isCurveTo()) {
+            subpaths.last().path.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+            i += 2;
+        } else {
+            subpaths.last().path.lineTo(e);
+        }
+    }
+    for (Subpath& subpath : subpaths)
+        subpath.reach = subpath.path.controlPointRect().adjusted(-PaintMargin, -PaintMargin, PaintMargin, PaintMargin);
+    return subpaths;
+}
+
+QPainterPath SubpathsReaching(const QVector<Subpath>& subpaths, const QRectF& area, Qt::FillRule fillRule)
+{
+    QPainterPath part;
+    part.setFillRule(fillRule);
+    for (const Subpath& subpath : subpaths)
+        if (subpath.reach.intersects(area))
+            part.addPath(subpath.path);
+    return part;
+}
+
+} // namespace
+
+KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path) const
+{
+    return CreateImage(path, path.boundingRect());
+}
+
+// Painted straight into each tile's memory through a QImage that wraps it, so
+// no full-size bitmap exists and only one tile is held at a time. Each tile
+// gets only the glyph outlines that reach it, so that painting a long text
+// costs its length once rather than once per tile. The Source mode lets the
+// antialiased edge replace the transparent background instead of being
+// blended over it, which would darken the edge with the background's black.
+KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path, const QRectF& rect) const
+{
+    const QRect bounds = rect.toRect();
+    Image image(unsigned(bounds.width()), unsigned(bounds.height()));
+    const QPen pen(m_color);
+    const QBrush brush(m_color);
+    const QVector<Subpath> subpaths = SplitSubpaths(path);
+    for (quint32 row = 0; row < image.GetTilesDown(); ++row) {
+        for (quint32 column = 0; column < image.GetTilesAcross(); ++column) {
+            const QRectF area(bounds.left() + TileSide * int(column), bounds.top() + TileSide * int(row), TileSide,
+                              TileSide);
+            const QPainterPath part = SubpathsReaching(subpaths, area, path.fillRule());
+            if (part.isEmpty())
+                continue;
+            KLTileWriteLock lock(image.GetTile(column, row)->data());
+            uchar* memory = reinterpret_cast<uchar*>(lock.Data());
+            // A slot left without a tile by a failed fill has nothing to paint.
+            if (!memory)
+                continue;
+            QImage tile(memory, TileSide, TileSide, TileLineBytes, QImage::Format_ARGB32);
+            QPainter painter(&tile);
+            for (auto hint = m_renderHints.cbegin(); hint != m_renderHints.cend(); ++hint)
+                painter.setRenderHint(hint.key(), hint.value());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.translate(-bounds.left(), -bounds.top());
+            painter.translate(-TileSide * int(column), -TileSide * int(row));
+            painter.setPen(pen);
+            painter.setBrush(brush);
+            painter.setFont(m_font);
+            painter.drawPath(part);
+        }
+    }
+    return image;
+}
+
+KLTextHelper::Image KLTextHelper::CreateImageByText(QPointF& offset)
+{
+    if (m_textPathStale)
+        CreateTextPath();
+    QPointF mappedOffset;
+    const QPainterPath mapped = TransformPath(m_textPath, m_textPath.boundingRect(), mappedOffset);
+    offset = mappedOffset.toPoint();
+    return CreateImage(mapped);
+}
+
+KLTextHelper::Image KLTextHelper::CreateImageByTextWithDeformation(QPointF& offset)
+{
+    if (m_style == 0)
+        return CreateImageByText(offset);
+    const QPainterPath deformed = CreateDeformedTextPath(offset);
+    return CreateImage(TransformPath(deformed, deformed.boundingRect()));
+}
+
+KLTextHelper::Image KLTextHelper::CreateImageByTextWithSelectionAndDeformation(QPointF& offset, int, int)
+{
+    return CreateImageByTextWithDeformation(offset);
+}
+
+KLTextHelper::Image KLTextHelper::CreateImageByTextWithSelection(QPointF& offset, int start, int count)
+{
+    if (count == 0 || count == -1)
+        return CreateImageByText(offset);
+    if (m_textPathStale)
+        CreateTextPath();
+    const QPainterPath selection = CreateSelectionPath(offset, start, count);
+    return CreateImage(TransformPath(selection, selection.boundingRect()));
+}
+
+KLTextHelper::Image KLTextHelper::TransformAndCreateImage(const QPainterPath& path, const QRectF& rect,
+                                                          QPointF& offset) const
+{
+    QRectF mappedRect;
+    QPointF delta;
+    const QPainterPath mapped = TransformPathWithRect(path, rect, mappedRect, delta);
+    offset = delta.toPoint();
+    return CreateImage(mapped, mappedRect);
+}
+
+KLTextHelper::Image KLTextHelper::TransformImage(const Image& image) const
+{
+    const QTransform transform = TextTransform();
+    const QRectF mapped = transform.mapRect(QRectF(0, 0, image.GetWidth(), image.GetHeight()));
+    Image result(unsigned(std::trunc(mapped.width())), unsigned(std::trunc(mapped.height())));
+    ::TransformImage(image, transform * QTransform::fromTranslate(-mapped.x(), -mapped.y()), result, QRect());
+    return result;
+}
