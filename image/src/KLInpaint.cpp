@@ -62,16 +62,17 @@ QImage KLInpaint::gradient(const QImage& mask)
     QImage band(mask.size(), QImage::Format_ARGB32);
     const int width = mask.width();
     std::vector<int> above(size_t(width) + 2), row(size_t(width) + 2), below(size_t(width) + 2);
-    std::vector<int> magnitude(static_cast<size_t>(width));
+    std::vector<int> bandAlpha(static_cast<size_t>(width));
     for (int y = 0; y < mask.height(); ++y)
     {
         ClampedAlphaRow(mask, y - 1, above);
         ClampedAlphaRow(mask, y, row);
         ClampedAlphaRow(mask, y + 1, below);
-        KLInpaintGradientRow(above.data(), row.data(), below.data(), width, magnitude.data());
+        KLInpaintBandRow(above.data(), row.data(), below.data(), width, y > 0, y + 1 < mask.height(),
+                         bandAlpha.data());
         QRgb* line = reinterpret_cast<QRgb*>(band.scanLine(y));
         for (int x = 0; x < width; ++x)
-            line[x] = QRgb(magnitude[size_t(x)]) << 24 | 0x0000FF00;
+            line[x] = QRgb(bandAlpha[size_t(x)]) << 24 | 0x0000FF00;
     }
     return band;
 }

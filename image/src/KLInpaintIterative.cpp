@@ -48,15 +48,16 @@ KLInpaintIterative::Image KLInpaintIterative::Gradient(const Image& mask, const 
         return band;
     const size_t width = size_t(g.width());
     std::vector<KLRGBA32i> buffer(width), out(width);
-    std::vector<int> above(width + 2), row(width + 2), below(width + 2), magnitude(width);
+    std::vector<int> above(width + 2), row(width + 2), below(width + 2), bandAlpha(width);
     for (int y = g.top(); y <= g.bottom(); ++y)
     {
         ZeroPaddedAlphaRow(mask, g, y - 1, buffer, above);
         ZeroPaddedAlphaRow(mask, g, y, buffer, row);
         ZeroPaddedAlphaRow(mask, g, y + 1, buffer, below);
-        KLInpaintGradientRow(above.data(), row.data(), below.data(), g.width(), magnitude.data());
+        KLInpaintBandRow(above.data(), row.data(), below.data(), g.width(), y > g.top(), y < g.bottom(),
+                         bandAlpha.data());
         for (size_t i = 0; i < width; ++i)
-            out[i] = KLRGBA32i(quint32(magnitude[i]) << 24);
+            out[i] = KLRGBA32i(quint32(bandAlpha[i]) << 24);
         band.SetRow(unsigned(y), unsigned(g.left()), out.data(), unsigned(width * sizeof(KLRGBA32i)));
     }
     return band;

@@ -44,6 +44,20 @@ char* toString(const std::vector<Fill>& fills)
     return qstrdup(qPrintable(text));
 }
 
+// The mean of eight pixels, channel by channel.
+quint32 Mean(const std::vector<quint32>& block, bool roundHalfUp)
+{
+    quint32 value = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        int sum = 0;
+        for (quint32 p : block)
+            sum += int((p >> shift) & 0xFF);
+        value |= quint32(roundHalfUp ? (sum + 4) / 8 : sum / 8) << shift;
+    }
+    return value;
+}
+
 // The model: positions outside area are unknown; colours are indexed like
 // known, row by row over width.
 struct Model
@@ -76,15 +90,7 @@ struct Model
                                 block.push_back(colors[Index(u, v)]);
                     if (block.size() != 8)
                         continue;
-                    quint32 value = 0;
-                    for (int shift = 0; shift < 32; shift += 8)
-                    {
-                        int sum = 0;
-                        for (quint32 p : block)
-                            sum += int((p >> shift) & 0xFF);
-                        value |= quint32(roundHalfUp ? (sum + 4) / 8 : sum / 8) << shift;
-                    }
-                    fills.push_back({x, y, value});
+                    fills.push_back({x, y, Mean(block, roundHalfUp)});
                     break;
                 }
             }
@@ -285,6 +291,7 @@ private slots:
     void iterativeMatchesModelSweepBySweep_data();
     void iterativeMatchesModelSweepBySweep();
     void meansRoundOrTruncate();
+    void isolatedPixelIsFilledFromItsNeighbours_data();
     void isolatedPixelIsFilledFromItsNeighbours();
     void iterativeWithInvalidMaskRect();
 };
@@ -400,30 +407,73 @@ void TestInpaint::meansRoundOrTruncate()
     QCOMPARE(quint32(destination.GetColor(2, 2)), 0xFF000000u);
 }
 
-// One unknown pixel among known ones qualifies at once with its own eight
-// neighbours. The band is built from the gradient of the mask, and around a
-// single pixel the gradient's terms cancel, so the pixel never enters the band.
+void TestInpaint::isolatedPixelIsFilledFromItsNeighbours_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QVector<QPoint>>("hole");
+    // The centre of the block that fills each hole pixel.
+    QTest::addColumn<QVector<QPoint>>("centres");
+    QTest::newRow("inside") << QSize(5, 5) << QVector<QPoint>{{2, 2}} << QVector<QPoint>{{2, 2}};
+    QTest::newRow("top left corner") << QSize(5, 5) << QVector<QPoint>{{0, 0}} << QVector<QPoint>{{1, 1}};
+    QTest::newRow("bottom right corner") << QSize(5, 5) << QVector<QPoint>{{4, 4}} << QVector<QPoint>{{3, 3}};
+    QTest::newRow("top edge") << QSize(5, 5) << QVector<QPoint>{{2, 0}} << QVector<QPoint>{{2, 1}};
+    QTest::newRow("left edge") << QSize(5, 5) << QVector<QPoint>{{0, 2}} << QVector<QPoint>{{1, 2}};
+    QTest::newRow("two pixels one apart") << QSize(7, 5) << QVector<QPoint>{{2, 2}, {4, 2}}
+                                          << QVector<QPoint>{{2, 2}, {4, 2}};
+    QTest::newRow("two pixels far apart") << QSize(12, 9) << QVector<QPoint>{{3, 2}, {8, 6}}
+                                          << QVector<QPoint>{{3, 2}, {8, 6}};
+}
+
+// Unknown pixels among known ones, where the mask's gradient around them is 0
+// or, for the tiled form on the edges of the mask rectangle, sees nothing:
+// each is filled in the first sweep from its block, the eight neighbours when
+// they all exist; nothing else changes.
 void TestInpaint::isolatedPixelIsFilledFromItsNeighbours()
 {
-    QImage image(5, 5, QImage::Format_ARGB32);
-    image.fill(0xFF102030u);
-    image.setPixel(2, 2, 0u);
+    QFETCH(QSize, size);
+    QFETCH(QVector<QPoint>, hole);
+    QFETCH(QVector<QPoint>, centres);
+    const Case c{size, QRect(QPoint(0, 0), size), std::vector<QPoint>(hole.begin(), hole.end())};
+    // The mean of the block centred on centre other than p, in a picture of
+    // Background moved by offset.
+    const auto blockMean = [](const QPoint& p, const QPoint& centre, const QPoint& offset, bool roundHalfUp) {
+        std::vector<quint32> block;
+        for (int v = centre.y() - 1; v <= centre.y() + 1; ++v)
+            for (int u = centre.x() - 1; u <= centre.x() + 1; ++u)
+                if (u != p.x() || v != p.y())
+                    block.push_back(Background(u + offset.x(), v + offset.y()));
+        return Mean(block, roundHalfUp);
+    };
+
+    QImage image = MakeQImage(c);
+    QImage expected = MakeQImage(Case{size, c.r2, {}});
+    for (int i = 0; i < hole.size(); ++i)
+        expected.setPixel(hole[i], blockMean(hole[i], centres[i], QPoint(), true));
     KLInpaint inpaint(image);
     inpaint(0);
-    QEXPECT_FAIL("", "the band misses an unknown pixel whose mask gradient cancels", Continue);
-    QCOMPARE(image.pixel(2, 2), 0xFF102030u);
+    for (const QPoint& p : hole)
+        QCOMPARE(image.pixel(p), expected.pixel(p));
+    QCOMPARE(image, expected);
 
-    Image destination(5, 5);
-    destination.Fill(KLRGBA32i(0xFF102030u));
-    destination.SetColor(2, 2, KLRGBA32i(0u));
-    Image mask(5, 5);
-    mask.SetColor(2, 2, KLRGBA32i(0xFF000000u));
-    KLInpaintIterative iterative(destination, mask, destination.GetRect(), mask.GetRect());
-    while (iterative())
-    {
-    }
-    QEXPECT_FAIL("", "the band misses an unknown pixel whose mask gradient cancels", Continue);
-    QCOMPARE(quint32(destination.GetColor(2, 2)), 0xFF102030u);
+    // A mask without the alpha 127 of the other tiled cases, whose gradient
+    // would reach the hole.
+    TiledCase t = MakeTiledCase(c);
+    t.mask.Fill(KLRGBA32i(0u));
+    for (const QPoint& p : hole)
+        t.mask.SetColor(p.x(), p.y(), KLRGBA32i(0xFF000000u));
+    // Index into the destination's pixels of mask position p.
+    const auto index = [&t](const QPoint& p) {
+        return size_t(p.y() + kOffset.y()) * size_t(t.destination.GetWidth()) + size_t(p.x() + kOffset.x());
+    };
+    std::vector<quint32> filled = Pixels(t.destination);
+    for (int i = 0; i < hole.size(); ++i)
+        filled[index(hole[i])] = blockMean(hole[i], centres[i], kOffset, false);
+    KLInpaintIterative iterative(t.destination, t.mask, t.r1, c.r2);
+    QVERIFY(iterative());
+    for (const QPoint& p : hole)
+        QCOMPARE(quint32(t.destination.GetColor(p.x() + kOffset.x(), p.y() + kOffset.y())), filled[index(p)]);
+    QVERIFY(Pixels(t.destination) == filled);
+    QVERIFY(!iterative());
 }
 
 void TestInpaint::iterativeWithInvalidMaskRect()

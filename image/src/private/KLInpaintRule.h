@@ -1,24 +1,46 @@
 #pragma once
-// What the two inpainting classes share: the band's gradient magnitude and the
-// fill rule's choice of block. An unknown pixel p is filled from the first of
-// nine 3 by 3 blocks around it whose eight pixels other than p are all known.
+// What the two inpainting classes share: the starting band and the fill rule's
+// choice of block. An unknown pixel p is filled from the first of nine 3 by 3
+// blocks around it whose eight pixels other than p are all known.
 
 #include <QtCore/QPoint>
 
 #include <algorithm>
 #include <cmath>
 
-// Sobel gradient magnitude of mask alphas, truncated and capped at 255, for
-// count pixels of one row. above, row and below hold the alphas of the rows
-// y - 1, y and y + 1 with one extra value at either end (the caller decides
-// what lies beyond the mask); out[i] belongs to row[i + 1].
-inline void KLInpaintGradientRow(const int* above, const int* row, const int* below, int count, int* out)
+// Whether one of r[first] to r[last] is the alpha of a known pixel.
+inline bool KLInpaintAnyKnown(const int* r, int first, int last)
+{
+    for (int j = first; j <= last; ++j)
+        if (r[j] != 255)
+            return true;
+    return false;
+}
+
+// Starting band alphas for count pixels of one row. above, row and below hold
+// the mask alphas of the rows y - 1, y and y + 1 with one extra value at either
+// end (the caller decides what lies beyond the working area, for the gradient
+// only); out[i] belongs to row[i + 1]. The band alpha is the Sobel gradient
+// magnitude of the alphas, truncated and capped at 255. Around a lone unknown
+// pixel the gradient's terms cancel, so an unknown pixel (alpha 255) with a
+// known 8-neighbour gets 255 as well: otherwise no sweep would ever visit it.
+// A neighbour is known when it lies inside the working area and its alpha is
+// not 255; the extra values and the rows that aboveInside and belowInside mark
+// as outside do not lie inside.
+inline void KLInpaintBandRow(const int* above, const int* row, const int* below, int count, bool aboveInside,
+                             bool belowInside, int* out)
 {
     for (int i = 0; i < count; ++i)
     {
         const int gx = above[i + 2] + 2 * row[i + 2] + below[i + 2] - above[i] - 2 * row[i] - below[i];
         const int gy = below[i] + 2 * below[i + 1] + below[i + 2] - above[i] - 2 * above[i + 1] - above[i + 2];
-        out[i] = std::min(255, int(std::sqrt(double(gx * gx + gy * gy))));
+        const int first = std::max(i, 1);
+        const int last = std::min(i + 2, count);
+        const bool knownNeighbour = (first == i && row[i] != 255) || (last == i + 2 && row[i + 2] != 255)
+                                    || (aboveInside && KLInpaintAnyKnown(above, first, last))
+                                    || (belowInside && KLInpaintAnyKnown(below, first, last));
+        const int magnitude = std::min(255, int(std::sqrt(double(gx * gx + gy * gy))));
+        out[i] = row[i + 1] == 255 && knownNeighbour ? 255 : magnitude;
     }
 }
 
