@@ -45,109 +45,105 @@ struct KLKernelLines1D
     std::vector<KLRGBA32i>* destination = nullptr;
 };
 
-// Normalised Gaussian of all four channels, rounded to the nearest byte.
-// Reads R = max(1, trunc(3 sigma)) source pixels on each side.
-class IMAGE_EXPORT KLGaussian1D
+// The line setters every kernel shares. Kernels derive from it without any
+// virtual function, so the filter loops still call them inline.
+class KLKernel1DBase
 {
 public:
-    explicit KLGaussian1D(double sigma);
-
-    int Left() const { return m_radius; }
-    int Right() const { return m_radius; }
     void SetSource(const std::vector<KLRGBA32i>* source) { m_lines.SetSource(source); }
     void SetDestination(std::vector<KLRGBA32i>* destination) { m_lines.destination = destination; }
     void SetSourceOffset(int offset) { m_lines.sourceOffset = offset; }
 
-    void operator()(int i) const;
+protected:
+    KLKernelLines1D m_lines;
+};
 
-private:
+// The weights and reach of the Gaussian kernels.
+// Reads R = max(1, trunc(3 sigma)) source pixels on each side.
+class IMAGE_EXPORT KLGaussianKernel1DBase : public KLKernel1DBase
+{
+public:
+    explicit KLGaussianKernel1DBase(double sigma);
+
+    int Left() const { return m_radius; }
+    int Right() const { return m_radius; }
+
+protected:
     int m_radius;
     std::vector<double> m_weights; // 2R + 1, index R is the centre
-    KLKernelLines1D m_lines;
+};
+
+// The strength and reach of the three-tap kernels.
+class KLThreeTapKernel1DBase : public KLKernel1DBase
+{
+public:
+    explicit KLThreeTapKernel1DBase(int strength)
+        : m_strength(strength), m_twiceStrength(2 * strength)
+    {
+    }
+
+    int Left() const { return 1; }
+    int Right() const { return 1; }
+
+protected:
+    int m_strength;
+    int m_twiceStrength;
+};
+
+// Normalised Gaussian of all four channels, rounded to the nearest byte.
+class IMAGE_EXPORT KLGaussian1D : public KLGaussianKernel1DBase
+{
+public:
+    using KLGaussianKernel1DBase::KLGaussianKernel1DBase;
+
+    void operator()(int i) const;
 };
 
 // The Gaussian of KLGaussian1D on the alpha channel alone; blue, green and red
 // of the destination element stay as the caller put them.
-class IMAGE_EXPORT KLGaussianAlpha1D
+class IMAGE_EXPORT KLGaussianAlpha1D : public KLGaussianKernel1DBase
 {
 public:
-    explicit KLGaussianAlpha1D(double sigma);
-
-    int Left() const { return m_radius; }
-    int Right() const { return m_radius; }
-    void SetSource(const std::vector<KLRGBA32i>* source) { m_lines.SetSource(source); }
-    void SetDestination(std::vector<KLRGBA32i>* destination) { m_lines.destination = destination; }
-    void SetSourceOffset(int offset) { m_lines.sourceOffset = offset; }
+    using KLGaussianKernel1DBase::KLGaussianKernel1DBase;
 
     void operator()(int i) const;
-
-private:
-    int m_radius;
-    std::vector<double> m_weights;
-    KLKernelLines1D m_lines;
 };
 
 // Grey dilation (positive shift) or erosion (negative shift) of the alpha
 // channel over shift pixels on each side, for growing or shrinking the edge of
 // a mask. Dilation ignores positions outside the line; erosion counts them as
 // alpha 0, so the ends of the line erode. Colour comes from the centre pixel.
-class IMAGE_EXPORT KLShiftEdge1D
+class IMAGE_EXPORT KLShiftEdge1D : public KLKernel1DBase
 {
 public:
     explicit KLShiftEdge1D(int shift);
 
     int Left() const { return m_shift < 0 ? -m_shift : m_shift; }
     int Right() const { return Left(); }
-    void SetSource(const std::vector<KLRGBA32i>* source) { m_lines.SetSource(source); }
-    void SetDestination(std::vector<KLRGBA32i>* destination) { m_lines.destination = destination; }
-    void SetSourceOffset(int offset) { m_lines.sourceOffset = offset; }
 
     void operator()(int i) const;
 
 private:
     int m_shift;
-    KLKernelLines1D m_lines;
 };
 
 // Three-tap smoothing: weights s, 765 - 2s, s out of 765 (s = 255 gives three
 // thirds), integer arithmetic only. Meant for s in 0 .. 382, where every
 // weight is non-negative; s is not checked and the result is not clamped.
-class IMAGE_EXPORT KLSimpleBoxKernel1D
+class IMAGE_EXPORT KLSimpleBoxKernel1D : public KLThreeTapKernel1DBase
 {
 public:
-    explicit KLSimpleBoxKernel1D(int strength);
-
-    int Left() const { return 1; }
-    int Right() const { return 1; }
-    void SetSource(const std::vector<KLRGBA32i>* source) { m_lines.SetSource(source); }
-    void SetDestination(std::vector<KLRGBA32i>* destination) { m_lines.destination = destination; }
-    void SetSourceOffset(int offset) { m_lines.sourceOffset = offset; }
+    using KLThreeTapKernel1DBase::KLThreeTapKernel1DBase;
 
     void operator()(int i) const;
-
-private:
-    int m_strength;
-    int m_twiceStrength;
-    KLKernelLines1D m_lines;
 };
 
 // Three-tap sharpening: weights -s, 1785 + 2s, -s out of 1785, integer
 // arithmetic only, clamped to 0 .. 255.
-class IMAGE_EXPORT KLSimpleSharpenKernel1D
+class IMAGE_EXPORT KLSimpleSharpenKernel1D : public KLThreeTapKernel1DBase
 {
 public:
-    explicit KLSimpleSharpenKernel1D(int strength);
-
-    int Left() const { return 1; }
-    int Right() const { return 1; }
-    void SetSource(const std::vector<KLRGBA32i>* source) { m_lines.SetSource(source); }
-    void SetDestination(std::vector<KLRGBA32i>* destination) { m_lines.destination = destination; }
-    void SetSourceOffset(int offset) { m_lines.sourceOffset = offset; }
+    using KLThreeTapKernel1DBase::KLThreeTapKernel1DBase;
 
     void operator()(int i) const;
-
-private:
-    int m_strength;
-    int m_twiceStrength;
-    KLKernelLines1D m_lines;
 };

@@ -6,7 +6,10 @@
 #include "KLToneTable.h"
 #include "image_export.h"
 
-class IMAGE_EXPORT VNBurnCorrection
+// What the dodge and the burn curves share: the tonal ranges, the table and
+// how it maps a pixel. Each brush hands over the function that fills the table;
+// it runs only when the setting changes, never per pixel.
+class IMAGE_EXPORT VNToneRangeCorrection
 {
 public:
     // Fixed underlying type: a tool bar may hand over any int, and SetData
@@ -17,42 +20,39 @@ public:
         Midtones = 1,
         Highlights = 2
     };
-
-    // Exposure 0, highlights: the identity.
-    VNBurnCorrection();
-    VNBurnCorrection(double exposure, RangeType range);
 
     // exposure is the brush strength as a fraction, taken within 0..1 (NaN
     // counts as 0); a range other than the three leaves the table as it was.
-    void SetData(double exposure, RangeType range);
+    void SetData(double exposure, RangeType range) { m_fill(m_table, exposure, range); }
 
     void operator()(KLRGBA32i& pixel) const { m_table.Map(pixel); }
 
+protected:
+    using FillFunction = void (*)(KLToneTable& table, double exposure, RangeType range);
+
+    VNToneRangeCorrection(FillFunction fill, double exposure, RangeType range)
+        : m_fill(fill)
+    {
+        SetData(exposure, range);
+    }
+
 private:
+    FillFunction m_fill;
     KLToneTable m_table;
 };
 
-class IMAGE_EXPORT VNDodgeCorrection
+class IMAGE_EXPORT VNBurnCorrection : public VNToneRangeCorrection
 {
 public:
-    // Fixed underlying type: a tool bar may hand over any int, and SetData
-    // ignores values other than these three.
-    enum RangeType : int
-    {
-        Shadows = 0,
-        Midtones = 1,
-        Highlights = 2
-    };
+    // Exposure 0, highlights: the identity.
+    VNBurnCorrection();
+    VNBurnCorrection(double exposure, RangeType range);
+};
 
+class IMAGE_EXPORT VNDodgeCorrection : public VNToneRangeCorrection
+{
+public:
     // Exposure 0, highlights: the identity.
     VNDodgeCorrection();
     VNDodgeCorrection(double exposure, RangeType range);
-
-    // As VNBurnCorrection::SetData.
-    void SetData(double exposure, RangeType range);
-
-    void operator()(KLRGBA32i& pixel) const { m_table.Map(pixel); }
-
-private:
-    KLToneTable m_table;
 };

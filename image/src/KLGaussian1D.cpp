@@ -92,7 +92,7 @@ void Convolve(const KLKernelLines1D& lines, const std::vector<double>& weights, 
 }
 } // namespace
 
-KLGaussian1D::KLGaussian1D(double sigma)
+KLGaussianKernel1DBase::KLGaussianKernel1DBase(double sigma)
     : m_weights(GaussianWeights(sigma))
 {
     m_radius = int(m_weights.size() / 2);
@@ -101,12 +101,6 @@ KLGaussian1D::KLGaussian1D(double sigma)
 void KLGaussian1D::operator()(int i) const
 {
     Convolve<false>(m_lines, m_weights, m_radius, i);
-}
-
-KLGaussianAlpha1D::KLGaussianAlpha1D(double sigma)
-    : m_weights(GaussianWeights(sigma))
-{
-    m_radius = int(m_weights.size() / 2);
 }
 
 void KLGaussianAlpha1D::operator()(int i) const

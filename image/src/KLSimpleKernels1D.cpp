@@ -35,21 +35,11 @@ void ThreeTap(const KLKernelLines1D& lines, int i, int strength, int side, int c
 }
 } // namespace
 
-KLSimpleBoxKernel1D::KLSimpleBoxKernel1D(int strength)
-    : m_strength(strength), m_twiceStrength(2 * strength)
-{
-}
-
 // Weights s, 765 - 2s, s; 765 = 3 × 255, and the bias 255 adds a third of a
 // unit before truncation.
 void KLSimpleBoxKernel1D::operator()(int i) const
 {
     ThreeTap<false>(m_lines, i, m_strength, m_strength, 765 - m_twiceStrength, 255, 765);
-}
-
-KLSimpleSharpenKernel1D::KLSimpleSharpenKernel1D(int strength)
-    : m_strength(strength), m_twiceStrength(2 * strength)
-{
 }
 
 // Weights -s, 1785 + 2s, -s summing to 1785 = 7 × 255; the bias 765 adds

@@ -33,61 +33,61 @@ void FillCurve(KLToneTable& table, Limit limit, Curve value)
         return v > 255 ? 255 : v;
     });
 }
+
+void FillBurn(KLToneTable& table, double exposure, VNToneRangeCorrection::RangeType range)
+{
+    const double e = StrengthOf(exposure);
+    switch (range)
+    {
+    case VNToneRangeCorrection::Shadows:
+        FillCurve(table, Limit::Below, [e](double x) { return (1 - std::exp(1 - x)) * e + x; });
+        break;
+    case VNToneRangeCorrection::Midtones:
+        FillCurve(table, Limit::Above, [e](double x) { return x - std::sin(Pi * x) * e * 0.25; });
+        break;
+    case VNToneRangeCorrection::Highlights:
+        FillCurve(table, Limit::Above, [e](double x) { return x * (1 - 0.75 * e); });
+        break;
+    }
+}
+
+void FillDodge(KLToneTable& table, double exposure, VNToneRangeCorrection::RangeType range)
+{
+    const double e = StrengthOf(exposure);
+    switch (range)
+    {
+    case VNToneRangeCorrection::Shadows:
+    {
+        const double k = 1 - 0.5 * e;
+        FillCurve(table, Limit::Above, [k](double x) { return x * k + (1 - k); });
+        break;
+    }
+    case VNToneRangeCorrection::Midtones:
+        FillCurve(table, Limit::Above, [e](double x) { return std::sin(Pi * x) * e * 0.25 + x; });
+        break;
+    case VNToneRangeCorrection::Highlights:
+        FillCurve(table, Limit::Above, [e](double x) { return (std::exp(x) - 1) * e + x; });
+        break;
+    }
+}
 } // namespace
 
 VNBurnCorrection::VNBurnCorrection()
+    : VNToneRangeCorrection(FillBurn, 0.0, Highlights)
 {
-    SetData(0.0, Highlights);
 }
 
 VNBurnCorrection::VNBurnCorrection(double exposure, RangeType range)
+    : VNToneRangeCorrection(FillBurn, exposure, range)
 {
-    SetData(exposure, range);
-}
-
-void VNBurnCorrection::SetData(double exposure, RangeType range)
-{
-    const double e = StrengthOf(exposure);
-    switch (range)
-    {
-    case Shadows:
-        FillCurve(m_table, Limit::Below, [e](double x) { return (1 - std::exp(1 - x)) * e + x; });
-        break;
-    case Midtones:
-        FillCurve(m_table, Limit::Above, [e](double x) { return x - std::sin(Pi * x) * e * 0.25; });
-        break;
-    case Highlights:
-        FillCurve(m_table, Limit::Above, [e](double x) { return x * (1 - 0.75 * e); });
-        break;
-    }
 }
 
 VNDodgeCorrection::VNDodgeCorrection()
+    : VNToneRangeCorrection(FillDodge, 0.0, Highlights)
 {
-    SetData(0.0, Highlights);
 }
 
 VNDodgeCorrection::VNDodgeCorrection(double exposure, RangeType range)
+    : VNToneRangeCorrection(FillDodge, exposure, range)
 {
-    SetData(exposure, range);
-}
-
-void VNDodgeCorrection::SetData(double exposure, RangeType range)
-{
-    const double e = StrengthOf(exposure);
-    switch (range)
-    {
-    case Shadows:
-    {
-        const double k = 1 - 0.5 * e;
-        FillCurve(m_table, Limit::Above, [k](double x) { return x * k + (1 - k); });
-        break;
-    }
-    case Midtones:
-        FillCurve(m_table, Limit::Above, [e](double x) { return std::sin(Pi * x) * e * 0.25 + x; });
-        break;
-    case Highlights:
-        FillCurve(m_table, Limit::Above, [e](double x) { return (std::exp(x) - 1) * e + x; });
-        break;
-    }
 }

@@ -1,6 +1,7 @@
 // The blend kernels against a plain per-pixel model of the blend modes, for
 // every mode number, both flags, all four walks, row and rectangle forms.
 
+#include "BlendReference.h"
 #include "KLBlendKernels.h"
 #include "KLBlendModes.h"
 #include "KLPixelTypes.h"
@@ -42,35 +43,9 @@ enum Walk
 
 int Blend(unsigned mode, int s, int d)
 {
-    switch (mode) {
-    case 0: return s;
-    case 12: return s + d;
-    case 13: return s * d / 255;
-    case 14: return 255 - (((255 - s) * (255 - d)) >> 8);
-    case 15: return d < 128 ? 2 * s * d / 255 : 255 - (2 * (255 - s) * (255 - d)) / 255;
-    case 16: return std::min(s, d);
-    case 17: return std::max(s, d);
-    case 18: return s == 255 ? 255 : std::min(255, d * 255 / (255 - s));
-    case 19: return s == 0 ? 0 : std::max(0, 255 - (256 * (255 - d)) / s);
-    case 20: return s < 128 ? 2 * s * d / 255 : 255 - (2 * (255 - s) * (255 - d)) / 255;
-    case 21: {
-        const int k = s >> 1;
-        float v;
-        if (d < 128) {
-            v = float(2 * k + 128) * (float(d) / 255.0f);
-        } else {
-            const int x = 2 * (191 - k);
-            const int y = 255 - d;
-            const float product = float(x) * float(y);
-            v = 255.0f - product / 255.0f;
-        }
-        return int(v);
-    }
-    case 22: return std::abs(s - d);
-    case 23: return s + d - (2 * s * d) / 255;
-    }
-    qFatal("no blend function for mode %u", mode);
-    return 0;
+    if (!BlendReference::IsSeparable(mode))
+        qFatal("no blend function for mode %u", mode);
+    return BlendReference::BlendOf(mode, s, d);
 }
 
 Px Separable(unsigned mode, const Px& s, const Px& d, long long a, bool keep)

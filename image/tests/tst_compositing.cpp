@@ -4,6 +4,7 @@
 #include "KLImage"
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
+#include "TestTileStore.h"
 
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
@@ -20,27 +21,6 @@ const unsigned kModes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 1
                            20, 21, 22, 23, 24, 25, 26, 31, 64, 88, 89, 90, 91, 92, 93, 94, 95, 96, 200,
                            0xFFFFFFFFu};
 const Walk kWalks[] = {Walk::Tiled, Walk::Image, Walk::TiledMask, Walk::ImageMask};
-
-void ExpectLog(const QString& pattern)
-{
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(pattern));
-}
-// Swaps the run's tile store for one with a single RAM block while it lives,
-// so that a second tile access finds no memory. Images made under it must go
-// before it does.
-struct SingleBlockTileStore
-{
-    SingleBlockTileStore()
-    {
-        KLTileManager::ReleaseInstance();
-        KLTileManagerTestAccess::InitInstance(true, 1, 16);
-    }
-    ~SingleBlockTileStore()
-    {
-        KLTileManager::ReleaseInstance();
-        KLTileManager::InitInstance(true);
-    }
-};
 } // namespace
 
 class TestCompositing : public QObject

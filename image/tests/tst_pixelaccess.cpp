@@ -2,6 +2,7 @@
 #include "KLImage"
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
+#include "TestTileStore.h"
 
 #include <QtTest/QtTest>
 
@@ -76,27 +77,6 @@ QByteArray ExpectedRun(const RGBAImage& image, int x, int y, bool alongRow, int 
     }
     return expected;
 }
-
-void ExpectLog(const char* pattern)
-{
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QString::fromLatin1(pattern)));
-}
-// Swaps the run's tile store for one with a single RAM block while it lives,
-// so that a second tile access finds no memory. Images made under it must go
-// before it does.
-struct SingleBlockTileStore
-{
-    SingleBlockTileStore()
-    {
-        KLTileManager::ReleaseInstance();
-        KLTileManagerTestAccess::InitInstance(true, 1, 16);
-    }
-    ~SingleBlockTileStore()
-    {
-        KLTileManager::ReleaseInstance();
-        KLTileManager::InitInstance(true);
-    }
-};
 } // namespace
 
 class TestPixelAccess : public QObject

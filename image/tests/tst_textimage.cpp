@@ -2,9 +2,9 @@
 #include "KLImage"
 #include "KLTextHelper.h"
 #include "KLTileManager.h"
+#include "TestFonts.h"
 
 #include <QtConcurrent/QtConcurrent>
-#include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -205,10 +205,7 @@ class TextImageTest : public QObject
 private slots:
     void initTestCase()
     {
-        const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        QVERIFY2(id >= 0, "DejaVu Sans (fonts-dejavu-core) is needed");
-        m_font = QFont(QFontDatabase::applicationFontFamilies(id).value(0));
-        m_font.setPixelSize(32);
+        QVERIFY2(LoadTestFont(m_font, 32), "DejaVu Sans (fonts-dejavu-core) is needed");
         m_bigFont = m_font;
         m_bigFont.setPixelSize(150);
     }

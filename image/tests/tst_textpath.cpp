@@ -1,6 +1,6 @@
 #include "KLTextHelper.h"
+#include "TestFonts.h"
 
-#include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPolygonF>
@@ -186,10 +186,7 @@ private:
 private slots:
     void initTestCase()
     {
-        const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        QVERIFY2(id >= 0, "DejaVu Sans (fonts-dejavu-core) is needed");
-        m_font = QFont(QFontDatabase::applicationFontFamilies(id).value(0));
-        m_font.setPixelSize(48);
+        QVERIFY2(LoadTestFont(m_font, 48), "DejaVu Sans (fonts-dejavu-core) is needed");
     }
 
     void defaultsAndParameters()

@@ -1,5 +1,6 @@
 #include "KLFileIOManager.h"
 #include "KLManagedFile.h"
+#include "TestFiles.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
@@ -13,17 +14,6 @@
 namespace
 {
 constexpr qint64 kChunk = 65536;
-
-QByteArray Pattern(qint64 offset, qint64 size)
-{
-    QByteArray bytes(int(size), Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-    {
-        const qint64 p = offset + i;
-        bytes[int(i)] = char((p + (p >> 16) * 37) & 0xFF);
-    }
-    return bytes;
-}
 
 int ThreadCount()
 {

@@ -1,4 +1,5 @@
 #include "KLManagedFile.h"
+#include "TestFiles.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QTemporaryDir>
@@ -9,18 +10,6 @@
 namespace
 {
 constexpr qint64 kSlot = 65536;
-
-// Different in every byte of a 64 KB slot and from slot to slot.
-QByteArray Pattern(qint64 offset, qint64 size)
-{
-    QByteArray bytes(int(size), Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-    {
-        const qint64 p = offset + i;
-        bytes[int(i)] = char((p + (p >> 16) * 37) & 0xFF);
-    }
-    return bytes;
-}
 
 QByteArray ReadWhole(const QString& path)
 {

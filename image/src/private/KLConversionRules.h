@@ -149,14 +149,21 @@ inline KLRGBA32i RGBFromHSL(const KLHSLA& pixel)
     return result;
 }
 
+// Result with each of blue, green, red and alpha of pixel mapped by channel.
+template <class Result, class Source, class Channel>
+inline Result MapChannels(const Source& pixel, Channel channel)
+{
+    Result result;
+    result.b = channel(pixel.b);
+    result.g = channel(pixel.g);
+    result.r = channel(pixel.r);
+    result.a = channel(pixel.a);
+    return result;
+}
+
 inline KLRGBA64f HalfsFromRGB(const KLRGBA32i& pixel)
 {
-    KLRGBA64f result;
-    result.b = HalfFromByte(pixel.b);
-    result.g = HalfFromByte(pixel.g);
-    result.r = HalfFromByte(pixel.r);
-    result.a = HalfFromByte(pixel.a);
-    return result;
+    return MapChannels<KLRGBA64f>(pixel, [](quint8 channel) { return HalfFromByte(channel); });
 }
 
 // The full-scale half (257.0) reads back as 255. Halves are sign and
@@ -174,32 +181,17 @@ inline quint8 ClampedByteFromHalf(quint16 half)
 
 inline KLRGBA32i RGBFromHalfs(const KLRGBA64f& pixel)
 {
-    KLRGBA32i result;
-    result.b = ClampedByteFromHalf(pixel.b);
-    result.g = ClampedByteFromHalf(pixel.g);
-    result.r = ClampedByteFromHalf(pixel.r);
-    result.a = ClampedByteFromHalf(pixel.a);
-    return result;
+    return MapChannels<KLRGBA32i>(pixel, [](quint16 channel) { return ClampedByteFromHalf(channel); });
 }
 
 inline KLRGBA64i WordsFromRGB(const KLRGBA32i& pixel)
 {
-    KLRGBA64i result;
-    result.b = quint16(pixel.b << 8);
-    result.g = quint16(pixel.g << 8);
-    result.r = quint16(pixel.r << 8);
-    result.a = quint16(pixel.a << 8);
-    return result;
+    return MapChannels<KLRGBA64i>(pixel, [](quint8 channel) { return quint16(channel << 8); });
 }
 
 // The high byte of a 16-bit channel is always a byte: nothing to clamp.
 inline KLRGBA32i RGBFromWords(const KLRGBA64i& pixel)
 {
-    KLRGBA32i result;
-    result.b = quint8(pixel.b >> 8);
-    result.g = quint8(pixel.g >> 8);
-    result.r = quint8(pixel.r >> 8);
-    result.a = quint8(pixel.a >> 8);
-    return result;
+    return MapChannels<KLRGBA32i>(pixel, [](quint16 channel) { return quint8(channel >> 8); });
 }
 } // namespace KLConversionRules

@@ -57,17 +57,6 @@ private:
     quint32 m_ty = 0;
 };
 
-// The source position of destination pixel (x, y); false when the source
-// pixel under it, (trunc(sx + Epsilon), trunc(sy + Epsilon)), lies outside
-// the source. The test is made in floating point: far-away and near-singular
-// transforms map to positions beyond any int, and a NaN fails it.
-inline bool SourcePosition(const QTransform& inverse, const SourcePixels& pixels, int x, int y, double& sx,
-                           double& sy)
-{
-    inverse.map(x + 0.5, y + 0.5, &sx, &sy);
-    return sx >= -Epsilon && sy >= -Epsilon && sx + Epsilon < pixels.Width() && sy + Epsilon < pixels.Height();
-}
-
 // Truncates toward zero, then clamps to a channel.
 inline quint8 ToChannel(double value)
 {
@@ -123,21 +112,52 @@ KLRGBA32i InterpolatePixels(const KLRGBA32i* pixels, double t)
     return KLRGBA32i(result);
 }
 
-class NearestSampler
+// What every sampler shares: the source pixels, the inverse transform that
+// maps a destination pixel into them, and the test that the position is
+// inside. Sampler (derived from it) gives the value at a position inside the
+// source with Value(sx, sy); the call is resolved at compile time.
+template <class Sampler>
+class MappedSource
 {
 public:
-    NearestSampler(const RGBAImage& source, const QTransform& inverse)
+    MappedSource(const RGBAImage& source, const QTransform& inverse)
         : m_pixels(source)
         , m_inverse(inverse)
     {
     }
 
+    // False when the source pixel under the centre of (x, y),
+    // (trunc(sx + Epsilon), trunc(sy + Epsilon)), lies outside the source.
+    // The test is made in floating point: far-away and near-singular
+    // transforms map to positions beyond any int, and a NaN fails it.
     bool Sample(int x, int y, KLRGBA32i& value)
     {
         double sx = 0.0;
         double sy = 0.0;
-        if (!SourcePosition(m_inverse, m_pixels, x, y, sx, sy))
+        m_inverse.map(x + 0.5, y + 0.5, &sx, &sy);
+        if (!(sx >= -Epsilon && sy >= -Epsilon && sx + Epsilon < m_pixels.Width() && sy + Epsilon < m_pixels.Height()))
             return false;
+        value = static_cast<Sampler&>(*this).Value(sx, sy);
+        return true;
+    }
+
+protected:
+    SourcePixels m_pixels;
+
+private:
+    const QTransform m_inverse;
+};
+
+class NearestSampler : public MappedSource<NearestSampler>
+{
+public:
+    using MappedSource::MappedSource;
+
+private:
+    friend class MappedSource<NearestSampler>;
+
+    KLRGBA32i Value(double sx, double sy)
+    {
         const int ix = int(sx + Epsilon);
         const int iy = int(sy + Epsilon);
         if (!m_cached || ix != m_x || iy != m_y)
@@ -147,13 +167,9 @@ public:
             m_y = iy;
             m_cached = true;
         }
-        value = m_pixel;
-        return true;
+        return m_pixel;
     }
 
-private:
-    SourcePixels m_pixels;
-    const QTransform m_inverse;
     bool m_cached = false;
     int m_x = 0;
     int m_y = 0;
@@ -163,21 +179,18 @@ private:
 // Bilinear or bicubic: the rows of the cell's neighbourhood are interpolated
 // along x first, then the column of row results along y.
 template <class Kernel>
-class InterpolatingSampler
+class InterpolatingSampler : public MappedSource<InterpolatingSampler<Kernel>>
 {
-public:
-    InterpolatingSampler(const RGBAImage& source, const QTransform& inverse)
-        : m_pixels(source)
-        , m_inverse(inverse)
-    {
-    }
+    using Base = MappedSource<InterpolatingSampler<Kernel>>;
 
-    bool Sample(int x, int y, KLRGBA32i& value)
+public:
+    using Base::Base;
+
+private:
+    friend Base;
+
+    KLRGBA32i Value(double sx, double sy)
     {
-        double sx = 0.0;
-        double sy = 0.0;
-        if (!SourcePosition(m_inverse, m_pixels, x, y, sx, sy))
-            return false;
         // Toward zero: positions in the first half pixel belong to cell 0
         // and extrapolate (t down to -0.5).
         const int ix = int(sx + Epsilon - 0.5);
@@ -189,29 +202,26 @@ public:
         KLRGBA32i rows[Kernel::Size];
         for (int j = 0; j < Kernel::Size; ++j)
             rows[j] = InterpolatePixels<Kernel>(m_cell[j], tx);
-        value = InterpolatePixels<Kernel>(rows, ty);
-        return true;
+        return InterpolatePixels<Kernel>(rows, ty);
     }
 
-private:
     // The edge pixels repeat where the neighbourhood leaves the source.
     void LoadCell(int ix, int iy)
     {
-        const int lastX = m_pixels.Width() - 1;
-        const int lastY = m_pixels.Height() - 1;
+        SourcePixels& pixels = this->m_pixels;
+        const int lastX = pixels.Width() - 1;
+        const int lastY = pixels.Height() - 1;
         for (int j = 0; j < Kernel::Size; ++j)
         {
             const int cy = std::clamp(iy + Kernel::First + j, 0, lastY);
             for (int i = 0; i < Kernel::Size; ++i)
-                m_cell[j][i] = m_pixels.At(std::clamp(ix + Kernel::First + i, 0, lastX), cy);
+                m_cell[j][i] = pixels.At(std::clamp(ix + Kernel::First + i, 0, lastX), cy);
         }
         m_cellX = ix;
         m_cellY = iy;
         m_cached = true;
     }
 
-    SourcePixels m_pixels;
-    const QTransform m_inverse;
     bool m_cached = false;
     int m_cellX = 0;
     int m_cellY = 0;
