@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 export CCACHE_BASEDIR="$PWD"
 jobs=$(nproc)
 cmake -S . -B build-test -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
   -DVARNEX_SANITIZE=ON -DVARNEX_TESTS=ON -DVARNEX_BENCH=OFF
 cmake --build build-test -j "$jobs"
 cd build-test
