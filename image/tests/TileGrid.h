@@ -8,6 +8,9 @@
 #include "KLImage"
 
 #include <QtCore/QVector>
+#include <QtGui/QImage>
+
+#include <algorithm>
 
 namespace TileGrid
 {
@@ -70,6 +73,23 @@ inline QImage ToQImage(const RGBAImage& image, const QVector<quint32>& grid)
     for (int y = 0; y < result.height(); ++y)
         std::copy_n(grid.constData() + y * Columns(image), result.width(), reinterpret_cast<quint32*>(result.scanLine(y)));
     return result;
+}
+
+// A tiled image holding the pixels of a 32-bit QImage, zeros beyond its edges.
+inline RGBAImage FromQImage(const QImage& pixels)
+{
+    RGBAImage image(unsigned(pixels.width()), unsigned(pixels.height()));
+    QVector<quint32> grid(Columns(image) * Rows(image), 0);
+    for (int y = 0; y < pixels.height(); ++y)
+        std::copy_n(reinterpret_cast<const quint32*>(pixels.constScanLine(y)), pixels.width(),
+                    grid.data() + y * Columns(image));
+    Write(image, grid);
+    return image;
+}
+
+inline QImage ToQImage(const RGBAImage& image)
+{
+    return ToQImage(image, Read(image));
 }
 
 inline bool Inside(const RGBAImage& image, int index)

@@ -37,22 +37,6 @@ QImage Noise(const QSize& size, quint32 seed, bool opaque)
     return image;
 }
 
-RGBAImage ToTiled(const QImage& pixels)
-{
-    RGBAImage image(unsigned(pixels.width()), unsigned(pixels.height()));
-    QVector<quint32> grid(TileGrid::Columns(image) * TileGrid::Rows(image), 0);
-    for (int y = 0; y < pixels.height(); ++y)
-        std::copy_n(reinterpret_cast<const quint32*>(pixels.constScanLine(y)), pixels.width(),
-                    grid.data() + y * TileGrid::Columns(image));
-    TileGrid::Write(image, grid);
-    return image;
-}
-
-QImage FromTiled(const RGBAImage& image)
-{
-    return TileGrid::ToQImage(image, TileGrid::Read(image));
-}
-
 quint32 Channel(quint32 word, int c)
 {
     return (word >> (8 * c)) & 0xFF;
@@ -148,9 +132,9 @@ QImage Run(Form form, const QImage& pixels, Op op)
 {
     if (form == Form::Tiled)
     {
-        RGBAImage image = ToTiled(pixels);
+        RGBAImage image = TileGrid::FromQImage(pixels);
         op(image);
-        return FromTiled(image);
+        return TileGrid::ToQImage(image);
     }
     QImage image = pixels;
     op(image);
@@ -319,12 +303,12 @@ void TestBlur::blurLeavesSharingImagesAlone()
     const QImage pixels = Noise(QSize(300, 200), 3, false);
     for (const QRect& rect : {QRect(), QRect(100, 90, 150, 60)})
     {
-        RGBAImage image = ToTiled(pixels);
+        RGBAImage image = TileGrid::FromQImage(pixels);
         const RGBAImage sharing(image);
         KLGaussianBlur{4}(image, rect);
-        KLBoxBlur{4}(image, rect, ToTiled(CheckerMask(QSize(300, 200))), QRect(0, 0, 300, 200), true);
-        QCOMPARE(FromTiled(sharing), pixels);
-        QVERIFY(FromTiled(image) != pixels);
+        KLBoxBlur{4}(image, rect, TileGrid::FromQImage(CheckerMask(QSize(300, 200))), QRect(0, 0, 300, 200), true);
+        QCOMPARE(TileGrid::ToQImage(sharing), pixels);
+        QVERIFY(TileGrid::ToQImage(image) != pixels);
     }
 }
 
@@ -367,12 +351,12 @@ void TestBlur::maskedBlur()
     const QRect maskRect(10, 20, 190, 130);
     const QImage blurred = NaiveBlur(pixels, composed, radius, boxes);
 
-    RGBAImage image = ToTiled(pixels);
+    RGBAImage image = TileGrid::FromQImage(pixels);
     if (boxes == 1)
-        KLBoxBlur{radius}(image, rect, ToTiled(maskPixels), maskRect, outsideVisible);
+        KLBoxBlur{radius}(image, rect, TileGrid::FromQImage(maskPixels), maskRect, outsideVisible);
     else
-        KLGaussianBlur{radius}(image, rect, ToTiled(maskPixels), maskRect, outsideVisible);
-    const QImage result = FromTiled(image);
+        KLGaussianBlur{radius}(image, rect, TileGrid::FromQImage(maskPixels), maskRect, outsideVisible);
+    const QImage result = TileGrid::ToQImage(image);
 
     for (int y = 0; y < pixels.height(); ++y)
     {
@@ -409,18 +393,18 @@ void TestBlur::nonPositiveRadiusChangesNothing()
     QFETCH(int, radius);
 
     const QImage pixels = Noise(QSize(300, 200), 9, false);
-    const RGBAImage mask = ToTiled(CheckerMask(QSize(300, 200)));
+    const RGBAImage mask = TileGrid::FromQImage(CheckerMask(QSize(300, 200)));
     const QRect inner(100, 90, 150, 60);
     for (const QRect& rect : {QRect(), inner})
     {
-        RGBAImage image = ToTiled(pixels);
+        RGBAImage image = TileGrid::FromQImage(pixels);
         KLBoxBlurH{radius}(image, rect);
         KLBoxBlurV{radius}(image, rect);
         KLBoxBlur{radius}(image, rect);
         KLBoxBlur{radius}(image, rect, mask, mask.GetRect(), true);
         KLGaussianBlur{radius}(image, rect);
         KLGaussianBlur{radius}(image, rect, mask, mask.GetRect(), true);
-        QCOMPARE(FromTiled(image), pixels);
+        QCOMPARE(TileGrid::ToQImage(image), pixels);
 
         const QImage premultiplied = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QImage picture = premultiplied;
@@ -482,9 +466,9 @@ void TestBlur::gaussianFollowsClosedForm()
     for (int x = 0; x < pixels.width(); ++x)
         for (int y = 0; y < pixels.height(); ++y)
             pixels.setPixel(x, y, x < 150 ? 0xFF000000u : 0xFFFFFFFFu);
-    RGBAImage image = ToTiled(pixels);
+    RGBAImage image = TileGrid::FromQImage(pixels);
     KLGaussianBlur{radius}(image, QRect());
-    const QImage result = FromTiled(image);
+    const QImage result = TileGrid::ToQImage(image);
     for (int x = 0; x < pixels.width(); ++x)
     {
         // The edge lies between columns 149 and 150.

@@ -36,22 +36,6 @@ QImage Noise(const QSize& size, quint32 seed)
     return image;
 }
 
-RGBAImage ToTiled(const QImage& pixels)
-{
-    RGBAImage image(unsigned(pixels.width()), unsigned(pixels.height()));
-    QVector<quint32> grid(TileGrid::Columns(image) * TileGrid::Rows(image), 0);
-    for (int y = 0; y < pixels.height(); ++y)
-        std::copy_n(reinterpret_cast<const quint32*>(pixels.constScanLine(y)), pixels.width(),
-                    grid.data() + y * TileGrid::Columns(image));
-    TileGrid::Write(image, grid);
-    return image;
-}
-
-QImage FromTiled(const RGBAImage& image)
-{
-    return TileGrid::ToQImage(image, TileGrid::Read(image));
-}
-
 quint32 Channel(quint32 word, int c)
 {
     return (word >> (8 * c)) & 0xFF;
@@ -198,9 +182,9 @@ void TestConvolution::convolutionMatchesTaps()
     QFETCH(QSize, imageSize);
 
     const QImage pixels = Noise(imageSize, 21);
-    RGBAImage tiled = ToTiled(pixels);
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
     KLImageConvolution(kernel.constData(), kernelSize)(tiled);
-    QCOMPARE(FromTiled(tiled), NaiveConvolution(pixels, kernel, kernelSize, Edges::Repeat));
+    QCOMPARE(TileGrid::ToQImage(tiled), NaiveConvolution(pixels, kernel, kernelSize, Edges::Repeat));
 
     QImage picture = pixels;
     KLImageConvolution(kernel.constData(), kernelSize)(picture);
@@ -221,9 +205,9 @@ void TestConvolution::convoluteAlphaMatchesTaps()
     QFETCH(QSize, imageSize);
 
     const QImage pixels = Noise(imageSize, 23);
-    RGBAImage tiled = ToTiled(pixels);
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
     KLImageConvoluteAlpha(kernel.constData(), kernelSize)(tiled);
-    QCOMPARE(FromTiled(tiled), NaiveAlpha(pixels, kernel, kernelSize));
+    QCOMPARE(TileGrid::ToQImage(tiled), NaiveAlpha(pixels, kernel, kernelSize));
 
     QImage picture = pixels.convertToFormat(QImage::Format_RGB32);
     KLImageConvoluteAlpha(kernel.constData(), kernelSize)(picture);
@@ -241,9 +225,9 @@ void TestConvolution::shiftRepeatsOrEmptiesLastColumn()
     for (int x = 0; x < 4; ++x)
         pixels.setPixel(x, 0, line[x]);
 
-    RGBAImage tiled = ToTiled(pixels);
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
     KLImageConvolution(kernel, QSize(3, 1))(tiled);
-    const QImage result = FromTiled(tiled);
+    const QImage result = TileGrid::ToQImage(tiled);
     const quint32 repeated[] = {line[1], line[2], line[3], line[3]};
     for (int x = 0; x < 4; ++x)
         QCOMPARE(quint32(result.pixel(x, 0)), repeated[x]);
@@ -262,9 +246,9 @@ void TestConvolution::identityKernelAndTransparentPixels()
     const double kernel[] = {0, 0, 0, 0, 1, 0, 0, 0, 0};
     const QImage pixels = Noise(QSize(150, 140), 31);
 
-    RGBAImage tiled = ToTiled(pixels);
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
     KLImageConvolution(kernel, QSize(3, 3))(tiled);
-    const QImage result = FromTiled(tiled);
+    const QImage result = TileGrid::ToQImage(tiled);
     QImage picture = pixels;
     KLImageConvolution(kernel, QSize(3, 3))(picture);
     QCOMPARE(picture, pixels);
@@ -295,9 +279,9 @@ void TestConvolution::convoluteAlphaBoxOnOpaqueImage()
             }
         }
     };
-    RGBAImage tiled = ToTiled(pixels.convertToFormat(QImage::Format_ARGB32));
+    RGBAImage tiled = TileGrid::FromQImage(pixels.convertToFormat(QImage::Format_ARGB32));
     KLImageConvoluteAlpha(kernel.constData(), QSize(3, 3))(tiled);
-    check(FromTiled(tiled));
+    check(TileGrid::ToQImage(tiled));
     QImage picture = pixels;
     KLImageConvoluteAlpha(kernel.constData(), QSize(3, 3))(picture);
     check(picture);
@@ -317,10 +301,10 @@ void TestConvolution::emptyKernelChangesNothing()
 
     const double kernel[] = {1, 1, 1};
     const QImage pixels = Noise(QSize(140, 130), 51);
-    RGBAImage tiled = ToTiled(pixels);
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
     KLImageConvolution(kernel, kernelSize)(tiled);
     KLImageConvoluteAlpha(kernel, kernelSize)(tiled);
-    QCOMPARE(FromTiled(tiled), pixels);
+    QCOMPARE(TileGrid::ToQImage(tiled), pixels);
 
     const QImage premultiplied = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage picture = premultiplied;
