@@ -327,6 +327,37 @@ void TestBlendModes::everyAlphaPair()
     }
 }
 
+// A rectangle kernel's call: source position, destination position and size.
+struct Rect
+{
+    int sx, sy, dx, dy, w, h;
+};
+
+// Every pixel of the destination tile: inside the rectangle it follows the
+// model with the source pixel that sourceAt(x, y) gives, outside it stays.
+// Returns the first difference, empty when there is none.
+template <class SourceAt>
+QString CheckRectangle(Walk walk, unsigned mode, bool keep, unsigned op, const Rect& rect,
+                       const std::vector<KLRGBA32i>& before, const std::vector<KLRGBA32i>& dst, SourceAt sourceAt)
+{
+    for (int y = 0; y < TileSide; ++y) {
+        for (int x = 0; x < TileSide; ++x) {
+            const int i = y * TileSide + x;
+            const bool inside = x >= rect.dx && x < rect.dx + rect.w && y >= rect.dy && y < rect.dy + rect.h;
+            if (!inside) {
+                if (quint32(dst[i]) != quint32(before[i]))
+                    return QStringLiteral("pixel (%1, %2) outside the rectangle changed").arg(x).arg(y);
+                continue;
+            }
+            QString message;
+            const quint32 s = sourceAt(x - rect.dx + rect.sx, y - rect.dy + rect.sy);
+            if (!Matches(walk, mode, keep, s, before[i], op, 255, dst[i], &message))
+                return message;
+        }
+    }
+    return QString();
+}
+
 void TestBlendModes::tileKernel_data()
 {
     QTest::addColumn<unsigned>("mode");
@@ -342,10 +373,6 @@ void TestBlendModes::tileKernel()
 {
     QFETCH(unsigned, mode);
     QFETCH(bool, keep);
-    struct Rect
-    {
-        int sx, sy, dx, dy, w, h;
-    };
     const Rect rects[] = {{0, 0, 0, 0, 128, 128}, {5, 3, 17, 9, 7, 4}, {127, 0, 0, 127, 1, 1},
                           {3, 120, 0, 0, 125, 8}, {1, 2, 3, 4, 0, 5}, {1, 2, 3, 4, 5, 0}};
     PixelSource pixels(mode * 2 + keep);
@@ -357,20 +384,10 @@ void TestBlendModes::tileKernel()
         std::vector<KLRGBA32i> dst = before;
         const unsigned op = 200;
         kernel(src.data(), dst.data(), rect.sx, rect.sy, rect.dx, rect.dy, rect.w, rect.h, &op);
-        for (int y = 0; y < TileSide; ++y) {
-            for (int x = 0; x < TileSide; ++x) {
-                const int i = y * TileSide + x;
-                const bool inside = x >= rect.dx && x < rect.dx + rect.w && y >= rect.dy && y < rect.dy + rect.h;
-                if (!inside) {
-                    QCOMPARE(quint32(dst[i]), quint32(before[i]));
-                    continue;
-                }
-                const quint32 s = src[(y - rect.dy + rect.sy) * TileSide + x - rect.dx + rect.sx];
-                QString message;
-                if (!Matches(TileWalk, mode, keep, s, before[i], op, 255, dst[i], &message))
-                    QFAIL(qPrintable(message));
-            }
-        }
+        const QString failure = CheckRectangle(TileWalk, mode, keep, op, rect, before, dst, [&](int x, int y) {
+            return quint32(src[y * TileSide + x]);
+        });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 }
 
@@ -386,10 +403,6 @@ void TestBlendModes::imageKernel()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             reinterpret_cast<quint32*>(image.scanLine(y))[x] = pixels.Pixel();
-    struct Rect
-    {
-        int sx, sy, dx, dy, w, h;
-    };
     const Rect rects[] = {{75, 22, 0, 0, 128, 128}, {198, 149, 120, 3, 5, 1}, {0, 0, 1, 1, 127, 7}};
     const ImageTileBlendFunction kernel = GetImageTileBlendFunction(mode, keep);
     QVERIFY(kernel);
@@ -398,20 +411,9 @@ void TestBlendModes::imageKernel()
         std::vector<KLRGBA32i> dst = before;
         const unsigned op = 129;
         kernel(image, dst.data(), rect.sx, rect.sy, rect.dx, rect.dy, rect.w, rect.h, &op);
-        for (int y = 0; y < TileSide; ++y) {
-            for (int x = 0; x < TileSide; ++x) {
-                const int i = y * TileSide + x;
-                const bool inside = x >= rect.dx && x < rect.dx + rect.w && y >= rect.dy && y < rect.dy + rect.h;
-                if (!inside) {
-                    QCOMPARE(quint32(dst[i]), quint32(before[i]));
-                    continue;
-                }
-                const quint32 s = image.pixel(x - rect.dx + rect.sx, y - rect.dy + rect.sy);
-                QString message;
-                if (!Matches(ImageWalk, mode, keep, s, before[i], op, 255, dst[i], &message))
-                    QFAIL(qPrintable(message));
-            }
-        }
+        const QString failure = CheckRectangle(ImageWalk, mode, keep, op, rect, before, dst,
+                                               [&](int x, int y) { return quint32(image.pixel(x, y)); });
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 }
 
