@@ -5,6 +5,7 @@
 // one thread. Our time must not grow with the radius; the counters give both
 // times and ImageMagick's time over ours. Times are the calling thread's CPU
 // time, so that other load on the machine does not skew the ratio.
+#include "BenchSupport.h"
 #include "KLFileIOManager.h"
 #include "KLGaussianBlur.h"
 #include "KLImage"
@@ -139,12 +140,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Magick::InitializeMagick(*argv);
     Magick::ResourceLimits::thread(1);
-    KLTileManager::InitInstance(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    BenchTileStore store;
+    RunBenchmarks(argc, argv);
     Shared().tiled = RGBAImage();
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
     return 0;
 }

@@ -2,6 +2,7 @@
 // through a mask against a plain memcpy of the destination's bytes in the same
 // run (printed as a time ratio), and megapixels per second of every mode with
 // and without the mask.
+#include "BenchSupport.h"
 #include "KLCompositing.h"
 #include "KLFileIOManager.h"
 #include "KLImage"
@@ -130,13 +131,9 @@ void RegisterAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    KLTileManager::InitInstance(true);
-    benchmark::Initialize(&argc, argv);
+    BenchTileStore store;
     RegisterAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     Shared() = Layers{RGBAImage(), RGBAImage(), RGBAImage()};
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
     return 0;
 }

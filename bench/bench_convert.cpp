@@ -7,6 +7,7 @@
 // Writing into newly mapped pages costs far more than the copy on some
 // machines (virtual machines that back guest memory lazily), so the QImage
 // direction is also run with a heap that reuses its large blocks.
+#include "BenchSupport.h"
 #include "KLConvertImage.h"
 #include "KLFileIOManager.h"
 #include "KLImage"
@@ -145,10 +146,7 @@ BENCHMARK(BM_TiledToQImageWarmHeap)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    KLTileManager::InitInstance(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
+    BenchTileStore store;
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Flood fill of one connected 4096 x 4096 region (an image of one colour,
 // seeded in the middle): megapixels filled per second for the in-place fills
 // on a tiled image (exact and tolerant) and on a QImage.
+#include "BenchSupport.h"
 #include "KLFileIOManager.h"
 #include "KLFloodFillHelper.h"
 #include "KLImage"
@@ -80,11 +81,7 @@ BENCHMARK(BM_QImageTolerant)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    KLTileManager::InitInstance(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
+    BenchTileStore store;
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Drawing a 1920 x 1080 view of a 10000 x 10000 image with ScaleImage at the
 // zooms 0.25, 1 and 4, plain and through a colour transform stack (empty, as
 // a view without channel filter or profile has). Prints milliseconds per view.
+#include "BenchSupport.h"
 #include "KLColorTransformStack.h"
 #include "KLFileIOManager.h"
 #include "KLImage"
@@ -97,13 +98,9 @@ void RegisterAll()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    KLTileManager::InitInstance(true);
-    benchmark::Initialize(&argc, argv);
+    BenchTileStore store;
     RegisterAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
     Source() = RGBAImage();
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
     return 0;
 }

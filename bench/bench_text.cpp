@@ -3,6 +3,7 @@
 // outline cached as a text layer has it between edits, and once with the
 // outline laid out afresh as after every keystroke. Prints megapixels of
 // image and characters painted per second.
+#include "BenchSupport.h"
 #include "KLFileIOManager.h"
 #include "KLImage"
 #include "KLTextHelper.h"
@@ -87,11 +88,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    KLTileManager::InitInstance(true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
+    BenchTileStore store;
+    RunBenchmarks(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Tile store costs: a GetMemory/FreeMemory pair on a resident tile, from one
 // thread and from all cores, and swap traffic against plain file transfers of
 // the same bytes into the same folder.
+#include "BenchSupport.h"
 #include "KLFileIOManager.h"
 #include "KLTileManager.h"
 
@@ -144,7 +145,7 @@ BENCHMARK(BM_SwapAgainstPlainFile)->Iterations(3)->UseManualTime()->Unit(benchma
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    KLTileManager::InitInstance(true);
+    BenchTileStore tileStore;
     KLTileManager* store = KLTileManager::Instance();
     g_resident.shared = store->MakeTile();
     MakeResident(g_resident.shared);
@@ -154,13 +155,9 @@ int main(int argc, char** argv)
         MakeResident(g_resident.own.back());
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    RunBenchmarks(argc, argv);
 
     store->CleanUpTile(g_resident.shared);
     store->CleanUpTiles(QList<void*>(g_resident.own.begin(), g_resident.own.end()));
-    KLTileManager::ReleaseInstance();
-    KLFileIOManager::Stop();
     return 0;
 }
