@@ -13,6 +13,7 @@ if [ $# -gt 0 ]; then
   exec "build-bench/bench/bench_$1" "${@:2}"
 fi
 for b in build-bench/bench/bench_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b"
 done
