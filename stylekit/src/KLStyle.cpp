@@ -147,7 +147,8 @@ void KLStyle::Deserialize(const QString& text)
     KLStyleEffectList effects;
     if (!reader.readNextStartElement() || reader.name() != EffectsTag || !KLStyleEffects::Read(reader, effects))
     {
-        KL_LOG_ERROR("src\\KLStyle", QStringLiteral("The style text cannot be read: %1").arg(reader.errorString()));
+        const QString reason = reader.hasError() ? reader.errorString() : QStringLiteral("not a style text");
+        KL_LOG_ERROR("src\\KLStyle", QStringLiteral("The style text cannot be read: %1.").arg(reason));
         return;
     }
     Clear();
