@@ -10,7 +10,7 @@
 namespace
 {
 // Root element of the style text.
-const QString EffectsTag = QStringLiteral("effects");
+const QString StyleTextRoot = QStringLiteral("effects");
 } // namespace
 
 KLStyle::KLStyle(const QString& name, const QString& uid, KLStyleGroup* group, QObject* parent)
@@ -135,7 +135,7 @@ QString KLStyle::Serialize() const
 {
     QString text;
     QXmlStreamWriter writer(&text);
-    writer.writeStartElement(EffectsTag);
+    writer.writeStartElement(StyleTextRoot);
     KLStyleEffects::Write(writer, d->effects);
     writer.writeEndElement();
     return text;
@@ -145,10 +145,10 @@ void KLStyle::Deserialize(const QString& text)
 {
     QXmlStreamReader reader(text);
     KLStyleEffectList effects;
-    if (!reader.readNextStartElement() || reader.name() != EffectsTag || !KLStyleEffects::Read(reader, effects))
+    if (!reader.readNextStartElement() || reader.name() != StyleTextRoot || !KLStyleEffects::Read(reader, effects))
     {
         const QString reason = reader.hasError() ? reader.errorString() : QStringLiteral("not a style text");
-        KL_LOG_ERROR("src\\KLStyle", QStringLiteral("The style text cannot be read: %1.").arg(reason));
+        KL_LOG_ERROR("src\\KLStyle", QStringLiteral("The style text cannot be read (%1).").arg(reason));
         return;
     }
     Clear();

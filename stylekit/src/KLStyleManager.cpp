@@ -12,25 +12,25 @@
 
 namespace
 {
-const char* const LogPath = "src\\KLStyleManager";
-KLStyleManager* s_instance = nullptr;
+const char* const ManagerLogPath = "src\\KLStyleManager";
+KLStyleManager* s_styleManager = nullptr;
 } // namespace
 
 void KLStyleManager::InitInstance()
 {
-    if (!s_instance)
-        s_instance = new KLStyleManager;
+    if (!s_styleManager)
+        s_styleManager = new KLStyleManager;
 }
 
 KLStyleManager* KLStyleManager::Instance()
 {
-    return s_instance;
+    return s_styleManager;
 }
 
 void KLStyleManager::ReleaseInstance()
 {
-    delete s_instance;
-    s_instance = nullptr;
+    delete s_styleManager;
+    s_styleManager = nullptr;
 }
 
 KLStyleManager::KLStyleManager()
@@ -61,7 +61,7 @@ bool KLStyleManager::Deserialize()
 {
     if (d->appDataPath.isEmpty())
     {
-        KL_LOG_ERROR(LogPath, QStringLiteral("No user data folder for the style file."));
+        KL_LOG_ERROR(ManagerLogPath, QStringLiteral("No user data folder for the style file."));
         return false;
     }
     KLStylePresets presets;
@@ -71,9 +71,9 @@ bool KLStyleManager::Deserialize()
     {
         if (!KLStylePresetFile::Read(userFile, presets, error))
         {
-            KL_LOG_ERROR(LogPath, QStringLiteral("The style file \"%1\" cannot be read: %2. It is kept aside.").arg(userFile, error));
+            KL_LOG_ERROR(ManagerLogPath, QStringLiteral("The style file \"%1\" cannot be read (%2). It is kept aside.").arg(userFile, error));
             if (!KLStylePresetFile::KeepAside(userFile))
-                KL_LOG_ERROR(LogPath, QStringLiteral("The style file \"%1\" cannot be renamed.").arg(userFile));
+                KL_LOG_ERROR(ManagerLogPath, QStringLiteral("The style file \"%1\" cannot be renamed.").arg(userFile));
             return false;
         }
     }
@@ -83,7 +83,7 @@ bool KLStyleManager::Deserialize()
         const QString shipped = QDir(d->settingsPath).filePath(QLatin1String(KLStylePresetFile::FileName));
         if (QFileInfo::exists(shipped) && !KLStylePresetFile::Read(shipped, presets, error))
         {
-            KL_LOG_ERROR(LogPath, QStringLiteral("The style file \"%1\" cannot be read: %2.").arg(shipped, error));
+            KL_LOG_ERROR(ManagerLogPath, QStringLiteral("The style file \"%1\" cannot be read (%2).").arg(shipped, error));
             return false;
         }
     }
@@ -125,7 +125,7 @@ KLStyle* KLStyleManager::CreateStyle(const QString& name, KLStyleGroup* group)
 {
     if (group && !d->groups.contains(group))
     {
-        KL_LOG_ERROR(LogPath, QStringLiteral("The style \"%1\" cannot join a group that is not registered.").arg(name));
+        KL_LOG_ERROR(ManagerLogPath, QStringLiteral("The style \"%1\" cannot join a group that is not registered.").arg(name));
         return nullptr;
     }
     return d->RegisterStyle(name, d->ids.GenerateID(), group, {});

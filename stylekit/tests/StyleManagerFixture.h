@@ -59,9 +59,11 @@ public:
     void Watch(KLStyleGroup* group)
     {
         QObject::connect(group, &KLStyleGroup::StyleInserted, group, [this, group](KLStyle* style) {
-            lines << QStringLiteral("StyleInserted %1 into %2 listed=%3")
+            KLStyleManager* manager = KLStyleManager::Instance();
+            lines << QStringLiteral("StyleInserted %1 into %2 listed=%3 found=%4")
                          .arg(style->GetUID(), group->GetUID())
-                         .arg(group->GetStyles().contains(style));
+                         .arg(group->GetStyles().contains(style))
+                         .arg(manager && manager->GetStyle(style->GetUID()) == style);
         });
     }
     void Watch(KLStyle* style)
@@ -78,3 +80,24 @@ public:
 
     QStringList lines;
 };
+
+// The registry as text, in the manager's order: one line per group and per
+// style (uid, name, group uid, then each effect's uid, bytes and flag).
+inline QStringList DescribePresets(const KLStyleManager* manager)
+{
+    QStringList lines;
+    for (const KLStyleGroup* group : manager->GetGroups())
+        lines << QStringLiteral("group %1 %2").arg(group->GetUID(), group->GetName());
+    for (const KLStyle* style : manager->GetStyles())
+    {
+        QString line = QStringLiteral("style %1 %2 in %3")
+                           .arg(style->GetUID(), style->GetName(),
+                                style->GetGroup() ? style->GetGroup()->GetUID() : QStringLiteral("-"));
+        for (int i = 0; i < style->GetEffectCount(); ++i)
+            line += QStringLiteral(" %1:%2:%3")
+                        .arg(style->EffectAt(i), QString::fromLatin1(style->DataAt(i).toHex()))
+                        .arg(style->IsEnabled(i));
+        lines << line;
+    }
+    return lines;
+}

@@ -7,35 +7,35 @@
 
 namespace
 {
-struct Effect
+struct StyleTestEffect
 {
     QString uid;
     QByteArray data;
     bool enabled;
 };
 
-QVector<Effect> EffectsOf(const KLStyle& style)
+QVector<StyleTestEffect> StyleTestEffectsOf(const KLStyle& style)
 {
-    QVector<Effect> effects;
+    QVector<StyleTestEffect> effects;
     for (int i = 0; i < style.GetEffectCount(); ++i)
         effects.append({style.EffectAt(i), style.DataAt(i), style.IsEnabled(i)});
     return effects;
 }
 
-QString Describe(const QVector<Effect>& effects)
+QString StyleTestDescribe(const QVector<StyleTestEffect>& effects)
 {
     QStringList parts;
-    for (const Effect& effect : effects)
+    for (const StyleTestEffect& effect : effects)
         parts << QStringLiteral("%1:%2:%3").arg(effect.uid, QString::fromLatin1(effect.data.toHex())).arg(effect.enabled);
     return parts.join(QLatin1Char(' '));
 }
 
-const QString Blur = QStringLiteral("{B1}");
-const QString Levels = QStringLiteral("{L2}");
-const QString Noise = QStringLiteral("{N3}");
+const QString StyleTestBlur = QStringLiteral("{B1}");
+const QString StyleTestLevels = QStringLiteral("{L2}");
+const QString StyleTestNoise = QStringLiteral("{N3}");
 
 // Parameter bytes with every byte value, a NUL and bytes that are not UTF-8.
-QByteArray AllBytes()
+QByteArray StyleTestAllBytes()
 {
     QByteArray bytes;
     for (int i = 0; i < 256; ++i)
@@ -101,11 +101,11 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(int, signalled);
         KLStyle style(QString(), QString(), nullptr, nullptr);
-        style.InsertEffect(0, Blur, QByteArray(1, '\1'), true);
-        style.AppendEffect(Levels, QByteArray(1, '\2'), false);
+        style.InsertEffect(0, StyleTestBlur, QByteArray(1, '\1'), true);
+        style.AppendEffect(StyleTestLevels, QByteArray(1, '\2'), false);
         QSignalSpy spy(&style, &KLStyle::EffectInserted);
-        style.InsertEffect(position, Noise, QByteArray(1, '\0'), true);
-        QCOMPARE(Describe(EffectsOf(style)), expected);
+        style.InsertEffect(position, StyleTestNoise, QByteArray(1, '\0'), true);
+        QCOMPARE(StyleTestDescribe(StyleTestEffectsOf(style)), expected);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), signalled);
     }
@@ -113,7 +113,7 @@ private slots:
     void positionsOutsideTheListAnswerNothing()
     {
         KLStyle style(QString(), QString(), nullptr, nullptr);
-        style.AppendEffect(Blur, "x", true);
+        style.AppendEffect(StyleTestBlur, "x", true);
         for (int i : {-1, 1, 100})
         {
             QVERIFY(style.EffectAt(i).isNull());
@@ -125,15 +125,15 @@ private slots:
     void removeEffectsTakesEveryMatchOnly()
     {
         KLStyle style(QString(), QString(), nullptr, nullptr);
-        style.AppendEffect(Blur, "1", true);
-        style.AppendEffect(Levels, "2", true);
-        style.AppendEffect(Blur, "3", false);
+        style.AppendEffect(StyleTestBlur, "1", true);
+        style.AppendEffect(StyleTestLevels, "2", true);
+        style.AppendEffect(StyleTestBlur, "3", false);
         style.AppendEffect(QStringLiteral("{b1}"), "4", true);
         QSignalSpy spy(&style, &KLStyle::EffectRemoved);
-        style.RemoveEffects(Blur);
-        QCOMPARE(Describe(EffectsOf(style)), QStringLiteral("{L2}:32:1 {b1}:34:1"));
+        style.RemoveEffects(StyleTestBlur);
+        QCOMPARE(StyleTestDescribe(StyleTestEffectsOf(style)), QStringLiteral("{L2}:32:1 {b1}:34:1"));
         QCOMPARE(spy.count(), 2);
-        style.RemoveEffects(Noise);
+        style.RemoveEffects(StyleTestNoise);
         QCOMPARE(style.GetEffectCount(), 2);
         QCOMPARE(spy.count(), 2);
     }
@@ -144,8 +144,8 @@ private slots:
         QSignalSpy spy(&style, &KLStyle::EffectRemoved);
         style.Clear();
         QCOMPARE(spy.count(), 0);
-        style.AppendEffect(Blur, "1", true);
-        style.AppendEffect(Levels, "2", true);
+        style.AppendEffect(StyleTestBlur, "1", true);
+        style.AppendEffect(StyleTestLevels, "2", true);
         style.Clear();
         QCOMPARE(style.GetEffectCount(), 0);
         QCOMPARE(spy.count(), 2);
@@ -156,15 +156,15 @@ private slots:
     void copyEffectsAppendsInOrderAndLeavesTheSource()
     {
         KLStyle source(QStringLiteral("S"), QStringLiteral("{S}"), nullptr, nullptr);
-        source.AppendEffect(Blur, AllBytes(), true);
-        source.AppendEffect(Levels, QByteArray(), false);
+        source.AppendEffect(StyleTestBlur, StyleTestAllBytes(), true);
+        source.AppendEffect(StyleTestLevels, QByteArray(), false);
         KLStyle target(QStringLiteral("T"), QStringLiteral("{T}"), nullptr, nullptr);
-        target.AppendEffect(Noise, "n", true);
+        target.AppendEffect(StyleTestNoise, "n", true);
         QSignalSpy spy(&target, &KLStyle::EffectInserted);
 
         source.CopyEffects(target);
-        QCOMPARE(Describe(EffectsOf(target)),
-                 QStringLiteral("{N3}:6e:1 ") + Describe(EffectsOf(source)));
+        QCOMPARE(StyleTestDescribe(StyleTestEffectsOf(target)),
+                 QStringLiteral("{N3}:6e:1 ") + StyleTestDescribe(StyleTestEffectsOf(source)));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(source.GetEffectCount(), 2);
         QCOMPARE(target.GetName(), QStringLiteral("T"));
@@ -173,8 +173,8 @@ private slots:
         // Into itself: the effects present before the call are appended once.
         source.CopyEffects(source);
         QCOMPARE(source.GetEffectCount(), 4);
-        QCOMPARE(source.EffectAt(2), Blur);
-        QCOMPARE(source.DataAt(2), AllBytes());
+        QCOMPARE(source.EffectAt(2), StyleTestBlur);
+        QCOMPARE(source.DataAt(2), StyleTestAllBytes());
     }
 
     void textRoundTripRestoresTheEffects_data()
@@ -188,16 +188,16 @@ private slots:
     {
         QFETCH(int, count);
         KLStyle source(QStringLiteral("Name <&>"), QStringLiteral("{U}"), nullptr, nullptr);
-        const QVector<Effect> effects{{Blur, AllBytes(), true},
+        const QVector<StyleTestEffect> effects{{StyleTestBlur, StyleTestAllBytes(), true},
                                       {QStringLiteral("{\"quoted\" & <odd>}"), QByteArray(), false},
-                                      {Blur, QByteArray("same id twice"), true}};
+                                      {StyleTestBlur, QByteArray("same id twice"), true}};
         for (int i = 0; i < count; ++i)
             source.AppendEffect(effects[i].uid, effects[i].data, effects[i].enabled);
 
         KLStyle restored(QStringLiteral("Name <&>"), QStringLiteral("{U}"), nullptr, nullptr);
-        restored.AppendEffect(Noise, "replaced", true);
+        restored.AppendEffect(StyleTestNoise, "replaced", true);
         restored.Deserialize(source.Serialize());
-        QCOMPARE(Describe(EffectsOf(restored)), Describe(EffectsOf(source)));
+        QCOMPARE(StyleTestDescribe(StyleTestEffectsOf(restored)), StyleTestDescribe(StyleTestEffectsOf(source)));
         QCOMPARE(restored.GetName(), QStringLiteral("Name <&>"));
     }
 
@@ -214,9 +214,9 @@ private slots:
     {
         QFETCH(QString, text);
         KLStyle style(QString(), QString(), nullptr, nullptr);
-        style.AppendEffect(Noise, "kept", true);
+        style.AppendEffect(StyleTestNoise, "kept", true);
         style.Deserialize(text);
-        QCOMPARE(Describe(EffectsOf(style)), QStringLiteral("{N3}:6b657074:1"));
+        QCOMPARE(StyleTestDescribe(StyleTestEffectsOf(style)), QStringLiteral("{N3}:6b657074:1"));
     }
 
     void textSkipsEffectsItCannotUse()
@@ -228,7 +228,7 @@ private slots:
                                          "<future/>"
                                          "<effect uid=\"{L2}\" enabled=\"0\">AQI=</effect>"
                                          "</effects>"));
-        QCOMPARE(Describe(EffectsOf(style)), QStringLiteral("{L2}:0102:0"));
+        QCOMPARE(StyleTestDescribe(StyleTestEffectsOf(style)), QStringLiteral("{L2}:0102:0"));
     }
 
     void movingBetweenGroupsKeepsBothListsTrue()
@@ -252,7 +252,7 @@ private slots:
         style->SetGroup(nullptr);
         QCOMPARE(second->GetStyles(), QList<KLStyle*>());
         const QString s = style->GetUID();
-        QCOMPARE(log.lines, QStringList({QStringLiteral("StyleInserted %1 into %2 listed=1").arg(s, second->GetUID()),
+        QCOMPARE(log.lines, QStringList({QStringLiteral("StyleInserted %1 into %2 listed=1 found=1").arg(s, second->GetUID()),
                                          QStringLiteral("GroupChanged %1 to %2 now=1").arg(s, second->GetUID()),
                                          QStringLiteral("GroupChanged %1 to - now=1").arg(s)}));
     }

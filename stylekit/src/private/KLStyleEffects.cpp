@@ -7,18 +7,18 @@
 
 namespace
 {
-const QString EffectTag = QStringLiteral("effect");
-const QString UidAttribute = QStringLiteral("uid");
-const QString EnabledAttribute = QStringLiteral("enabled");
+const QString EffectElement = QStringLiteral("effect");
+const QString EffectUidAttribute = QStringLiteral("uid");
+const QString EffectEnabledAttribute = QStringLiteral("enabled");
 } // namespace
 
 void KLStyleEffects::Write(QXmlStreamWriter& writer, const KLStyleEffectList& effects)
 {
     for (const KLStyleEffect& effect : effects)
     {
-        writer.writeStartElement(EffectTag);
-        writer.writeAttribute(UidAttribute, effect.uid);
-        writer.writeAttribute(EnabledAttribute, effect.enabled ? QStringLiteral("1") : QStringLiteral("0"));
+        writer.writeStartElement(EffectElement);
+        writer.writeAttribute(EffectUidAttribute, effect.uid);
+        writer.writeAttribute(EffectEnabledAttribute, effect.enabled ? QStringLiteral("1") : QStringLiteral("0"));
         writer.writeCharacters(QString::fromLatin1(effect.data.toBase64()));
         writer.writeEndElement();
     }
@@ -28,14 +28,14 @@ bool KLStyleEffects::Read(QXmlStreamReader& reader, KLStyleEffectList& effects)
 {
     while (reader.readNextStartElement())
     {
-        if (reader.name() != EffectTag)
+        if (reader.name() != EffectElement)
         {
             reader.skipCurrentElement();
             continue;
         }
         KLStyleEffect effect;
-        effect.uid = reader.attributes().value(UidAttribute).toString();
-        const QStringRef enabled = reader.attributes().value(EnabledAttribute);
+        effect.uid = reader.attributes().value(EffectUidAttribute).toString();
+        const QStringRef enabled = reader.attributes().value(EffectEnabledAttribute);
         effect.enabled = enabled == QLatin1String("1") || enabled == QLatin1String("true");
         const QByteArray base64 = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toLatin1();
         if (reader.hasError())

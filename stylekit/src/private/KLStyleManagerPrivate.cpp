@@ -9,7 +9,7 @@
 
 namespace
 {
-const char* const LogPath = "src\\private\\KLStyleManagerPrivate";
+const char* const ManagerPrivateLogPath = "src\\private\\KLStyleManagerPrivate";
 } // namespace
 
 KLStyleManagerPrivate::KLStyleManagerPrivate(KLStyleManager* owner)
@@ -134,7 +134,7 @@ void KLStyleManagerPrivate::Save()
         presets.styles.append(stored);
     }
     if (!QDir().mkpath(appDataPath) || !KLStylePresetFile::Write(UserFile(), presets))
-        KL_LOG_ERROR(LogPath, QStringLiteral("Cannot write the style file \"%1\".").arg(UserFile()));
+        KL_LOG_ERROR(ManagerPrivateLogPath, QStringLiteral("Cannot write the style file \"%1\".").arg(UserFile()));
 }
 
 QString KLStyleManagerPrivate::UserFile() const

@@ -7,30 +7,30 @@
 
 namespace
 {
-const QString RootTag = QStringLiteral("styles");
-const QString GroupTag = QStringLiteral("group");
-const QString StyleTag = QStringLiteral("style");
-const QString VersionAttribute = QStringLiteral("version");
-const QString UidAttribute = QStringLiteral("uid");
-const QString NameAttribute = QStringLiteral("name");
-const QString GroupAttribute = QStringLiteral("group");
-const QString Version = QStringLiteral("1");
+const QString PresetRootElement = QStringLiteral("styles");
+const QString PresetGroupElement = QStringLiteral("group");
+const QString PresetStyleElement = QStringLiteral("style");
+const QString PresetVersionAttribute = QStringLiteral("version");
+const QString PresetUidAttribute = QStringLiteral("uid");
+const QString PresetNameAttribute = QStringLiteral("name");
+const QString PresetGroupAttribute = QStringLiteral("group");
+const QString PresetVersion = QStringLiteral("1");
 
-void ReadGroup(QXmlStreamReader& reader, KLStylePresets& presets)
+void ReadPresetGroup(QXmlStreamReader& reader, KLStylePresets& presets)
 {
-    const KLStylePresets::Group group{reader.attributes().value(UidAttribute).toString(),
-                                      reader.attributes().value(NameAttribute).toString()};
+    const KLStylePresets::Group group{reader.attributes().value(PresetUidAttribute).toString(),
+                                      reader.attributes().value(PresetNameAttribute).toString()};
     reader.skipCurrentElement();
     if (!group.uid.isEmpty())
         presets.groups.append(group);
 }
 
-bool ReadStyle(QXmlStreamReader& reader, KLStylePresets& presets)
+bool ReadPresetStyle(QXmlStreamReader& reader, KLStylePresets& presets)
 {
     KLStylePresets::Style style;
-    style.uid = reader.attributes().value(UidAttribute).toString();
-    style.name = reader.attributes().value(NameAttribute).toString();
-    style.groupUid = reader.attributes().value(GroupAttribute).toString();
+    style.uid = reader.attributes().value(PresetUidAttribute).toString();
+    style.name = reader.attributes().value(PresetNameAttribute).toString();
+    style.groupUid = reader.attributes().value(PresetGroupAttribute).toString();
     if (!KLStyleEffects::Read(reader, style.effects))
         return false;
     if (!style.uid.isEmpty())
@@ -48,24 +48,24 @@ bool KLStylePresetFile::Read(const QString& path, KLStylePresets& presets, QStri
         return false;
     }
     QXmlStreamReader reader(&file);
-    if (!reader.readNextStartElement() || reader.name() != RootTag)
+    if (!reader.readNextStartElement() || reader.name() != PresetRootElement)
     {
         error = reader.hasError() ? reader.errorString() : QStringLiteral("not a style preset file");
         return false;
     }
-    if (reader.attributes().value(VersionAttribute) != Version)
+    if (reader.attributes().value(PresetVersionAttribute) != PresetVersion)
     {
-        error = QStringLiteral("unsupported version \"%1\"").arg(reader.attributes().value(VersionAttribute).toString());
+        error = QStringLiteral("unsupported version \"%1\"").arg(reader.attributes().value(PresetVersionAttribute).toString());
         return false;
     }
     KLStylePresets read;
     while (reader.readNextStartElement())
     {
-        if (reader.name() == GroupTag)
-            ReadGroup(reader, read);
-        else if (reader.name() == StyleTag)
+        if (reader.name() == PresetGroupElement)
+            ReadPresetGroup(reader, read);
+        else if (reader.name() == PresetStyleElement)
         {
-            if (!ReadStyle(reader, read))
+            if (!ReadPresetStyle(reader, read))
                 break;
         }
         else
@@ -76,7 +76,7 @@ bool KLStylePresetFile::Read(const QString& path, KLStylePresets& presets, QStri
         reader.readNext();
     if (reader.hasError())
     {
-        error = QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+        error = QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
         return false;
     }
     presets = read;
@@ -91,20 +91,20 @@ bool KLStylePresetFile::Write(const QString& path, const KLStylePresets& presets
     QXmlStreamWriter writer(&file);
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
-    writer.writeStartElement(RootTag);
-    writer.writeAttribute(VersionAttribute, Version);
+    writer.writeStartElement(PresetRootElement);
+    writer.writeAttribute(PresetVersionAttribute, PresetVersion);
     for (const KLStylePresets::Group& group : presets.groups)
     {
-        writer.writeEmptyElement(GroupTag);
-        writer.writeAttribute(UidAttribute, group.uid);
-        writer.writeAttribute(NameAttribute, group.name);
+        writer.writeEmptyElement(PresetGroupElement);
+        writer.writeAttribute(PresetUidAttribute, group.uid);
+        writer.writeAttribute(PresetNameAttribute, group.name);
     }
     for (const KLStylePresets::Style& style : presets.styles)
     {
-        writer.writeStartElement(StyleTag);
-        writer.writeAttribute(UidAttribute, style.uid);
-        writer.writeAttribute(NameAttribute, style.name);
-        writer.writeAttribute(GroupAttribute, style.groupUid);
+        writer.writeStartElement(PresetStyleElement);
+        writer.writeAttribute(PresetUidAttribute, style.uid);
+        writer.writeAttribute(PresetNameAttribute, style.name);
+        writer.writeAttribute(PresetGroupAttribute, style.groupUid);
         KLStyleEffects::Write(writer, style.effects);
         writer.writeEndElement();
     }
