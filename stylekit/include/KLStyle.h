@@ -42,7 +42,7 @@ public:
 
     // Removes every effect (EffectRemoved for each, from the last).
     void Clear();
-    // Inserts at i; i equal to the count (or outside 0..count) appends.
+    // Inserts at i clamped into 0..count; i equal to the count appends.
     void InsertEffect(int i, const QString& effectUid, const QByteArray& data, bool enabled);
     void AppendEffect(const QString& effectUid, const QByteArray& data, bool enabled);
     // Removes every effect with that uid.

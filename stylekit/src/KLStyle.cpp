@@ -100,8 +100,7 @@ void KLStyle::Clear()
 
 void KLStyle::InsertEffect(int i, const QString& effectUid, const QByteArray& data, bool enabled)
 {
-    if (i < 0 || i > d->effects.size())
-        i = d->effects.size();
+    i = qBound(0, i, d->effects.size());
     d->effects.insert(i, KLStyleEffect{effectUid, data, enabled});
     emit EffectInserted(i);
 }

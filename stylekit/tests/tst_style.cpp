@@ -92,7 +92,7 @@ private slots:
         QTest::newRow("middle") << 1 << QStringLiteral("{B1}:01:1 {N3}:00:1 {L2}:02:0") << 1;
         QTest::newRow("count appends") << 2 << QStringLiteral("{B1}:01:1 {L2}:02:0 {N3}:00:1") << 2;
         QTest::newRow("beyond the end appends") << 9 << QStringLiteral("{B1}:01:1 {L2}:02:0 {N3}:00:1") << 2;
-        QTest::newRow("negative appends") << -1 << QStringLiteral("{B1}:01:1 {L2}:02:0 {N3}:00:1") << 2;
+        QTest::newRow("negative is the front") << -5 << QStringLiteral("{N3}:00:1 {B1}:01:1 {L2}:02:0") << 0;
     }
 
     void insertPlacesEffectsAndSignalsPositions()
