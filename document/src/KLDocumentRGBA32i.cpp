@@ -1,0 +1,121 @@
+#include "KLDocumentRGBA32i.h"
+
+#include "KLChannelModel.h"
+
+#include <QtCore/QReadLocker>
+#include <QtCore/QWriteLocker>
+
+KLDocumentRGBA32i::KLDocumentRGBA32i()
+{
+    connect(m_store.composite.styleProxy.get(), &KLStyleProxy::ModelChanged, this, &KLDocumentRGBA32i::OnStyleChanged);
+    m_channelModel = new KLChannelModel(this);
+}
+
+KLDocumentRGBA32i::KLDocumentRGBA32i(const KLDocumentInterface& source)
+    : KLDocumentInterface(source)
+    , m_store(static_cast<const KLDocumentRGBA32i&>(source).m_store)
+{
+    connect(m_store.composite.styleProxy.get(), &KLStyleProxy::ModelChanged, this, &KLDocumentRGBA32i::OnStyleChanged);
+    m_channelModel = new KLChannelModel(this);
+    CopyChannels(source);
+    Recompose(QRect());
+}
+
+KLDocumentRGBA32i::~KLDocumentRGBA32i()
+{
+    if (KLStyleProxy* proxy = GetStyleProxy())
+        proxy->CancelProcessing();
+    EmitAboutToClose(this);
+    StopBlending();
+}
+
+KLDocumentLockSet KLDocumentRGBA32i::GetLayerLocks(uint index) const
+{
+    return m_store.LayerLocks(index);
+}
+
+KLDocumentLockSet KLDocumentRGBA32i::GetChannelLocks(uint channelIndex) const
+{
+    return m_store.ChannelLocks(channelIndex);
+}
+
+KLDocumentInterface::NativeFormat KLDocumentRGBA32i::GetNativeFormat() const
+{
+    return FormatRGBA32i;
+}
+
+uint KLDocumentRGBA32i::GetLayersCount() const
+{
+    return ReadCount();
+}
+
+uint KLDocumentRGBA32i::ReadCount() const
+{
+    QReadLocker locker(&m_store.listLock);
+    return m_store.Count();
+}
+
+KLDocumentInterface::LayerType KLDocumentRGBA32i::GetLayerType(const QString& layerUID) const
+{
+    const int index = GetLayerIndex(layerUID);
+    return index < 0 ? RasterLayer : GetLayerType(uint(index));
+}
+
+// Reads the list without its lock: the kind of an entry changes only when the
+// entry is replaced.
+KLDocumentInterface::LayerType KLDocumentRGBA32i::GetLayerType(uint index) const
+{
+    return index != 0 && m_store.IsValid(index) ? m_store.layers[index].type : RasterLayer;
+}
+
+QString KLDocumentRGBA32i::GetLayerUID(uint index) const
+{
+    return ReadLayer(index, QString(), [](const LayerEntry& entry) { return entry.record->uid; });
+}
+
+int KLDocumentRGBA32i::GetLayerIndex(const QString& layerUID) const
+{
+    QReadLocker locker(&m_store.listLock);
+    return m_store.FindLayer(layerUID);
+}
+
+void KLDocumentRGBA32i::LockLayerForRead(uint index) const
+{
+    m_store.LayerLocks(index).Lock(false);
+}
+
+void KLDocumentRGBA32i::LockLayerForWrite(uint index)
+{
+    m_store.LayerLocks(index).Lock(true);
+}
+
+void KLDocumentRGBA32i::UnlockLayer(uint index) const
+{
+    m_store.LayerLocks(index).Unlock();
+}
+
+bool KLDocumentRGBA32i::IsInBlending() const
+{
+    return m_inBlending;
+}
+
+bool KLDocumentRGBA32i::IsStylizing() const
+{
+    return m_stylizing;
+}
+
+void KLDocumentRGBA32i::OnInBlendingChanged(bool inBlending)
+{
+    if (inBlending == m_inBlending)
+        return;
+    m_inBlending = inBlending;
+    emit InBlending(inBlending);
+}
+
+void KLDocumentRGBA32i::OnStylizingChanged(bool stylizing)
+{
+    if (stylizing == m_stylizing)
+        return;
+    m_stylizing = stylizing;
+    emit Stylizing(stylizing);
+}

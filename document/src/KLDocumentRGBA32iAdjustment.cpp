@@ -1,0 +1,111 @@
+// Adjustment layers and the document's layer style.
+
+#include "KLDocumentRGBA32i.h"
+
+#include <QtCore/QReadLocker>
+#include <QtCore/QWriteLocker>
+
+bool KLDocumentRGBA32i::CreateAdjustmentLayer(const QString& name, uint index, VNAdjustment* adjustment)
+{
+    // Refused before a session is opened: entry 0 stays the composite.
+    if (index == 0)
+        return false;
+    auto record = std::make_unique<AdjustmentLayerData>();
+    record->name = name;
+    record->plane = Image(unsigned(GetWidth()), unsigned(GetHeight()));
+    record->SetAdjustment(adjustment);
+    if (!InsertRecord(AdjustmentLayer, std::move(record), index))
+        return false;
+    EmitLayerCreated(index);
+    Recompose(QRect());
+    return true;
+}
+
+bool KLDocumentRGBA32i::GetAdjustment(uint index, VNAdjustment*& adjustment) const
+{
+    QReadLocker list(&m_store.listLock);
+    const auto* record = m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
+    if (!record)
+        return false;
+    adjustment = record->adjustment;
+    return true;
+}
+
+bool KLDocumentRGBA32i::GetAdjustment(uint index, VNAdjustment*& adjustment)
+{
+    return static_cast<const KLDocumentRGBA32i*>(this)->GetAdjustment(index, adjustment);
+}
+
+bool KLDocumentRGBA32i::GetAdjustmentUID(uint index, QString& sessionID) const
+{
+    QReadLocker list(&m_store.listLock);
+    const auto* record = m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
+    if (!record)
+        return false;
+    sessionID = record->session;
+    return true;
+}
+
+KLDocumentInterface::Image* KLDocumentRGBA32i::GetAdjustmentImage(uint index)
+{
+    QReadLocker list(&m_store.listLock);
+    auto* record = m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
+    return record ? &record->plane : nullptr;
+}
+
+const KLDocumentInterface::Image* KLDocumentRGBA32i::GetAdjustmentImage(uint index) const
+{
+    return const_cast<KLDocumentRGBA32i*>(this)->GetAdjustmentImage(index);
+}
+
+KLStyleProxy* KLDocumentRGBA32i::GetStyleProxy() const
+{
+    QReadLocker locker(m_store.composite.sharedLock.data());
+    return m_store.composite.styleProxy.get();
+}
+
+bool KLDocumentRGBA32i::GetStyleState() const
+{
+    QReadLocker locker(m_store.composite.sharedLock.data());
+    return m_store.composite.styleEnabled;
+}
+
+// Switched here until the blending thread takes the request over.
+void KLDocumentRGBA32i::EnableStyle(bool enable)
+{
+    {
+        QWriteLocker locker(m_store.composite.sharedLock.data());
+        m_store.composite.styleEnabled = enable;
+    }
+    EmitStyleStateChanged(enable);
+}
+
+void KLDocumentRGBA32i::BlockStylization(bool block)
+{
+    emit StylizationBlocked(block);
+}
+
+void KLDocumentRGBA32i::OnStyleChanged()
+{
+    if (!m_blendingThread)
+        return;
+    if (KLStyleProxy* proxy = GetStyleProxy())
+        proxy->CancelProcessing();
+}
+
+void KLDocumentRGBA32i::OnAdjustmentchanged(QString layerUID)
+{
+    bool visible = true;
+    {
+        QReadLocker list(&m_store.listLock);
+        const int index = m_store.FindLayer(layerUID);
+        if (index >= 0)
+        {
+            const LayerDataBase* record = m_store.Record(uint(index));
+            QReadLocker layer(record->lock.data());
+            visible = record->flags & LayerVisible;
+        }
+    }
+    if (visible)
+        Recompose(QRect());
+}
