@@ -1,0 +1,24 @@
+// An image file plug-in file: reads and writes "tpa", reads "tpb", both in
+// one group.
+
+#include "FakeImageFilePlugin.h"
+#include "TestContainer.h"
+
+class ImageFilesPluginContainer : public TestContainer
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID CORE_TEST_PLUGIN_IID)
+public:
+    void CreatePlugins() override
+    {
+        FakeImageFileSpec spec;
+        spec.formats = {{QStringLiteral("tpa"), 3}, {QStringLiteral("tpb"), 1}};
+        spec.groups = {{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b1}"), QStringLiteral("Test pictures"),
+                        {QStringLiteral("tpa"), QStringLiteral("tpb")}}};
+        spec.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b2}")};
+        spec.writerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b3}")};
+        RegisterPlugin(new FakeImageFilePlugin(spec));
+    }
+};
+
+#include "ImageFilesPlugin.moc"
