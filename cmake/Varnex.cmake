@@ -37,15 +37,19 @@ set(VARNEX_SANITIZER_ENV
   "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
 
 # Two precompiled-header carriers: one for libraries and programs, one for tests
-# (which also pull in QtTest). Every target reuses one of them.
+# (which also pull in QtTest). Every target reuses one of them. The test carrier
+# also holds the shared main of the test programs.
 function(varnex_pch_targets)
   add_library(varnex_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(varnex_pch PUBLIC Qt5::Core Qt5::Gui Qt5::Concurrent)
   target_precompile_headers(varnex_pch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  set_target_properties(varnex_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   if(VARNEX_TESTS)
-    add_library(varnex_testpch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+    add_library(varnex_testpch STATIC ${CMAKE_SOURCE_DIR}/cmake/VarnexTestMain.cpp)
     target_link_libraries(varnex_testpch PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Concurrent Qt5::Test)
+    target_include_directories(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake)
     target_precompile_headers(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
+    set_target_properties(varnex_testpch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   endif()
 endfunction()
 
@@ -56,7 +60,13 @@ function(_varnex_sources out dir)
   set(${out} ${_srcs} PARENT_SCOPE)
 endfunction()
 
+# Unity batches: one compiler run parses the shared headers (and loads the
+# precompiled header) once for several sources. Sources therefore keep their
+# file-local helpers in anonymous namespaces under names of their own.
+set(VARNEX_UNITY_BATCH 8)
+
 function(_varnex_common target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNEX_UNITY_BATCH})
   target_include_directories(${target}
     PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include ${VARNEX_EXPORT_DIR}
     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/src/private)
@@ -100,26 +110,36 @@ function(varnex_program name)
   _varnex_common(${name})
 endfunction()
 
-# varnex_tests(deliverable LIBS ...): one QtTest program and one ctest entry per
-# tests/tst_*.cpp. Each test gets its own temporary and data folders, so tests
-# never touch the real home folder and parallel runs never meet.
+# varnex_tests(deliverable LIBS ... [SOURCES ...] [OWN_UNIT tst_NAME ...]): one QtTest program per deliverable
+# holding every tests/tst_*.cpp (one moc step, one link), and one ctest entry per
+# test class, which runs "deliverable_tests tst_NAME" in a process of its own. Each
+# entry gets its own temporary and data folders, so tests never touch the real home
+# folder and parallel runs never meet.
 function(varnex_tests deliverable)
   if(NOT VARNEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;SOURCES;OWN_UNIT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  # Test files whose file-local names clash with another's compile on their own.
+  foreach(n ${A_OWN_UNIT})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${n}.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  if(NOT tests)
+    return()
+  endif()
+  set(target ${deliverable}_tests)
+  add_executable(${target} ${tests} ${A_SOURCES})
+  target_link_libraries(${target} PRIVATE ${A_LIBS} varnex_testpch)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_precompile_headers(${target} REUSE_FROM varnex_testpch)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNEX_TEST_DIR}
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNEX_UNITY_BATCH})
   foreach(t ${tests})
     get_filename_component(n ${t} NAME_WE)
-    set(target ${deliverable}_${n})
-    add_executable(${target} ${t} ${A_SOURCES})
-    target_link_libraries(${target} PRIVATE ${A_LIBS} varnex_testpch)
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_precompile_headers(${target} REUSE_FROM varnex_testpch)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNEX_TEST_DIR})
-    set(home ${CMAKE_BINARY_DIR}/test-env/${target})
+    set(home ${CMAKE_BINARY_DIR}/test-env/${deliverable}.${n})
     file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
-    add_test(NAME ${deliverable}.${n} COMMAND ${target})
+    add_test(NAME ${deliverable}.${n} COMMAND ${target} ${n})
     set_tests_properties(${deliverable}.${n} PROPERTIES
       TIMEOUT 600
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${VARNEX_SANITIZER_ENV}")

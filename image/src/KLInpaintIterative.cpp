@@ -7,7 +7,7 @@
 
 namespace
 {
-const KLRGBA32i kBandVisit(0xFF000000u);
+const KLRGBA32i kIterativeBandVisit(0xFF000000u);
 constexpr int kTileSize = 128;
 
 // Alphas of mask row y within g, with one extra value at either end; rows and
@@ -107,7 +107,7 @@ bool KLInpaintIterative::Visit(const Image& mask, int x, int y)
     const QPoint p(x, y);
     KLInpaintForBlock(p, p, [&](int u, int v) {
         if (m_r2.contains(u, v) && !IsKnown(mask, u, v))
-            m_band.SetColor(u, v, kBandVisit);
+            m_band.SetColor(u, v, kIterativeBandVisit);
         return true;
     });
     return true;

@@ -107,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAdjustmentProcessing)
+VARNEX_TEST_MAIN(TestAdjustmentProcessing)
 #include "tst_adjustmentprocessing.moc"

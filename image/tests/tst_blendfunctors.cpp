@@ -242,5 +242,5 @@ void TestBlendFunctors::opacityIsClamped()
     }
 }
 
-QTEST_GUILESS_MAIN(TestBlendFunctors)
+VARNEX_TEST_MAIN(TestBlendFunctors)
 #include "tst_blendfunctors.moc"

@@ -723,5 +723,5 @@ void TestBlendModes::layerCodes()
     QCOMPARE(KLBlendModeFromLayerCode(code), mode);
 }
 
-QTEST_GUILESS_MAIN(TestBlendModes)
+VARNEX_TEST_MAIN(TestBlendModes)
 #include "tst_blendmodes.moc"

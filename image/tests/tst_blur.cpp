@@ -482,5 +482,5 @@ void TestBlur::gaussianFollowsClosedForm()
     }
 }
 
-QTEST_MAIN(TestBlur)
+VARNEX_TEST_MAIN(TestBlur)
 #include "tst_blur.moc"

@@ -253,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlurAccumulators)
+VARNEX_TEST_MAIN(TestBlurAccumulators)
 #include "tst_bluraccumulators.moc"

@@ -410,5 +410,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlurKernels)
+VARNEX_TEST_MAIN(TestBlurKernels)
 #include "tst_blurkernels.moc"

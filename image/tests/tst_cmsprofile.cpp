@@ -421,5 +421,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCmsProfile)
+VARNEX_TEST_MAIN(TestCmsProfile)
 #include "tst_cmsprofile.moc"

@@ -276,5 +276,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestColorModel)
+VARNEX_TEST_MAIN(TestColorModel)
 #include "tst_colormodel.moc"

@@ -585,5 +585,5 @@ void TestColorTransformStack::greyFromAlphaQImage()
     }
 }
 
-QTEST_GUILESS_MAIN(TestColorTransformStack)
+VARNEX_TEST_MAIN(TestColorTransformStack)
 #include "tst_colortransformstack.moc"

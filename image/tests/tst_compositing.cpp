@@ -390,5 +390,5 @@ void TestCompositing::failureIsLoggedAndThrownOn()
     QCOMPARE(destination.GetColor(5, 5), KLRGBA32i(0xFF000000u));
 }
 
-QTEST_GUILESS_MAIN(TestCompositing)
+VARNEX_TEST_MAIN(TestCompositing)
 #include "tst_compositing.moc"

@@ -172,5 +172,5 @@ void TestCompositingSwap::composeOntoItself()
              QString());
 }
 
-QTEST_GUILESS_MAIN(TestCompositingSwap)
+VARNEX_TEST_MAIN(TestCompositingSwap)
 #include "tst_compositing_swap.moc"

@@ -577,5 +577,5 @@ void TestConvertImage::tileStoreFailureIsLoggedAndThrown()
     QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, qint64(0));
 }
 
-QTEST_GUILESS_MAIN(TestConvertImage)
+VARNEX_TEST_MAIN(TestConvertImage)
 #include "tst_convertimage.moc"

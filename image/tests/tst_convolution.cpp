@@ -314,5 +314,5 @@ void TestConvolution::emptyKernelChangesNothing()
     QCOMPARE(picture, premultiplied);
 }
 
-QTEST_MAIN(TestConvolution)
+VARNEX_TEST_MAIN(TestConvolution)
 #include "tst_convolution.moc"

@@ -227,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCurves)
+VARNEX_TEST_MAIN(TestCurves)
 #include "tst_curves.moc"

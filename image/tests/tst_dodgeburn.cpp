@@ -129,5 +129,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDodgeBurn)
+VARNEX_TEST_MAIN(TestDodgeBurn)
 #include "tst_dodgeburn.moc"

@@ -581,5 +581,5 @@ void TestDrawHelpers::masksOfEmptySource()
     }
 }
 
-QTEST_MAIN(TestDrawHelpers)
+VARNEX_TEST_MAIN(TestDrawHelpers)
 #include "tst_drawhelpers.moc"

@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExifElement)
+VARNEX_TEST_MAIN(TestExifElement)
 #include "tst_exifelement.moc"

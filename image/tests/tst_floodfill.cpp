@@ -582,5 +582,5 @@ void TestFloodFill::colorRangeMakesTwoValuedImage()
     ComparePictures(FromImage(image), source);
 }
 
-QTEST_GUILESS_MAIN(TestFloodFill)
+VARNEX_TEST_MAIN(TestFloodFill)
 #include "tst_floodfill.moc"

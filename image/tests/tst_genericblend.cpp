@@ -131,5 +131,5 @@ void TestGenericBlend::blendCallsReachTheDerivedFunction()
     QCOMPARE(call.destinationRect, QRect(0, 0, 7, 6));
 }
 
-QTEST_GUILESS_MAIN(TestGenericBlend)
+VARNEX_TEST_MAIN(TestGenericBlend)
 #include "tst_genericblend.moc"

@@ -251,5 +251,5 @@ void TestGreyInvert::invertColorAlpha()
     QCOMPARE(target.argb, inverted);
 }
 
-QTEST_GUILESS_MAIN(TestGreyInvert)
+VARNEX_TEST_MAIN(TestGreyInvert)
 #include "tst_greyinvert.moc"

@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHistogram)
+VARNEX_TEST_MAIN(TestHistogram)
 #include "tst_histogram.moc"

@@ -454,5 +454,5 @@ void TestImage::threadsWriteAndRead()
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
-QTEST_GUILESS_MAIN(TestImage)
+VARNEX_TEST_MAIN(TestImage)
 #include "tst_image.moc"

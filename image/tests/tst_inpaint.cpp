@@ -487,5 +487,5 @@ void TestInpaint::iterativeWithInvalidMaskRect()
     QVERIFY(Pixels(t.destination) == before);
 }
 
-QTEST_GUILESS_MAIN(TestInpaint)
+VARNEX_TEST_MAIN(TestInpaint)
 #include "tst_inpaint.moc"

@@ -490,5 +490,5 @@ void TestPixelAccess::setTiles()
     }
 }
 
-QTEST_GUILESS_MAIN(TestPixelAccess)
+VARNEX_TEST_MAIN(TestPixelAccess)
 #include "tst_pixelaccess.moc"

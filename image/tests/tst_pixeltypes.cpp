@@ -278,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPixelTypes)
+VARNEX_TEST_MAIN(TestPixelTypes)
 #include "tst_pixeltypes.moc"

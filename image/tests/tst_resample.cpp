@@ -524,5 +524,5 @@ void TestResample::extremeTransformsStayBounded()
     QVERIFY2(LargestDifference(FromImage(destination), expected, &where) <= 1, qPrintable(where));
 }
 
-QTEST_GUILESS_MAIN(TestResample)
+VARNEX_TEST_MAIN(TestResample)
 #include "tst_resample.moc"

@@ -431,5 +431,5 @@ void TestScaleImage::extremeZooms()
     }
 }
 
-QTEST_GUILESS_MAIN(TestScaleImage)
+VARNEX_TEST_MAIN(TestScaleImage)
 #include "tst_scaleimage.moc"

@@ -207,5 +207,5 @@ void TestSharedImage::tiledContentIsShared()
     QVERIFY(!shared.IsLocked());
 }
 
-QTEST_GUILESS_MAIN(TestSharedImage)
+VARNEX_TEST_MAIN(TestSharedImage)
 #include "tst_sharedimage.moc"

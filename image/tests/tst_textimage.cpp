@@ -934,5 +934,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextImageTest)
+VARNEX_TEST_MAIN(TextImageTest)
 #include "tst_textimage.moc"

@@ -695,5 +695,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TextPathTest)
+VARNEX_TEST_MAIN(TextPathTest)
 #include "tst_textpath.moc"

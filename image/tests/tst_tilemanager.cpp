@@ -515,5 +515,5 @@ void TestTileManager::unsafeSwapFolderIsRefused()
     QVERIFY(!QFileInfo::exists(moved) || QDir().rename(moved, userLevel));
 }
 
-QTEST_GUILESS_MAIN(TestTileManager)
+VARNEX_TEST_MAIN(TestTileManager)
 #include "tst_tilemanager.moc"

@@ -535,5 +535,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestToneTransform)
+VARNEX_TEST_MAIN(TestToneTransform)
 #include "tst_tonetransform.moc"

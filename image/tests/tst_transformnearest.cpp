@@ -443,5 +443,5 @@ void TestTransformNearest::tileStoreFailureIsLoggedAndThrown()
     QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, qint64(0));
 }
 
-QTEST_GUILESS_MAIN(TestTransformNearest)
+VARNEX_TEST_MAIN(TestTransformNearest)
 #include "tst_transformnearest.moc"

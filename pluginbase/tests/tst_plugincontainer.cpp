@@ -164,5 +164,5 @@ private:
     std::unique_ptr<Plugin> plugins[3];
 };
 
-QTEST_GUILESS_MAIN(TestPluginContainer)
+VARNEX_TEST_MAIN(TestPluginContainer)
 #include "tst_plugincontainer.moc"

@@ -261,5 +261,5 @@ private:
     VNIPluginContainer* container = nullptr;
 };
 
-QTEST_MAIN(TestPluginLoading)
+VARNEX_TEST_MAIN(TestPluginLoading)
 #include "tst_pluginloading.moc"

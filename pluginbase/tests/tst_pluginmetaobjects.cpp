@@ -78,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPluginMetaObjects)
+VARNEX_TEST_MAIN(TestPluginMetaObjects)
 #include "tst_pluginmetaobjects.moc"

@@ -33,5 +33,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCrc32)
+VARNEX_TEST_MAIN(TestCrc32)
 #include "tst_crc32.moc"

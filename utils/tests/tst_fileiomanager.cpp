@@ -403,5 +403,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_GUILESS_MAIN(TestFileIOManager)
+VARNEX_TEST_MAIN(TestFileIOManager)
 #include "tst_fileiomanager.moc"

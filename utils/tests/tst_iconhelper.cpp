@@ -94,6 +94,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIconHelper)
+VARNEX_TEST_MAIN(TestIconHelper)
 
 #include "tst_iconhelper.moc"

@@ -126,5 +126,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIdContainer)
+VARNEX_TEST_MAIN(TestIdContainer)
 #include "tst_idcontainer.moc"

@@ -214,5 +214,5 @@ private:
     QString m_path;
 };
 
-QTEST_GUILESS_MAIN(TestManagedFile)
+VARNEX_TEST_MAIN(TestManagedFile)
 #include "tst_managedfile.moc"

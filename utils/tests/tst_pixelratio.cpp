@@ -83,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPixelRatio)
+VARNEX_TEST_MAIN(TestPixelRatio)
 #include "tst_pixelratio.moc"

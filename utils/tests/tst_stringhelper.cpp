@@ -74,13 +74,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-int main(int argc, char** argv)
+namespace
 {
-    // The scale factor is read when the application object is built.
+// The scale factor is read when the application object is built.
+void ScaleByTwo()
+{
     qputenv("QT_SCALE_FACTOR", "2");
-    QGuiApplication app(argc, argv);
-    TestStringHelper test;
-    return QTest::qExec(&test, argc, argv);
 }
+} // namespace
 
+VARNEX_TEST_MAIN_WITH_SETUP(TestStringHelper, ScaleByTwo)
 #include "tst_stringhelper.moc"

@@ -86,5 +86,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTypeInfo)
+VARNEX_TEST_MAIN(TestTypeInfo)
 #include "tst_typeinfo.moc"
