@@ -19,7 +19,7 @@ enum ButtonBits
     RightBit = 2
 };
 
-QPen hairline(const QColor& color)
+QPen nodeHairline(const QColor& color)
 {
     return QPen(QBrush(color, Qt::SolidPattern), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
@@ -93,7 +93,7 @@ void ControlNode::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
             gradient.setColorAt(1, Qt::lightGray);
         }
         painter->setBrush(gradient);
-        painter->setPen(hairline(Qt::black));
+        painter->setPen(nodeHairline(Qt::black));
         painter->drawEllipse(d->nodeRect);
     }
 
@@ -104,7 +104,7 @@ void ControlNode::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     if (!d->shape.isEmpty())
     {
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(hairline(color));
+        painter->setPen(nodeHairline(color));
         if (d->inverseColor)
             painter->setCompositionMode(QPainter::CompositionMode_Difference);
         painter->drawPath(d->shape);

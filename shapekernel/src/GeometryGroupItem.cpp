@@ -14,8 +14,8 @@
 
 namespace
 {
-constexpr quint64 HeaderSize = 4 + StoredForm::PlacementSize;
-constexpr quint64 RecordHeaderSize = 12;
+constexpr quint64 GroupHeaderSize = 4 + StoredForm::PlacementSize;
+constexpr quint64 GroupRecordHeaderSize = 12;
 // Deeper nesting is refused: reading recurses once per level.
 constexpr int MaxNesting = 64;
 thread_local int readingDepth = 0;
@@ -278,11 +278,7 @@ void GeometryGroupItem::editGroupActivate(bool)
     arrangeControlNodes();
     showControlNodes(true);
     update();
-    if (!d->nodeMovesConnected)
-    {
-        disableNodeMouseMove(false);
-        d->nodeMovesConnected = true;
-    }
+    disableNodeMouseMove(false);
 }
 
 void GeometryGroupItem::slotSelectionChanged(bool selected)
@@ -346,9 +342,9 @@ void GeometryGroupItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
 
 unsigned GeometryGroupItem::serializedSize() const
 {
-    unsigned size = unsigned(HeaderSize);
+    unsigned size = unsigned(GroupHeaderSize);
     for (GeometryItem* member : qAsConst(d->members))
-        size += unsigned(RecordHeaderSize) + member->serializedSize();
+        size += unsigned(GroupRecordHeaderSize) + member->serializedSize();
     return size;
 }
 
@@ -360,7 +356,7 @@ bool GeometryGroupItem::serialize(char* buffer, unsigned size, unsigned offset) 
     StoredForm::Writer header(at);
     header.putInt(qint32(d->members.size()));
     header.putPlacement(*this);
-    at += HeaderSize;
+    at += GroupHeaderSize;
     for (GeometryItem* member : qAsConst(d->members))
     {
         const unsigned length = member->serializedSize();
@@ -368,16 +364,16 @@ bool GeometryGroupItem::serialize(char* buffer, unsigned size, unsigned offset) 
         record.putInt(qint32(d->operations.value(member)));
         record.putInt(qint32(member->geometryType()));
         record.putInt(qint32(length));
-        if (!member->serialize(at + RecordHeaderSize, length, 0))
+        if (!member->serialize(at + GroupRecordHeaderSize, length, 0))
             return false;
-        at += RecordHeaderSize + length;
+        at += GroupRecordHeaderSize + length;
     }
     return true;
 }
 
 bool GeometryGroupItem::deserialize(const char* buffer, unsigned size, unsigned offset)
 {
-    if (!StoredForm::fits(buffer, size, offset, HeaderSize))
+    if (!StoredForm::fits(buffer, size, offset, GroupHeaderSize))
         return false;
     StoredForm::Reader header(buffer + offset);
     const qint32 count = header.readInt();
@@ -388,7 +384,7 @@ bool GeometryGroupItem::deserialize(const char* buffer, unsigned size, unsigned 
     clear();
     setTransform(QTransform());
     const DepthGuard depth;
-    if (readingDepth > MaxNesting || !readMembers(buffer, size, quint64(offset) + HeaderSize, count))
+    if (readingDepth > MaxNesting || !readMembers(buffer, size, quint64(offset) + GroupHeaderSize, count))
     {
         clear();
         return false;
@@ -405,24 +401,24 @@ bool GeometryGroupItem::readMembers(const char* buffer, quint64 size, quint64 at
         return false;
     for (qint32 i = 0; i < count; ++i)
     {
-        if (!StoredForm::fits(buffer, size, at, RecordHeaderSize))
+        if (!StoredForm::fits(buffer, size, at, GroupRecordHeaderSize))
             return false;
         StoredForm::Reader record(buffer + at);
         const qint32 operation = record.readInt();
         const qint32 typeId = record.readInt();
         const qint32 length = record.readInt();
-        if (length < 0 || !StoredForm::fits(buffer, size, at + RecordHeaderSize, quint64(length)))
+        if (length < 0 || !StoredForm::fits(buffer, size, at + GroupRecordHeaderSize, quint64(length)))
             return false;
         if (GeometryItem* member = ItemFactory.Create(typeId))
         {
-            if (!member->deserialize(buffer + at + RecordHeaderSize, unsigned(length), 0))
+            if (!member->deserialize(buffer + at + GroupRecordHeaderSize, unsigned(length), 0))
             {
                 delete member;
                 return false;
             }
             addItem(member, Operation(operation));
         }
-        at += RecordHeaderSize + quint64(length);
+        at += GroupRecordHeaderSize + quint64(length);
     }
     return true;
 }

@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr unsigned FormSize = 120;
+constexpr unsigned RectangleFormSize = 120;
 }
 
 RectangleItem::RectangleItem() : RectangleItem(0, 0, 0, 0, nullptr) {}
@@ -234,12 +234,12 @@ void RectangleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
 
 unsigned RectangleItem::serializedSize() const
 {
-    return FormSize;
+    return RectangleFormSize;
 }
 
 bool RectangleItem::serialize(char* buffer, unsigned size, unsigned offset) const
 {
-    if (!StoredForm::fits(buffer, size, offset, FormSize))
+    if (!StoredForm::fits(buffer, size, offset, RectangleFormSize))
         return false;
     StoredForm::Writer writer(buffer + offset);
     writer.putPoint(d->rect.topLeft());
@@ -250,7 +250,7 @@ bool RectangleItem::serialize(char* buffer, unsigned size, unsigned offset) cons
 
 bool RectangleItem::deserialize(const char* buffer, unsigned size, unsigned offset)
 {
-    if (!StoredForm::fits(buffer, size, offset, FormSize))
+    if (!StoredForm::fits(buffer, size, offset, RectangleFormSize))
         return false;
     StoredForm::Reader reader(buffer + offset);
     const QPointF topLeft = reader.readPoint();

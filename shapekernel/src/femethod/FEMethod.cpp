@@ -7,7 +7,7 @@
 
 namespace
 {
-const char* const LogSource = "src\\femethod";
+const char* const SolverLogSource = "src\\femethod";
 
 // One axis of the rule: the other end moves by -(own / other) * delta, unless
 // the other end's coefficient is zero, which leaves that axis where it was.
@@ -16,7 +16,7 @@ void carryAxis(double own, double other, double delta, double& offset, const cha
     if (other != 0.0)
         offset = -(own / other) * delta;
     else if (own != 0.0)
-        KL_LOG_ERROR(LogSource, QString::fromLatin1(refusal));
+        KL_LOG_ERROR(SolverLogSource, QString::fromLatin1(refusal));
 }
 
 void applyEdge(Edge* edge, Node* moving, const QPointF& delta)

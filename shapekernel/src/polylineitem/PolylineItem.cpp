@@ -15,8 +15,8 @@
 
 namespace
 {
-constexpr quint64 FixedSize = 4 + StoredForm::PlacementSize;
-constexpr quint64 VertexSize = 16;
+constexpr quint64 PolylineFixedSize = 4 + StoredForm::PlacementSize;
+constexpr quint64 PolylineVertexSize = 16;
 
 QRectF spanned(const QPointF& a, const QPointF& b)
 {
@@ -313,7 +313,7 @@ void PolylineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 
 unsigned PolylineItem::serializedSize() const
 {
-    return unsigned(FixedSize + VertexSize * quint64(count()));
+    return unsigned(PolylineFixedSize + PolylineVertexSize * quint64(count()));
 }
 
 bool PolylineItem::serialize(char* buffer, unsigned size, unsigned offset) const
@@ -334,7 +334,7 @@ bool PolylineItem::deserialize(const char* buffer, unsigned size, unsigned offse
         return false;
     StoredForm::Reader reader(buffer + offset);
     const qint32 n = reader.readInt();
-    if (n < 0 || !StoredForm::fits(buffer, size, offset, FixedSize + VertexSize * quint64(n)))
+    if (n < 0 || !StoredForm::fits(buffer, size, offset, PolylineFixedSize + PolylineVertexSize * quint64(n)))
         return false;
     QList<QPointF> points;
     points.reserve(n);

@@ -26,7 +26,4 @@ public:
     int editState = Normal;
     int selectedMembers = 0;
     QRectF groupRect;
-    // The corner nodes' mouse moves reach the group from the first "Edit group"
-    // on; a second one must not deliver them twice.
-    bool nodeMovesConnected = false;
 };

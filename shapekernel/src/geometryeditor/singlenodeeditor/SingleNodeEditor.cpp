@@ -16,7 +16,7 @@ using PathElements::is;
 
 namespace
 {
-const char* const LogSource = "src\\geometryeditor\\singlenodeeditor";
+const char* const SingleNodeLogSource = "src\\geometryeditor\\singlenodeeditor";
 
 bool samePoint(const QPointF& a, const QPointF& b)
 {
@@ -119,7 +119,7 @@ ControlNode* SingleNodeEditor::makeNode(int index)
 {
     if (index < 0 || index >= d->path.elementCount())
     {
-        KLLog::Error(__DATE__, __TIME__, 361, LogSource, QStringLiteral("Index out of range."));
+        KLLog::Error(__DATE__, __TIME__, 361, SingleNodeLogSource, QStringLiteral("Index out of range."));
         return nullptr;
     }
     return d->nodes.make(index, at(d->path, index));
@@ -161,7 +161,7 @@ void SingleNodeEditor::setElemetPosition(int index, const QPointF& position)
 {
     if (index < 0 || index >= d->path.elementCount())
     {
-        KLLog::Error(__DATE__, __TIME__, 342, LogSource, QStringLiteral("Index out of range."));
+        KLLog::Error(__DATE__, __TIME__, 342, SingleNodeLogSource, QStringLiteral("Index out of range."));
         return;
     }
     d->path.setElementPositionAt(index, position.x(), position.y());
