@@ -83,11 +83,12 @@ void KLPopupInfo::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == d->displayTimer)
     {
+        // Starts the fade-out (or closes at once when already transparent;
+        // the deletion on close is deferred). The display timer dies only
+        // afterwards, so the fade timer never takes over its id.
+        close();
         killTimer(d->displayTimer);
         d->displayTimer = -1;
-        // Starts the fade-out, or closes at once when already transparent
-        // (the deletion on close is deferred, so this object lives on here).
-        close();
     }
     KLWidget::timerEvent(event);
 }

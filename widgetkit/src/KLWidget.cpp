@@ -86,6 +86,23 @@ void KLWidgetPrivate::SetFadeState(int state)
     emit owner->FadeStateChanged(state);
 }
 
+void KLWidgetPrivate::StopFadeTimer(int timer)
+{
+    owner->killTimer(timer);
+    if (fadeTimer == timer)
+        fadeTimer = -1;
+}
+
+void KLWidgetPrivate::EndFade(int state, double opacity)
+{
+    // Reported before the timer dies, as receivers may start timers of their
+    // own (or a new fade) that must not take over the dying timer's id.
+    const int timer = fadeTimer;
+    SetFadeState(state);
+    StopFadeTimer(timer);
+    owner->setWindowOpacity(opacity);
+}
+
 void KLWidgetPrivate::StartFade(int state)
 {
     if (fadeTimer != -1)
@@ -390,48 +407,36 @@ void KLWidget::timerEvent(QTimerEvent* event)
     }
     // Qt keeps an opacity for windows only: a child widget ends every fade at once.
     const bool window = isWindow();
-    double opacity = windowOpacity();
+    const double opacity = windowOpacity();
     switch (d->fadeState)
     {
     case 1:
-        opacity += d->intensifyStep;
-        if (opacity >= 1.0 || !window)
-        {
-            killTimer(d->fadeTimer);
-            d->fadeTimer = -1;
-            opacity = 1.0;
-            d->SetFadeState(2);
-        }
-        setWindowOpacity(opacity);
+        if (opacity + d->intensifyStep >= 1.0 || !window)
+            d->EndFade(2, 1.0);
+        else
+            setWindowOpacity(opacity + d->intensifyStep);
         break;
     case 3:
-        opacity -= d->fadeStep;
-        if (opacity <= 0.0 || !window)
-        {
-            killTimer(d->fadeTimer);
-            d->fadeTimer = -1;
-            opacity = 0.0;
-            d->SetFadeState(2);
-        }
-        setWindowOpacity(opacity);
+        if (opacity - d->fadeStep <= 0.0 || !window)
+            d->EndFade(2, 0.0);
+        else
+            setWindowOpacity(opacity - d->fadeStep);
         break;
     case 4:
-        opacity -= d->fadeStep;
-        if (opacity <= 0.0 || !window)
+        if (opacity - d->fadeStep <= 0.0 || !window)
         {
-            killTimer(d->fadeTimer);
-            d->fadeTimer = -1;
-            opacity = 0.0;
-            setWindowOpacity(opacity);
+            setWindowOpacity(0.0);
             d->SetFadeState(0);
+            // The opacity is 0 now, so this close goes through.
             close();
-            return;
         }
-        setWindowOpacity(opacity);
+        else
+        {
+            setWindowOpacity(opacity - d->fadeStep);
+        }
         break;
     default:
-        killTimer(d->fadeTimer);
-        d->fadeTimer = -1;
+        d->StopFadeTimer(d->fadeTimer);
         break;
     }
 }

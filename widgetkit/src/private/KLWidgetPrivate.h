@@ -20,6 +20,9 @@ public:
     // Kills a running fade timer, starts a new one and reports the new state.
     void StartFade(int state);
     void SetFadeState(int state);
+    // Ends a fade in `state` with the given opacity.
+    void EndFade(int state, double opacity);
+    void StopFadeTimer(int timer);
     // Hover kind at a point in parent coordinates, with the cursor it shows.
     void UpdateHover(const QPoint& parentPoint);
     void ApplyHoverCursor();
