@@ -21,6 +21,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
+    // The path item's own hit shape (which counts the pen) stroked 1 wide.
+    QPainterPath thinStroke() const;
+
     bool m_inverseColor = false;
     bool m_shapeAsBoundRect = false;
 };

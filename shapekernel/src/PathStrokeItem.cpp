@@ -22,14 +22,21 @@ void PathStrokeItem::setShapeAsBoundRect(bool on)
     m_shapeAsBoundRect = on;
 }
 
+// The path item's bounding rectangle is built from shape(), so the rectangle
+// used as the hit shape is computed here as the path item computes it from the
+// thin stroke; asking boundingRect() would recurse.
 QPainterPath PathStrokeItem::shape() const
 {
+    if (!m_shapeAsBoundRect)
+        return thinStroke();
+    const bool hairline = pen().style() == Qt::NoPen || pen().widthF() == 0.0;
     QPainterPath hit;
-    if (m_shapeAsBoundRect)
-    {
-        hit.addRect(boundingRect());
-        return hit;
-    }
+    hit.addRect(hairline ? path().controlPointRect() : thinStroke().controlPointRect());
+    return hit;
+}
+
+QPainterPath PathStrokeItem::thinStroke() const
+{
     QPainterPathStroker stroker;
     stroker.setWidth(1);
     return stroker.createStroke(QGraphicsPathItem::shape());
