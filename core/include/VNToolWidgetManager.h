@@ -1,0 +1,48 @@
+#pragma once
+// The tool panels of all tools in one container widget, the general content,
+// of which one panel (or none) is shown: the panel of the active tool. The
+// main window puts the general content into a dock widget. Works like the
+// tool bar manager, with a container and signal of its own. GUI thread only.
+
+#include "core_export.h"
+
+#include <QtCore/QObject>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+class VNToolWidgetManagerPrivate;
+
+class CORE_EXPORT VNToolWidgetManager : public QObject
+{
+    Q_OBJECT
+public:
+    static void InitInstance();
+    static VNToolWidgetManager* GetInstance();
+    // Deletes the general content with every panel still inside.
+    static void ReleaseInstance();
+
+    // The widget becomes a hidden child of the general content; false when it
+    // is registered already.
+    static bool Add(QWidget* widget, const QString& uid);
+    // Hidden and taken out, not deleted.
+    static void Remove(QWidget* widget);
+    // Shows the widget in place of the current one; null hides the current one.
+    static void Activate(QWidget* widget);
+    static QString CurrentUID();
+    static QWidget* GeneralContent();
+    static bool IsGeneralContentEmpty();
+
+signals:
+    void ContentChanged();
+
+private slots:
+    void OnContentDestroyed(QObject* object);
+
+private:
+    VNToolWidgetManager();
+    ~VNToolWidgetManager() override;
+    Q_DISABLE_COPY(VNToolWidgetManager)
+    VNToolWidgetManagerPrivate* d;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "VNToolContent.h"
+
+class VNToolBarManagerPrivate : public VNToolContent
+{
+public:
+    using VNToolContent::VNToolContent;
+};

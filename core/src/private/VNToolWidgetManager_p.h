@@ -1,0 +1,9 @@
+#pragma once
+
+#include "VNToolContent.h"
+
+class VNToolWidgetManagerPrivate : public VNToolContent
+{
+public:
+    using VNToolContent::VNToolContent;
+};
