@@ -1,0 +1,70 @@
+#include "VNFileDialog.h"
+
+#include <QtWidgets/QFileDialog>
+
+int VNFileDialog::s_running = 0;
+
+namespace
+{
+// Counts a running dialog for the lifetime of the call.
+class RunningDialog
+{
+public:
+    explicit RunningDialog(int& count)
+        : m_count(count)
+    {
+        ++m_count;
+    }
+    ~RunningDialog() { --m_count; }
+    RunningDialog(const RunningDialog&) = delete;
+    RunningDialog& operator=(const RunningDialog&) = delete;
+
+private:
+    int& m_count;
+};
+} // namespace
+
+QString VNFileDialog::GetOpenFileName(const QString& caption, const QString& dir, const QString& filter)
+{
+    const RunningDialog running(s_running);
+    return QFileDialog::getOpenFileName(nullptr, caption, dir, filter);
+}
+
+QStringList VNFileDialog::GetOpenFileNames(const QString& caption, const QString& dir, const QString& filter)
+{
+    const RunningDialog running(s_running);
+    return QFileDialog::getOpenFileNames(nullptr, caption, dir, filter);
+}
+
+QString VNFileDialog::GetExistingDirectory(const QString& caption, const QString& dir)
+{
+    const RunningDialog running(s_running);
+    return QFileDialog::getExistingDirectory(nullptr, caption, dir, QFileDialog::ShowDirsOnly);
+}
+
+QString VNFileDialog::GetSaveFileName(const QString& caption, const QString& dir, const QString& filter,
+                                      const QString& fileName, QString* selectedFilter)
+{
+    const RunningDialog running(s_running);
+    QString result;
+    QFileDialog dialog(nullptr, caption, dir, filter);
+    dialog.selectFile(dir + QStringLiteral("/%1").arg(fileName));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (selectedFilter && !selectedFilter->isEmpty())
+        dialog.selectNameFilter(*selectedFilter);
+    if (dialog.exec() == QDialog::Accepted)
+    {
+        const QStringList files = dialog.selectedFiles();
+        result = files.value(0);
+        if (selectedFilter)
+            *selectedFilter = dialog.selectedNameFilter();
+    }
+    return result;
+}
+
+bool VNFileDialog::IsExecuting()
+{
+    return s_running != 0;
+}
