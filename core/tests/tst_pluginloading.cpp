@@ -90,6 +90,9 @@ private slots:
 
         QSignalSpy failed(app, &VNApplication::PluginLoadingError);
         QSignalSpy loaded(app, &VNApplication::PluginLoaded);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                             "Plugin: \".*missing.so\" loading error\\. Loading time is [0-9.e-]+ sec\\. "
+                                             "Error message is \"Missing file\"\\.$")));
         VNApplication::LoadPlugins(QStringList{missing, text, foreign, empty, tool});
         QCOMPARE(failed.count(), 4);
         QCOMPARE(loaded.count(), 1);

@@ -55,7 +55,9 @@ void VNReadersPool::Release(QObject* reader)
 void VNReadersPool::Remove(QObject* reader, bool canComeBack)
 {
     QMutexLocker lock(&m_mutex);
-    while (canComeBack && m_lent.contains(reader))
+    // Readers that cannot come back were dropped from the lent ones when they
+    // left, so this waits only for readers that will return.
+    while (canComeBack && !m_lent.isEmpty())
         m_returned.wait(&m_mutex);
     if (m_free.removeOne(reader))
         ++m_surplus;

@@ -2,8 +2,9 @@
 // One pool of interchangeable readers that background tasks borrow and give
 // back from any thread. The free readers are a stack (the reader given back
 // last is lent next); a semaphore counts the permits to take one, and a mutex
-// guards the lists. A reader can leave the pool at any time: one that can come
-// back is waited for, one that cannot (it was destroyed) is forgotten at once.
+// guards the lists. A reader can leave the pool at any time: when it can come
+// back, the pool first waits until every lent reader is back; one that cannot
+// (it was destroyed) is forgotten at once, without waiting.
 
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
@@ -25,8 +26,8 @@ public:
     QObject* Acquire();
     // Gives a lent reader back; a reader that is not lent from here is ignored.
     void Release(QObject* reader);
-    // Takes the reader out of the pool. When it is lent out and canComeBack,
-    // waits until it is given back; otherwise it is dropped at once.
+    // Takes the reader out of the pool. With canComeBack, first waits until
+    // every lent reader is given back; otherwise drops it at once.
     void Remove(QObject* reader, bool canComeBack);
     // Waits for a free reader and names it without lending it; null once the
     // pool owns no reader.
