@@ -69,10 +69,16 @@ private slots:
     void noPoolNoReader()
     {
         VNImageFileManager* manager = VNImageFileManager::GetInstance();
+        // A plug-in that reads png but makes no reader gets no pool.
+        FakeImageFileSpec readerless;
+        readerless.formats = {{QStringLiteral("png"), 1}};
+        FakeImageFilePlugin noReaders(readerless);
+        manager->Register(&noReaders);
         QVERIFY(!manager->AcquireReader(QStringLiteral("jpg")));
         VNImageFileManager::InitReadersPool();
         QVERIFY(!manager->AcquireReader(QStringLiteral("gif")));
         QVERIFY(!manager->AcquireReader(QStringLiteral("png")));
+        QVERIFY(!manager->AcquireReader(QStringLiteral("bmp")));
         VNImageFileManager::ReleaseReadersPool();
         QVERIFY(!manager->AcquireReader(QStringLiteral("jpg")));
         QCOMPARE(plugin->LiveReaders(), 0);
