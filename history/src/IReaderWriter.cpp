@@ -1,0 +1,5 @@
+#include "IReader.h"
+#include "IWriter.h"
+
+IReader::~IReader() = default;
+IWriter::~IWriter() = default;

@@ -1,0 +1,20 @@
+#include "KeloCommandData.h"
+
+KeloCommandData::~KeloCommandData() = default;
+
+bool EmptyCommandData::Serialize(IWriter*)
+{
+    return true;
+}
+
+bool EmptyCommandData::Deserialize(IReader*)
+{
+    return true;
+}
+
+void EmptyCommandData::ReleaseSerializeData() {}
+
+unsigned int EmptyCommandData::GetDataType() const
+{
+    return DataType;
+}

@@ -1,0 +1,129 @@
+#include "KeloSerializeData.h"
+
+#include "KLLog.h"
+#include "KeloCommandData.h"
+#include "KeloReaderWriter.h"
+#include "KeloTemporaryFiles.h"
+
+#include <exception>
+
+namespace
+{
+const char* const kSerializeDataPath = "src\\kelocommandprivate\\KeloSerializeData";
+}
+
+KeloCommandDataSerializer::WorkObject::SerializeData::SerializeData(KeloCommandData* data, const QDir& folder)
+    : m_data(data)
+    , m_file(std::make_unique<KeloReaderWriter>())
+    , m_folder(folder)
+{
+}
+
+KeloCommandDataSerializer::WorkObject::SerializeData::~SerializeData()
+{
+    delete m_data;
+}
+
+KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
+{
+    QMutexLocker locker(&m_lock);
+    m_lent = true;
+    if (m_stored && m_released)
+        ReadBack();
+    return m_data;
+}
+
+void KeloCommandDataSerializer::WorkObject::SerializeData::GiveBack()
+{
+    QMutexLocker locker(&m_lock);
+    m_lent = false;
+}
+
+void KeloCommandDataSerializer::WorkObject::SerializeData::Store(int id, WorkObject* owner)
+{
+    QMutexLocker locker(&m_lock);
+    // Under the entry lock, so that an id given back from now on is queued
+    // anew and not lost with this one.
+    owner->Dequeue(id);
+    if (m_removed || m_lent)
+        return;
+    if (!m_stored && !Write())
+        return;
+    if (!m_released)
+    {
+        m_data->ReleaseSerializeData();
+        m_released = true;
+    }
+}
+
+void KeloCommandDataSerializer::WorkObject::SerializeData::Destroy()
+{
+    QMutexLocker locker(&m_lock);
+    m_removed = true;
+    delete m_data;
+    m_data = nullptr;
+    m_file.reset();
+}
+
+// A payload is freed only with a complete copy on disk: a file that cannot be
+// made or filled is removed again, and the data stays in memory until the
+// next time it is given back.
+bool KeloCommandDataSerializer::WorkObject::SerializeData::Write()
+{
+    const QString folder = KeloTemporaryFiles::PrepareFolder(m_folder.path());
+    if (folder.isEmpty())
+        return false;
+    const QString name = folder + QLatin1Char('/') + KeloTemporaryFiles::NewFileName();
+    if (!m_file->Open(name))
+    {
+        m_file = std::make_unique<KeloReaderWriter>();
+        return false;
+    }
+    bool written = false;
+    try
+    {
+        written = m_data->Serialize(m_file.get());
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(kSerializeDataPath, e);
+    }
+    m_file->Close();
+    if (!written)
+    {
+        KL_LOG_ERROR(kSerializeDataPath, QStringLiteral("Serialize data error. Destination file:\"%1\"").arg(name));
+        m_file = std::make_unique<KeloReaderWriter>();
+        return false;
+    }
+    m_stored = true;
+    return true;
+}
+
+void KeloCommandDataSerializer::WorkObject::SerializeData::ReadBack()
+{
+    if (!m_file->Open(QString()))
+        return;
+    if (!m_file->Seek(0))
+    {
+        m_file->Close();
+        return;
+    }
+    m_released = false;
+    bool read = false;
+    try
+    {
+        read = m_data->Deserialize(m_file.get());
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(kSerializeDataPath, e);
+    }
+    if (!read)
+    {
+        KL_LOG_ERROR(kSerializeDataPath, QStringLiteral("Deserialize data error."));
+        // Never a partly filled payload: the command sees none and refuses.
+        m_data->ReleaseSerializeData();
+        m_released = true;
+    }
+    m_file->Close();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// One entry of the serializer: the data object, its undo data file, and the
+// state that the GUI thread and the job share under the entry lock: whether
+// the data is stored in its file, whether its payload is freed, whether a
+// command has it on loan, and whether the entry was removed.
+
+#include "KeloSerializerWorkObject.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QMutex>
+
+#include <memory>
+
+class KeloReaderWriter;
+
+class KeloCommandDataSerializer::WorkObject::SerializeData
+{
+public:
+    SerializeData(KeloCommandData* data, const QDir& folder);
+    ~SerializeData();
+    SerializeData(const SerializeData&) = delete;
+    SerializeData& operator=(const SerializeData&) = delete;
+
+    // GUI thread: the data for a command's step, read back from the file when
+    // its payload was freed. A failed read-back leaves the object without
+    // payload, so the command's own checks refuse it.
+    KeloCommandData* Lend();
+    // GUI thread: the step is over; the job may store and free the data again.
+    void GiveBack();
+    // Job: takes the id out of the queue and, unless the entry is on loan or
+    // removed, writes the data once and frees its payload.
+    void Store(int id, WorkObject* owner);
+    // Deletes the data and the file; the job leaves a removed entry alone.
+    void Destroy();
+
+private:
+    bool Write();
+    void ReadBack();
+
+    QMutex m_lock;
+    KeloCommandData* m_data;
+    bool m_stored = false;
+    std::unique_ptr<KeloReaderWriter> m_file;
+    bool m_released = false;
+    QDir m_folder;
+    bool m_lent = false;
+    bool m_removed = false;
+};

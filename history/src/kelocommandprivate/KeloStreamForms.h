@@ -1,0 +1,31 @@
+#pragma once
+// The stream forms of the undo data file that are more than one Qt operator:
+// images with their scan lines, tiled images tile by tile, node lists and
+// paths read with a check of every element, and values carried inside a byte
+// array. A failed read sets the stream's status and leaves the target as it
+// was.
+
+#include "KLPathElement.h"
+
+class QDataStream;
+class QImage;
+union KLRGBA32i;
+template <class P, int TW, int TH>
+class KLImage;
+
+namespace KeloStreamForms
+{
+void WriteImage(QDataStream& stream, const QImage& image);
+void ReadImage(QDataStream& stream, QImage& image);
+void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i, 128, 128>& image);
+void ReadTiledImage(QDataStream& stream, KLImage<KLRGBA32i, 128, 128>& image);
+void ReadPathElements(QDataStream& stream, KLPathNodes& nodes);
+void ReadSubpaths(QDataStream& stream, KLPath& path);
+
+// value written by its own operator into a byte array of the pinned version,
+// and that array written as a QByteArray item.
+template <class Value>
+void WriteWrapped(QDataStream& stream, const Value& value);
+template <class Value>
+void ReadWrapped(QDataStream& stream, Value& value);
+} // namespace KeloStreamForms
