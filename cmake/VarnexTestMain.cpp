@@ -26,6 +26,12 @@ QMap<QString, Entry>& Registry()
     return registry;
 }
 
+VarnexTest::ApplicationFactory& InstalledApplication()
+{
+    static VarnexTest::ApplicationFactory factory = nullptr;
+    return factory;
+}
+
 int Usage(const char* program)
 {
     std::fprintf(stderr, "usage: %s TEST [QtTest arguments]\ntests:\n", program);
@@ -47,6 +53,12 @@ bool VarnexTest::Register(const char* sourceFile, Factory factory, BeforeApplica
     return true;
 }
 
+bool VarnexTest::SetApplicationFactory(ApplicationFactory factory)
+{
+    InstalledApplication() = factory;
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 2 || !Registry().contains(QString::fromLocal8Bit(argv[1])))
@@ -61,8 +73,9 @@ int main(int argc, char** argv)
     testArgv.insert(testArgv.end(), argv + 2, argv + argc);
     testArgv.push_back(nullptr);
 
-    QApplication app(testArgc, testArgv.data());
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    const std::unique_ptr<QApplication> app(InstalledApplication() ? InstalledApplication()(testArgc, testArgv.data())
+                                                                 : new QApplication(testArgc, testArgv.data()));
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
     QTest::setMainSourcePath(entry.sourceFile);
     std::unique_ptr<QObject> test(entry.factory());
     return QTest::qExec(test.get(), testArgc, testArgv.data());

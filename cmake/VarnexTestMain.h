@@ -7,6 +7,7 @@
 // and one link.
 #pragma once
 
+class QApplication;
 class QObject;
 
 namespace VarnexTest
@@ -16,7 +17,19 @@ using Factory = QObject* (*)();
 using BeforeApplication = void (*)();
 
 bool Register(const char* sourceFile, Factory factory, BeforeApplication before = nullptr);
+
+// The application object every class of the program runs under; a plain
+// QApplication unless one file of the program names another.
+using ApplicationFactory = QApplication* (*)(int& argc, char** argv);
+bool SetApplicationFactory(ApplicationFactory factory);
 } // namespace VarnexTest
+
+#define VARNEX_TEST_APPLICATION(ApplicationClass)                                                             \
+    namespace                                                                                                 \
+    {                                                                                                         \
+    const bool varnexTestApplication = VarnexTest::SetApplicationFactory(                                     \
+        [](int& argc, char** argv) -> QApplication* { return new ApplicationClass(argc, argv); });            \
+    }
 
 #define VARNEX_TEST_MAIN_WITH_SETUP(TestObject, before)                                                       \
     namespace                                                                                                 \
