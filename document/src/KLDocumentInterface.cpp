@@ -11,7 +11,7 @@
 
 namespace
 {
-const char* const SourcePath = "src\\KLDocumentInterface";
+const char* const DocumentInterfaceSource = "src\\KLDocumentInterface";
 
 void RegisterMetaTypes()
 {
@@ -54,7 +54,7 @@ bool KLDocumentInterface::Lock()
     if (m_lockState)
         return false;
     m_lockState = true;
-    KL_LOG_ERROR(SourcePath, QStringLiteral("Document lock state: %1").arg(1));
+    KL_LOG_ERROR(DocumentInterfaceSource, QStringLiteral("Document lock state: %1").arg(1));
     emit Locked();
     return true;
 }
@@ -64,7 +64,7 @@ bool KLDocumentInterface::Unlock()
     if (!m_lockState)
         return false;
     m_lockState = false;
-    KL_LOG_ERROR(SourcePath, QStringLiteral("Document lock state: %1").arg(0));
+    KL_LOG_ERROR(DocumentInterfaceSource, QStringLiteral("Document lock state: %1").arg(0));
     emit Unlocked();
     return true;
 }

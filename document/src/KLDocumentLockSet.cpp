@@ -4,7 +4,7 @@
 
 namespace
 {
-void Take(QReadWriteLock* lock, bool write)
+void TakeLock(QReadWriteLock* lock, bool write)
 {
     if (!lock)
         return;
@@ -28,8 +28,8 @@ bool KLDocumentLockSet::IsEmpty() const
 
 void KLDocumentLockSet::Lock(bool write) const
 {
-    Take(m_first.data(), write);
-    Take(m_second.data(), write);
+    TakeLock(m_first.data(), write);
+    TakeLock(m_second.data(), write);
 }
 
 void KLDocumentLockSet::Unlock() const

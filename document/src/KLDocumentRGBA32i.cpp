@@ -1,23 +1,32 @@
 #include "KLDocumentRGBA32i.h"
 
+#include "KLBlendingThread.h"
 #include "KLChannelModel.h"
+#include "KLDocumentParamProxy.h"
 
 #include <QtCore/QReadLocker>
 #include <QtCore/QWriteLocker>
 
 KLDocumentRGBA32i::KLDocumentRGBA32i()
 {
+    MakeBlendingThread();
     connect(m_store.composite.styleProxy.get(), &KLStyleProxy::ModelChanged, this, &KLDocumentRGBA32i::OnStyleChanged);
     m_channelModel = new KLChannelModel(this);
+    m_paramProxy = new KLDocumentParamProxy(this);
+    m_paramProxy->SetDocument(this);
 }
 
 KLDocumentRGBA32i::KLDocumentRGBA32i(const KLDocumentInterface& source)
     : KLDocumentInterface(source)
     , m_store(static_cast<const KLDocumentRGBA32i&>(source).m_store)
+    , m_forwardsProgress(false)
 {
+    MakeBlendingThread();
     connect(m_store.composite.styleProxy.get(), &KLStyleProxy::ModelChanged, this, &KLDocumentRGBA32i::OnStyleChanged);
     m_channelModel = new KLChannelModel(this);
     CopyChannels(source);
+    m_paramProxy = new KLDocumentParamProxy(this);
+    m_paramProxy->SetDocument(this);
     Recompose(QRect());
 }
 
@@ -26,7 +35,16 @@ KLDocumentRGBA32i::~KLDocumentRGBA32i()
     if (KLStyleProxy* proxy = GetStyleProxy())
         proxy->CancelProcessing();
     EmitAboutToClose(this);
-    StopBlending();
+    // Both threads end before the layers go: no application of opacities and
+    // no composition task may reach a freed record.
+    delete m_paramProxy;
+    m_paramProxy = nullptr;
+    KLBlendingThread* thread = nullptr;
+    {
+        QMutexLocker locker(&m_threadMutex);
+        std::swap(thread, m_blendingThread);
+    }
+    delete thread;
 }
 
 KLDocumentLockSet KLDocumentRGBA32i::GetLayerLocks(uint index) const

@@ -6,6 +6,12 @@
 #include "KLDocumentLockSet.h"
 #include "KLDocumentTemplate.h"
 
+#include <QtCore/QMutex>
+#include <QtCore/QPair>
+
+class KLBlendingThread;
+class KLDocumentParamProxy;
+
 class KLDocumentRGBA32i : public KLDocumentInterface
 {
     Q_OBJECT
@@ -20,6 +26,20 @@ public:
     // ForWrite take for an index at this moment; the lockers hold them.
     KLDocumentLockSet GetLayerLocks(uint index) const;
     KLDocumentLockSet GetChannelLocks(uint channelIndex) const;
+
+    // Used by the blending thread. The composition of a rectangle (a null
+    // rectangle or the whole canvas: of everything) into the composite; the
+    // style pass over a rectangle into the styled composite; each returns the
+    // rectangle it changed.
+    QRect ComposeRectangle(const QRect& rect);
+    QRect StyleRectangle(const QRect& rect, const QSize& canvasSize);
+    void CopyCompositeToStyled();
+    // Stores the style-enabled flag when it differs.
+    void SetStyleEnabled(bool enabled);
+    // Used by the parameter thread: writes the opacities of the layers with
+    // these ids (the composite and unknown ids skipped) and returns the
+    // layers that changed, by their index now, in ascending order.
+    QList<QPair<uint, double>> ApplyOpacities(const QMap<QString, double>& opacities);
 
     // Layers, channels and masks.
     bool AddLayer(const QString& name, const KLImage<KLRGBA128f, 128, 32>& image) override;
@@ -247,6 +267,18 @@ private:
     // nothing.
     bool ApplySequence(const QList<uint>& order);
     bool MoveLayers(uint target, const QList<uint>& layers, bool under);
+    // What an adjustment layer does to its image plane and its session while
+    // it is composed.
+    struct AdjustmentPass
+    {
+        bool storePlane;
+        bool notify;
+    };
+    // Draws entries count-1 up to 1 onto target, which covers the document
+    // rectangle area. The caller holds the list read lock.
+    void DrawLayers(Image& target, const QRect& area, bool wholeDocument, AdjustmentPass pass) const;
+    void DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area, bool wholeDocument,
+                             AdjustmentPass pass) const;
     // Tells the adjustment layers above index that their input changed.
     void NotifyAdjustmentsAbove(uint index);
     // Sets the canvas size and clears the composites.
@@ -261,12 +293,22 @@ private:
     Result ReadLayer(uint index, Result fallback, Read read) const;
     void CopyChannels(const KLDocumentInterface& source);
 
+    // Makes the blending thread and connects it to the document.
+    void MakeBlendingThread();
+    // Posts a recomposition (style false) or a style update of rect to the
+    // blending thread, if there is one. Callable from any thread.
+    void PostToBlendingThread(const QRect& rect, bool style);
+
     KLDocumentTemplate m_store;
-    QObject* m_blendingThread = nullptr;
+    KLBlendingThread* m_blendingThread = nullptr;
     KLChannelModel* m_channelModel = nullptr;
-    QObject* m_paramProxy = nullptr;
+    KLDocumentParamProxy* m_paramProxy = nullptr;
     bool m_inBlending = false;
     bool m_stylizing = false;
+    // A document made as a copy does not pass on the style progress.
+    bool m_forwardsProgress = true;
+    // Guards the blending thread pointer for posts from other threads.
+    mutable QMutex m_threadMutex;
 };
 
 template <class Change>

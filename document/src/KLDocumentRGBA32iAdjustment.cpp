@@ -70,29 +70,6 @@ bool KLDocumentRGBA32i::GetStyleState() const
     return m_store.composite.styleEnabled;
 }
 
-// Switched here until the blending thread takes the request over.
-void KLDocumentRGBA32i::EnableStyle(bool enable)
-{
-    {
-        QWriteLocker locker(m_store.composite.sharedLock.data());
-        m_store.composite.styleEnabled = enable;
-    }
-    EmitStyleStateChanged(enable);
-}
-
-void KLDocumentRGBA32i::BlockStylization(bool block)
-{
-    emit StylizationBlocked(block);
-}
-
-void KLDocumentRGBA32i::OnStyleChanged()
-{
-    if (!m_blendingThread)
-        return;
-    if (KLStyleProxy* proxy = GetStyleProxy())
-        proxy->CancelProcessing();
-}
-
 void KLDocumentRGBA32i::OnAdjustmentchanged(QString layerUID)
 {
     bool visible = true;

@@ -1,8 +1,11 @@
-// Composition requests, the modification bracket and the notices that keep
+// The composition of the layers into the composite, the style pass into the
+// styled composite, the modification bracket and the notices that keep
 // adjustment layers and the style informed.
 
 #include "KLDocumentRGBA32i.h"
 
+#include "KLBlendModes.h"
+#include "KLCompositing.h"
 #include "VNAdjustment.h"
 
 #include <QtCore/QReadLocker>
@@ -10,13 +13,214 @@
 
 #include <algorithm>
 
-void KLDocumentRGBA32i::Recompose(const QRect&)
+namespace
 {
+using Image = KLDocumentInterface::Image;
+
+// What composition reads of a raster or text layer, copied under its lock.
+struct LayerPicture
+{
+    explicit LayerPicture(const PixelLayerData& record)
+        : image(record.image)
+        , offset(record.offset)
+        , mask(record.mask)
+        , maskOffset(record.maskOffset)
+        , blendMode(record.blendMode)
+        , flags(record.flags)
+        , opacity(record.opacity)
+        , maskType(record.maskType)
+    {
+    }
+
+    Image image;
+    QPoint offset;
+    Image mask;
+    QPoint maskOffset;
+    uint blendMode;
+    uint flags;
+    double opacity;
+    bool maskType;
+};
+
+bool UsesMask(uint flags)
+{
+    return (flags & KLDocumentInterface::LayerHasMask) && (flags & KLDocumentInterface::LayerMaskEnabled);
+}
+
+unsigned ModeOf(uint blendIndex)
+{
+    return KLBlendModeFromLayerCode(int(blendIndex));
+}
+
+// Draws the layer so that each of its pixels lands at its document position
+// in target, which covers the document rectangle area.
+void DrawPicture(const LayerPicture& layer, Image& target, const QRect& area)
+{
+    const QRect covered = area & QRect(layer.offset, layer.image.GetSize());
+    if (covered.isEmpty())
+        return;
+    const QRect source = covered.translated(-layer.offset);
+    const QRect destination = covered.translated(-area.topLeft());
+    const unsigned mode = ModeOf(layer.blendMode);
+    if (UsesMask(layer.flags))
+        BlendMaskOn(layer.image, source, mode, target, destination, layer.opacity, layer.mask,
+                    covered.translated(-layer.maskOffset), layer.maskType, false);
+    else
+        BlendOn(layer.image, source, mode, target, destination, layer.opacity, false);
+}
+} // namespace
+
+void KLDocumentRGBA32i::Recompose(const QRect& rect)
+{
+    PostToBlendingThread(rect, false);
+}
+
+QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect)
+{
+    const AdjustmentPass pass{true, !IsInModification()};
+    const QSize size = GetSize();
+    const QRect whole(QPoint(0, 0), size);
+    QReadLocker list(&m_store.listLock);
+    const bool wholeDocument = rect.isNull() || rect == whole;
+    const QRect area = wholeDocument ? whole : rect & whole;
+    if (area.isEmpty() && !wholeDocument)
+        return area;
+    Image target(unsigned(area.width()), unsigned(area.height()));
+    DrawLayers(target, area, wholeDocument, pass);
+    {
+        KLSharedImageLockerForWrite<Image> locker(&m_store.composite.composite);
+        if (wholeDocument)
+            static_cast<Image&>(m_store.composite.composite) = target;
+        else
+            BlendOn(target, target.GetRect(), KLBlendMode::Source, static_cast<Image&>(m_store.composite.composite), area,
+                    1.0, false);
+    }
+    // Told after the composite lock is given back: the effects read the
+    // composite under its read lock.
+    if (pass.notify)
+        StyleAttachedImageChanged(area);
+    return area;
 }
 
 KLDocumentInterface::Image KLDocumentRGBA32i::ComposeImage()
 {
-    return Image(unsigned(GetWidth()), unsigned(GetHeight()));
+    const QSize size = GetSize();
+    Image image(unsigned(size.width()), unsigned(size.height()));
+    {
+        QReadLocker list(&m_store.listLock);
+        DrawLayers(image, QRect(QPoint(0, 0), size), true, AdjustmentPass{false, false});
+    }
+    if (GetStyleState())
+    {
+        if (KLStyleProxy* proxy = GetStyleProxy())
+            proxy->ProcessImage(image, size, image.GetRect());
+    }
+    return image;
+}
+
+void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeDocument, AdjustmentPass pass) const
+{
+    for (uint index = m_store.Count(); index-- > 1;)
+    {
+        const LayerEntry& entry = m_store.layers[index];
+        if (entry.type == AdjustmentLayer)
+        {
+            DrawAdjustmentLayer(static_cast<AdjustmentLayerData&>(*entry.record), target, area, wholeDocument, pass);
+            continue;
+        }
+        std::unique_ptr<LayerPicture> picture;
+        {
+            QReadLocker layer(entry.record->lock.data());
+            if (entry.record->flags & LayerVisible)
+                picture = std::make_unique<LayerPicture>(static_cast<const PixelLayerData&>(*entry.record));
+        }
+        if (picture)
+            DrawPicture(*picture, target, area);
+    }
+}
+
+void KLDocumentRGBA32i::DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area,
+                                           bool wholeDocument, AdjustmentPass pass) const
+{
+    std::unique_ptr<AdjustmentLayerData> work;
+    {
+        QReadLocker locker(layer.lock.data());
+        work = std::make_unique<AdjustmentLayerData>(layer, false);
+    }
+    if (pass.storePlane)
+    {
+        if (wholeDocument)
+            work->plane = target;
+        else
+            BlendOn(target, target.GetRect(), KLBlendMode::Source, work->plane, area, 1.0, false);
+        QWriteLocker locker(layer.lock.data());
+        QWriteLocker planeLocker(layer.planeLock.data());
+        layer.plane = work->plane;
+    }
+    if ((work->flags & LayerVisible) && work->adjustment)
+    {
+        Image processed = target;
+        work->adjustment->Apply(work->session, &processed, processed.GetRect(), GetSize());
+        const unsigned mode = ModeOf(work->blendMode);
+        if (UsesMask(work->flags))
+            BlendMaskOn(processed, processed.GetRect(), mode, target, target.GetRect(), work->opacity, work->mask,
+                        area.translated(-work->maskOffset), work->maskType, true);
+        else
+            BlendOn(processed, processed.GetRect(), mode, target, target.GetRect(), work->opacity, true);
+    }
+    if (pass.notify)
+    {
+        QReadLocker locker(layer.lock.data());
+        if (layer.adjustment)
+            layer.adjustment->AttachedImageChanged(layer.session, area);
+    }
+}
+
+QRect KLDocumentRGBA32i::StyleRectangle(const QRect& rect, const QSize& canvasSize)
+{
+    KLStyleProxy* proxy = GetStyleProxy();
+    if (!proxy)
+        return rect;
+    const QRect processing = proxy->GetProcessingRectangle(rect);
+    Image copy;
+    {
+        KLSharedImageLockerForRead<Image> locker(&m_store.composite.composite);
+        copy = m_store.composite.composite;
+    }
+    const bool processed =
+        proxy->GetEffectiveEffectCount() > 0 && proxy->ProcessImage(copy, canvasSize, processing);
+    QWriteLocker shared(m_store.composite.sharedLock.data());
+    if (processed)
+    {
+        if (processing == copy.GetRect())
+            m_store.composite.styledComposite = copy;
+        else
+            BlendOn(copy, processing, KLBlendMode::Source, m_store.composite.styledComposite, processing, 1.0, false);
+        return processing;
+    }
+    KLSharedImageLockerForRead<Image> locker(&m_store.composite.composite);
+    m_store.composite.styledComposite = m_store.composite.composite;
+    return rect;
+}
+
+void KLDocumentRGBA32i::CopyCompositeToStyled()
+{
+    if (!GetStyleProxy())
+        return;
+    Image composite;
+    {
+        KLSharedImageLockerForRead<Image> locker(&m_store.composite.composite);
+        composite = m_store.composite.composite;
+    }
+    QWriteLocker shared(m_store.composite.sharedLock.data());
+    m_store.composite.styledComposite = composite;
+}
+
+void KLDocumentRGBA32i::SetStyleEnabled(bool enabled)
+{
+    QWriteLocker shared(m_store.composite.sharedLock.data());
+    if (m_store.composite.styleEnabled != enabled)
+        m_store.composite.styleEnabled = enabled;
 }
 
 void KLDocumentRGBA32i::BeginModification()
@@ -73,24 +277,4 @@ void KLDocumentRGBA32i::NotifyAdjustmentsAbove(uint index)
         if (record->adjustment)
             record->adjustment->AttachedImageChanged(record->session, canvas);
     }
-}
-
-void KLDocumentRGBA32i::StopBlending()
-{
-}
-
-void KLDocumentRGBA32i::ReleaseResources()
-{
-    StopBlending();
-}
-
-void KLDocumentRGBA32i::BlendException(QString message)
-{
-    emit Exception(message);
-}
-
-void KLDocumentRGBA32i::BlendByLayerRect(uint layerID)
-{
-    const QRect rect = GetLayerOffset(layerID);
-    Recompose(rect.isValid() ? rect : QRect());
 }

@@ -2,6 +2,7 @@
 
 #include "KLDocumentRGBA32i.h"
 
+#include "KLDocumentParamProxy.h"
 #include "KLPathsListModel.h"
 
 #include <QtCore/QReadLocker>
@@ -19,19 +20,33 @@ bool IsCanvasDimension(int value)
 
 bool KLDocumentRGBA32i::SetOpacity(uint index, double opacity)
 {
-    // Applied at once until the parameter thread takes the values over.
-    const bool changed = ChangeLayer(index, false, [&](const LayerEntry& entry) {
-        if (entry.record->opacity == opacity)
-            return false;
-        entry.record->opacity = opacity;
-        return true;
-    });
-    if (changed)
-    {
-        EmitOpacityChanged(index, opacity);
-        Recompose(QRect());
-    }
+    m_paramProxy->SetOpacity(index, opacity);
     return true;
+}
+
+QList<QPair<uint, double>> KLDocumentRGBA32i::ApplyOpacities(const QMap<QString, double>& opacities)
+{
+    QList<QPair<uint, double>> changed;
+    QReadLocker list(&m_store.listLock);
+    QMap<int, double> byIndex;
+    for (auto it = opacities.begin(); it != opacities.end(); ++it)
+    {
+        const int index = it.key().isEmpty() ? -1 : m_store.FindLayer(it.key());
+        if (index > 0)
+            byIndex.insert(index, it.value());
+    }
+    for (auto it = byIndex.begin(); it != byIndex.end(); ++it)
+    {
+        LayerDataBase* record = m_store.Record(uint(it.key()));
+        QWriteLocker layer(record->lock.data());
+        // A plain comparison: a NaN always counts as a change.
+        if (!(record->opacity == it.value()))
+        {
+            record->opacity = it.value();
+            changed.append(qMakePair(uint(it.key()), it.value()));
+        }
+    }
+    return changed;
 }
 
 bool KLDocumentRGBA32i::SetBlendingMode(uint index, uint blendMode)

@@ -1,14 +1,19 @@
 #pragma once
 // An adjustment for document tests: sessions hold plain bytes and remember the
 // image and mask attached to them; triggers fire as the interface describes.
-// It processes nothing.
+// Applied to an image it inverts the colours when invert is set, after
+// calling onApply (on the composing thread) when one is given.
 
 #include "KLImage"
+#include "KLMaskHelpers.h"
 #include "KLPixelTypes.h"
 #include "VNAdjustment.h"
 #include "VNTrigger.h"
 
 #include <QtCore/QMap>
+
+#include <atomic>
+#include <functional>
 #include <QtGui/QIcon>
 
 class TestAdjustment : public VNAdjustment
@@ -104,7 +109,15 @@ public:
     bool Apply(const QString&, KLImage<KLRGBA64f, 128, 64>*, const QRect&, const QSize&) override { return false; }
     bool Apply(const QString&, QImage*, const QRect&, const QSize&) override { return false; }
     bool Apply(const QString&, KLImage<KLCMYKA, 128, 64>*, const QRect&, const QSize&) override { return false; }
-    bool Apply(const QString&, Image*, const QRect&, const QSize&) override { return true; }
+    bool Apply(const QString&, Image* image, const QRect&, const QSize&) override
+    {
+        ++applied;
+        if (onApply)
+            onApply();
+        if (invert)
+            InvertImage(*image, 7);
+        return true;
+    }
 
     QString GetSessionText(const QString&, QImage*) override { return {}; }
     QString GetSessionText(const QString&, KLImage<KLCMYKA, 128, 64>*) override { return {}; }
@@ -142,7 +155,10 @@ public:
     bool ReleaseJob(VNAdjustmentJob*) override { return false; }
 
     int flags;
-    int imageChanges = 0;
+    bool invert = false;
+    std::function<void()> onApply;
+    std::atomic<int> applied{0};
+    std::atomic<int> imageChanges{0};
     QMap<QString, Session> sessions;
     int lastSession = 0;
 };

@@ -1,0 +1,134 @@
+#pragma once
+// The thread that keeps a document's composite and styled composite up to
+// date. Requests arrive as posted events; the worker object living in the
+// thread coalesces them, runs at most one composition task and one style task
+// at a time on the global pool, and reports the changed rectangles back as
+// queued signals that the document re-emits.
+
+#include <QtCore/QEvent>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QMutex>
+#include <QtCore/QRect>
+#include <QtCore/QThread>
+
+class KLDocumentInterface;
+class KLDocumentRGBA32i;
+
+class KLBlendingThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    class Operation;
+
+    // A request to recompose a rectangle (invalid: the whole document).
+    class RectEvent : public QEvent
+    {
+    public:
+        static const QEvent::Type EventType = QEvent::Type(1002);
+        explicit RectEvent(const QRect& rect)
+            : QEvent(EventType)
+            , rect(rect)
+        {
+        }
+        const QRect rect;
+    };
+
+    // A request to apply the layer style again (always to the whole document).
+    class UpdateStyleEvent : public QEvent
+    {
+    public:
+        static const QEvent::Type EventType = QEvent::Type(1003);
+        explicit UpdateStyleEvent(const QRect& rect)
+            : QEvent(EventType)
+            , rect(rect)
+        {
+        }
+        const QRect rect;
+    };
+
+    // Starts the thread with the document as parent and as the worker's document.
+    explicit KLBlendingThread(KLDocumentInterface* document);
+    ~KLBlendingThread() override;
+
+    // Posts the event to the worker; it is dropped after a fatal exception.
+    // Callable from any thread.
+    void Post(QEvent* event);
+
+signals:
+    void Exception(QString message);
+    void InBlending(bool inBlending);
+    void Stylizing(bool stylizing);
+    void StylizingProgressRangeChanged(int minimum, int maximum);
+    void StylizingProgressChanged(int value);
+    void BlockStylizationUpdate(bool block);
+    void ChangeStyleState(bool enable);
+
+private slots:
+    void OnException(int eCode);
+
+private:
+    // Ends the event loop, waits for it and frees the worker.
+    void StopOperation();
+
+    QMutex m_operationMutex;
+    Operation* m_operation;
+};
+
+class KLBlendingThread::Operation : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Operation(KLDocumentInterface* document);
+    // Waits until the running composition and style tasks have finished.
+    ~Operation() override;
+
+    // The pool tasks.
+    QRect ComposeRect(const QRect& rect);
+    QRect StylizeRect(const QRect& rect);
+
+public slots:
+    void OnBlockStylization(bool block);
+    void OnEnableStyle(bool enable);
+
+signals:
+    void Exception(int eCode);
+    void InBlending(bool inBlending);
+    void Stylizing(bool stylizing);
+    void StylizingProgressRangeChanged(int minimum, int maximum);
+    void StylizingProgressChanged(int value);
+    void StylizationBlockProcessed(bool block);
+    void CompositionChanged(QRect rect);
+    void StyledCompositionChanged(QRect rect);
+    void StyleEnabled(bool enabled);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private slots:
+    void OnStylizationFinished();
+    void OnStylizationReady(int index);
+    void OnComposingReady(int index);
+    void OnComposingFinished();
+
+private:
+    KLDocumentRGBA32i* Native() const;
+    QRect WholeDocument() const;
+    void RequestComposition(const QRect& rect);
+    void RequestStylization(QRect rect);
+    // Runs body; an exception is reported through Exception with its code.
+    template <class Body>
+    void Guarded(Body body);
+
+    KLDocumentInterface* m_document;
+    QFutureWatcher<QRect> m_composeWatcher;
+    QFutureWatcher<QRect> m_styleWatcher;
+    bool m_stylizing = false;
+    QRect m_pendingStyleRect;
+    bool m_stylizationBlocked = false;
+    bool m_styleUpdatePending = false;
+    QRect m_pendingComposeRect;
+    bool m_composing = false;
+    bool m_composePending = false;
+};

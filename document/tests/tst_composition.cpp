@@ -1,0 +1,332 @@
+// Composition of the layers by the blending thread, against references made
+// with the compositing primitives layer by layer.
+
+#include "CompositeProbe.h"
+#include "DocumentFixture.h"
+#include "KLBlendModes.h"
+#include "KLCompositing.h"
+#include "KLStyleProxy.h"
+#include "TestAdjustment.h"
+
+#include <QtCore/QSemaphore>
+
+namespace
+{
+using Image = KLDocumentInterface::Image;
+using CompositeProbe::Composite;
+using CompositeProbe::Same;
+
+const QSize CanvasSize(150, 130);
+
+// An opaque picture with a different colour in each quarter.
+Image Quarters(const QSize& size)
+{
+    Image image = DocumentFixture::Filled(size, 0xFF204060u);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            image.SetColor(x, y, KLRGBA32i(y < size.height() / 2 ? 0xFFC08020u : 0xFF10E0A0u));
+    return image;
+}
+
+// A half-transparent picture with a lighter stripe.
+Image Stripe(const QSize& size)
+{
+    Image image = DocumentFixture::Filled(size, 0x80FF4020u);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < std::min(size.width(), 7); ++x)
+            image.SetColor(x, y, KLRGBA32i(0xC020F0F0u));
+    return image;
+}
+
+void Blend(const Image& layer, const QPoint& offset, uint blendIndex, double opacity, Image& target)
+{
+    CompositeProbe::DrawAt(layer, offset, target, [&](const QRect& source, const QRect& destination) {
+        BlendOn(layer, source, KLBlendModeFromLayerCode(int(blendIndex)), target, destination, opacity, false);
+    });
+}
+
+// Holds every composition of a document inside the apply step of an
+// adjustment layer until the test lets it go on.
+class HeldCompositions
+{
+public:
+    explicit HeldCompositions(TestAdjustment& adjustment)
+    {
+        adjustment.onApply = [this] {
+            m_entered.release();
+            m_gate.acquire();
+        };
+    }
+
+    // Waits for a held composition, then makes sure that the one held next
+    // has nothing waiting behind it.
+    void Settle(KLDocumentInterface* document)
+    {
+        m_entered.acquire();
+        document->Recompose(QRect(0, 0, 1, 1));
+        Next();
+    }
+    // Lets the held composition finish and waits for the next one.
+    void Next()
+    {
+        m_gate.release();
+        m_entered.acquire();
+    }
+    void Release() { m_gate.release(); }
+
+private:
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+};
+
+bool Contains(const QSignalSpy& spy, const QRect& rect)
+{
+    for (const QList<QVariant>& arguments : spy)
+        if (arguments.at(0).toRect() == rect)
+            return true;
+    return false;
+}
+} // namespace
+
+class TestComposition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layersComposeAsTheyBlendByHand_data()
+    {
+        QTest::addColumn<uint>("blendIndex");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("normal") << 0u << 1.0 << QPoint(0, 0) << true;
+        QTest::newRow("multiply, half") << 1u << 0.5 << QPoint(10, 5) << true;
+        QTest::newRow("overlay, above and left") << 3u << 0.75 << QPoint(-20, -30) << true;
+        QTest::newRow("exclusion past the edges") << 5u << 0.3 << QPoint(100, 100) << true;
+        QTest::newRow("index 32 cuts out") << 32u << 1.0 << QPoint(5, 5) << true;
+        QTest::newRow("unknown index") << 77u << 1.0 << QPoint(3, 3) << true;
+        QTest::newRow("hidden") << 2u << 1.0 << QPoint(0, 0) << false;
+    }
+
+    void layersComposeAsTheyBlendByHand()
+    {
+        QFETCH(uint, blendIndex);
+        QFETCH(double, opacity);
+        QFETCH(QPoint, offset);
+        QFETCH(bool, visible);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        document->SetSize(CanvasSize);
+        const Image bottom = Quarters(CanvasSize);
+        const Image top = Stripe(QSize(90, 70));
+        document->AddLayer(QStringLiteral("Bottom"), bottom);
+        document->AddLayer(QStringLiteral("Top"), top, offset, blendIndex, opacity, 1);
+        document->SetVisible(1, visible);
+
+        Image reference(unsigned(CanvasSize.width()), unsigned(CanvasSize.height()));
+        Blend(bottom, QPoint(), 0, 1.0, reference);
+        if (visible)
+            Blend(top, offset, blendIndex, opacity, reference);
+        QTRY_VERIFY(Same(Composite(document), reference));
+        QVERIFY(Same(document->ComposeImage(), reference));
+        // The style pass without effects copies the composite.
+        QTRY_VERIFY(Same(document->GetComposition(), reference));
+    }
+
+    void adjustmentLayersWorkOnWhatLiesBelow_data()
+    {
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<uint>("blendIndex");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("visible") << true << 0u << 1.0;
+        QTest::newRow("screen, faint") << true << 2u << 0.4;
+        QTest::newRow("hidden") << false << 0u << 1.0;
+    }
+
+    void adjustmentLayersWorkOnWhatLiesBelow()
+    {
+        QFETCH(bool, visible);
+        QFETCH(uint, blendIndex);
+        QFETCH(double, opacity);
+        TestAdjustment adjustment;
+        adjustment.invert = true;
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        document->SetSize(CanvasSize);
+        const Image bottom = Quarters(CanvasSize);
+        const Image top = Stripe(QSize(40, 40));
+        document->AddLayer(QStringLiteral("Bottom"), bottom);
+        document->CreateAdjustmentLayer(QStringLiteral("Invert"), 1, &adjustment);
+        document->SetBlendingMode(1, blendIndex);
+        document->AddLayer(QStringLiteral("Top"), top, QPoint(60, 60), 0, 1.0, 1);
+        document->SetVisible(2, visible);
+        document->SetOpacity(2, opacity);
+        QTRY_COMPARE(document->GetOpacity(2), opacity);
+
+        Image below(unsigned(CanvasSize.width()), unsigned(CanvasSize.height()));
+        Blend(bottom, QPoint(), 0, 1.0, below);
+        Image reference = below;
+        if (visible)
+        {
+            Image inverted = below;
+            InvertImage(inverted, 7);
+            BlendOn(inverted, inverted.GetRect(), KLBlendModeFromLayerCode(int(blendIndex)), reference,
+                    reference.GetRect(), opacity, true);
+        }
+        Blend(top, QPoint(60, 60), 0, 1.0, reference);
+        QTRY_VERIFY(Same(Composite(document), reference));
+        KLDocumentLayerLockerForRead locker(document, 2);
+        QVERIFY(Same(*document->GetAdjustmentImage(2), below));
+    }
+
+    void aRectangleIsClippedAndOnlyItChanges()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        document->SetSize(CanvasSize);
+        document->AddLayer(QStringLiteral("Bottom"), Quarters(CanvasSize));
+        const Image before = Quarters(CanvasSize);
+        QTRY_VERIFY(Same(Composite(document), before));
+
+        QSignalSpy changed(document, &KLDocumentInterface::CompositionChanged);
+        {
+            KLDocumentLayerLockerForWrite locker(document, 1);
+            document->GetLayerImage(1)->Fill(KLRGBA32i(0xFF000000u));
+        }
+        document->Recompose(QRect(140, 120, 50, 50));
+        QTRY_VERIFY(Contains(changed, QRect(140, 120, 10, 10)));
+        const Image composite = Composite(document);
+        QVERIFY(Same(composite, DocumentFixture::Filled(CanvasSize, 0xFF000000u), QRect(140, 120, 10, 10)));
+        QVERIFY(Same(composite, before, QRect(0, 0, 150, 120)));
+
+        document->Recompose(QRect(400, 400, 5, 5));
+        QTRY_VERIFY(Contains(changed, QRect(400, 400, 5, 5) & QRect(QPoint(), CanvasSize)));
+    }
+
+    void requestsDuringACompositionBecomeOneFollowUp()
+    {
+        TestAdjustment adjustment;
+        HeldCompositions held(adjustment);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF336699u});
+        document->CreateAdjustmentLayer(QStringLiteral("Hold"), 1, &adjustment);
+        held.Settle(document);
+        // A composition runs and nothing waits: ten requests now. Every
+        // composition applies the adjustment once.
+        QSignalSpy changed(document, &KLDocumentInterface::CompositionChanged);
+        const int applied = adjustment.applied;
+        QRect united;
+        for (int i = 0; i < 10; ++i)
+        {
+            const QRect rect(10 * i, 3 * i, 5, 7);
+            united |= rect;
+            document->Recompose(rect);
+        }
+        held.Next();
+        QCOMPARE(adjustment.applied.load(), applied + 1);
+        // A request made now is the next composition: none other came between.
+        document->Recompose(QRect(1, 1, 1, 1));
+        held.Next();
+        QCOMPARE(adjustment.applied.load(), applied + 2);
+        held.Release();
+        QTRY_VERIFY(Contains(changed, QRect(1, 1, 1, 1)));
+        QVERIFY(Contains(changed, united));
+        adjustment.onApply = nullptr;
+    }
+
+    void aFailedCompositionIsReportedAndTheNextWorks()
+    {
+        TestAdjustment adjustment;
+        std::atomic<bool> fail{false};
+        adjustment.onApply = [&] {
+            if (fail.exchange(false))
+                throw std::bad_alloc();
+        };
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF336699u});
+        document->CreateAdjustmentLayer(QStringLiteral("Fails once"), 1, &adjustment);
+        QTRY_VERIFY(Same(Composite(document), DocumentFixture::Filled(CanvasSize, 0xFF336699u)));
+
+        QSignalSpy exception(document, &KLDocumentInterface::Exception);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("'BadAlloc exception in KLBlendingThread'"));
+        fail = true;
+        document->Recompose(QRect());
+        QVERIFY(exception.wait(20000));
+        QCOMPARE(exception.first().at(0).toString(), QStringLiteral("BadAlloc exception in KLBlendingThread"));
+
+        {
+            KLDocumentLayerLockerForWrite locker(document, 2);
+            document->GetLayerImage(2)->Fill(KLRGBA32i(0xFF000000u));
+        }
+        document->Recompose(QRect());
+        QTRY_VERIFY(Same(Composite(document), DocumentFixture::Filled(CanvasSize, 0xFF000000u)));
+        // The new thread reports its work as the first one did.
+        QTRY_COMPARE(document->IsInBlending(), false);
+    }
+
+    void modificationSilencesTheNotices()
+    {
+        TestAdjustment adjustment;
+        HeldCompositions held(adjustment);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF336699u});
+        document->CreateAdjustmentLayer(QStringLiteral("Listens"), 1, &adjustment);
+        held.Settle(document);
+        // The held composition began before the bracket; the next two begin
+        // inside it and tell the adjustment nothing.
+        document->BeginModification();
+        document->BeginModification();
+        QVERIFY(document->IsInModification());
+        document->Recompose(QRect(0, 0, 4, 4));
+        held.Next();
+        const int before = adjustment.imageChanges;
+        document->Recompose(QRect(0, 0, 5, 5));
+        held.Next();
+        document->EndModification();
+        QVERIFY(!document->IsInModification());
+        document->Recompose(QRect(0, 0, 6, 6));
+        held.Next();
+        QCOMPARE(adjustment.imageChanges.load(), before);
+        held.Release();
+        QTRY_VERIFY(adjustment.imageChanges > before);
+        adjustment.onApply = nullptr;
+    }
+
+    void copiesRecomposeAndDoNotForwardStyleProgress()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* source = fixture.CreateWithLayers(CanvasSize, {0xFF112233u});
+        QTRY_VERIFY(Same(Composite(source), DocumentFixture::Filled(CanvasSize, 0xFF112233u)));
+        KLDocumentInterface* copy = KLDocumentFactory::Instance()->Copy(source);
+        QSignalSpy range(copy, &KLDocumentInterface::StylizingProgressRangeChanged);
+        QTRY_VERIFY(Same(Composite(copy), DocumentFixture::Filled(CanvasSize, 0xFF112233u)));
+        emit copy->GetStyleProxy()->JobRangeChanged(0, 10);
+        QSignalSpy sourceRange(source, &KLDocumentInterface::StylizingProgressRangeChanged);
+        emit source->GetStyleProxy()->JobRangeChanged(0, 10);
+        QVERIFY(sourceRange.wait(20000));
+        QCOMPARE(range.count(), 0);
+    }
+
+    void styleSwitchAndBlockTravelThroughTheThread()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF112233u});
+        QSignalSpy state(document, &KLDocumentInterface::StyleStateChanged);
+        QSignalSpy blocked(document, &KLDocumentInterface::StylizationBlocked);
+        QSignalSpy styled(document, &KLDocumentInterface::StyledCompositionChanged);
+        document->EnableStyle(false);
+        QVERIFY(state.wait(20000));
+        QCOMPARE(state.first().at(0).toBool(), false);
+        QVERIFY(!document->GetStyleState());
+        QTRY_COMPARE(document->IsInBlending(), false);
+        document->BlockStylization(true);
+        QVERIFY(blocked.wait(20000));
+        styled.clear();
+        document->BlockStylization(false);
+        QTRY_COMPARE(blocked.count(), 2);
+        QTRY_VERIFY(!styled.isEmpty());
+    }
+};
+
+VARNEX_TEST_MAIN(TestComposition)
+#include "tst_composition.moc"
