@@ -25,11 +25,14 @@ QPen nodeHairline(const QColor& color)
 }
 } // namespace
 
-ControlNode::ControlNode(QGraphicsItem* parent) : QObject(nullptr), QGraphicsItem(parent), d(new ControlNodePrivate)
+// The flags and the z value are set before the node joins its parent's scene:
+// changing them there costs a search through the scene's index every time.
+ControlNode::ControlNode(QGraphicsItem* parent) : QObject(nullptr), QGraphicsItem(nullptr), d(new ControlNodePrivate)
 {
     setFlags(ItemIsMovable | ItemSendsGeometryChanges | ItemIgnoresTransformations
              | ItemNegativeZStacksBehindParent);
     setZValue(1);
+    setParentItem(parent);
 }
 
 // A node deleted while a button is held would leave the scene grabbing the mouse
