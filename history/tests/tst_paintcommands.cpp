@@ -1,0 +1,299 @@
+// The layer and mask paint commands on a document, through the undo stack:
+// data moved to its file and memory released, undo and redo restoring the
+// pixels and the geometry, growth and shrinking, and refused data.
+
+#include "HistoryFixture.h"
+#include "KLCompositing.h"
+#include "KLDocumentLockers.h"
+#include "KeloUndoStack.h"
+#include "LayerMaskPaintCommand.h"
+#include "LayerMaskPaintCommandData.h"
+#include "LayerPaintCommand.h"
+#include "LayerPaintCommandData.h"
+
+#include <QtCore/QTemporaryDir>
+
+namespace
+{
+using PaintImage = HistoryFixture::Image;
+
+PaintImage PaintLayerCopy(KLDocumentInterface* document, uint index)
+{
+    KLDocumentLayerLockerForRead locker(document, index);
+    return *document->GetLayerImage(index);
+}
+
+PaintImage PaintMaskCopy(KLDocumentInterface* document, uint index)
+{
+    KLDocumentLayerLockerForRead locker(document, index);
+    return *document->GetMaskImage(index);
+}
+
+qint64 PaintAllocatedTiles()
+{
+    return KLTileManager::GetMemInfo().allocatedTiles;
+}
+
+// The data of a change of rect, with the undo pixels and redo pixels given.
+template <class Data>
+Data* PaintData(uint index, const QRect& before, const QRect& changed, const PaintImage& undo, const PaintImage& redo)
+{
+    auto* data = new Data;
+    data->SetLayerID(index);
+    data->SetUndoGeometry(before);
+    data->SetRedoGeometry(changed);
+    data->SetUndoImage(undo, QRect());
+    data->SetRedoImage(redo, QRect());
+    return data;
+}
+} // namespace
+
+class TestPaintCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void largePaintMovesToItsFileAndComesBack()
+    {
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(1500, 1000), 0xFF336699);
+        const QRect layerRect = document->GetLayerOffset(1);
+        QCOMPARE(layerRect, QRect(0, 0, 1500, 1000));
+        const QRect changed(100, 50, 1200, 800);
+        const PaintImage before = PaintLayerCopy(document, 1);
+        PaintImage after;
+        auto stack = std::make_unique<KeloUndoStack>(nullptr);
+        stack->setTemporaryFolder(QDir(m_dir.path()));
+        const int state = document->GetDocumentState();
+        LayerPaintCommandData* data;
+        {
+            // The adjustment: saves the area, changes the layer, and pushes.
+            const PaintImage saved = before.Copy(changed);
+            const PaintImage result = HistoryFixture::Pattern(changed.size(), 11);
+            {
+                KLDocumentLayerLockerForWrite locker(document, 1);
+                BlendOn(result, result.GetRect(), 3, *document->GetLayerImage(1), changed, 1.0, false);
+            }
+            after = PaintLayerCopy(document, 1);
+            data = PaintData<LayerPaintCommandData>(1, layerRect, changed, saved, result);
+        }
+        auto* command = new LayerPaintCommand(document, false);
+        command->setText(QStringLiteral("Levels"));
+        command->SetCommandData(data);
+        QSignalSpy dataChanged(document, &KLDocumentInterface::LayerDataChanged);
+        const qint64 tilesBeforeStore = PaintAllocatedTiles();
+        stack->push(command);
+        QCOMPARE(dataChanged.count(), 1);
+        QCOMPARE(document->GetDocumentState(), state + 1);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+
+        HistoryFixture::WaitForJobs();
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
+        unsigned int layer = 0;
+        QVERIFY(!data->GetLayerID(layer));
+        // Both saved images (70 tiles each) have left memory.
+        QVERIFY2(PaintAllocatedTiles() <= tilesBeforeStore - 100,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(tilesBeforeStore).arg(PaintAllocatedTiles())));
+
+        for (int round = 0; round < 2; ++round)
+        {
+            stack->undo();
+            QCOMPARE(document->GetLayerOffset(1), layerRect);
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+            QCOMPARE(document->GetDocumentState(), state);
+            stack->redo();
+            QCOMPARE(document->GetLayerOffset(1), layerRect);
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            QCOMPARE(document->GetDocumentState(), state + 1);
+            HistoryFixture::WaitForJobs();
+            QVERIFY(!data->GetLayerID(layer));
+        }
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
+        stack.reset();
+        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+    }
+
+    void growingChangeShrinksBackOnUndo()
+    {
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(100, 100), 0xFF00FF00);
+        document->SetSize(QSize(200, 100));
+        const QRect changed(120, 0, 30, 50);
+        const PaintImage redo = HistoryFixture::Pattern(changed.size(), 5);
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(m_dir.path()));
+        auto* command = new LayerPaintCommand(document, true);
+        command->SetCommandData(PaintData<LayerPaintCommandData>(1, QRect(0, 0, 100, 100), changed,
+                                                                 PaintImage(30, 50), redo));
+        stack.push(command);
+        for (int round = 0; round < 2; ++round)
+        {
+            QCOMPARE(document->GetLayerOffset(1), QRect(0, 0, 150, 100));
+            const PaintImage grown = PaintLayerCopy(document, 1);
+            QCOMPARE(grown.GetColor(99, 99).argb, 0xFF00FF00u);
+            QCOMPARE(grown.GetColor(110, 10).argb, 0u);
+            QCOMPARE(grown.GetColor(130, 70).argb, 0u);
+            QCOMPARE(grown.GetColor(121, 1), redo.GetColor(1, 1));
+            QCOMPARE(grown.GetColor(149, 49), redo.GetColor(29, 49));
+            HistoryFixture::WaitForJobs();
+            stack.undo();
+            QCOMPARE(document->GetLayerOffset(1), QRect(0, 0, 100, 100));
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1),
+                                               HistoryFixture::Filled(QSize(100, 100), 0xFF00FF00)));
+            HistoryFixture::WaitForJobs();
+            stack.redo();
+        }
+    }
+
+    void firstRedoOnlyAnnounces()
+    {
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(64, 64), 0xFF112233);
+        const PaintImage before = PaintLayerCopy(document, 1);
+        LayerPaintCommand command(document, false);
+        auto* data = PaintData<LayerPaintCommandData>(1, QRect(0, 0, 64, 64), QRect(0, 0, 10, 10), PaintImage(10, 10),
+                                                      HistoryFixture::Filled(QSize(10, 10), 0xFFFFFFFF));
+        QSignalSpy dataChanged(document, &KLDocumentInterface::LayerDataChanged);
+        QSignalSpy state(document, &KLDocumentInterface::DocumentStateChanged);
+        command.redoExec(data);
+        QCOMPARE(dataChanged.count(), 1);
+        QCOMPARE(state.count(), 1);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+        command.undoExec(data);
+        QCOMPARE(PaintLayerCopy(document, 1).GetColor(5, 5).argb, 0u);
+        command.redoExec(data);
+        QCOMPARE(PaintLayerCopy(document, 1).GetColor(5, 5).argb, 0xFFFFFFFFu);
+        QCOMPARE(PaintLayerCopy(document, 1).GetColor(10, 10).argb, 0xFF112233u);
+        delete data;
+    }
+
+    void refusedDataChangesNothing_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("released payload") << 0;
+        QTest::newRow("foreign data") << 1;
+        QTest::newRow("no data") << 2;
+        QTest::newRow("no document") << 3;
+    }
+
+    void refusedDataChangesNothing()
+    {
+        QFETCH(int, fault);
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(32, 32), 0xFF445566);
+        const PaintImage before = PaintLayerCopy(document, 1);
+        std::unique_ptr<KLPaintCommandData> data;
+        if (fault == 1)
+            data = std::make_unique<LayerMaskPaintCommandData>();
+        else
+            data = std::make_unique<LayerPaintCommandData>();
+        data->SetLayerID(1);
+        data->SetUndoGeometry(QRect(0, 0, 32, 32));
+        data->SetRedoGeometry(QRect(0, 0, 8, 8));
+        data->SetUndoImage(PaintImage(8, 8), QRect());
+        data->SetRedoImage(PaintImage(8, 8), QRect());
+        if (fault == 0)
+            data->ReleaseSerializeData();
+        LayerPaintCommand command(fault == 3 ? nullptr : document, true);
+        const int state = document->GetDocumentState();
+        KeloCommandData* given = fault == 2 ? nullptr : data.get();
+        command.redoExec(given);
+        command.undoExec(given);
+        QCOMPARE(document->GetDocumentState(), state);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+    }
+
+    void maskGrowthFillsByMaskType_data()
+    {
+        QTest::addColumn<bool>("maskType");
+        QTest::addColumn<quint32>("fill");
+        QTest::newRow("type true") << true << 0xFF000000u;
+        QTest::newRow("type false") << false << 0u;
+    }
+
+    void maskGrowthFillsByMaskType()
+    {
+        QFETCH(bool, maskType);
+        QFETCH(quint32, fill);
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(200, 100), 0xFF808080);
+        if (!document->CreateMask(1, HistoryFixture::Filled(QSize(100, 100), 0x80000000), maskType))
+            QSKIP("The document keeps no masks yet");
+        QCOMPARE(document->GetMaskOffset(1), QRect(0, 0, 100, 100));
+        const QRect changed(150, 20, 40, 40);
+        const PaintImage redo = HistoryFixture::Filled(changed.size(), 0x40000000);
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(m_dir.path()));
+        auto* command = new LayerMaskPaintCommand(document, true);
+        command->SetCommandData(PaintData<LayerMaskPaintCommandData>(1, QRect(0, 0, 100, 100), changed,
+                                                                     PaintImage(40, 40), redo));
+        QSignalSpy maskChanged(document, &KLDocumentInterface::LayerMaskChanged);
+        const int state = document->GetDocumentState();
+        stack.push(command);
+        QCOMPARE(maskChanged.count(), 1);
+        QCOMPARE(document->GetDocumentState(), state + 1);
+        QCOMPARE(document->GetMaskOffset(1), QRect(0, 0, 190, 100));
+        PaintImage mask = PaintMaskCopy(document, 1);
+        QCOMPARE(mask.GetColor(50, 50).argb, 0x80000000u);
+        QCOMPARE(mask.GetColor(120, 50).argb, fill);
+        QCOMPARE(mask.GetColor(160, 30).argb, 0x40000000u);
+        QCOMPARE(mask.GetColor(160, 80).argb, fill);
+        HistoryFixture::WaitForJobs();
+
+        stack.undo();
+        QCOMPARE(document->GetMaskOffset(1), QRect(0, 0, 100, 100));
+        QVERIFY(HistoryFixture::SamePixels(PaintMaskCopy(document, 1),
+                                           HistoryFixture::Filled(QSize(100, 100), 0x80000000)));
+        QCOMPARE(document->GetDocumentState(), state);
+        HistoryFixture::WaitForJobs();
+        stack.redo();
+        QCOMPARE(PaintMaskCopy(document, 1).GetColor(160, 30).argb, 0x40000000u);
+    }
+
+    void maskPaintInsideTheMask()
+    {
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(300, 300), 0xFF808080);
+        const PaintImage original = HistoryFixture::Pattern(QSize(300, 300), 2);
+        if (!document->CreateMask(1, original, true))
+            QSKIP("The document keeps no masks yet");
+        const QRect changed(10, 20, 150, 140);
+        const PaintImage stroke = HistoryFixture::Pattern(changed.size(), 9);
+        LayerMaskPaintCommand command(document, true);
+        auto* data = PaintData<LayerMaskPaintCommandData>(1, QRect(0, 0, 300, 300), changed, original.Copy(changed),
+                                                          stroke);
+        QSignalSpy maskChanged(document, &KLDocumentInterface::LayerMaskChanged);
+        command.redoExec(data);
+        QCOMPARE(maskChanged.count(), 1);
+        QVERIFY(HistoryFixture::SamePixels(PaintMaskCopy(document, 1).Copy(changed), stroke));
+        QCOMPARE(PaintMaskCopy(document, 1).GetColor(5, 5), original.GetColor(5, 5));
+        command.undoExec(data);
+        QVERIFY(HistoryFixture::SamePixels(PaintMaskCopy(document, 1), original));
+        delete data;
+    }
+
+    void stackDestroyedWhileWritingLeavesNoFile()
+    {
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(2000, 1500), 0xFF336699);
+        auto stack = std::make_unique<KeloUndoStack>(nullptr);
+        stack->setTemporaryFolder(QDir(m_dir.path()));
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* command = new LayerPaintCommand(document, false);
+            command->SetCommandData(PaintData<LayerPaintCommandData>(
+                1, QRect(0, 0, 2000, 1500), QRect(0, 0, 2000, 1500), HistoryFixture::Pattern(QSize(2000, 1500), i),
+                HistoryFixture::Pattern(QSize(2000, 1500), 7 + i)));
+            stack->push(command);
+        }
+        // The job is still compressing the first paint's tiles.
+        stack.reset();
+        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+    }
+};
+
+VARNEX_TEST_MAIN(TestPaintCommands)
+#include "tst_paintcommands.moc"
