@@ -1,7 +1,9 @@
 // The entry of the three resampling qualities: the destination area, the
 // scale measured from the transform, the prefilter of a shrinking transform
 // and the choice of sampler. The samplers are KLResampleSamplersPrivate, the
-// box passes KLBoxPrefilterPrivate, the walk over the destination KLSampleWalk.
+// box passes KLBoxPrefilterPrivate, the walk over the destination KLSampleWalk;
+// a transform that keeps the axes apart is drawn row by row by
+// KLScaledResamplePrivate. This file is built with -ffp-contract=off.
 
 #include "KLResample.h"
 
@@ -10,6 +12,7 @@
 #include "KLImage"
 #include "KLResampleSamplersPrivate.h"
 #include "KLSampleWalk.h"
+#include "KLScaledResamplePrivate.h"
 
 #include <QtGui/QTransform>
 
@@ -66,7 +69,11 @@ void Draw(const RGBAImage& source, const QTransform& inverse, RGBAImage& destina
 void DrawInterpolated(Quality quality, const RGBAImage& source, const QTransform& inverse, RGBAImage& destination,
                       const QRect& area)
 {
-    if (quality == Quality::Bicubic)
+    if (inverse.type() <= QTransform::TxScale)
+        KLScaledResamplePrivate::Draw(quality == Quality::Bicubic ? KLResampleKernels::Kind::Bicubic
+                                                                  : KLResampleKernels::Kind::Bilinear,
+                                      source, inverse, destination, area);
+    else if (quality == Quality::Bicubic)
         Draw<BicubicSampler>(source, inverse, destination, area);
     else
         Draw<BilinearSampler>(source, inverse, destination, area);

@@ -2,6 +2,7 @@
 #include "KLImage"
 #include "KLResample.h"
 #include "KLTileManager.h"
+#include "ResampleReference.h"
 #include "TileGrid.h"
 
 #include <QtCore/QElapsedTimer>
@@ -256,6 +257,102 @@ int LargestDifference(const Raster& actual, const Raster& expected, QString* whe
     }
     return largest;
 }
+
+// A raster as the reference path reads its source.
+struct RasterSource
+{
+    const Raster& raster;
+
+    int Width() const { return raster.width; }
+    int Height() const { return raster.height; }
+    quint32 At(int x, int y) const { return raster.At(x, y); }
+};
+
+// What the resampling wrote before its row-wise, vectorised path: the same
+// destination area and prefilter, then the per-pixel path of
+// ResampleReference. For transforms that map the source within int range.
+Raster PerPixelResult(int quality, const Raster& source, const QTransform& transform, const Raster& destination,
+                      const QRect& rect)
+{
+    Raster result = destination;
+    const QRect area = transform.mapRect(rect.isValid() ? rect : QRect(0, 0, source.width, source.height))
+                       & QRect(0, 0, destination.width, destination.height);
+    const auto write = [&](int x, int y, quint32 value) { result.pixels[y * result.width + x] = value; };
+    const QTransform inverse = transform.inverted();
+    const auto sampler = ResampleReference::Sampler(quality);
+    if (quality == Nearest)
+    {
+        ResampleReference::Draw(sampler, RasterSource{source}, inverse, area, write);
+        return result;
+    }
+    const QRectF whole = transform.mapRect(QRectF(0, 0, source.width, source.height));
+    const double factors[2] = {whole.width() / source.width, whole.height() / source.height};
+    const bool prefiltered = !(factors[0] > 0.5 && factors[1] > 0.5);
+    Raster filtered = source;
+    for (int axis = 0; prefiltered && axis < 2; ++axis)
+    {
+        if (factors[axis] >= 1.0)
+            continue;
+        // Bilinear keeps its one window within the line.
+        const int length = axis == 0 ? source.width : source.height;
+        int radius = int(std::trunc(0.5 / factors[axis] + 0.5));
+        if (quality == Bilinear)
+            radius = std::min(radius, length);
+        for (int pass = 0; pass < (quality == Bicubic ? 3 : 1); ++pass)
+            filtered = ReferenceBox(filtered, radius, axis == 0);
+    }
+    const bool bothReduced = prefiltered && factors[0] < 1.0 && factors[1] < 1.0;
+    ResampleReference::Draw(bothReduced ? ResampleReference::Nearest : sampler, RasterSource{filtered}, inverse,
+                            area, write);
+    return result;
+}
+
+// The kinds of transform the comparison draws at random.
+enum TransformKind
+{
+    Rotated,
+    Scaled,
+    Mirrored,
+    Translated,
+    NearlyAxisAligned,
+    Reduced,
+    Sheared
+};
+
+QTransform RandomTransform(int kind, std::mt19937& random, const QSize& destination)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto between = [&](double low, double high) { return low + (high - low) * unit(random); };
+    const double dx = between(-0.3, 0.7) * destination.width();
+    const double dy = between(-0.3, 0.7) * destination.height();
+    switch (kind)
+    {
+    case Rotated:
+    {
+        const double scale = between(0.6, 2.5);
+        return QTransform().translate(dx, dy).rotate(between(-180.0, 180.0)).scale(scale, scale);
+    }
+    case Scaled:
+        return QTransform(between(0.55, 3.0), 0, 0, between(0.55, 3.0), dx, dy);
+    case Mirrored:
+        return QTransform(-between(0.55, 3.0), 0, 0, (random() % 2 ? -1 : 1) * between(0.55, 3.0),
+                          destination.width() + dx, destination.height() + dy);
+    case Translated:
+        return QTransform::fromTranslate(dx, dy);
+    case NearlyAxisAligned:
+        // Qt counts elements this small as zero and maps through the scale alone.
+        return QTransform(between(0.55, 3.0), 1e-13, -1e-13, between(0.55, 3.0), dx, dy);
+    case Reduced:
+    {
+        const bool both = random() % 2;
+        const double across = between(0.2, both ? 0.5 : 2.0);
+        const double down = between(0.2, 0.5);
+        return random() % 2 ? QTransform(across, 0, 0, down, dx, dy) : QTransform(down, 0, 0, across, dx, dy);
+    }
+    default:
+        return QTransform(between(0.6, 2.0), between(-0.8, 0.8), between(-0.8, 0.8), between(0.6, 2.0), dx, dy);
+    }
+}
 } // namespace
 
 class TestResample : public QObject
@@ -275,6 +372,8 @@ private slots:
     void nothingWritten_data();
     void nothingWritten();
     void extremeTransformsStayBounded();
+    void matchesPerPixelPath_data();
+    void matchesPerPixelPath();
 };
 
 void TestResample::init()
@@ -522,6 +621,67 @@ void TestResample::extremeTransformsStayBounded()
     QVERIFY(expected.pixels != before.pixels);
     QString where;
     QVERIFY2(LargestDifference(FromImage(destination), expected, &where) <= 1, qPrintable(where));
+}
+
+void TestResample::matchesPerPixelPath_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("kind");
+    const char* qualities[] = {"nearest", "bilinear", "bicubic"};
+    const char* kinds[] = {"rotated", "scaled", "mirrored", "translated", "nearly axis-aligned", "reduced", "sheared"};
+    for (int q : {Nearest, Bilinear, Bicubic})
+        for (int k = Rotated; k <= Sheared; ++k)
+            QTest::addRow("%s %s", qualities[q], kinds[k]) << q << k;
+}
+
+// Random transforms, sizes (from single pixels to several tiles, so that
+// neighbourhoods cross tile borders and leave the source at every edge) and
+// source rectangles: every byte equals the per-pixel path's.
+void TestResample::matchesPerPixelPath()
+{
+    QFETCH(int, quality);
+    QFETCH(int, kind);
+    std::mt19937 random(quint32(1000 + 10 * quality + kind));
+    const auto size = [&](int largest) { return random() % 4 == 0 ? 1 + int(random() % 5) : 1 + int(random() % largest); };
+    for (int round = 0; round < 6; ++round)
+    {
+        const Raster source = RandomRaster(size(300), size(280), random());
+        const QSize destinationSize(size(300), size(300));
+        const QTransform transform = RandomTransform(kind, random, destinationSize);
+        QRect rect;
+        if (random() % 3 == 0)
+        {
+            const int left = int(random() % quint32(source.width));
+            const int top = int(random() % quint32(source.height));
+            rect = QRect(left, top, 1 + int(random() % quint32(source.width - left)),
+                         1 + int(random() % quint32(source.height - top)));
+        }
+        RGBAImage destination = Background(destinationSize.width(), destinationSize.height());
+        const Raster before = FromImage(destination);
+        QVERIFY(Resample(quality, ToImage(source), transform, destination, rect));
+        const Raster expected = PerPixelResult(quality, source, transform, before, rect);
+        const Raster actual = FromImage(destination);
+        const auto mismatch = std::mismatch(actual.pixels.begin(), actual.pixels.end(), expected.pixels.begin());
+        if (mismatch.first != actual.pixels.end())
+        {
+            const int i = int(mismatch.first - actual.pixels.begin());
+            QFAIL(qPrintable(QStringLiteral("round %1, source %2 x %3, transform (%4 %5 %6 %7 %8 %9): (%10, %11) "
+                                            "is %12, expected %13")
+                                 .arg(round)
+                                 .arg(source.width)
+                                 .arg(source.height)
+                                 .arg(transform.m11())
+                                 .arg(transform.m12())
+                                 .arg(transform.m21())
+                                 .arg(transform.m22())
+                                 .arg(transform.dx())
+                                 .arg(transform.dy())
+                                 .arg(i % actual.width)
+                                 .arg(i / actual.width)
+                                 .arg(*mismatch.first, 8, 16, QLatin1Char('0'))
+                                 .arg(*mismatch.second, 8, 16, QLatin1Char('0'))));
+        }
+    }
 }
 
 VARNEX_TEST_MAIN(TestResample)

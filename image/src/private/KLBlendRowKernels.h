@@ -3,26 +3,15 @@
 // one unmasked and one masked walker for every rule, so that a mode's loop is
 // generated from its rule instead of written out per mode.
 //
-// On x86-64 with GCC each loop is compiled three times, for plain x86-64, for
-// AVX2 and for AVX-512 (x86-64-v4), and the widest one the processor runs is
-// picked when the library is loaded; all copies come from the same source.
-// Everything a loop calls is inlined into it (flatten), so that the rule is
-// compiled for the loop's instruction set too. The rules are exact in every
-// copy: integer arithmetic, and float steps whose exactness holds with or
-// without fused multiply-adds.
+// Each loop is compiled once per instruction set (KLTargetClones.h). The rules
+// are exact in every copy: integer arithmetic, and float steps whose exactness
+// holds with or without fused multiply-adds.
 
 #include "KLBlendRules.h"
 #include "KLPixelTypes.h"
+#include "KLTargetClones.h"
 
 #include <type_traits>
-
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define KL_BLEND_ROW_TARGETS __attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default")))
-#elif defined(__GNUC__)
-#define KL_BLEND_ROW_TARGETS __attribute__((flatten))
-#else
-#define KL_BLEND_ROW_TARGETS
-#endif
 
 namespace KLBlendRules
 {
@@ -110,14 +99,14 @@ inline void RunRow(const quint32* __restrict s, quint32* __restrict d, Mask mask
 }
 
 template <class Rule>
-KL_BLEND_ROW_TARGETS void BlendRow(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
+KL_PIXEL_LOOP_TARGETS void BlendRow(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
 {
     if constexpr (!std::is_same<Rule, Unchanged>::value)
         RunRow<Rule>(Words(source), Words(destination), NoMask(), length, op);
 }
 
 template <class Rule>
-KL_BLEND_ROW_TARGETS void BlendMaskedRow(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask,
+KL_PIXEL_LOOP_TARGETS void BlendMaskedRow(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask,
                                          int length, unsigned op)
 {
     if constexpr (!std::is_same<Rule, Unchanged>::value)

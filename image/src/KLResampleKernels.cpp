@@ -1,0 +1,140 @@
+// The interpolation arithmetic on four channels at once, in GCC's vector
+// types: one lane per channel, each lane the same double operations in the
+// same order as one channel on its own, so vectorising changes no result.
+// This file is built with -ffp-contract=off.
+
+#include "KLResampleKernelsPrivate.h"
+
+#include "KLTargetClones.h"
+
+#include <cstring>
+
+namespace
+{
+using namespace KLResampleKernels;
+
+typedef unsigned char ResampleBytes __attribute__((vector_size(4)));
+typedef int ResampleInts __attribute__((vector_size(16)));
+typedef double ResampleDoubles __attribute__((vector_size(32)));
+
+inline ResampleInts ResampleChannels(quint32 word)
+{
+    ResampleBytes bytes;
+    std::memcpy(&bytes, &word, 4);
+    return __builtin_convertvector(bytes, ResampleInts);
+}
+
+inline ResampleDoubles ResampleToDouble(ResampleInts v)
+{
+    return __builtin_convertvector(v, ResampleDoubles);
+}
+
+// Truncates toward zero, then clamps to a channel, and packs the four.
+inline quint32 ResampleToWord(ResampleDoubles value)
+{
+    ResampleInts whole = __builtin_convertvector(value, ResampleInts);
+    whole = whole < 0 ? ResampleInts{} : whole;
+    whole = whole > 255 ? ResampleInts{255, 255, 255, 255} : whole;
+    const ResampleBytes bytes = __builtin_convertvector(whole, ResampleBytes);
+    quint32 word;
+    std::memcpy(&word, &bytes, 4);
+    return word;
+}
+
+// Reads u[i] = channels of the i-th word.
+template <Kind K>
+struct ResampleRule;
+
+template <>
+struct ResampleRule<Kind::Bilinear>
+{
+    static quint32 Interpolate(const ResampleInts* u, double t)
+    {
+        return ResampleToWord(ResampleToDouble(u[1] - u[0]) * t + (ResampleToDouble(u[0]) + 0.5) + Epsilon);
+    }
+};
+
+template <>
+struct ResampleRule<Kind::Bicubic>
+{
+    static quint32 Interpolate(const ResampleInts* u, double t)
+    {
+        const ResampleInts h = u[3] + u[1] - u[0] - u[2];
+        const double t2 = t * t;
+        return ResampleToWord(ResampleToDouble(u[0] - u[1] - h) * t2 + (ResampleToDouble(h) * t * t2 + 0.5)
+                              + ResampleToDouble(u[2] - u[0]) * t + ResampleToDouble(u[1]) + Epsilon);
+    }
+};
+
+template <Kind K>
+inline quint32 InterpolateWords(const quint32* words, int step, double t)
+{
+    ResampleInts u[Size(K)];
+    for (int i = 0; i < Size(K); ++i)
+        u[i] = ResampleChannels(words[i * step]);
+    return ResampleRule<K>::Interpolate(u, t);
+}
+
+template <Kind K>
+inline quint32 Pixel(const quint32* cell, int stride, double tx, double ty)
+{
+    quint32 rows[Size(K)];
+    for (int j = 0; j < Size(K); ++j)
+        rows[j] = InterpolateWords<K>(cell + j * stride, 1, tx);
+    return InterpolateWords<K>(rows, 1, ty);
+}
+
+template <Kind K>
+inline void Row(const quint32* line, const int* first, const double* t, int count, quint32* out)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = InterpolateWords<K>(line + first[i], 1, t[i]);
+}
+
+template <Kind K>
+inline void Columns(const quint32* const* rows, double t, int count, quint32* out)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        ResampleInts u[Size(K)];
+        for (int j = 0; j < Size(K); ++j)
+            u[j] = ResampleChannels(rows[j][i]);
+        out[i] = ResampleRule<K>::Interpolate(u, t);
+    }
+}
+} // namespace
+
+namespace KLResampleKernels
+{
+KL_PIXEL_LOOP_TARGETS quint32 BilinearPixel(const quint32* cell, int stride, double tx, double ty)
+{
+    return Pixel<Kind::Bilinear>(cell, stride, tx, ty);
+}
+
+KL_PIXEL_LOOP_TARGETS quint32 BicubicPixel(const quint32* cell, int stride, double tx, double ty)
+{
+    return Pixel<Kind::Bicubic>(cell, stride, tx, ty);
+}
+
+KL_PIXEL_LOOP_TARGETS void BilinearRow(const quint32* line, const int* first, const double* t, int count,
+                                       quint32* out)
+{
+    Row<Kind::Bilinear>(line, first, t, count, out);
+}
+
+KL_PIXEL_LOOP_TARGETS void BicubicRow(const quint32* line, const int* first, const double* t, int count,
+                                      quint32* out)
+{
+    Row<Kind::Bicubic>(line, first, t, count, out);
+}
+
+KL_PIXEL_LOOP_TARGETS void BilinearColumns(const quint32* const* rows, double t, int count, quint32* out)
+{
+    Columns<Kind::Bilinear>(rows, t, count, out);
+}
+
+KL_PIXEL_LOOP_TARGETS void BicubicColumns(const quint32* const* rows, double t, int count, quint32* out)
+{
+    Columns<Kind::Bicubic>(rows, t, count, out);
+}
+} // namespace KLResampleKernels

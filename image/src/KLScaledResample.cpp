@@ -1,0 +1,225 @@
+// The resampling of a transform that keeps the axes apart, row by row: the
+// columns' source cells and offsets are measured once, every source line
+// needed is passed along x once into a small cache of lines, and each
+// destination row is the pass along y over the lines of its cells.
+// This file is built with -ffp-contract=off.
+
+#include "KLScaledResamplePrivate.h"
+
+#include "KLResampleSamplersPrivate.h"
+
+#include <QtGui/QTransform>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+using namespace KLResampleKernels;
+using RGBAImage = KLScaledResamplePrivate::RGBAImage;
+using KLResamplePrivate::InsideSource;
+
+// Where the destination positions along one axis sample the source: the
+// positions inside it, the first pixel of each one's neighbourhood and its
+// offset, as the samplers compute them.
+struct ScaledAxis
+{
+    std::vector<int> positions;
+    std::vector<int> first;
+    std::vector<double> t;
+};
+
+template <class Map>
+ScaledAxis MeasureAxis(Kind kind, int from, int to, int length, Map map)
+{
+    ScaledAxis axis;
+    for (int i = from; i <= to; ++i)
+    {
+        const double s = map(i);
+        if (!InsideSource(s, length))
+            continue;
+        const int cell = int(s + Epsilon - 0.5);
+        axis.positions.push_back(i);
+        axis.first.push_back(cell + First(kind));
+        axis.t.push_back(s - cell - 0.5);
+    }
+    return axis;
+}
+
+// One source line, its end pixels repeated once to the left and twice to the
+// right, as the widest neighbourhood reaches; read through the read locks of
+// the source tile row last used.
+class ScaledSourceLines
+{
+public:
+    explicit ScaledSourceLines(const RGBAImage& source)
+        : m_source(source)
+        , m_locks(new KLTileReadLock[source.GetTilesAcross()])
+        , m_line(size_t(source.GetWidth()) + 3)
+    {
+    }
+
+    // Line y, indexed from -1 to width + 1.
+    const quint32* Line(int y)
+    {
+        const int width = m_source.GetWidth();
+        quint32* line = m_line.data() + 1;
+        const quint32 ty = quint32(y) / 128;
+        for (quint32 tx = 0; tx < m_source.GetTilesAcross(); ++tx)
+        {
+            m_locks[tx].Attach(m_source.GetTile(tx, ty)->constData());
+            const char* pixels = m_locks[tx].Data();
+            if (!pixels)
+                throw std::bad_alloc();
+            const int columns = std::min(128, width - int(tx) * 128);
+            std::memcpy(line + tx * 128, pixels + (y % 128) * 128 * 4, size_t(columns) * 4);
+        }
+        line[-1] = line[0];
+        line[width] = line[width + 1] = line[width - 1];
+        return line;
+    }
+
+private:
+    const RGBAImage& m_source;
+    std::unique_ptr<KLTileReadLock[]> m_locks;
+    std::vector<quint32> m_line;
+};
+
+// The passes along x of the source lines last used, one value per inside
+// column, the least recently used given up first.
+class ScaledLineCache
+{
+public:
+    ScaledLineCache(Kind kind, const RGBAImage& source, const ScaledAxis& columns)
+        : m_kind(kind)
+        , m_lines(source)
+        , m_columns(columns)
+        , m_slots(size_t(Size(kind) + 2))
+    {
+        for (Slot& slot : m_slots)
+            slot.values.resize(columns.positions.size());
+    }
+
+    const quint32* Passed(int y)
+    {
+        ++m_clock;
+        Slot* oldest = &m_slots.front();
+        for (Slot& slot : m_slots)
+        {
+            if (slot.y == y)
+            {
+                slot.used = m_clock;
+                return slot.values.data();
+            }
+            if (slot.used < oldest->used)
+                oldest = &slot;
+        }
+        InterpolateRow(m_kind, m_lines.Line(y), m_columns.first.data(), m_columns.t.data(),
+                       int(m_columns.positions.size()), oldest->values.data());
+        oldest->y = y;
+        oldest->used = m_clock;
+        return oldest->values.data();
+    }
+
+private:
+    struct Slot
+    {
+        int y = -1;
+        quint64 used = 0;
+        std::vector<quint32> values;
+    };
+
+    const Kind m_kind;
+    ScaledSourceLines m_lines;
+    const ScaledAxis& m_columns;
+    std::vector<Slot> m_slots;
+    quint64 m_clock = 0;
+};
+
+// The destination tiles of one tile row, each made exclusive and locked for
+// writing when its first pixel arrives; a slot without a tile takes nothing.
+class ScaledTileRow
+{
+public:
+    ScaledTileRow(RGBAImage& destination, quint32 ty)
+        : m_destination(destination)
+        , m_ty(ty)
+        , m_locks(new KLTileWriteLock[destination.GetTilesAcross()])
+        , m_pixels(destination.GetTilesAcross(), nullptr)
+        , m_missing(destination.GetTilesAcross(), false)
+    {
+    }
+
+    void Write(int x, int y, quint32 value)
+    {
+        const quint32 tx = quint32(x) / 128;
+        quint32* pixels = m_pixels[tx];
+        if (!pixels)
+        {
+            if (m_missing[tx])
+                return;
+            m_locks[tx].Attach(m_destination.GetTile(tx, m_ty)->data());
+            pixels = reinterpret_cast<quint32*>(m_locks[tx].Data());
+            if (!pixels)
+            {
+                m_missing[tx] = true;
+                return;
+            }
+            m_pixels[tx] = pixels;
+        }
+        pixels[(y % 128) * 128 + x % 128] = value;
+    }
+
+private:
+    RGBAImage& m_destination;
+    const quint32 m_ty;
+    std::unique_ptr<KLTileWriteLock[]> m_locks;
+    std::vector<quint32*> m_pixels;
+    std::vector<bool> m_missing;
+};
+} // namespace
+
+namespace KLScaledResamplePrivate
+{
+void Draw(Kind kind, const RGBAImage& source, const QTransform& inverse, RGBAImage& destination, const QRect& area)
+{
+    const double anyX = area.left() + 0.5;
+    const double anyY = area.top() + 0.5;
+    const ScaledAxis columns = MeasureAxis(kind, area.left(), area.right(), source.GetWidth(), [&](int x) {
+        double sx = 0.0;
+        double sy = 0.0;
+        inverse.map(x + 0.5, anyY, &sx, &sy);
+        return sx;
+    });
+    const ScaledAxis rows = MeasureAxis(kind, area.top(), area.bottom(), source.GetHeight(), [&](int y) {
+        double sx = 0.0;
+        double sy = 0.0;
+        inverse.map(anyX, y + 0.5, &sx, &sy);
+        return sy;
+    });
+    if (columns.positions.empty() || rows.positions.empty())
+        return;
+
+    const int count = int(columns.positions.size());
+    const int size = Size(kind);
+    const int lastY = source.GetHeight() - 1;
+    ScaledLineCache lines(kind, source, columns);
+    std::vector<quint32> values(size_t(count), 0);
+    std::unique_ptr<ScaledTileRow> tileRow;
+    for (size_t r = 0; r < rows.positions.size(); ++r)
+    {
+        const int y = rows.positions[r];
+        if (!tileRow || quint32(y) / 128 != quint32(rows.positions[r - 1]) / 128)
+            tileRow = std::make_unique<ScaledTileRow>(destination, quint32(y) / 128);
+        const quint32* passed[4];
+        for (int j = 0; j < size; ++j)
+            passed[j] = lines.Passed(std::clamp(rows.first[r] + j, 0, lastY));
+        InterpolateColumns(kind, passed, rows.t[r], count, values.data());
+        for (int i = 0; i < count; ++i)
+            tileRow->Write(columns.positions[i], y, values[i]);
+    }
+}
+} // namespace KLScaledResamplePrivate
