@@ -67,8 +67,7 @@ void KLDocumentRGBA32i::StopBlending()
     QMutexLocker locker(&m_threadMutex);
     if (!m_blendingThread)
         return;
-    m_blendingThread->quit();
-    m_blendingThread->wait();
+    m_blendingThread->Stop();
 }
 
 void KLDocumentRGBA32i::ReleaseResources()

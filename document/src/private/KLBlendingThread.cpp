@@ -88,6 +88,15 @@ void KLBlendingThread::Post(QEvent* event)
         delete event;
 }
 
+void KLBlendingThread::Stop()
+{
+    quit();
+    wait();
+    QMutexLocker locker(&m_operationMutex);
+    if (m_operation)
+        m_operation->WaitForTasks();
+}
+
 void KLBlendingThread::StopOperation()
 {
     Operation* operation = nullptr;
@@ -134,10 +143,15 @@ KLBlendingThread::Operation::Operation(KLDocumentInterface* document)
 KLBlendingThread::Operation::~Operation()
 {
     m_pendingStyleRect = QRect();
-    m_styleWatcher.waitForFinished();
-    m_composeWatcher.waitForFinished();
+    WaitForTasks();
     m_stylizing = true;
     KL_LOG_ERROR(BlendingThreadSource, QStringLiteral("Blending finished."));
+}
+
+void KLBlendingThread::Operation::WaitForTasks()
+{
+    m_styleWatcher.waitForFinished();
+    m_composeWatcher.waitForFinished();
 }
 
 KLDocumentRGBA32i* KLBlendingThread::Operation::Native() const

@@ -51,6 +51,10 @@ public:
     explicit KLBlendingThread(KLDocumentInterface* document);
     ~KLBlendingThread() override;
 
+    // Ends the event loop and waits for it and for the worker's running pool
+    // tasks, so that a stopped document is idle. Callable from any thread.
+    void Stop();
+
     // Posts the event to the worker; it is dropped after a fatal exception.
     // Callable from any thread.
     void Post(QEvent* event);
@@ -83,6 +87,8 @@ public:
     explicit Operation(KLDocumentInterface* document);
     // Waits until the running composition and style tasks have finished.
     ~Operation() override;
+
+    void WaitForTasks();
 
     // The pool tasks.
     QRect ComposeRect(const QRect& rect);
