@@ -93,8 +93,3 @@ bool StoredForm::Reader::finite() const
 {
     return m_finite;
 }
-
-const char* StoredForm::Reader::position() const
-{
-    return m_at;
-}

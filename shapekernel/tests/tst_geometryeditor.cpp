@@ -11,6 +11,12 @@ struct PathElement
     bool operator==(const PathElement& other) const { return type == other.type && at == other.at; }
 };
 
+// How QtTest shows an element when a comparison fails.
+char* toString(const PathElement& element)
+{
+    return QTest::toString(QStringLiteral("%1 (%2, %3)").arg(element.type).arg(element.at.x()).arg(element.at.y()));
+}
+
 QList<PathElement> elementsOf(const QPainterPath& path)
 {
     QList<PathElement> list;
@@ -43,10 +49,6 @@ QPainterPath cubics()
 
 Q_DECLARE_METATYPE(QList<PathElement>)
 
-char* toString(const PathElement& element)
-{
-    return QTest::toString(QStringLiteral("%1 (%2, %3)").arg(element.type).arg(element.at.x()).arg(element.at.y()));
-}
 
 class TestGeometryEditor : public QObject
 {

@@ -201,6 +201,35 @@ private slots:
         QVERIFY(!shape.deserialize(buffer, sizeof buffer, 0));
     }
 
+    void selectedShapeLook()
+    {
+        QGraphicsScene scene;
+        auto* shape = new ShapeItem;
+        scene.addItem(shape);
+        QPainterPath square;
+        square.addRect(10, 10, 20, 20);
+        shape->setShape(square);
+        shape->setPen(QPen(Qt::red, 6));
+        const auto render = [&scene] {
+            QImage image(50, 50, QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            scene.render(&painter, QRectF(0, 0, 50, 50), QRectF(0, 0, 50, 50));
+            return image;
+        };
+        QImage image = render();
+        QCOMPARE(image.pixelColor(10, 20), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(11, 20), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(20, 20), QColor(Qt::white));
+
+        shape->setSelected(true);
+        image = render();
+        const QColor inside = image.pixelColor(20, 20);
+        QVERIFY2(qAbs(inside.red() - 127) <= 2 && qAbs(inside.blue() - 191) <= 2, qPrintable(inside.name()));
+        const QColor outline = image.pixelColor(10, 20);
+        QVERIFY2(outline.red() == 0 && qAbs(outline.blue() - 64) <= 2, qPrintable(outline.name()));
+    }
+
     void shapeItemBounds()
     {
         ShapeItem shape;

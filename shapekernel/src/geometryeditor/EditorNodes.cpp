@@ -44,8 +44,3 @@ void EditorNodes::moveQuietly(int index, const QPointF& position)
     node->setPos(position);
     m_connections.insert(node, m_connector(node));
 }
-
-int EditorNodes::count() const
-{
-    return m_indexes.size();
-}

@@ -28,7 +28,6 @@ public:
     // Moves the node of element index, if there is one, without the editor
     // hearing of it.
     void moveQuietly(int index, const QPointF& position);
-    int count() const;
 
 private:
     QGraphicsItem* m_editor;

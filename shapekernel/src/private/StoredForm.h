@@ -49,7 +49,6 @@ public:
     Placement readPlacement();
     // False once a NaN or an infinity was read.
     bool finite() const;
-    const char* position() const;
 
 private:
     const char* m_at;
