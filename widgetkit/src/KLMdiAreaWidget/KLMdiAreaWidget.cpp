@@ -219,6 +219,9 @@ void KLMdiAreaWidgetPrivate::TakeOut(KLMdiSubWindow* s)
 {
     s->removeEventFilter(owner);
     s->setParent(nullptr);
+    // Without a parent it is a hidden window of its own: nothing is left to
+    // fade, so the close event on its way closes it at once.
+    s->setWindowOpacity(0.0);
     windows.removeAll(s);
     recent.removeAll(s);
     cycle.removeAll(s);
