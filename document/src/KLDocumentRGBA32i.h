@@ -293,6 +293,9 @@ private:
     Result ReadLayer(uint index, Result fallback, Read read) const;
     void CopyChannels(const KLDocumentInterface& source);
 
+    // Makes the triggers through which the session of the adjustment layer
+    // with layerUID reports new parameters, and registers them on the session.
+    void WireTriggers(VNAdjustment* adjustment, const QString& session, const QString& layerUID);
     // Makes the blending thread and connects it to the document.
     void MakeBlendingThread();
     // Posts a recomposition (style false) or a style update of rect to the

@@ -2,6 +2,9 @@
 
 #include "KLDocumentRGBA32i.h"
 
+#include "KLAdjustmentTriggers.h"
+#include "VNAdjustment.h"
+
 #include <QtCore/QReadLocker>
 #include <QtCore/QWriteLocker>
 
@@ -16,9 +19,27 @@ bool KLDocumentRGBA32i::CreateAdjustmentLayer(const QString& name, uint index, V
     record->SetAdjustment(adjustment);
     if (!InsertRecord(AdjustmentLayer, std::move(record), index))
         return false;
+    QString session;
+    if (adjustment && GetAdjustmentUID(index, session))
+        WireTriggers(adjustment, session, GetLayerUID(index));
     EmitLayerCreated(index);
     Recompose(QRect());
     return true;
+}
+
+void KLDocumentRGBA32i::WireTriggers(VNAdjustment* adjustment, const QString& session, const QString& layerUID)
+{
+    const QString adjustmentId = adjustment->GetAdjustmentUID();
+    auto* changed = new KLAdjustmentChanged(adjustmentId, session, layerUID, this);
+    connect(changed, &KLAdjustmentChanged::DataChanged, this, &KLDocumentInterface::AdjustmentChanged);
+    auto* aboutChange = new KLAboutAdjustmentChanged(adjustmentId, session, layerUID, this);
+    connect(aboutChange, &KLAboutAdjustmentChanged::AboutDataChanged, this, &KLDocumentInterface::AdjustmentAboutChanged);
+    auto* release = new KLAdjustmentSessionRelease(adjustmentId, session, this);
+    release->Attach(changed);
+    release->Attach(aboutChange);
+    adjustment->AddChangeTrigger(session, changed);
+    adjustment->AddReleaseTrigger(session, release);
+    connect(changed, &KLAdjustmentChanged::DataChanged, this, &KLDocumentRGBA32i::OnAdjustmentchanged);
 }
 
 bool KLDocumentRGBA32i::GetAdjustment(uint index, VNAdjustment*& adjustment) const
