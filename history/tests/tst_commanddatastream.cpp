@@ -52,6 +52,8 @@ private slots:
         pixel.setPixel(0, 0, 0x11223344);
         QTest::newRow("1 x 1 image") << StreamWriteStep([pixel](IWriter& w) { return w.WriteImage(pixel); })
                                      << QByteArray::fromHex("00000001" "00000001" "00000005" "00000004" "44332211");
+        QTest::newRow("null image") << StreamWriteStep([](IWriter& w) { return w.WriteImage(QImage()); })
+                                    << QByteArray::fromHex("00000000" "00000000" "00000000" "00000000");
         QTest::newRow("string abc") << StreamWriteStep([](IWriter& w) { return w.WriteString(QStringLiteral("abc")); })
                                     << QByteArray::fromHex("00000006" "0061" "0062" "0063");
         QTest::newRow("signed int") << StreamWriteStep([](IWriter& w) { return w.WriteInt(-2); })

@@ -26,7 +26,12 @@ void KeloMarkCorrupt(QDataStream& stream)
 void KeloStreamForms::WriteImage(QDataStream& stream, const QImage& image)
 {
     stream << qint32(image.width()) << qint32(image.height()) << qint32(image.format());
-    stream.writeBytes(reinterpret_cast<const char*>(image.constBits()), uint(image.sizeInBytes()));
+    // The count and the scan lines, as writeBytes puts them, but a null
+    // image counts 0 bytes (writeBytes would mark its null pointer).
+    const quint32 count = quint32(image.sizeInBytes());
+    stream << count;
+    if (count != 0)
+        stream.writeRawData(reinterpret_cast<const char*>(image.constBits()), int(count));
 }
 
 void KeloStreamForms::ReadImage(QDataStream& stream, QImage& image)
