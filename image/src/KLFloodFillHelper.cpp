@@ -4,9 +4,12 @@
 #include "KLFloodFillScan.h"
 #include "KLImage"
 #include "KLLog.h"
+#include "KLTileCursorPrivate.h"
 
 #include <QtGui/QImage>
 
+#include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace
@@ -37,27 +40,72 @@ bool ReadSeed(const Image& image, const QPoint& seed, KLRGBA32i& color, const QS
     }
 }
 
+// A tiled image's segments: one tile's column, rows 128 words apart.
+constexpr int kTileRows = 128;
+using TileCursor = KLTileCursorPrivate<KLRGBA32i, 128, 128>;
+
+const quint32* ReadTiled(TileCursor& cursor, int x, int y)
+{
+    return reinterpret_cast<const quint32*>(cursor.Read(x, y)) + (y % kTileRows) * kTileRows + x % kTileRows;
+}
+
+quint32* WriteTiled(TileCursor& cursor, int x, int y)
+{
+    return reinterpret_cast<quint32*>(cursor.Write(x, y)) + (y % kTileRows) * kTileRows + x % kTileRows;
+}
+
+// Writes one value into a column of a segment.
+struct ColumnFiller
+{
+    quint32* column;
+    int stride;
+    quint32 value;
+
+    void Fill(int row) const { column[row * stride] = value; }
+};
+
+// Writes the fill into the target's column and the marker into the working
+// copy's.
+struct MarkingFiller
+{
+    ColumnFiller target;
+    ColumnFiller work;
+
+    void Fill(int row) const
+    {
+        target.Fill(row);
+        work.Fill(row);
+    }
+};
+
 // Exact match on the image itself: a filled pixel holds the fill colour, which
 // differs from the seed's, so it never matches again.
 class ExactSurface
 {
 public:
     ExactSurface(Image& image, const KLRGBA32i& seedColor, const KLRGBA32i& fill)
-        : m_image(image)
-        , m_seedColor(seedColor)
-        , m_fill(fill)
+        : m_width(image.GetWidth())
+        , m_height(image.GetHeight())
+        , m_pixels(image)
+        , m_seedColor(seedColor.argb)
+        , m_fill(fill.argb)
     {
     }
 
-    int Width() const { return m_image.GetWidth(); }
-    int Height() const { return m_image.GetHeight(); }
-    bool Matches(int x, int y) const { return m_image.GetColor(x, y) == m_seedColor; }
-    void Fill(int x, int y) { m_image.SetColor(x, y, m_fill); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int SegmentRows() const { return kTileRows; }
+    int Stride() const { return kTileRows; }
+    const quint32* Read(int x, int y) { return ReadTiled(m_pixels, x, y); }
+    bool Matches(quint32 pixel) const { return pixel == m_seedColor; }
+    ColumnFiller Filler(int x, int first) { return {WriteTiled(m_pixels, x, first), kTileRows, m_fill}; }
 
 private:
-    Image& m_image;
-    const KLRGBA32i m_seedColor;
-    const KLRGBA32i m_fill;
+    const int m_width;
+    const int m_height;
+    TileCursor m_pixels;
+    const quint32 m_seedColor;
+    const quint32 m_fill;
 };
 
 // Tolerant match on tiled images. The fill colour may itself match the seed,
@@ -70,32 +118,61 @@ public:
     TiledSurface(const Image& source, Image& target, const KLColorTolerance& match, const KLRGBA32i& marker,
                  const KLRGBA32i& fill)
         : m_work(source)
-        , m_target(target)
+        , m_workPixels(m_work)
+        , m_targetPixels(target)
+        , m_targetWidth(target.GetWidth())
+        , m_targetHeight(target.GetHeight())
         , m_match(match)
-        , m_marker(marker)
-        , m_fill(fill)
+        , m_marker(marker.argb)
+        , m_fill(fill.argb)
     {
     }
 
     int Width() const { return m_work.GetWidth(); }
     int Height() const { return m_work.GetHeight(); }
-    bool Matches(int x, int y) const { return m_match.Matches(m_work.GetColor(x, y)); }
-    void Fill(int x, int y)
+    int SegmentRows() const { return kTileRows; }
+    int Stride() const { return kTileRows; }
+    const quint32* Read(int x, int y) { return ReadTiled(m_workPixels, x, y); }
+    bool Matches(quint32 pixel) const { return m_match.Matches(KLRGBA32i(pixel)); }
+
+    // A target smaller than the source ends the fill where it would be
+    // written outside, as a pixel write outside an image does.
+    struct Checked
     {
-        m_target.SetColor(x, y, m_fill);
-        m_work.SetColor(x, y, m_marker);
+        MarkingFiller filler;
+        int rows;
+
+        void Fill(int row) const
+        {
+            if (row >= rows)
+                throw std::out_of_range("KLImage::SetColor");
+            filler.Fill(row);
+        }
+    };
+
+    Checked Filler(int x, int first)
+    {
+        if (x >= m_targetWidth || first >= m_targetHeight)
+            throw std::out_of_range("KLImage::SetColor");
+        return {{{WriteTiled(m_targetPixels, x, first), kTileRows, m_fill},
+                 {WriteTiled(m_workPixels, x, first), kTileRows, m_marker}},
+                m_targetHeight - first};
     }
 
 private:
     Image m_work;
-    Image& m_target;
+    TileCursor m_workPixels;
+    TileCursor m_targetPixels;
+    const int m_targetWidth;
+    const int m_targetHeight;
     const KLColorTolerance m_match;
-    const KLRGBA32i m_marker;
-    const KLRGBA32i m_fill;
+    const quint32 m_marker;
+    const quint32 m_fill;
 };
 
-// The same on a QImage of 32-bit words, through its scan lines. The working
-// copy shares the image's pixels until the first write.
+// The same on a QImage of 32-bit words, the whole image one segment. The
+// working copy shares the image's pixels until the first fill, which detaches
+// the image.
 class QImageSurface
 {
 public:
@@ -103,29 +180,44 @@ public:
         : m_work(image)
         , m_target(image)
         , m_match(match)
-        , m_marker(marker)
-        , m_fill(fill)
+        , m_marker(marker.argb)
+        , m_fill(fill.argb)
+        , m_stride(int(image.bytesPerLine() / 4))
+        , m_read(reinterpret_cast<const quint32*>(m_work.constBits()))
     {
     }
 
     int Width() const { return m_work.width(); }
     int Height() const { return m_work.height(); }
-    bool Matches(int x, int y) const
+    int SegmentRows() const { return m_work.height(); }
+    int Stride() const { return m_stride; }
+    const quint32* Read(int x, int y) const { return m_read + qint64(y) * m_stride + x; }
+    bool Matches(quint32 pixel) const { return m_match.Matches(KLRGBA32i(pixel)); }
+    MarkingFiller Filler(int x, int first)
     {
-        return m_match.Matches(reinterpret_cast<const quint32*>(m_work.constScanLine(y))[x]);
-    }
-    void Fill(int x, int y)
-    {
-        reinterpret_cast<quint32*>(m_target.scanLine(y))[x] = m_fill.argb;
-        reinterpret_cast<quint32*>(m_work.scanLine(y))[x] = m_marker.argb;
+        if (!m_targetBits)
+        {
+            // Detaching may fail for want of memory.
+            m_targetBits = reinterpret_cast<quint32*>(m_target.bits());
+            m_workBits = reinterpret_cast<quint32*>(m_work.bits());
+            if (!m_targetBits || !m_workBits)
+                throw std::bad_alloc();
+            m_read = m_workBits;
+        }
+        const qint64 offset = qint64(first) * m_stride + x;
+        return {{m_targetBits + offset, m_stride, m_fill}, {m_workBits + offset, m_stride, m_marker}};
     }
 
 private:
     QImage m_work;
     QImage& m_target;
     const KLColorTolerance m_match;
-    const KLRGBA32i m_marker;
-    const KLRGBA32i m_fill;
+    const quint32 m_marker;
+    const quint32 m_fill;
+    const int m_stride;
+    const quint32* m_read;
+    quint32* m_targetBits = nullptr;
+    quint32* m_workBits = nullptr;
 };
 
 // The tolerant tiled fills: source is read, target written (the same image

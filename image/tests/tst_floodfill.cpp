@@ -6,6 +6,7 @@
 #include "KLFileIOManager.h"
 #include "KLFloodFillHelper.h"
 #include "KLImage"
+#include "FloodFillReference.h"
 #include "KLTileManager.h"
 
 #include <QtGui/QImage>
@@ -13,6 +14,7 @@
 
 #include <deque>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace
@@ -260,6 +262,74 @@ void ComparePictures(const Picture& actual, const Picture& expected)
                                      .arg(actual.at(x, y), 8, 16, QChar('0'))
                                      .arg(expected.at(x, y), 8, 16, QChar('0'))));
 }
+
+// A picture as the per-pixel scan fills it: a filled pixel never matches
+// again, as the marker or the fill colour of the library's surfaces ensures.
+class PictureSurface
+{
+public:
+    PictureSurface(const Picture& picture, quint32 fill, std::function<bool(quint32)> matches)
+        : m_result(picture)
+        , m_filled(picture.pixels.size(), false)
+        , m_fill(fill)
+        , m_matches(std::move(matches))
+    {
+    }
+
+    int Width() const { return m_result.width; }
+    int Height() const { return m_result.height; }
+    bool Matches(int x, int y) const
+    {
+        return !m_filled[Index(x, y)] && m_matches(m_result.at(x, y));
+    }
+    void Fill(int x, int y)
+    {
+        m_filled[Index(x, y)] = true;
+        m_result.at(x, y) = m_fill;
+    }
+
+    const Picture& Result() const { return m_result; }
+    bool Filled(int x, int y) const { return m_filled[Index(x, y)]; }
+
+private:
+    size_t Index(int x, int y) const { return size_t(y) * size_t(m_result.width) + size_t(x); }
+
+    Picture m_result;
+    std::vector<bool> m_filled;
+    const quint32 m_fill;
+    const std::function<bool(quint32)> m_matches;
+};
+
+// Blobs of the seed colour and of near colours between walls, from a coarse
+// random field, so that regions wind across tile borders; some pixels
+// transparent.
+Picture RandomBlobs(int width, int height, std::mt19937& random)
+{
+    const int cell = 1 + int(random() % 24);
+    const int across = width / cell + 2;
+    std::vector<quint32> field(size_t(across) * size_t(height / cell + 2));
+    for (quint32& f : field)
+        f = random() % 100;
+    Picture p{width, height, std::vector<quint32>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const quint32 coarse = field[size_t(y / cell) * size_t(across) + size_t(x / cell)];
+            const quint32 fine = random() % 100;
+            quint32& px = p.at(x, y);
+            if (coarse < 30 || fine < 4)
+                px = ColorOf('#');
+            else if (fine < 10)
+                px = ColorOf('a');
+            else if (fine < 12)
+                px = ColorOf(fine % 2 ? '.' : 't');
+            else
+                px = kSeedColor;
+        }
+    }
+    return p;
+}
 } // namespace
 
 class TestFloodFill : public QObject
@@ -282,6 +352,7 @@ private slots:
     void colorRangeAtToleranceEdges_data();
     void colorRangeAtToleranceEdges();
     void colorRangeMakesTwoValuedImage();
+    void matchesPerPixelScan();
 };
 
 void TestFloodFill::init()
@@ -580,6 +651,79 @@ void TestFloodFill::colorRangeMakesTwoValuedImage()
     ComparePictures(FromImage(destination), ColorRangeExpectation(source, seed, 0x04040404u, 0xFF0000FFu, expectedBounds));
     QCOMPARE(bounds, expectedBounds);
     ComparePictures(FromImage(image), source);
+}
+
+// Random pictures of one pixel to several tiles, seeds anywhere (on tile
+// borders and image edges among them), tolerances and fill colours: every
+// overload writes the pixels and reports the bounds of the per-pixel scan.
+void TestFloodFill::matchesPerPixelScan()
+{
+    std::mt19937 random(46);
+    const quint32 tolerances[] = {0x00000000u, 0x04040404u, 0x00000010u, 0x20202020u, 0x00FF0000u};
+    for (int round = 0; round < 40; ++round)
+    {
+        const int width = random() % 5 == 0 ? 1 + int(random() % 4) : 1 + int(random() % 300);
+        const int height = random() % 5 == 0 ? 1 + int(random() % 4) : 1 + int(random() % 300);
+        const Picture source = RandomBlobs(width, height, random);
+        QPoint seed(int(random() % quint32(width)), int(random() % quint32(height)));
+        if (round % 4 == 1)
+            seed = QPoint(std::min(width - 1, 127 + int(random() % 3)), std::min(height - 1, 128 * int(random() % 3)));
+        const quint32 tolerance = tolerances[random() % std::size(tolerances)];
+        const quint32 fill = round % 5 == 0 ? 0xFF426282u : quint32(random()) | 0x01000000u;
+        const quint32 seedColor = source.at(seed.x(), seed.y());
+        const QString what = QStringLiteral("round %1: %2 x %3, seed (%4, %5), tolerance %6, fill %7")
+                                 .arg(round)
+                                 .arg(width)
+                                 .arg(height)
+                                 .arg(seed.x())
+                                 .arg(seed.y())
+                                 .arg(tolerance, 8, 16, QChar('0'))
+                                 .arg(fill, 8, 16, QChar('0'));
+
+        PictureSurface tolerant(source, fill, [&](quint32 p) { return TolerantMatch(seedColor, tolerance, p); });
+        const QRect tolerantBounds = FloodFillReference::Scan(tolerant, seed);
+        PictureSurface exact(source, fill, [&](quint32 p) { return p == seedColor; });
+        const QRect exactBounds = seedColor == fill ? QRect() : FloodFillReference::Scan(exact, seed);
+        const PictureSurface& inPlace = tolerance == 0 ? exact : tolerant;
+        const QRect inPlaceBounds = tolerance == 0 ? exactBounds : tolerantBounds;
+
+        Image image = ToImage(source);
+        const Image shared = image;
+        QRect bounds;
+        QVERIFY(KLFloodFillHelper::FloodFill(image, seed, KLRGBA32i(tolerance), KLRGBA32i(fill), &bounds));
+        ComparePictures(FromImage(image), inPlace.Result());
+        QVERIFY2(bounds == inPlaceBounds, qPrintable(what));
+        // The image that shared the tiles keeps its pixels.
+        ComparePictures(FromImage(shared), source);
+
+        image = ToImage(source);
+        QVERIFY(KLFloodFillHelper::FloodFill(image, seed, KLRGBA32i(fill), &bounds));
+        ComparePictures(FromImage(image), exact.Result());
+        QVERIFY2(bounds == exactBounds, qPrintable(what));
+
+        QImage qimage = ToQImage(source);
+        const QImage qshared = qimage;
+        QVERIFY(KLFloodFillHelper::FloodFill(qimage, seed, KLRGBA32i(tolerance), KLRGBA32i(fill), &bounds));
+        ComparePictures(FromQImage(qimage), tolerant.Result());
+        QVERIFY2(bounds == tolerantBounds, qPrintable(what));
+        ComparePictures(FromQImage(qshared), source);
+
+        const quint32 background = 0x11223344;
+        Image mask(unsigned(width + int(random() % 130)), unsigned(height + int(random() % 130)));
+        mask.Fill(KLRGBA32i(background));
+        QVERIFY(KLFloodFillHelper::FloodFill(ToImage(source), mask, seed, KLRGBA32i(tolerance), KLRGBA32i(fill),
+                                             &bounds));
+        Picture expectedMask{mask.GetWidth(), mask.GetHeight(),
+                             std::vector<quint32>(size_t(mask.GetWidth()) * size_t(mask.GetHeight()), background)};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (tolerant.Filled(x, y))
+                    expectedMask.at(x, y) = fill;
+        ComparePictures(FromImage(mask), expectedMask);
+        QVERIFY2(bounds == tolerantBounds, qPrintable(what));
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(what));
+    }
 }
 
 VARNEX_TEST_MAIN(TestFloodFill)
