@@ -1,0 +1,8 @@
+#include "KLComboBoxItemDelegate.h"
+
+KLComboBoxItemDelegate::KLComboBoxItemDelegate(QObject* parent)
+    : QStyledItemDelegate(parent)
+{
+}
+
+KLComboBoxItemDelegate::~KLComboBoxItemDelegate() = default;
