@@ -181,10 +181,11 @@ private slots:
         KLPopupInfo::ShowTextPopup(QStringLiteral("Bye"), QPixmap(), Qt::AlignCenter, parent, 1000, 500, 500);
         QPointer<KLPopupInfo> popup = OnlyPopup(parent);
         QVERIFY(popup);
-        QTest::qWait(100);
+        // Deleted halfway through its fade-in.
+        QTRY_VERIFY(popup->windowOpacity() > 0.0);
         delete parent;
         QVERIFY(popup.isNull());
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
     }
 };
 
