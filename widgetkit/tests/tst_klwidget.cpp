@@ -111,13 +111,17 @@ private slots:
         QVERIFY(!widget.close());
         QVERIFY(widget.isVisible());
         QCOMPARE(FadeStates(spy), QList<int>{4});
-        QTRY_VERIFY(!widget.isVisible());
-        QCOMPARE(widget.ticks, 3);
+        // Three ticks fade out and close; hiding then starts the hide fade,
+        // which ends on one more tick, so wait for its end before counting.
+        QTRY_COMPARE(FadeStates(spy), (QList<int>{4, 0, 3, 2}));
+        QVERIFY(!widget.isVisible());
+        QCOMPARE(widget.ticks, 4);
         // The window keeps its opacity in whole 1/255 steps.
-        QCOMPARE(widget.opacities.size(), 3);
+        QCOMPARE(widget.opacities.size(), 4);
         QVERIFY(qAbs(widget.opacities.at(0) - 0.6) <= 1 / 255.0);
         QVERIFY(qAbs(widget.opacities.at(1) - 0.2) <= 2 / 255.0);
-        QTRY_COMPARE(FadeStates(spy), (QList<int>{4, 0, 3, 2}));
+        QCOMPARE(widget.opacities.at(2), 0.0);
+        QCOMPARE(widget.opacities.at(3), 0.0);
     }
 
     void fadeTimes_data()
