@@ -1,0 +1,6 @@
+#include "VNInternalFormat.h"
+
+QByteArray VNInternalSignature()
+{
+    return QStringLiteral("Varnex").toUtf8();
+}
