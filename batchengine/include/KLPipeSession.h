@@ -1,0 +1,59 @@
+#pragma once
+
+#include "batchengine_export.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QThread>
+
+class QLocalSocket;
+class KLPipeSessionPrivate;
+
+// One end of a local pipe connection. Messages (a name and a data block) travel
+// as length-prefixed frames; the socket lives in the session's own thread, and
+// the owner talks to it through queued signals.
+class BATCHENGINE_EXPORT KLPipeSession : public QThread
+{
+    Q_OBJECT
+
+public:
+    // Client end: connects by itself to the pipe with that logical name
+    // ("\\.\pipe\VarnexBatch").
+    KLPipeSession(const QString& pipeName, QObject* parent);
+    // Server end over a socket that a QLocalServer has just accepted; the
+    // session takes the socket over. A peer of another user is dropped.
+    KLPipeSession(QLocalSocket* socket, QObject* parent);
+    ~KLPipeSession() override;
+
+    void Send(const QString& message, const QByteArray& data);
+    void Reconnect(const QString& pipeName);
+    void RunReadCycle();
+    bool IsConnected() const;
+    // Waits for the session thread's report on the latest connection attempt.
+    bool WaitForConnected(int msecs);
+
+    // The socket path of a logical pipe name: the part after the last backslash,
+    // inside the per-user private folder QDir::tempPath() + "/VarnexLabs-<uid>".
+    // Empty when that folder cannot be made or is not ours with mode 0700.
+    static QString SocketPath(const QString& pipeName);
+    // Frames above this payload size are neither sent nor read.
+    static constexpr qint32 MaxFrameSize = 256 * 1024 * 1024;
+
+signals:
+    void SessionDown();
+    void IncomingMessage(QString message, QByteArray data);
+    void SessionConnected();
+    void WriteMessage(QString message, QByteArray data);
+    void ReconnectToServer(QString pipeName, int attempt);
+    void RunUpdateReadTimer();
+    void MessageSent();
+
+protected:
+    void run() override;
+
+private:
+    void Wire(bool clientEnd);
+
+    KLPipeSessionPrivate* m_private;
+    int m_attempt = 0;
+};

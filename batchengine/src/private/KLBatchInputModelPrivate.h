@@ -1,0 +1,9 @@
+#pragma once
+
+#include "KLBatchInputModel.h"
+
+class KLBatchInputModelPrivate
+{
+public:
+    KLBatchInputModel::Node root;
+};

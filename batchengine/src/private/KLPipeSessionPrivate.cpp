@@ -1,0 +1,266 @@
+#include "KLPipeSessionPrivate.h"
+
+#include "KLLog.h"
+#include "KLPipeSession.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QTimerEvent>
+#include <QtCore/QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+const char* const pipeSessionLogPath = "src\\private\\KLPipeSessionPrivate";
+
+// The user at the other end of a connected local socket, or -1 when unknown.
+qint64 PipePeerUid(const QLocalSocket* socket)
+{
+    struct ucred credentials;
+    socklen_t length = sizeof(credentials);
+    const int fd = int(socket->socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return -1;
+    return qint64(credentials.uid);
+}
+} // namespace
+
+KLPipeSessionPrivate::KLPipeSessionPrivate() = default;
+
+void KLPipeSessionPrivate::CreateClientSocket()
+{
+    m_socket = new QLocalSocket(this);
+    connect(m_socket, &QLocalSocket::connected, this, &KLPipeSessionPrivate::OnConnected);
+    // Errors are heard from the start so that a failed attempt is reported to
+    // WaitForConnected; before the first connection they are not logged.
+    connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
+}
+
+void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
+{
+    if (!socket)
+        return;
+    m_socket = socket;
+    m_socket->setParent(this);
+    m_state = m_socket->state();
+    connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
+    WireConnectedSocket();
+    if (m_socket->state() == QLocalSocket::ConnectedState && PipePeerUid(m_socket) != qint64(::geteuid()))
+    {
+        KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Connection of another user refused."));
+        m_socket->abort();
+        SetState(QLocalSocket::UnconnectedState);
+    }
+}
+
+void KLPipeSessionPrivate::WireConnectedSocket()
+{
+    if (m_socketWired)
+        return;
+    m_socketWired = true;
+    connect(m_socket, &QLocalSocket::disconnected, this, &KLPipeSessionPrivate::OnDisconnected);
+    connect(m_socket, &QLocalSocket::readyRead, this, &KLPipeSessionPrivate::OnReadyRead);
+}
+
+bool KLPipeSessionPrivate::WaitForAttempt(int attempt, int msecs)
+{
+    QDeadlineTimer deadline(qMax(msecs, 0));
+    QWriteLocker locker(&m_lock);
+    while (m_reportedAttempt < attempt)
+    {
+        if (!m_attemptReported.wait(&m_lock, deadline))
+            break;
+    }
+    return m_reportedAttempt >= attempt && m_state == QLocalSocket::ConnectedState;
+}
+
+bool KLPipeSessionPrivate::IsConnected() const
+{
+    QReadLocker locker(&m_lock);
+    return m_state == QLocalSocket::ConnectedState;
+}
+
+void KLPipeSessionPrivate::SetState(int state)
+{
+    QWriteLocker locker(&m_lock);
+    m_state = state;
+}
+
+void KLPipeSessionPrivate::ReportAttempt()
+{
+    QWriteLocker locker(&m_lock);
+    m_reportedAttempt = m_pendingAttempt;
+    m_attemptReported.wakeAll();
+}
+
+void KLPipeSessionPrivate::DropFrame()
+{
+    m_inFrame = false;
+    m_missing = 0;
+    m_offset = 0;
+    m_buffer.clear();
+}
+
+void KLPipeSessionPrivate::RestartReadTimer()
+{
+    if (m_readTimerId != -1)
+        killTimer(m_readTimerId);
+    m_readTimerId = startTimer(10, Qt::CoarseTimer);
+}
+
+void KLPipeSessionPrivate::OnConnected()
+{
+    if (m_socket->state() == QLocalSocket::ConnectedState)
+    {
+        {
+            QWriteLocker locker(&m_lock);
+            m_state = QLocalSocket::ConnectedState;
+        }
+        WireConnectedSocket();
+        DropFrame();
+        RestartReadTimer();
+        ReportAttempt();
+    }
+    emit SessionConnected();
+}
+
+void KLPipeSessionPrivate::OnError(QLocalSocket::LocalSocketError error)
+{
+    bool attemptPending;
+    {
+        QWriteLocker locker(&m_lock);
+        m_state = QLocalSocket::UnconnectedState;
+        attemptPending = m_reportedAttempt < m_pendingAttempt;
+    }
+    if (attemptPending)
+    {
+        // A connection attempt failed: the owner decides whether to try again.
+        ReportAttempt();
+        return;
+    }
+    if (error == QLocalSocket::ConnectionError)
+        m_socket->close();
+    else
+        KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Socket error: %1").arg(int(error)));
+}
+
+void KLPipeSessionPrivate::OnDisconnected()
+{
+    SetState(QLocalSocket::UnconnectedState);
+    emit SessionDown();
+}
+
+void KLPipeSessionPrivate::OnRunTimer()
+{
+    RestartReadTimer();
+}
+
+void KLPipeSessionPrivate::Reconnect(QString pipeName, int attempt)
+{
+    m_socket->close();
+    {
+        QWriteLocker locker(&m_lock);
+        m_state = QLocalSocket::UnconnectedState;
+        m_pendingAttempt = attempt;
+    }
+    DropFrame();
+    const QString path = KLPipeSession::SocketPath(pipeName);
+    if (path.isEmpty())
+    {
+        ReportAttempt();
+        return;
+    }
+    m_socket->connectToServer(path, QIODevice::ReadWrite);
+}
+
+void KLPipeSessionPrivate::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_readTimerId)
+        ReadCycle();
+    else
+        QObject::timerEvent(event);
+}
+
+void KLPipeSessionPrivate::OnReadyRead()
+{
+    ReadCycle();
+}
+
+void KLPipeSessionPrivate::ReadCycle()
+{
+    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
+        return;
+    while (m_socket->bytesAvailable() > 0)
+    {
+        if (m_inFrame)
+        {
+            const qint64 read = m_socket->read(m_buffer.data() + m_offset, m_missing);
+            if (read <= 0)
+                return;
+            m_missing -= qint32(read);
+            m_offset += qint32(read);
+            if (m_missing > 0)
+                return;
+            m_inFrame = false;
+        }
+        else
+        {
+            if (m_socket->bytesAvailable() < 4)
+                return;
+            uchar lengthBytes[4];
+            m_socket->read(reinterpret_cast<char*>(lengthBytes), 4);
+            const qint32 length = qFromBigEndian<qint32>(lengthBytes);
+            if (length > KLPipeSession::MaxFrameSize)
+            {
+                KL_LOG_ERROR(pipeSessionLogPath,
+                             QStringLiteral("Frame of %1 bytes refused; the connection is closed.").arg(length));
+                DropFrame();
+                m_socket->abort();
+                return;
+            }
+            if (length <= 0)
+                continue;
+            m_buffer.resize(length);
+            const qint64 read = qMax<qint64>(m_socket->read(m_buffer.data(), length), 0);
+            m_missing = length - qint32(read);
+            m_offset = qint32(read);
+            if (m_missing > 0)
+            {
+                m_inFrame = true;
+                return;
+            }
+        }
+        QDataStream stream(m_buffer);
+        QString message;
+        QByteArray data;
+        stream >> message >> data;
+        DropFrame();
+        emit IncomingMessage(message, data);
+    }
+}
+
+void KLPipeSessionPrivate::Write(QString message, QByteArray data)
+{
+    if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
+        return;
+    // The payload's size is known before it is built: a null string or array
+    // is its 4-byte marker alone.
+    const qint64 size = 8 + (message.isNull() ? 0 : 2 * qint64(message.size())) + qint64(data.size());
+    if (size > KLPipeSession::MaxFrameSize)
+    {
+        KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Frame of %1 bytes not sent.").arg(size));
+        return;
+    }
+    QByteArray payload;
+    {
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream << message << data;
+    }
+    uchar lengthBytes[4];
+    qToBigEndian<qint32>(payload.size(), lengthBytes);
+    m_socket->write(reinterpret_cast<const char*>(lengthBytes), 4);
+    m_socket->write(payload);
+    emit MessageSent();
+}

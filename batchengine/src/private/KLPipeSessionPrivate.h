@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QWaitCondition>
+#include <QtNetwork/QLocalSocket>
+
+// The session-thread side of a pipe session: the socket, the frame being
+// assembled and the connection state that the owner's thread may read.
+class KLPipeSessionPrivate : public QObject
+{
+    Q_OBJECT
+
+public:
+    KLPipeSessionPrivate();
+
+    // Client end: a socket of our own, not connected yet.
+    void CreateClientSocket();
+    // Server end: takes the accepted socket over; a peer of another user is dropped.
+    void AdoptSocket(QLocalSocket* socket);
+
+    // Waits (in the owner's thread) until the session thread has reported on the
+    // given connection attempt; true when it connected and still is.
+    bool WaitForAttempt(int attempt, int msecs);
+    bool IsConnected() const;
+
+signals:
+    void SessionDown();
+    void SessionConnected();
+    void IncomingMessage(QString message, QByteArray data);
+    void MessageSent();
+
+public slots:
+    void OnReadyRead();
+    void OnConnected();
+    void OnError(QLocalSocket::LocalSocketError error);
+    void OnDisconnected();
+    void Write(QString message, QByteArray data);
+    void Reconnect(QString pipeName, int attempt);
+    void OnRunTimer();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void ReadCycle();
+    void DropFrame();
+    void RestartReadTimer();
+    void WireConnectedSocket();
+    void ReportAttempt();
+    void SetState(int state);
+
+    mutable QReadWriteLock m_lock;
+    QWaitCondition m_attemptReported;
+    QLocalSocket* m_socket = nullptr;
+    int m_readTimerId = -1;
+    qint32 m_missing = 0;
+    bool m_inFrame = false;
+    QByteArray m_buffer;
+    qint32 m_offset = 0;
+    // Guarded by m_lock.
+    int m_state = QLocalSocket::UnconnectedState;
+    int m_pendingAttempt = 0;
+    int m_reportedAttempt = 0;
+    bool m_socketWired = false;
+};

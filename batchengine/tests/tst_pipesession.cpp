@@ -1,0 +1,388 @@
+#include "BatchTestSupport.h"
+#include "KLPipeSession.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace
+{
+int pipeTestCounter = 0;
+
+QString UniquePipeName()
+{
+    return QStringLiteral("\\\\.\\pipe\\PipeTest%1").arg(++pipeTestCounter);
+}
+
+// A client session connected to a raw listener, with the raw end accepted.
+struct PipePair
+{
+    explicit PipePair(const QString& name = UniquePipeName())
+        : server(name)
+    {
+        listening = server.Listen();
+        session.reset(new KLPipeSession(name, nullptr));
+        connected = session->WaitForConnected(5000);
+        raw = server.Accept();
+    }
+
+    BatchTest::RawServer server;
+    std::unique_ptr<KLPipeSession> session;
+    QLocalSocket* raw = nullptr;
+    bool listening = false;
+    bool connected = false;
+};
+} // namespace
+
+class tst_pipesession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void socketPathIsInPrivateFolder();
+    void closeMessageBytes();
+    void frameSplitAtEveryByte();
+    void lengthArrivesInParts();
+    void framesArrivingTogether();
+    void emptyAndNegativeLengthsAreConsumed();
+    void oversizedFrameClosesConnection();
+    void oversizedFrameIsNotSent();
+    void sendWhileUnconnectedIsDropped();
+    void serverEndNeverReportsSent();
+    void newConnectionDropsPartialFrame();
+    void reconnectAsServerComesAndGoes();
+    void manySessionsMadeAndDestroyed();
+    void peerOfAnotherUserIsDropped();
+    void wrongModeFolderIsRefused();
+};
+
+void tst_pipesession::socketPathIsInPrivateFolder()
+{
+    const QString path = KLPipeSession::SocketPath(QStringLiteral("\\\\.\\pipe\\VarnexBatch"));
+    const QString folder = QDir(QDir::tempPath()).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
+    QCOMPARE(path, folder + QStringLiteral("/VarnexBatch"));
+    QCOMPARE(KLPipeSession::SocketPath(QStringLiteral("VarnexIPC")), folder + QStringLiteral("/VarnexIPC"));
+    struct stat info;
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0700);
+    QCOMPARE(info.st_uid, ::geteuid());
+}
+
+void tst_pipesession::closeMessageBytes()
+{
+    PipePair pair;
+    QVERIFY(pair.listening);
+    QVERIFY(pair.connected);
+    QVERIFY(pair.raw);
+    QSignalSpy sent(pair.session.get(), &KLPipeSession::MessageSent);
+    pair.session->Send(QStringLiteral("21"), QByteArray());
+    QCOMPARE(BatchTest::ReadExactly(pair.raw, 17, 200).toHex(), QByteArray("0000000c0000000400320031ffffffff"));
+    QTRY_COMPARE(sent.count(), 1);
+}
+
+void tst_pipesession::frameSplitAtEveryByte()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    const QByteArray frame = BatchTest::Frame(QStringLiteral("7"), QByteArray("progress"));
+    for (int split = 1; split < frame.size(); ++split)
+    {
+        BatchTest::WriteAll(pair.raw, frame.left(split));
+        // Nothing may be raised before the last byte.
+        QVERIFY(!incoming.wait(5));
+        BatchTest::WriteAll(pair.raw, frame.mid(split));
+        QTRY_COMPARE(incoming.count(), 1);
+        const QList<QVariant> arguments = incoming.takeFirst();
+        QCOMPARE(arguments.at(0).toString(), QStringLiteral("7"));
+        QCOMPARE(arguments.at(1).toByteArray(), QByteArray("progress"));
+    }
+    // One byte per arrival.
+    for (const char byte : frame)
+    {
+        QCOMPARE(incoming.count(), 0);
+        BatchTest::WriteAll(pair.raw, QByteArray(1, byte));
+        incoming.wait(2);
+    }
+    QTRY_COMPARE(incoming.count(), 1);
+    QCOMPARE(incoming.at(0).at(1).toByteArray(), QByteArray("progress"));
+}
+
+void tst_pipesession::lengthArrivesInParts()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    const QByteArray frame = BatchTest::Frame(QStringLiteral("10"), QByteArray(1000, 'a'));
+    BatchTest::WriteAll(pair.raw, frame.left(3));
+    QVERIFY(!incoming.wait(50));
+    BatchTest::WriteAll(pair.raw, frame.mid(3));
+    QTRY_COMPARE(incoming.count(), 1);
+    QCOMPARE(incoming.at(0).at(1).toByteArray(), QByteArray(1000, 'a'));
+}
+
+void tst_pipesession::framesArrivingTogether()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    QByteArray bytes;
+    for (int i = 0; i < 5; ++i)
+        bytes += BatchTest::Frame(QString::number(i), QByteArray(i * 100, char('a' + i)));
+    BatchTest::WriteAll(pair.raw, bytes);
+    QTRY_COMPARE(incoming.count(), 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        QCOMPARE(incoming.at(i).at(0).toString(), QString::number(i));
+        QCOMPARE(incoming.at(i).at(1).toByteArray(), QByteArray(i * 100, char('a' + i)));
+    }
+}
+
+void tst_pipesession::emptyAndNegativeLengthsAreConsumed()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    BatchTest::WriteAll(pair.raw, BatchTest::LengthBytes(0) + BatchTest::LengthBytes(-5)
+                                      + BatchTest::LengthBytes(std::numeric_limits<qint32>::min())
+                                      + BatchTest::Frame(QStringLiteral("6"), QByteArray("x")));
+    QTRY_COMPARE(incoming.count(), 1);
+    QCOMPARE(incoming.at(0).at(0).toString(), QStringLiteral("6"));
+    QVERIFY(!incoming.wait(30));
+    QVERIFY(pair.session->IsConnected());
+}
+
+void tst_pipesession::oversizedFrameClosesConnection()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    QSignalSpy down(pair.session.get(), &KLPipeSession::SessionDown);
+    BatchTest::WriteAll(pair.raw, BatchTest::LengthBytes(KLPipeSession::MaxFrameSize + 1) + QByteArray(64, 'z'));
+    QTRY_COMPARE(down.count(), 1);
+    QVERIFY(!pair.session->IsConnected());
+    QTRY_COMPARE(pair.raw->state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(incoming.count(), 0);
+}
+
+void tst_pipesession::oversizedFrameIsNotSent()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy sent(pair.session.get(), &KLPipeSession::MessageSent);
+    // Name "1" (4 + 2 bytes) and the data's 4-byte length make the payload one
+    // byte too long.
+    pair.session->Send(QStringLiteral("1"), QByteArray(KLPipeSession::MaxFrameSize - 9, 'x'));
+    pair.session->Send(QStringLiteral("2"), QByteArray("small"));
+    QString name;
+    QByteArray data;
+    QVERIFY(BatchTest::ReadFrame(pair.raw, name, data));
+    QCOMPARE(name, QStringLiteral("2"));
+    QCOMPARE(data, QByteArray("small"));
+    QTRY_COMPARE(sent.count(), 1);
+}
+
+void tst_pipesession::sendWhileUnconnectedIsDropped()
+{
+    KLPipeSession session(UniquePipeName(), nullptr);
+    QVERIFY(!session.WaitForConnected(2000));
+    QVERIFY(!session.IsConnected());
+    QSignalSpy sent(&session, &KLPipeSession::MessageSent);
+    session.Send(QStringLiteral("0"), QByteArray("id"));
+    QVERIFY(!sent.wait(50));
+}
+
+void tst_pipesession::serverEndNeverReportsSent()
+{
+    const QString name = UniquePipeName();
+    BatchTest::RawServer server(name);
+    QVERIFY(server.Listen());
+    QLocalSocket client;
+    client.connectToServer(server.Path());
+    QVERIFY(client.waitForConnected(5000));
+    QLocalSocket* accepted = server.Accept();
+    QVERIFY(accepted);
+    KLPipeSession session(accepted, nullptr);
+    QVERIFY(session.IsConnected());
+    QVERIFY(session.WaitForConnected(0));
+    session.RunReadCycle();
+    QSignalSpy incoming(&session, &KLPipeSession::IncomingMessage);
+    QSignalSpy sent(&session, &KLPipeSession::MessageSent);
+    QSignalSpy down(&session, &KLPipeSession::SessionDown);
+    BatchTest::WriteAll(&client, BatchTest::Frame(QStringLiteral("0"), QByteArray("{id}")));
+    QTRY_COMPARE(incoming.count(), 1);
+    session.Send(QStringLiteral("10"), QByteArray("reply"));
+    QString message;
+    QByteArray data;
+    QVERIFY(BatchTest::ReadFrame(&client, message, data));
+    QCOMPARE(message, QStringLiteral("10"));
+    QCOMPARE(data, QByteArray("reply"));
+    client.disconnectFromServer();
+    QTRY_COMPARE(down.count(), 1);
+    QCOMPARE(sent.count(), 0);
+}
+
+void tst_pipesession::newConnectionDropsPartialFrame()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    QSignalSpy down(pair.session.get(), &KLPipeSession::SessionDown);
+    const QByteArray frame = BatchTest::Frame(QStringLiteral("9"), QByteArray(200, 'p'));
+    BatchTest::WriteAll(pair.raw, frame.left(50));
+    QVERIFY(!incoming.wait(30));
+    pair.raw->abort();
+    QTRY_COMPARE(down.count(), 1);
+    pair.session->Reconnect(pair.server.Path().section(QLatin1Char('/'), -1));
+    QVERIFY(pair.session->WaitForConnected(5000));
+    QLocalSocket* second = pair.server.Accept();
+    QVERIFY(second);
+    BatchTest::WriteAll(second, BatchTest::Frame(QStringLiteral("6"), QByteArray("fresh")));
+    QTRY_COMPARE(incoming.count(), 1);
+    QCOMPARE(incoming.at(0).at(0).toString(), QStringLiteral("6"));
+    QCOMPARE(incoming.at(0).at(1).toByteArray(), QByteArray("fresh"));
+}
+
+void tst_pipesession::reconnectAsServerComesAndGoes()
+{
+    const QString name = UniquePipeName();
+    BatchTest::RawServer server(name);
+    KLPipeSession session(name, nullptr);
+    QVERIFY(!session.WaitForConnected(2000));
+    QSignalSpy connected(&session, &KLPipeSession::SessionConnected);
+    QSignalSpy incoming(&session, &KLPipeSession::IncomingMessage);
+    for (int round = 0; round < 20; ++round)
+    {
+        QVERIFY(server.Listen());
+        session.Reconnect(name);
+        QVERIFY2(session.WaitForConnected(5000), qPrintable(QString::number(round)));
+        QVERIFY(session.IsConnected());
+        QLocalSocket* raw = server.Accept();
+        QVERIFY(raw);
+        BatchTest::WriteAll(raw, BatchTest::Frame(QString::number(round), QByteArray()));
+        QTRY_COMPARE(incoming.count(), round + 1);
+        QCOMPARE(incoming.last().at(0).toString(), QString::number(round));
+        raw->abort();
+        delete raw;
+        server.Close();
+        QTRY_VERIFY(!session.IsConnected());
+        session.Reconnect(name);
+        QVERIFY(!session.WaitForConnected(2000));
+    }
+    QTRY_COMPARE(connected.count(), 20);
+}
+
+void tst_pipesession::manySessionsMadeAndDestroyed()
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        // Each round has a listener of its own, so no connection of an earlier
+        // round waits in its queue.
+        const QString name = UniquePipeName();
+        BatchTest::RawServer server(name);
+        QVERIFY(server.Listen());
+        std::unique_ptr<KLPipeSession> session(new KLPipeSession(name, nullptr));
+        if (i % 3 == 0)
+            continue; // destroyed at once, before or while it connects
+        QVERIFY(session->WaitForConnected(5000));
+        std::unique_ptr<QLocalSocket> raw(server.Accept());
+        QVERIFY(raw);
+        session->Send(QStringLiteral("1"), QByteArray::number(i));
+        if (i % 3 == 1)
+        {
+            QString message;
+            QByteArray data;
+            QVERIFY(BatchTest::ReadFrame(raw.get(), message, data));
+            QCOMPARE(data, QByteArray::number(i));
+        }
+        if (i % 2 == 0)
+            session->Reconnect(name);
+    }
+}
+
+void tst_pipesession::peerOfAnotherUserIsDropped()
+{
+    if (::geteuid() != 0)
+        QSKIP("Needs root to connect as another user.");
+    // A listener in a folder that the other user may enter.
+    QTemporaryDir folder(QStringLiteral("/tmp/varnex-peer-XXXXXX"));
+    QVERIFY(folder.isValid());
+    QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+    const QString path = folder.path() + QStringLiteral("/peer");
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::WorldAccessOption);
+    QVERIFY(server.listen(path));
+
+    const QByteArray native = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+    {
+        // Only async-signal-safe calls from here on.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        ::strncpy(address.sun_path, native.constData(), sizeof(address.sun_path) - 1);
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        const char frame[] = {0, 0, 0, 8, 0, 0, 0, 2, 0, '6', -1, -1, -1, -1};
+        ::write(fd, frame, sizeof(frame));
+        char byte;
+        while (::read(fd, &byte, 1) > 0)
+        {
+        }
+        ::_exit(0);
+    }
+    QVERIFY(server.waitForNewConnection(5000));
+    QLocalSocket* accepted = server.nextPendingConnection();
+    QVERIFY(accepted);
+    KLPipeSession session(accepted, nullptr);
+    session.RunReadCycle();
+    QSignalSpy incoming(&session, &KLPipeSession::IncomingMessage);
+    QSignalSpy down(&session, &KLPipeSession::SessionDown);
+    QVERIFY(!session.IsConnected());
+    QTRY_COMPARE(down.count(), 1);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(incoming.count(), 0);
+}
+
+void tst_pipesession::wrongModeFolderIsRefused()
+{
+    const QString name = UniquePipeName();
+    const QString folder = QDir(QDir::tempPath()).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
+    QVERIFY(!KLPipeSession::SocketPath(name).isEmpty());
+    const QByteArray native = QFile::encodeName(folder);
+    QCOMPARE(::chmod(native.constData(), 0755), 0);
+    QVERIFY(KLPipeSession::SocketPath(name).isEmpty());
+    {
+        KLPipeSession session(name, nullptr);
+        QVERIFY(!session.WaitForConnected(2000));
+    }
+    QCOMPARE(::chmod(native.constData(), 0700), 0);
+    QVERIFY(!KLPipeSession::SocketPath(name).isEmpty());
+    // A link in the folder's place is refused as well.
+    const QString moved = folder + QStringLiteral("-moved");
+    QVERIFY(QDir().rename(folder, moved));
+    QVERIFY(QFile::link(moved, folder));
+    QVERIFY(KLPipeSession::SocketPath(name).isEmpty());
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(moved, folder));
+    QVERIFY(!KLPipeSession::SocketPath(name).isEmpty());
+}
+
+VARNEX_TEST_MAIN(tst_pipesession)
+#include "tst_pipesession.moc"
