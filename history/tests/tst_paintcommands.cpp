@@ -116,6 +116,40 @@ private slots:
         QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
     }
 
+    void unwritableFolderLosesNothing()
+    {
+        HistoryFixture fixture;
+        QTemporaryDir dir;
+        // A base folder that is a plain file: no private folder can be made.
+        const QString base = dir.filePath(QStringLiteral("not-a-folder"));
+        QFile plain(base);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(400, 300), 0xFF204060);
+        const PaintImage before = PaintLayerCopy(document, 1);
+        const PaintImage after = HistoryFixture::Pattern(QSize(400, 300), 3);
+        document->SetLayerImage(1, after);
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(base));
+        auto* data = PaintData<LayerPaintCommandData>(1, QRect(0, 0, 400, 300), QRect(0, 0, 400, 300), before, after);
+        auto* command = new LayerPaintCommand(document, false);
+        command->SetCommandData(data);
+        stack.push(command);
+        HistoryFixture::WaitForJobs();
+        unsigned int layer = 0;
+        QVERIFY(data->GetLayerID(layer));
+        QVERIFY(HistoryFixture::UndoFiles(base).isEmpty());
+        for (int round = 0; round < 2; ++round)
+        {
+            stack.undo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+            HistoryFixture::WaitForJobs();
+            stack.redo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            HistoryFixture::WaitForJobs();
+        }
+    }
+
     void growingChangeShrinksBackOnUndo()
     {
         HistoryFixture fixture;
