@@ -54,6 +54,20 @@ private:
     QString m_name;
     QStringList* m_log;
 };
+
+// Empty data that tells when it is deleted.
+class StackTrackedData : public EmptyCommandData
+{
+public:
+    explicit StackTrackedData(bool* deleted)
+        : m_deleted(deleted)
+    {
+    }
+    ~StackTrackedData() override { *m_deleted = true; }
+
+private:
+    bool* m_deleted;
+};
 } // namespace
 
 class TestUndoStack : public QObject
@@ -229,6 +243,32 @@ private slots:
         QVERIFY(m_log.isEmpty());
         command.redoExec(nullptr);
         QCOMPARE(m_log, QStringList{QStringLiteral("redo A (no data)")});
+    }
+
+    void dataGoesWithItsCommand()
+    {
+        bool replaced = false;
+        bool unpushed = false;
+        {
+            StackTestCommand command(QStringLiteral("A"), &m_log);
+            command.SetCommandData(new StackTrackedData(&replaced));
+            command.SetCommandData(new StackTrackedData(&unpushed));
+            QVERIFY(replaced);
+            QVERIFY(!unpushed);
+        }
+        QVERIFY(unpushed);
+
+        bool pushed = false;
+        KeloUndoStack stack(nullptr);
+        auto* command = new StackTestCommand(QStringLiteral("B"), &m_log);
+        command->SetCommandData(new StackTrackedData(&pushed));
+        stack.push(command);
+        stack.undo();
+        QVERIFY(!pushed);
+        // A new push drops the undone command, and its data with it.
+        stack.push(new StackTestCommand(QStringLiteral("C"), &m_log));
+        QVERIFY(pushed);
+        QCOMPARE(stack.count(), 1);
     }
 
     void macrosFlushAndGroup()
