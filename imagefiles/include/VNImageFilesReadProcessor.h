@@ -1,0 +1,73 @@
+#pragma once
+// The job of one general read: decodes a raster file through ImageMagick into
+// a tiled image (Decode, then Convert with the chosen target profile) or into
+// a preview of at most 256 by 256 pixels (DecodeThumbnail). The jobs run on the
+// thread that calls them; only the cancel flag is shared, under the lock.
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+#include "VNCMSProfile.h"
+#include "VNEXIFElement.h"
+
+#include <QtCore/QList>
+#include <QtCore/QSize>
+#include <QtCore/QString>
+#include <QtGui/QImage>
+
+#include <string>
+
+class QObject;
+class VNImageFilesReadProcessorPrivate;
+namespace Magick
+{
+class Image;
+}
+
+class VNImageFilesReadProcessor
+{
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    // The owner (the reader) receives the progress signals.
+    VNImageFilesReadProcessor(const QString& fileName, QObject* owner);
+    ~VNImageFilesReadProcessor();
+    VNImageFilesReadProcessor(const VNImageFilesReadProcessor&) = delete;
+    VNImageFilesReadProcessor& operator=(const VNImageFilesReadProcessor&) = delete;
+
+    // Reads the first frame of the file; status 8 when it is too large.
+    void Decode();
+    // Brings the decoded pixels into the target profile (only with convert
+    // set) and moves them into the tiled image.
+    void Convert(const VNCMSProfile& target, bool convert);
+    void DecodeThumbnail();
+
+    // The profile embedded in the decoded file; empty when there is none or
+    // it does not load.
+    VNCMSProfile GetEmbeddedProfile() const;
+    // 0, 1 cancelled, 8 too large, 256 read error.
+    int GetStatus() const;
+    Image& GetImage();
+    QImage& GetThumbnail();
+    // What Convert attached to the picture: the target profile and the EXIF
+    // list of the file.
+    VNCMSProfile GetImageProfile() const;
+    QList<VNEXIFElement> GetImageExif() const;
+
+    bool IsCancelled() const;
+    void Cancel();
+
+private:
+    VNImageFilesReadProcessorPrivate* const d;
+};
+
+// The size of the first frame without decoding its pixels; (-1, -1) when the
+// file cannot be pinged.
+QSize ReadImageSize(const QString& fileName);
+// The EXIF list of a decoded image, types 1 to 79 in ascending order; empty
+// on an error.
+QList<VNEXIFElement> ExtractExif(const Magick::Image& image);
+// "EXIF:" and the tag name of types 1 to 79, "EXIF:" for 0, empty otherwise.
+std::string ExifAttributeKey(int type);
+// Completes the list with the file's creation (47) and change (22) times when
+// it has none, and always appends the file's suffix (80).
+void AddFileTimesToExif(QList<VNEXIFElement>& exif, const QString& fileName);

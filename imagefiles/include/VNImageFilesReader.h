@@ -1,0 +1,60 @@
+#pragma once
+// The general reader: bmp, pbm, pgm, ppm, xbm, xpm, jpg, jpeg, jpe, png, tiff,
+// tif and psd files through ImageMagick, into a tiled image or a one-layer
+// document. Each read builds one read processor; with the prompt flag on a
+// reader of the GUI thread it runs behind a progress prompt and may ask the
+// colour profile questions. The status of the last read is GetLastError.
+
+#include "VNImageFileReader.h"
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+#include "VNCMSProfile.h"
+
+class KLDocumentInterface;
+class VNImageFilesReaderPrivate;
+
+class VNImageFilesReader : public VNImageFileReader
+{
+    Q_OBJECT
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    explicit VNImageFilesReader(QObject* parent = nullptr);
+    ~VNImageFilesReader() override;
+
+    QString GetUID() override;
+    QString GetName() override;
+    QStringList GetExtensions() override;
+    bool CanRead(const QString& fileName) override;
+    void Cancel() override;
+    QSize GetImageSize(const QString& fileName) override;
+    QImage ReadThumbnail(const QString& fileName) override;
+    Image Read(const QString& fileName, const QByteArray& settings, bool showPrompt, QWidget* parent) override;
+    Image Read(const QString& fileName, bool showPrompt, QWidget* parent) override;
+    KLDocumentInterface* ReadDocument(const QString& fileName, bool showPrompt, QWidget* parent) override;
+    void ReadIntoDocument(const QString& fileName, const QByteArray& settings, KLDocumentInterface* document,
+                          bool showPrompt, QWidget* parent) override;
+    QByteArray GetSettings() override;
+    int GetLastError() override;
+    void SetColorProfile(const VNCMSProfile& profile) override;
+
+private:
+    // What a read decodes: the picture, the profile it carries and its EXIF list.
+    struct Picture;
+    Picture ReadPicture(const QString& fileName, const QByteArray& settings, bool showPrompt, QWidget* parent);
+    // Puts a decoded picture into an empty document; false (status 256) when
+    // the document refuses it.
+    bool PlacePicture(KLDocumentInterface* document, const Picture& picture);
+    // The colour profile decision between decoding and conversion; false when
+    // the user rejected a question.
+    bool ChooseTargetProfile(const VNCMSProfile& fileProfile, VNCMSProfile& target, bool& convert,
+                             const QString& fileName, QWidget* parent, bool ask);
+    void SetLastError(int status);
+
+    VNImageFilesReaderPrivate* const d;
+};
+
+// Empties a document before a file is read into it: paths, colour samples,
+// selection, every layer, and the style (an empty "Normal" style).
+void ResetDocumentContent(KLDocumentInterface* document);

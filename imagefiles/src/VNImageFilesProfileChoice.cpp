@@ -1,0 +1,111 @@
+// The colour profile decision of the general reader: the user's policies and,
+// where a policy says ask, the colour profile questions.
+#include "VNImageFilesReader.h"
+
+#include "KLConvertColorSpaceQuestion.h"
+#include "KLEqualProfileQuestion.h"
+#include "KLMissingProfileQuestion.h"
+#include "KLNotEqualProfileQuestion.h"
+#include "VNApplication.h"
+#include "VNCMSManager.h"
+#include "VNImageFilesReaderPrivate.h"
+
+namespace
+{
+// Runs a question; false when the user rejected it.
+bool AskProfileQuestion(KLDialog& question)
+{
+    return question.Exec() == 1;
+}
+
+// The profile that a question offers: the one picked in its list.
+VNCMSProfile OfferedProfile(int customProfileID)
+{
+    VNCMSManager* manager = VNCMSManager::GetInstance();
+    return manager ? manager->GetRGBProfile(customProfileID) : VNCMSProfile();
+}
+} // namespace
+
+bool VNImageFilesReader::ChooseTargetProfile(const VNCMSProfile& fileProfile, VNCMSProfile& target, bool& convert,
+                                             const QString& fileName, QWidget* parent, bool ask)
+{
+    {
+        QReadLocker locker(&d->lock);
+        target = d->workingProfile;
+    }
+    convert = true;
+    if (!ask)
+        return true;
+
+    if (fileProfile.IsEmpty())
+    {
+        if (VNApplication::GetColorManagementMissingPolicy() != 0)
+            return true;
+        KLMissingProfileQuestion question(parent);
+        question.SetFileName(fileName);
+        if (!AskProfileQuestion(question))
+            return false;
+        if (question.GetAction() == KLMissingProfileQuestion::AssignCustom)
+            target = OfferedProfile(question.GetCustomProfileID());
+        return true;
+    }
+    if (fileProfile == target)
+    {
+        if (VNApplication::GetColorManagementEqualPolicy() != 0)
+        {
+            convert = false;
+            return true;
+        }
+        KLEqualProfileQuestion question(parent);
+        question.SetFileName(fileName);
+        if (!AskProfileQuestion(question))
+            return false;
+        if (question.GetAction() == KLEqualProfileQuestion::AssignCustom)
+        {
+            target = OfferedProfile(question.GetCustomProfileID());
+            convert = question.NeedConverting();
+        }
+        return true;
+    }
+    if (fileProfile.GetColorSpace() != target.GetColorSpace())
+    {
+        if (VNApplication::GetColorManagementColorSpaceMismatchPolicy() != 0)
+            return true;
+        KLConvertColorSpaceQuestion question(fileProfile, parent);
+        question.SetFileName(fileName);
+        if (!AskProfileQuestion(question))
+            return false;
+        if (question.GetAction() == KLConvertColorSpaceQuestion::ConvertToCustom)
+            target = OfferedProfile(question.GetCustomProfileID());
+        return true;
+    }
+    switch (VNApplication::GetColorManagementNotEqualPolicy())
+    {
+    case 0: {
+        KLNotEqualProfileQuestion question(fileProfile, parent);
+        question.SetFileName(fileName);
+        if (!AskProfileQuestion(question))
+            return false;
+        const KLNotEqualProfileQuestion::Action action = question.GetAction();
+        if (action == KLNotEqualProfileQuestion::KeepEmbedded)
+        {
+            target = fileProfile;
+            convert = false;
+            return true;
+        }
+        convert = question.NeedConverting();
+        if (action == KLNotEqualProfileQuestion::AssignCustom)
+            target = OfferedProfile(question.GetCustomProfileID());
+        return true;
+    }
+    case 2:
+        convert = false;
+        return true;
+    case 3:
+        target = fileProfile;
+        convert = false;
+        return true;
+    default:
+        return true;
+    }
+}

@@ -1,0 +1,302 @@
+#include "VNImageFilesReadProcessor.h"
+
+#include "KLDocumentInterface.h"
+#include "KLLog.h"
+#include "VNImageFilesMagick.h"
+#include "VNImageFilesReadProcessorPrivate.h"
+#include "VNProgressProxy.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <vector>
+
+namespace
+{
+constexpr int ReadStatusCancelled = 1;
+constexpr int ReadStatusTooLarge = 8;
+constexpr int ReadStatusError = 256;
+
+QString ReadingStage()
+{
+    return QObject::tr("Reading an image:");
+}
+
+QString ConvertingStage()
+{
+    return QObject::tr("Converting an image:");
+}
+} // namespace
+
+void VNImageFilesReadProcessorPrivate::RunJob(const std::function<void(VNProgressProxy&)>& job)
+{
+    VNProgressProxy proxy(&lock, &cancelled);
+    proxy.ConnectToReader(owner);
+    try
+    {
+        job(proxy);
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(VNImageFilesMagick::LogSource, e);
+        status = ReadStatusError;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(VNImageFilesMagick::LogSource);
+        status = ReadStatusError;
+    }
+    VNImageFilesMagick::RemoveMonitors(magick);
+    if (IsCancelled())
+        status = ReadStatusCancelled;
+}
+
+bool VNImageFilesReadProcessorPrivate::IsCancelled() const
+{
+    QReadLocker locker(&lock);
+    return cancelled;
+}
+
+VNImageFilesReadProcessor::VNImageFilesReadProcessor(const QString& fileName, QObject* owner)
+    : d(new VNImageFilesReadProcessorPrivate)
+{
+    d->fileName = fileName;
+    d->owner = owner;
+}
+
+VNImageFilesReadProcessor::~VNImageFilesReadProcessor()
+{
+    delete d;
+}
+
+void VNImageFilesReadProcessor::Decode()
+{
+    using namespace VNImageFilesMagick;
+    d->RunJob([this](VNProgressProxy& proxy) {
+        Source source;
+        Magick::Image pinged;
+        if (!LoadSource(d->fileName, source) || !RunStep([&] { PingFirstFrame(pinged, source); }))
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        const size_t columns = pinged.columns();
+        const size_t rows = pinged.rows();
+        if (columns > KLDocumentInterface::MAX_DOC_DIMENSION || rows > KLDocumentInterface::MAX_DOC_DIMENSION)
+        {
+            d->status = ReadStatusTooLarge;
+            return;
+        }
+        if (columns == 0 || rows == 0)
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" has no pixels.").arg(d->fileName));
+            d->status = ReadStatusError;
+            return;
+        }
+        proxy.SetStage(ReadingStage(), -1);
+        proxy.SetRange(0, 100);
+        d->image = Image(unsigned(columns), unsigned(rows));
+
+        Magick::Image read;
+        MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
+        const bool readOk = RunStep([&] { ReadFirstFrame(read, source); });
+        d->magick = read;
+        if (!readOk)
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        // A warning may come without a picture, and the picture must fill the
+        // image sized from the ping: anything else would leave a half image.
+        if (!read.isValid() || read.columns() != columns || read.rows() != rows)
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(d->fileName));
+            d->status = ReadStatusError;
+        }
+    });
+}
+
+void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert)
+{
+    using namespace VNImageFilesMagick;
+    d->RunJob([&](VNProgressProxy& proxy) {
+        if (!d->magick.isValid())
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        const size_t columns = d->magick.columns();
+        const size_t rows = d->magick.rows();
+        std::vector<unsigned char> row(columns * 4);
+        MagickCore::SetImageProgressMonitor(d->magick.image(), ProgressMonitor, &proxy);
+        proxy.SetStage(ConvertingStage(), -1);
+        proxy.SetRange(0, 100);
+
+        const VNCMSProfile embedded = GetEmbeddedProfile();
+        if (convert)
+        {
+            const int size = target.GetMemSize();
+            const auto toSRGB = [this] { d->magick.colorSpace(Magick::sRGBColorspace); };
+            if (size != 0)
+            {
+                std::vector<char> bytes(size_t(qMax(size, 0)));
+                if (size < 0 || target.Save(bytes.data(), size) <= 0)
+                {
+                    KL_LOG_ERROR(LogSource, QStringLiteral("The target colour profile cannot be serialised."));
+                    d->status = ReadStatusError;
+                    return;
+                }
+                const Magick::Blob icc(bytes.data(), bytes.size());
+                if ((embedded.IsEmpty() && !RunStep(toSRGB)) ||
+                    !RunStep([&] { d->magick.iccColorProfile(icc); }))
+                {
+                    d->status = ReadStatusError;
+                    return;
+                }
+            }
+            else if (!RunStep(toSRGB))
+            {
+                d->status = ReadStatusError;
+                return;
+            }
+        }
+        d->imageExif = ExtractExif(d->magick);
+
+        proxy.SetStage(ConvertingStage(), -1);
+        proxy.SetRange(0, 100);
+        const bool matte = d->magick.matte();
+        for (size_t y = 0; y < rows; ++y)
+        {
+            if (d->IsCancelled())
+                break;
+            const Magick::PixelPacket* pixels = nullptr;
+            if (!RunStep([&] { pixels = d->magick.getConstPixels(0, ssize_t(y), columns, 1); }, true) || !pixels)
+            {
+                d->status = ReadStatusError;
+                return;
+            }
+            ConvertRow(pixels, columns, matte, row.data());
+            d->image.SetRow(unsigned(y), 0, row.data(), unsigned(row.size()));
+            proxy.SetValue(int(y * 100 / rows));
+        }
+        d->imageProfile = target;
+    });
+}
+
+void VNImageFilesReadProcessor::DecodeThumbnail()
+{
+    using namespace VNImageFilesMagick;
+    d->RunJob([this](VNProgressProxy& proxy) {
+        Source source;
+        Magick::Image pinged;
+        if (!LoadSource(d->fileName, source) || !RunStep([&] { PingFirstFrame(pinged, source); }) ||
+            pinged.columns() == 0 || pinged.rows() == 0)
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        QSize size = QSize(int(pinged.columns()), int(pinged.rows())).scaled(256, 256, Qt::KeepAspectRatio);
+        // A thin picture keeps at least one pixel on its short side.
+        size = size.expandedTo(QSize(1, 1));
+        proxy.SetStage(ReadingStage(), -1);
+        proxy.SetRange(0, 100);
+        d->thumbnail = QImage(size, QImage::Format_ARGB32);
+        d->thumbnail.fill(0);
+
+        MagickCore::SetImageInfoProgressMonitor(d->magick.imageInfo(), ProgressMonitor, &proxy);
+        Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
+        geometry.aspect(true);
+        if (!RunStep([&] { ReadFirstFrame(d->magick, source); }) || !d->magick.isValid() ||
+            !RunStep([&] {
+                d->magick.scale(geometry);
+                d->magick.modifyImage();
+                d->magick.colorSpace(Magick::sRGBColorspace);
+            }) ||
+            d->magick.columns() != size_t(size.width()) || d->magick.rows() != size_t(size.height()))
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        const bool matte = d->magick.matte();
+        for (int y = 0; y < size.height(); ++y)
+        {
+            if (d->IsCancelled())
+                break;
+            const Magick::PixelPacket* pixels = nullptr;
+            if (!RunStep([&] { pixels = d->magick.getConstPixels(0, y, size_t(size.width()), 1); }, true) ||
+                !pixels)
+            {
+                d->status = ReadStatusError;
+                return;
+            }
+            ConvertRow(pixels, size_t(size.width()), matte, d->thumbnail.scanLine(y));
+            proxy.SetValue(70 + y * 30 / size.height());
+        }
+    });
+}
+
+VNCMSProfile VNImageFilesReadProcessor::GetEmbeddedProfile() const
+{
+    VNCMSProfile profile;
+    if (!d->magick.isValid())
+        return profile;
+    const Magick::Blob icc = d->magick.iccColorProfile();
+    if (icc.length() == 0 || icc.length() > size_t(std::numeric_limits<int>::max()))
+        return profile;
+    if (!profile.Load(static_cast<const char*>(icc.data()), int(icc.length())))
+        return VNCMSProfile();
+    return profile;
+}
+
+int VNImageFilesReadProcessor::GetStatus() const
+{
+    return d->status;
+}
+
+VNImageFilesReadProcessor::Image& VNImageFilesReadProcessor::GetImage()
+{
+    return d->image;
+}
+
+QImage& VNImageFilesReadProcessor::GetThumbnail()
+{
+    return d->thumbnail;
+}
+
+VNCMSProfile VNImageFilesReadProcessor::GetImageProfile() const
+{
+    return d->imageProfile;
+}
+
+QList<VNEXIFElement> VNImageFilesReadProcessor::GetImageExif() const
+{
+    return d->imageExif;
+}
+
+bool VNImageFilesReadProcessor::IsCancelled() const
+{
+    return d->IsCancelled();
+}
+
+void VNImageFilesReadProcessor::Cancel()
+{
+    QWriteLocker locker(&d->lock);
+    d->cancelled = true;
+}
+
+QSize ReadImageSize(const QString& fileName)
+{
+    QSize size(-1, -1);
+    try
+    {
+        VNImageFilesMagick::Source source;
+        Magick::Image image;
+        if (VNImageFilesMagick::LoadSource(fileName, source) &&
+            VNImageFilesMagick::RunStep([&] { VNImageFilesMagick::PingFirstFrame(image, source); }, true))
+            size = QSize(int(image.columns()), int(image.rows()));
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(VNImageFilesMagick::LogSource, e);
+    }
+    return size;
+}

@@ -1,0 +1,209 @@
+#include "VNImageFilesReader.h"
+
+#include "KLDocumentFactory.h"
+#include "KLDocumentInterface.h"
+#include "KLLog.h"
+#include "VNImageFilesConvertPrompt.h"
+#include "VNImageFilesReadProcessor.h"
+#include "VNImageFilesReadPrompt.h"
+#include "VNImageFilesReaderPrivate.h"
+#include "VNPromptedRun.h"
+
+#include <QtCore/QSize>
+#include <QtGui/QImage>
+
+namespace
+{
+constexpr int ReaderStatusCancelled = 1;
+constexpr int ReaderStatusError = 256;
+const char* const ReaderLogSource = "src\\VNImageFilesReader";
+} // namespace
+
+struct VNImageFilesReader::Picture
+{
+    Image image;
+    VNCMSProfile profile;
+    QList<VNEXIFElement> exif;
+};
+
+VNImageFilesReader::VNImageFilesReader(QObject* parent)
+    : VNImageFileReader(parent)
+    , d(new VNImageFilesReaderPrivate)
+{
+}
+
+VNImageFilesReader::~VNImageFilesReader()
+{
+    delete d;
+}
+
+QString VNImageFilesReader::GetUID()
+{
+    return QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+}
+
+QString VNImageFilesReader::GetName()
+{
+    return tr("General reader");
+}
+
+QStringList VNImageFilesReader::GetExtensions()
+{
+    return {QStringLiteral("bmp"), QStringLiteral("pbm"), QStringLiteral("pgm"), QStringLiteral("ppm"),
+            QStringLiteral("xbm"), QStringLiteral("xpm"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+            QStringLiteral("jpe"), QStringLiteral("png"), QStringLiteral("tiff"), QStringLiteral("tif"),
+            QStringLiteral("psd")};
+}
+
+bool VNImageFilesReader::CanRead(const QString&)
+{
+    return true;
+}
+
+void VNImageFilesReader::Cancel()
+{
+    QReadLocker locker(&d->lock);
+    if (d->runningJob)
+        d->runningJob->Cancel();
+}
+
+QSize VNImageFilesReader::GetImageSize(const QString& fileName)
+{
+    return ReadImageSize(fileName);
+}
+
+QImage VNImageFilesReader::ReadThumbnail(const QString& fileName)
+{
+    VNImageFilesReadProcessor processor(fileName, this);
+    {
+        QWriteLocker locker(&d->lock);
+        d->runningJob = &processor;
+        d->lastError = 0;
+    }
+    processor.DecodeThumbnail();
+    QWriteLocker locker(&d->lock);
+    d->lastError = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
+    d->runningJob = nullptr;
+    return processor.GetThumbnail();
+}
+
+VNImageFilesReader::Picture VNImageFilesReader::ReadPicture(const QString& fileName, const QByteArray& settings,
+                                                            bool showPrompt, QWidget* parent)
+{
+    VNImageFilesReadProcessor processor(fileName, this);
+    {
+        QWriteLocker locker(&d->lock);
+        d->runningJob = &processor;
+        d->lastError = 0;
+    }
+    const VNPromptedRun::Owner owner{this, false, ReaderLogSource, QStringLiteral("Read an image error with prompt."),
+                                     [this] { Cancel(); }};
+    VNPromptedRun::Run(
+        owner, showPrompt, [&] { return new VNImageFilesReadPrompt(&processor, parent); },
+        [&] { processor.Decode(); });
+    int status = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
+    SetLastError(status);
+
+    if (status == 0)
+    {
+        // Questions are asked only where a prompt may be shown.
+        const bool ask = showPrompt && VNPromptedRun::CanPrompt(this);
+        VNCMSProfile target;
+        bool convert = true;
+        const bool chosen =
+            ChooseTargetProfile(processor.GetEmbeddedProfile(), target, convert, fileName, parent, ask);
+        if (chosen)
+            VNPromptedRun::Run(
+                owner, ask, [&] { return new VNImageFilesConvertPrompt(&processor, target, convert, parent); },
+                [&] { processor.Convert(target, convert); });
+        status = !chosen || processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
+    }
+    {
+        // The processor stays the running job until here, so Cancel reaches
+        // a conversion that runs without a prompt too.
+        QWriteLocker locker(&d->lock);
+        d->lastError = status;
+        d->runningJob = nullptr;
+        d->settings = settings;
+    }
+    return Picture{processor.GetImage(), processor.GetImageProfile(), processor.GetImageExif()};
+}
+
+VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, const QByteArray& settings,
+                                                   bool showPrompt, QWidget* parent)
+{
+    return ReadPicture(fileName, settings, showPrompt, parent).image;
+}
+
+VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, bool showPrompt, QWidget* parent)
+{
+    return Read(fileName, QByteArray(), showPrompt, parent);
+}
+
+bool VNImageFilesReader::PlacePicture(KLDocumentInterface* document, const Picture& picture)
+{
+    document->SetSize(picture.image.GetSize());
+    if (!document->AddBackgroundLayer(picture.image))
+    {
+        KL_LOG_ERROR(ReaderLogSource, QStringLiteral("The document refused the picture."));
+        SetLastError(ReaderStatusError);
+        return false;
+    }
+    document->SetICCProfile(picture.profile);
+    document->SetExif(picture.exif);
+    return true;
+}
+
+KLDocumentInterface* VNImageFilesReader::ReadDocument(const QString& fileName, bool showPrompt, QWidget* parent)
+{
+    Picture picture = ReadPicture(fileName, QByteArray(), showPrompt, parent);
+    if (GetLastError() != 0)
+        return nullptr;
+    KLDocumentFactory* factory = KLDocumentFactory::Instance();
+    KLDocumentInterface* document = factory ? factory->Create(KLDocumentInterface::FormatRGBA32i) : nullptr;
+    if (!document)
+        return nullptr;
+    AddFileTimesToExif(picture.exif, fileName);
+    if (!PlacePicture(document, picture))
+    {
+        factory->Release(document);
+        return nullptr;
+    }
+    return document;
+}
+
+void VNImageFilesReader::ReadIntoDocument(const QString& fileName, const QByteArray& settings,
+                                          KLDocumentInterface* document, bool showPrompt, QWidget* parent)
+{
+    if (!document)
+        return;
+    const Picture picture = ReadPicture(fileName, settings, showPrompt, parent);
+    if (GetLastError() != 0)
+        return;
+    ResetDocumentContent(document);
+    PlacePicture(document, picture);
+}
+
+QByteArray VNImageFilesReader::GetSettings()
+{
+    QReadLocker locker(&d->lock);
+    return d->settings;
+}
+
+int VNImageFilesReader::GetLastError()
+{
+    QReadLocker locker(&d->lock);
+    return d->lastError;
+}
+
+void VNImageFilesReader::SetColorProfile(const VNCMSProfile& profile)
+{
+    QWriteLocker locker(&d->lock);
+    d->workingProfile = profile;
+}
+
+void VNImageFilesReader::SetLastError(int status)
+{
+    QWriteLocker locker(&d->lock);
+    d->lastError = status;
+}

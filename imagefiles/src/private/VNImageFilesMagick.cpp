@@ -1,0 +1,196 @@
+#include "VNImageFilesMagick.h"
+
+#include "KLLog.h"
+#include "VNProgressProxy.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMutex>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace VNImageFilesMagick
+{
+const char* const LogSource = "src\\VNImageFilesReadProcessor";
+
+namespace
+{
+// QuantumRange names the quantum type unqualified.
+using Quantum = MagickCore::Quantum;
+static_assert(MAGICKCORE_QUANTUM_DEPTH == 16 && !MAGICKCORE_HDRI_ENABLE, "a Q16 build without HDRI");
+
+struct ReaderSignature
+{
+    const char* bytes;
+    size_t size;
+    const char* coder;
+};
+
+// The signatures of the formats the general reader opens.
+const ReaderSignature ReaderSignatures[] = {
+    {"\x89PNG\r\n\x1a\n", 8, "PNG"},
+    {"\xff\xd8\xff", 3, "JPEG"},
+    {"II*\0", 4, "TIFF"},
+    {"MM\0*", 4, "TIFF"},
+    {"II+\0", 4, "TIFF"},
+    {"MM\0+", 4, "TIFF"},
+    {"BM", 2, "BMP"},
+    {"8BPS", 4, "PSD"},
+    {"P1", 2, "PNM"},
+    {"P2", 2, "PNM"},
+    {"P3", 2, "PNM"},
+    {"P4", 2, "PNM"},
+    {"P5", 2, "PNM"},
+    {"P6", 2, "PNM"},
+    {"/* XPM */", 9, "XPM"},
+    {"#define", 7, "XBM"},
+};
+
+// Byte of every Q16 quantum: q * 255 / QuantumRange, clamped and rounded
+// (integer part of the value plus 0.5).
+struct MagickByteTable
+{
+    MagickByteTable()
+    {
+        for (size_t q = 0; q < bytes.size(); ++q)
+        {
+            const double c = double(q) * 255.0 / double(QuantumRange);
+            bytes[q] = c <= 0.0 ? 0 : c >= 255.0 ? 255 : (unsigned char)(int(c + 0.5));
+        }
+    }
+    std::array<unsigned char, size_t(QuantumRange) + 1> bytes;
+};
+
+const MagickByteTable& ByteTable()
+{
+    static const MagickByteTable table;
+    return table;
+}
+
+void LogMagickException(const Magick::Exception& e)
+{
+    KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
+}
+
+void SelectFirstFrame(Magick::Image& image, const Source& source)
+{
+    image.magick(source.coder);
+    image.subImage(0);
+    image.subRange(1);
+}
+} // namespace
+
+std::string CoderOf(const char* head, size_t size)
+{
+    for (const ReaderSignature& signature : ReaderSignatures)
+        if (size >= signature.size && std::memcmp(head, signature.bytes, signature.size) == 0)
+            return signature.coder;
+    return std::string();
+}
+
+bool LoadSource(const QString& fileName, Source& source)
+{
+    // A name that starts with a colon is a file here, never a Qt resource.
+    QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size <= 0)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is empty.").arg(fileName));
+        return false;
+    }
+    // The blob takes the buffer over: the file is in memory once.
+    void* buffer = std::malloc(size_t(size));
+    if (!buffer)
+        throw std::bad_alloc();
+    if (file.read(static_cast<char*>(buffer), size) != size)
+    {
+        std::free(buffer);
+        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
+        return false;
+    }
+    source.coder = CoderOf(static_cast<const char*>(buffer), size_t(size));
+    if (source.coder.empty())
+    {
+        std::free(buffer);
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is not an image of a readable format.").arg(fileName));
+        return false;
+    }
+    source.blob.updateNoCopy(buffer, size_t(size), Magick::Blob::MallocAllocator);
+    return true;
+}
+
+void PingFirstFrame(Magick::Image& image, const Source& source)
+{
+    SelectFirstFrame(image, source);
+    image.ping(source.blob);
+}
+
+void ReadFirstFrame(Magick::Image& image, const Source& source)
+{
+    SelectFirstFrame(image, source);
+    image.read(source.blob);
+}
+
+bool RunStep(const std::function<void()>& step, bool warningFails)
+{
+    try
+    {
+        step();
+        return true;
+    }
+    catch (const Magick::Warning& e)
+    {
+        LogMagickException(e);
+        return !warningFails;
+    }
+    catch (const Magick::Exception& e)
+    {
+        LogMagickException(e);
+        return false;
+    }
+}
+
+MagickCore::MagickBooleanType ProgressMonitor(const char*, MagickCore::MagickOffsetType offset,
+                                              MagickCore::MagickSizeType extent, void* clientData)
+{
+    auto* proxy = static_cast<VNProgressProxy*>(clientData);
+    if (!proxy)
+        return MagickCore::MagickTrue;
+    if (proxy->IsCancelled())
+        return MagickCore::MagickFalse;
+    if (extent != 0)
+    {
+        // Some ImageMagick operations report from several threads at once.
+        static QMutex monitorMutex;
+        QMutexLocker locker(&monitorMutex);
+        proxy->SetValue(int(qint64(offset) * 100 / qint64(extent)));
+    }
+    return MagickCore::MagickTrue;
+}
+
+void RemoveMonitors(Magick::Image& image)
+{
+    MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), nullptr, nullptr);
+    if (image.isValid())
+        MagickCore::SetImageProgressMonitor(image.image(), nullptr, nullptr);
+}
+
+void ConvertRow(const Magick::PixelPacket* pixels, size_t columns, bool matte, unsigned char* out)
+{
+    const auto& bytes = ByteTable().bytes;
+    for (size_t x = 0; x < columns; ++x, out += 4)
+    {
+        const Magick::PixelPacket& p = pixels[x];
+        out[0] = bytes[p.blue];
+        out[1] = bytes[p.green];
+        out[2] = bytes[p.red];
+        out[3] = matte ? (unsigned char)(255 - bytes[p.opacity]) : 255;
+    }
+}
+} // namespace VNImageFilesMagick

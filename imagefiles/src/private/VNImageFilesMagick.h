@@ -1,0 +1,55 @@
+#pragma once
+// The ImageMagick side of the general reader: which coder a file may use,
+// reading its first frame from memory with that coder forced, the progress
+// monitor, the pixel transfer and the logging of ImageMagick's exceptions.
+
+#include <Magick++.h>
+
+#include <QtCore/QString>
+
+#include <functional>
+#include <string>
+
+class VNProgressProxy;
+
+// The pixel transfer relies on ImageMagick's blue, green, red, opacity order.
+static_assert(MAGICK_PIXEL_BGRA == 1, "ImageMagick pixels are expected in the order blue, green, red, opacity");
+
+namespace VNImageFilesMagick
+{
+// The source unit named in the log lines of the read jobs.
+extern const char* const LogSource;
+
+// The file's bytes and the coder of the reader's formats that they name.
+struct Source
+{
+    Magick::Blob blob;
+    std::string coder;
+};
+
+// The coder of the reader's formats whose signature the bytes start with;
+// empty for anything else (scripts, vector drawings, other formats).
+std::string CoderOf(const char* head, size_t size);
+// Reads the file and finds its coder; false, logged, when the file cannot be
+// read or is not one of the reader's formats. The name is only ever opened
+// here, so no part of it can select a coder, a frame or another file.
+bool LoadSource(const QString& fileName, Source& source);
+// Ping and read of the first frame only, with the source's coder forced.
+void PingFirstFrame(Magick::Image& image, const Source& source);
+void ReadFirstFrame(Magick::Image& image, const Source& source);
+
+// Runs one ImageMagick step: a warning is logged and the step counts as done;
+// an error is logged and the step fails. With warningFails a warning fails
+// the step too.
+bool RunStep(const std::function<void()>& step, bool warningFails = false);
+
+// The progress monitor; its client data is the job's proxy.
+MagickCore::MagickBooleanType ProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,
+                                              MagickCore::MagickSizeType extent, void* clientData);
+// Takes the monitor off an image and its options when a job ends, so that
+// no later operation reaches a proxy that no longer exists.
+void RemoveMonitors(Magick::Image& image);
+
+// A row of pixels as bytes blue, green, red, alpha.
+void ConvertRow(const Magick::PixelPacket* pixels, size_t columns, bool matte, unsigned char* out);
+} // namespace VNImageFilesMagick

@@ -1,0 +1,247 @@
+#include "ImageFilesTestSupport.h"
+
+#include "KLDialog.h"
+#include "KLDocumentFactory.h"
+#include "KLTileManager.h"
+#include "VNApplication.h"
+
+#include <Magick++.h>
+#include <lcms2.h>
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+
+#include <cmath>
+
+// Every class runs under the application object, whose user values hold the
+// colour management policies.
+VARNEX_TEST_APPLICATION(VNApplication)
+
+namespace ImageFilesTest
+{
+namespace
+{
+QByteArray SaveProfile(cmsHPROFILE profile, const char* description)
+{
+    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
+    cmsMLUsetASCII(mlu, "en", "US", description);
+    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
+    cmsMLUfree(mlu);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// A naive CMYK to Lab mapping through sRGB, sampled into the profile's table.
+int SampleCMYK(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
+{
+    const double k = in[3] / 65535.0;
+    double rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = (1.0 - in[i] / 65535.0) * (1.0 - k);
+    cmsCIELab lab;
+    cmsDoTransform(static_cast<cmsHTRANSFORM>(cargo), rgb, &lab, 1);
+    cmsFloat2LabEncoded(out, &lab);
+    return 1;
+}
+} // namespace
+
+void InitEnvironment()
+{
+    Magick::InitializeMagick(nullptr);
+    KLTileManager::InitInstance(true);
+    KLDocumentFactory::InitInstance();
+}
+
+void ReleaseEnvironment()
+{
+    for (KLDocumentInterface* document : KLDocumentFactory::Instance()->CreatedDocuments())
+        KLDocumentFactory::Instance()->Release(document);
+    KLDocumentFactory::ReleaseInstance();
+    KLTileManager::ReleaseInstance();
+}
+
+QImage Pattern(int width, int height, int colours, bool withAlpha)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int n = (x * 7 + y * 13) % colours;
+            const int v = colours == 2 ? n * 255 : (n * 53 + 17) % 256;
+            const int alpha = withAlpha ? (x * 255) / qMax(1, width - 1) : 255;
+            image.setPixel(x, y, colours == 2 ? qRgba(v, v, v, alpha) : qRgba(v, (v * 3 + 40) % 256, (255 - v), alpha));
+        }
+    return image;
+}
+
+Magick::Image ToMagick(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    return Magick::Image(size_t(argb.width()), size_t(argb.height()), "BGRA", Magick::CharPixel, argb.constBits());
+}
+
+void Write(Magick::Image image, const QString& path, const std::string& coder, const QByteArray& icc)
+{
+    if (!icc.isEmpty())
+        image.iccColorProfile(Magick::Blob(icc.constData(), size_t(icc.size())));
+    image.write(coder + ":" + path.toStdString());
+}
+
+void WritePicture(const QImage& picture, const QString& path, const std::string& coder, const QByteArray& icc)
+{
+    Magick::Image image = ToMagick(picture);
+    if (!picture.hasAlphaChannel() || coder == "JPEG" || coder == "PPM" || coder == "BMP")
+        image.matte(false);
+    Write(image, path, coder, icc);
+}
+
+QImage MagickPixels(const QString& path, bool toSRGB)
+{
+    Magick::Image image;
+    image.read(path.toStdString() + "[0]");
+    if (toSRGB)
+        image.colorSpace(Magick::sRGBColorspace);
+    QImage result(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
+    image.write(0, 0, image.columns(), image.rows(), "BGRA", Magick::CharPixel, result.bits());
+    return result;
+}
+
+QImage ToQImage(const Image& image)
+{
+    QImage result(image.GetWidth(), image.GetHeight(), QImage::Format_ARGB32);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        image.GetRow(unsigned(y), 0, result.scanLine(y), unsigned(image.GetWidth() * 4));
+    return result;
+}
+
+int MaxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int difference = 0;
+    for (int y = 0; y < a.height(); ++y)
+    {
+        const uchar* p = a.constScanLine(y);
+        const uchar* q = b.constScanLine(y);
+        for (int i = 0; i < a.width() * 4; ++i)
+            difference = qMax(difference, std::abs(int(p[i]) - int(q[i])));
+    }
+    return difference;
+}
+
+QByteArray RGBProfile(const char* description, double gamma, double redX)
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{redX, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return SaveProfile(profile, description);
+}
+
+QByteArray CMYKProfile(const char* description)
+{
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigInputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_PERCEPTUAL, 0);
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(table, SampleCMYK, toLab, 0);
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
+    cmsPipelineFree(pipeline);
+    cmsDeleteTransform(toLab);
+    cmsCloseProfile(srgb);
+    cmsCloseProfile(lab);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    return SaveProfile(profile, description);
+}
+
+namespace
+{
+QImage TransformSamples(const std::vector<cmsUInt16Number>& samples, const QSize& size, cmsUInt32Number format,
+                        const QByteArray& from, const QByteArray& to)
+{
+    cmsHPROFILE source = cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size()));
+    cmsHPROFILE target = cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size()));
+    cmsHTRANSFORM transform = cmsCreateTransform(source, format, target, TYPE_BGR_16, INTENT_PERCEPTUAL, 0);
+    const size_t pixels = size_t(size.width()) * size_t(size.height());
+    std::vector<cmsUInt16Number> bgr(pixels * 3);
+    cmsDoTransform(transform, samples.data(), bgr.data(), cmsUInt32Number(pixels));
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(source);
+    cmsCloseProfile(target);
+    QImage result(size, QImage::Format_ARGB32);
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        uchar* out = result.bits() + i * 4;
+        for (int c = 0; c < 3; ++c)
+            out[c] = uchar(std::lround(bgr[i * 3 + size_t(c)] / 257.0));
+        out[3] = 255;
+    }
+    return result;
+}
+} // namespace
+
+QImage TransformRGB(const QImage& source, const QByteArray& from, const QByteArray& to)
+{
+    std::vector<cmsUInt16Number> samples;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+        {
+            const QRgb p = source.pixel(x, y);
+            samples.insert(samples.end(), {cmsUInt16Number(qRed(p) * 257), cmsUInt16Number(qGreen(p) * 257),
+                                           cmsUInt16Number(qBlue(p) * 257)});
+        }
+    return TransformSamples(samples, source.size(), TYPE_RGB_16, from, to);
+}
+
+QImage TransformCMYK(const QString& cmykFile, const QByteArray& from, const QByteArray& to)
+{
+    Magick::Image image;
+    image.read(cmykFile.toStdString());
+    std::vector<cmsUInt16Number> samples(image.columns() * image.rows() * 4);
+    image.write(0, 0, image.columns(), image.rows(), "CMYK", Magick::ShortPixel, samples.data());
+    return TransformSamples(samples, QSize(int(image.columns()), int(image.rows())), TYPE_CMYK_16, from, to);
+}
+
+QuestionAnswerer::QuestionAnswerer(const QString& radio, int listRow, bool convert, bool accept)
+    : m_radio(radio)
+    , m_listRow(listRow)
+    , m_convert(convert)
+    , m_accept(accept)
+{
+    connect(&m_timer, &QTimer::timeout, this, &QuestionAnswerer::Poll);
+    m_timer.start(5);
+}
+
+void QuestionAnswerer::Poll()
+{
+    auto* dialog = qobject_cast<KLDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible() || !dialog->Content()->objectName().endsWith(QLatin1String("Dialog")))
+        return;
+    m_timer.stop();
+    m_asked = dialog->Content()->objectName();
+    if (!m_radio.isEmpty())
+        dialog->findChild<QRadioButton*>(m_radio)->setChecked(true);
+    if (m_listRow >= 0)
+        dialog->findChild<QComboBox*>(QStringLiteral("m_pProfileList"))->setCurrentIndex(m_listRow);
+    if (m_convert)
+        dialog->findChild<QCheckBox*>(QStringLiteral("m_pConvertIntoAssigned"))->setChecked(true);
+    dialog->findChild<QPushButton*>(m_accept ? QStringLiteral("m_pOk") : QStringLiteral("m_pCancel"))->click();
+}
+} // namespace ImageFilesTest

@@ -1,0 +1,82 @@
+#pragma once
+// What the reader tests share: ImageMagick, the tile store and the document
+// factory for one test class; test files written with Magick++; colour
+// profiles made with Little CMS; and the answering of the profile questions.
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QTimer>
+#include <QtGui/QImage>
+
+#include <string>
+#include <vector>
+
+namespace Magick
+{
+class Image;
+}
+
+namespace ImageFilesTest
+{
+using Image = KLImage<KLRGBA32i, 128, 128>;
+
+// ImageMagick (until the plug-in object sets it up), the tile store and the
+// document factory; released by ReleaseEnvironment.
+void InitEnvironment();
+void ReleaseEnvironment();
+
+// A picture with a pattern of n distinct colours (n 2 gives black and
+// white), opaque unless withAlpha.
+QImage Pattern(int width, int height, int colours, bool withAlpha = false);
+// A Magick++ image of a QImage's pixels (ARGB32).
+Magick::Image ToMagick(const QImage& image);
+// Writes the image with the coder (e.g. "PNG", "PPM"); an ICC profile is
+// attached when given.
+void Write(Magick::Image image, const QString& path, const std::string& coder,
+           const QByteArray& icc = QByteArray());
+void WritePicture(const QImage& picture, const QString& path, const std::string& coder,
+                  const QByteArray& icc = QByteArray());
+// ImageMagick's own BGRA bytes of a file (first frame), after an optional
+// conversion to sRGB.
+QImage MagickPixels(const QString& path, bool toSRGB = false);
+// The decoded tiled image as a QImage of format ARGB32.
+QImage ToQImage(const Image& image);
+// Largest channel difference of two pictures of the same size; 256 when the
+// sizes differ.
+int MaxDifference(const QImage& a, const QImage& b);
+
+// Little CMS profiles with a description of their own.
+QByteArray RGBProfile(const char* description, double gamma, double redX = 0.64);
+QByteArray CMYKProfile(const char* description);
+// Pixels converted from one profile to another by Little CMS (RGB or CMYK
+// source pixels as 16-bit samples, BGRA result).
+QImage TransformRGB(const QImage& source, const QByteArray& from, const QByteArray& to);
+QImage TransformCMYK(const QString& cmykFile, const QByteArray& from, const QByteArray& to);
+
+// Answers the next colour profile question: picks the radio button by object
+// name (none: leaves the choice), the list row and the conversion box, then
+// presses "Open" or "Don't open". The progress prompts are left alone.
+class QuestionAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    QuestionAnswerer(const QString& radio, int listRow, bool convert, bool accept);
+    // The object name of the question's form; empty when none was asked.
+    QString Asked() const { return m_asked; }
+
+private slots:
+    void Poll();
+
+private:
+    QTimer m_timer;
+    QString m_radio;
+    int m_listRow;
+    bool m_convert;
+    bool m_accept;
+    QString m_asked;
+};
+} // namespace ImageFilesTest

@@ -1,0 +1,229 @@
+// Pixels of every format through the general reader, the size limit and the
+// previews.
+#include "ImageFilesTestSupport.h"
+#include "VNImageFilesReader.h"
+
+#include <Magick++.h>
+
+#include <QtCore/QTemporaryDir>
+
+#include <list>
+
+using ImageFilesTest::Image;
+
+class tst_ImageFilesPixels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ImageFilesTest::InitEnvironment();
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanupTestCase() { ImageFilesTest::ReleaseEnvironment(); }
+
+    void losslessFormats_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("coder");
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("png") << "png" << "PNG" << 40 << false;
+        QTest::newRow("bmp") << "bmp" << "BMP" << 40 << false;
+        QTest::newRow("ppm") << "ppm" << "PPM" << 40 << false;
+        QTest::newRow("pgm") << "pgm" << "PGM" << 40 << true;
+        QTest::newRow("pbm") << "pbm" << "PBM" << 2 << true;
+        QTest::newRow("xbm") << "xbm" << "XBM" << 2 << true;
+        QTest::newRow("xpm") << "xpm" << "XPM" << 8 << false;
+        QTest::newRow("tiff") << "tif" << "TIFF" << 40 << false;
+        QTest::newRow("psd") << "psd" << "PSD" << 40 << false;
+    }
+    void losslessFormats()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, coder);
+        QFETCH(int, colours);
+        QFETCH(bool, grey);
+        QImage source = ImageFilesTest::Pattern(150, 131, colours);
+        if (grey)
+            source = source.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+        const QString path = m_dir.filePath(QStringLiteral("lossless.") + suffix);
+        Magick::Image image = ImageFilesTest::ToMagick(source);
+        image.matte(false);
+        if (grey)
+            image.type(colours == 2 ? Magick::BilevelType : Magick::GrayscaleType);
+        ImageFilesTest::Write(image, path, coder.toStdString());
+
+        VNImageFilesReader reader;
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), source), 0);
+        QCOMPARE(reader.GetImageSize(path), QSize(150, 131));
+    }
+
+    void jpegEqualsMagickExport()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("photo.jpg"));
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(300, 200, 200), path, "JPEG");
+        VNImageFilesReader reader;
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), ImageFilesTest::MagickPixels(path)), 0);
+    }
+
+    void sixteenBitRounding_data()
+    {
+        QTest::addColumn<QString>("coder");
+        QTest::newRow("png") << "PNG48";
+        QTest::newRow("tiff") << "TIFF";
+    }
+    void sixteenBitRounding()
+    {
+        QFETCH(QString, coder);
+        const quint16 values[] = {128, 129, 32767, 32768, 65407};
+        const uchar expected[] = {0, 1, 127, 128, 255};
+        std::vector<quint16> samples;
+        for (quint16 v : values)
+            samples.insert(samples.end(), {v, v, v});
+        Magick::Image image(5, 1, "RGB", Magick::ShortPixel, samples.data());
+        image.depth(16);
+        const QString path = m_dir.filePath(QStringLiteral("deep.") + coder.toLower());
+        ImageFilesTest::Write(image, path, coder.toStdString());
+
+        VNImageFilesReader reader;
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        for (int x = 0; x < 5; ++x)
+        {
+            const KLRGBA32i pixel = read.GetColor(x, 0);
+            QCOMPARE(int(pixel.r), int(expected[x]));
+            QCOMPARE(int(pixel.g), int(expected[x]));
+            QCOMPARE(int(pixel.b), int(expected[x]));
+            QCOMPARE(int(pixel.a), 255);
+        }
+    }
+
+    void greyPngHasEqualChannels()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("grey.png"));
+        Magick::Image image = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(64, 64, 60));
+        image.matte(false);
+        image.type(Magick::GrayscaleType);
+        ImageFilesTest::Write(image, path, "PNG");
+        VNImageFilesReader reader;
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        bool anyGrey = false;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const KLRGBA32i p = read.GetColor(x, y);
+                QVERIFY(p.b == p.g && p.g == p.r);
+                QCOMPARE(int(p.a), 255);
+                anyGrey = anyGrey || (p.r != 0 && p.r != 255);
+            }
+        QVERIFY(anyGrey);
+    }
+
+    void pngOpacity()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("alpha.png"));
+        const QImage source = ImageFilesTest::Pattern(256, 4, 30, true);
+        ImageFilesTest::WritePicture(source, path, "PNG");
+        VNImageFilesReader reader;
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(int(read.GetColor(0, 0).a), 0);
+        QCOMPARE(int(read.GetColor(255, 0).a), 255);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), source), 0);
+    }
+
+    void firstPageOfMultiPageTiff()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("pages.tiff"));
+        std::list<Magick::Image> pages;
+        const QImage first = ImageFilesTest::Pattern(40, 30, 20);
+        pages.push_back(ImageFilesTest::ToMagick(first));
+        pages.push_back(ImageFilesTest::ToMagick(ImageFilesTest::Pattern(50, 60, 7)));
+        for (Magick::Image& page : pages)
+            page.matte(false);
+        Magick::writeImages(pages.begin(), pages.end(), "TIFF:" + path.toStdString(), true);
+        VNImageFilesReader reader;
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), first), 0);
+        QCOMPARE(reader.GetImageSize(path), QSize(40, 30));
+    }
+
+    void sizeLimit()
+    {
+        const QString wide = m_dir.filePath(QStringLiteral("wide.png"));
+        const QString tooWide = m_dir.filePath(QStringLiteral("toowide.png"));
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(10000, 1, 9), wide, "PNG");
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(10001, 1, 9), tooWide, "PNG");
+        VNImageFilesReader reader;
+        QSignalSpy stages(&reader, &VNImageFileReader::ProgressStageChanged);
+        const Image read = reader.Read(wide, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(read.GetSize(), QSize(10000, 1));
+        QTRY_VERIFY(!stages.isEmpty());
+        stages.clear();
+
+        reader.Read(tooWide, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 8);
+        QVERIFY(!reader.ReadDocument(tooWide, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 8);
+        QCoreApplication::processEvents();
+        QVERIFY(stages.isEmpty());
+        QCOMPARE(reader.GetImageSize(tooWide), QSize(10001, 1));
+    }
+
+    void previews_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("preview");
+        QTest::newRow("100 x 50") << QSize(100, 50) << QSize(256, 128);
+        QTest::newRow("3000 x 1") << QSize(3000, 1) << QSize(256, 1);
+        QTest::newRow("1 x 3000") << QSize(1, 3000) << QSize(1, 256);
+    }
+    void previews()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, preview);
+        const QString path = m_dir.filePath(QStringLiteral("preview.png"));
+        QImage source(size, QImage::Format_ARGB32);
+        source.fill(qRgba(10, 200, 30, 255));
+        ImageFilesTest::WritePicture(source, path, "PNG");
+        VNImageFilesReader reader;
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(thumbnail.size(), preview);
+        QCOMPARE(thumbnail.pixel(0, 0), qRgba(10, 200, 30, 255));
+    }
+
+    void basics()
+    {
+        VNImageFilesReader reader;
+        QCOMPARE(reader.GetUID(), QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+        QCOMPARE(reader.GetName(), QStringLiteral("General reader"));
+        QCOMPARE(reader.GetExtensions().size(), 13);
+        QVERIFY(reader.CanRead(m_dir.filePath(QStringLiteral("missing.png"))));
+        QCOMPARE(reader.GetImageSize(m_dir.filePath(QStringLiteral("missing.png"))), QSize(-1, -1));
+        reader.Read(m_dir.filePath(QStringLiteral("missing.png")), false, nullptr);
+        QCOMPARE(reader.GetLastError(), 256);
+
+        const QString path = m_dir.filePath(QStringLiteral("settings.png"));
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(8, 8, 3), path, "PNG");
+        reader.Read(path, QByteArray("settings"), false, nullptr);
+        QCOMPARE(reader.GetSettings(), QByteArray("settings"));
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QVERIFY(document);
+        QVERIFY(reader.GetSettings().isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VARNEX_TEST_MAIN(tst_ImageFilesPixels)
+#include "tst_imagefilespixels.moc"
