@@ -577,9 +577,14 @@ void TestBlendModes::shortcutRuns()
 }
 
 // The rules divide by per-pixel values in single precision; every numerator
-// and divisor they can pass must give the truncated integer quotient.
+// and divisor they can pass must give the truncated integer quotient. So must
+// the shift-and-add division by 255 over its range.
 void TestBlendModes::floatQuotients()
 {
+    for (unsigned x = 0; x <= 65534; ++x) {
+        if (KLBlendRules::DivideBy255(x) != x / 255)
+            QFAIL(qPrintable(QStringLiteral("DivideBy255(%1)").arg(x)));
+    }
     for (unsigned d = 1; d <= 255; ++d) {
         const KLBlendRules::SharedDivisor shared(d);
         // Below 2^17, with a quotient below 1024.

@@ -117,6 +117,8 @@ void TestCompositing::geometry_data()
     QTest::addColumn<QRect>("destinationRect");
     QTest::addColumn<QRect>("maskRect");
     QTest::newRow("aligned") << QRect(0, 0, 300, 260) << QRect(0, 0, 300, 260) << QRect(0, 0, 300, 260);
+    QTest::newRow("whole tile rows, tiles apart") << QRect(128, 0, 172, 260) << QRect(0, 128, 256, 132)
+                                                  << QRect(128, 128, 172, 132);
     QTest::newRow("offsets 1 and 129") << QRect(1, 1, 299, 259) << QRect(129, 129, 171, 131) << QRect(1, 129, 250, 200);
     QTest::newRow("offsets 127 and 1") << QRect(127, 127, 170, 130) << QRect(1, 1, 299, 259) << QRect(127, 0, 170, 140);
     QTest::newRow("offsets 129 and 127") << QRect(129, 0, 171, 260) << QRect(127, 127, 200, 200) << QRect(129, 127, 50, 50);

@@ -62,6 +62,20 @@ inline void ApplyRule(const quint32* __restrict s, quint32* __restrict d, Mask m
 // source alphas, the mask values and op:
 // - every formula gives 0 where sA is 0, and the masked ones where m is 0;
 // - every formula gives 255 where sA and m are 255 and op is 256.
+// Whether every pixel of the run from i on has source alpha and mask value 255.
+template <class Mask>
+inline bool AllOpaque(const quint32* __restrict s, Mask mask, int i)
+{
+    quint32 allBoth = 0xFFFFFFFFu;
+    for (int j = i; j < i + ShortcutRun; ++j)
+        allBoth &= s[j] & mask.Word(j);
+    return allBoth >> 24 == 255;
+}
+
+// The source alphas and mask values of a run are gathered in one word (the
+// source alpha in the low byte, the mask value in the next), so that one
+// reduction across the vector tells both whether any is nonzero; whether all
+// are 255 is asked only when op allows the opaque shortcut.
 template <class Rule, class Mask>
 inline void RunRow(const quint32* __restrict s, quint32* __restrict d, Mask mask, int length, unsigned op)
 {
@@ -71,14 +85,12 @@ inline void RunRow(const quint32* __restrict s, quint32* __restrict d, Mask mask
         static_assert(AlphaOf::Of(0, 256, 255) == 0 && AlphaOf::Of(255, 256, 255) == 255,
                       "the shortcuts rely on these alpha values");
         constexpr bool maskZeroClears = AlphaOf::Of(255, 256, 0) == 0;
+        const bool opaqueShortcut = Rule::HasOpaque && op == 256;
         for (; i + ShortcutRun <= length; i += ShortcutRun) {
-            quint32 anySource = 0, anyMask = 0, allBoth = 0xFFFFFFFFu;
-            for (int j = i; j < i + ShortcutRun; ++j) {
-                anySource |= s[j];
-                anyMask |= mask.Word(j);
-                allBoth &= s[j] & mask.Word(j);
-            }
-            if (anySource >> 24 == 0 || (maskZeroClears && anyMask >> 24 == 0)) {
+            quint32 any = 0;
+            for (int j = i; j < i + ShortcutRun; ++j)
+                any |= s[j] >> 24 | (mask.Word(j) >> 16 & 0xFF00u);
+            if ((any & 0xFFu) == 0 || (maskZeroClears && any >> 8 == 0)) {
                 // Mostly the pixels stay as they are: then the run is not
                 // stored at all, which spares the memory bandwidth.
                 quint32 changed = 0;
@@ -87,7 +99,7 @@ inline void RunRow(const quint32* __restrict s, quint32* __restrict d, Mask mask
                 if (changed)
                     for (int j = i; j < i + ShortcutRun; ++j)
                         d[j] = Rule::Clear(d[j]);
-            } else if (Rule::HasOpaque && op == 256 && allBoth >> 24 == 255) {
+            } else if (opaqueShortcut && AllOpaque(s, mask, i)) {
                 for (int j = i; j < i + ShortcutRun; ++j)
                     d[j] = Rule::Opaque(s[j], d[j]);
             } else {

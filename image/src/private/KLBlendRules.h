@@ -39,6 +39,11 @@ inline unsigned Max(unsigned x, unsigned y) { return x > y ? x : y; }
 inline quint32 MaskIf(bool condition) { return 0u - quint32(condition); }
 inline int Limit(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// trunc(x / 255) for x <= 65534 (every product of two channels lies there)
+// by shifts and adds, which vectorise to fewer and cheaper instructions than a
+// multiplication by the reciprocal of 255 in 32-bit lanes.
+constexpr unsigned DivideBy255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+
 // (5 B + 16 G + 11 R) >> 5, 0..255.
 inline unsigned Luminance(quint32 p) { return (5 * Blue(p) + 16 * Green(p) + 11 * Red(p)) >> 5; }
 
@@ -88,7 +93,7 @@ struct MaskedProduct
 // unmasked alpha scaled by m / 255.
 struct MaskedScaled
 {
-    static constexpr unsigned Of(unsigned sA, unsigned op, unsigned m) { return (m * ((sA * op) >> 8)) / 255u; }
+    static constexpr unsigned Of(unsigned sA, unsigned op, unsigned m) { return DivideBy255(m * ((sA * op) >> 8)); }
 };
 
 // ---------------------------------------------------------------------------
@@ -108,7 +113,7 @@ struct SeparableRule
         const unsigned dA = Alpha(d);
         const unsigned w = (255 - a) * dA;
         // At most 255 while op is at most 256.
-        const unsigned r = (w + 255 * a) / 255;
+        const unsigned r = DivideBy255(w + 255 * a);
         const unsigned sourceWeight = (255 - dA) * a;
         const unsigned blendWeight = dA * a;
         // The channel is n / (r * 255) = (n / 255) / r. n is the weighted sum

@@ -103,6 +103,15 @@ void KLCompositorPrivate::ComposeMaskedTiles(const Image& source, const Image& m
                     if (outsideVisible)
                         compose(x, y, length, OpaqueMask());
                 };
+                // Whole rows of all three tiles follow one another in memory:
+                // one call takes the part at once.
+                if (masked == part && part.width() == TileSize && Geometry::InTile(part.x()) == 0
+                    && Geometry::InTile(part.x() + toSource.x()) == 0 && Geometry::InTile(part.x() + toMask.x()) == 0)
+                {
+                    compose(part.left(), part.top(), TileSize * part.height(),
+                            PixelOf(maskTile, part.left() + toMask.x(), part.top() + toMask.y()));
+                    return;
+                }
                 for (int y = part.top(); y <= part.bottom(); ++y)
                 {
                     if (masked.isEmpty() || y < masked.top() || y > masked.bottom())
