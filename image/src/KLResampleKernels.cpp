@@ -13,15 +13,17 @@ namespace
 {
 using namespace KLResampleKernels;
 
-typedef unsigned char ResampleBytes __attribute__((vector_size(4)));
+typedef unsigned char ResampleBytes __attribute__((vector_size(16)));
+typedef unsigned ResampleWords __attribute__((vector_size(16)));
 typedef int ResampleInts __attribute__((vector_size(16)));
 typedef double ResampleDoubles __attribute__((vector_size(32)));
 
+// The channels of a word, one a lane: the word in every lane, shifted by its
+// lane's channel.
 inline ResampleInts ResampleChannels(quint32 word)
 {
-    ResampleBytes bytes;
-    std::memcpy(&bytes, &word, 4);
-    return __builtin_convertvector(bytes, ResampleInts);
+    const ResampleWords words = {word, word, word, word};
+    return ResampleInts((words >> ResampleWords{0, 8, 16, 24}) & 0xFFu);
 }
 
 inline ResampleDoubles ResampleToDouble(ResampleInts v)
@@ -29,16 +31,16 @@ inline ResampleDoubles ResampleToDouble(ResampleInts v)
     return __builtin_convertvector(v, ResampleDoubles);
 }
 
-// Truncates toward zero, then clamps to a channel, and packs the four.
+// Truncates toward zero, then clamps to a channel, and packs the four: the
+// low bytes of the lanes gathered into the first word.
 inline quint32 ResampleToWord(ResampleDoubles value)
 {
     ResampleInts whole = __builtin_convertvector(value, ResampleInts);
     whole = whole < 0 ? ResampleInts{} : whole;
     whole = whole > 255 ? ResampleInts{255, 255, 255, 255} : whole;
-    const ResampleBytes bytes = __builtin_convertvector(whole, ResampleBytes);
-    quint32 word;
-    std::memcpy(&word, &bytes, 4);
-    return word;
+    const ResampleBytes bytes = __builtin_shufflevector(ResampleBytes(whole), ResampleBytes(whole), 0, 4, 8, 12, 0, 0,
+                                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    return ResampleWords(bytes)[0];
 }
 
 // Reads u[i] = channels of the i-th word.
