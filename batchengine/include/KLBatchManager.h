@@ -23,32 +23,32 @@ class BATCHENGINE_EXPORT KLBatchManager : public QObject
     Q_OBJECT
 
 public:
-    enum InputPolicy
+    enum InputPolicy : int
     {
         InputSkip = 0,
         InputStop = 1,
         InputAsk = 2
     };
-    enum OutputPolicy
+    enum OutputPolicy : int
     {
         OutputSkip = 0,
         OutputStop = 1,
         OutputAsk = 2
     };
-    enum ProcessingPolicy
+    enum ProcessingPolicy : int
     {
         ProcessingSkip = 0,
         ProcessingStop = 1,
         ProcessingAsk = 2
     };
-    enum NamingPolicy
+    enum NamingPolicy : int
     {
         NamingOverwrite = 0,
         NamingSkip = 1,
         NamingStop = 2,
         NamingAsk = 3
     };
-    enum WriteToFormatPolicy
+    enum WriteToFormatPolicy : int
     {
         WriteToFormatSkip = 0,
         WriteToFormatStop = 1,

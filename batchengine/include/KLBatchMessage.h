@@ -9,7 +9,7 @@
 class BATCHENGINE_EXPORT KLBatchMessage
 {
 public:
-    enum Message
+    enum Message : int
     {
         StartSession = 0,
         EndSession = 1,
@@ -36,7 +36,7 @@ public:
         NoMessage = 1000
     };
 
-    enum Error
+    enum Error : int
     {
         NoError = 0,
         UnsupportedInputFormat = 1,

@@ -21,14 +21,16 @@ class BATCHENGINE_EXPORT KLBatchOutputSettings : public QObject
     Q_OBJECT
 
 public:
-    enum Restriction
+    // The enumerations hold any int: values read from a batch text are kept as
+    // they were written.
+    enum Restriction : int
     {
         RestrictionOriginal = 0,
         RestrictionMaximum = 1,
         RestrictionMinimum = 2,
         RestrictionExactly = 3
     };
-    enum Side
+    enum Side : int
     {
         SideHorizontal = 0,
         SideVertical = 1,
@@ -36,25 +38,25 @@ public:
         SideShorter = 3,
         SideAny = 4
     };
-    enum Unit
+    enum Unit : int
     {
         UnitPixels = 0,
         UnitCentimetres = 1,
         UnitMillimetres = 2,
         UnitInches = 3
     };
-    enum FolderStructure
+    enum FolderStructure : int
     {
         KeepInputFolders = 0,
         OneFolder = 1
     };
-    enum NamingPart
+    enum NamingPart : int
     {
         Prefix = 0,
         Middle = 1,
         Suffix = 2
     };
-    enum NamingTemplate
+    enum NamingTemplate : int
     {
         OriginalName = 0,
         RunningNumber = 1,
