@@ -293,6 +293,12 @@ private:
     Result ReadLayer(uint index, Result fallback, Read read) const;
     void CopyChannels(const KLDocumentInterface& source);
 
+    // Calls notify(adjustment, record) for the adjustment layer at index
+    // under its read lock, unless the document is in modification.
+    template <class Notify>
+    void TellAdjustment(uint index, Notify notify) const;
+    // The signals and the composition after a move of layer and mask.
+    void FinishLayerAndMaskMove(uint index, unsigned moved, const QPoint& layerPosition, const QPoint& maskPosition);
     // Makes the triggers through which the session of the adjustment layer
     // with layerUID reports new parameters, and registers them on the session.
     void WireTriggers(VNAdjustment* adjustment, const QString& session, const QString& layerUID);

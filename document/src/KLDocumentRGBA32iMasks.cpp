@@ -1,10 +1,13 @@
-// Layer masks. The accessors read the mask fields of the layer records; the
-// operations that create, change and render masks answer as refused until
-// masks are edited through the document.
+// Layer masks: creating, replacing, moving and switching them, the notices to
+// an adjustment layer's session, and the accessors. The pictures of masks
+// answer empty until they are drawn.
 
 #include "KLDocumentRGBA32i.h"
 
+#include "VNAdjustment.h"
+
 #include <QtCore/QReadLocker>
+#include <QtCore/QWriteLocker>
 
 namespace
 {
@@ -14,50 +17,263 @@ bool HasFlag(const LayerEntry& entry, uint flag)
 }
 } // namespace
 
-bool KLDocumentRGBA32i::CreateMask(uint, const Image&, bool)
+namespace
 {
-    return false;
+enum MaskMove : unsigned
+{
+    LayerMoved = 1,
+    MaskMoved = 2,
+    NeedsComposition = 4
+};
+
+// Replaces the mask image: an adjustment layer's under its mask lock.
+void AssignMask(const LayerEntry& entry, const KLDocumentInterface::Image& image)
+{
+    if (entry.type == KLDocumentInterface::AdjustmentLayer)
+    {
+        QWriteLocker locker(static_cast<AdjustmentLayerData&>(*entry.record).maskLock.data());
+        entry.record->mask = image;
+    }
+    else
+    {
+        entry.record->mask = image;
+    }
 }
 
-bool KLDocumentRGBA32i::RemoveMask(uint)
+// Moves the mask (and the layer, for raster and text layers) by the given
+// rules and answers the MaskMove bits.
+template <class NewPositions>
+unsigned MoveLayerAndMask(const LayerEntry& entry, NewPositions positions)
 {
-    return false;
+    LayerDataBase& record = *entry.record;
+    unsigned moved = 0;
+    QPoint layerPosition;
+    QPoint maskPosition = record.maskOffset;
+    if (entry.type != KLDocumentInterface::AdjustmentLayer)
+    {
+        QPoint& offset = static_cast<PixelLayerData&>(record).offset;
+        layerPosition = offset;
+        positions(layerPosition, maskPosition);
+        if (layerPosition != offset)
+        {
+            offset = layerPosition;
+            moved |= LayerMoved | NeedsComposition;
+        }
+    }
+    else
+    {
+        positions(layerPosition, maskPosition);
+    }
+    if (maskPosition != record.maskOffset)
+    {
+        record.maskOffset = maskPosition;
+        moved |= MaskMoved;
+        if (record.flags & KLDocumentInterface::LayerMaskEnabled)
+            moved |= NeedsComposition;
+    }
+    return moved;
+}
+} // namespace
+
+template <class Notify>
+void KLDocumentRGBA32i::TellAdjustment(uint index, Notify notify) const
+{
+    if (IsInModification())
+        return;
+    QReadLocker list(&m_store.listLock);
+    const auto* record = index == 0 ? nullptr : m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
+    if (!record)
+        return;
+    QReadLocker layer(record->lock.data());
+    if (record->adjustment)
+        notify(*record->adjustment, *record);
 }
 
-bool KLDocumentRGBA32i::SetMaskLinked(uint, bool)
+bool KLDocumentRGBA32i::CreateMask(uint index, const Image& mask, bool maskType)
 {
-    return false;
+    const bool created = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        LayerDataBase& record = *entry.record;
+        record.flags |= LayerHasMask | LayerMaskEnabled;
+        record.maskOffset = entry.type == AdjustmentLayer ? QPoint() : static_cast<PixelLayerData&>(record).offset;
+        if (&mask != &record.mask)
+            AssignMask(entry, mask);
+        record.maskType = maskType;
+        return true;
+    });
+    if (!created)
+        return false;
+    TellAdjustment(index, [](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+        adjustment.AttachMask(record.session, &record.mask, record.maskOffset, record.maskType);
+    });
+    EmitLayerMaskCreated(index, maskType);
+    Recompose(QRect());
+    return true;
 }
 
-bool KLDocumentRGBA32i::SetMaskEnabled(uint, bool)
+bool KLDocumentRGBA32i::RemoveMask(uint index)
 {
-    return false;
+    const bool accepted = ChangeLayer(index, false, [](const LayerEntry& entry) {
+        entry.record->flags &= ~uint(LayerHasMask);
+        AssignMask(entry, Image());
+        return true;
+    });
+    if (!accepted)
+        return false;
+    TellAdjustment(index, [](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+        adjustment.DetachMask(record.session);
+    });
+    EmitLayerMaskDeleted(index);
+    Recompose(QRect());
+    return true;
 }
 
-bool KLDocumentRGBA32i::SetMaskImage(uint, const Image&)
+bool KLDocumentRGBA32i::SetMaskImage(uint index, const Image& image)
 {
-    return false;
+    const bool replaced = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        if (&image == &entry.record->mask)
+            return false;
+        AssignMask(entry, image);
+        return true;
+    });
+    if (!replaced)
+        return false;
+    const QRect canvas(QPoint(0, 0), GetSize());
+    TellAdjustment(index, [&](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+        adjustment.AttachedMaskChanged(record.session, canvas);
+    });
+    EmitLayerMaskChanged(index);
+    Recompose(QRect());
+    return true;
 }
 
-bool KLDocumentRGBA32i::SetMaskType(uint, bool)
+// Written under the layer's write lock: the blending thread reads the record
+// at the same time.
+bool KLDocumentRGBA32i::SetMaskType(uint index, bool maskType)
 {
-    return false;
+    const bool changed = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        if (entry.record->maskType == maskType)
+            return false;
+        entry.record->maskType = maskType;
+        return true;
+    });
+    if (!changed)
+        return false;
+    TellAdjustment(index, [&](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+        adjustment.AttachedMaskTypeChanged(record.session, maskType);
+    });
+    EmitLayerMaskTypeChanged(index, maskType);
+    Recompose(QRect());
+    return true;
 }
 
-void KLDocumentRGBA32i::SetMaskOffset(uint, const QPoint&)
+bool KLDocumentRGBA32i::SetMaskEnabled(uint index, bool enabled)
 {
+    const bool changed = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        uint& flags = entry.record->flags;
+        if (bool(flags & LayerMaskEnabled) == enabled)
+            return false;
+        flags = enabled ? flags | LayerMaskEnabled : flags & ~uint(LayerMaskEnabled);
+        return true;
+    });
+    if (!changed)
+        return false;
+    EmitMaskEnabled(index, enabled);
+    Recompose(QRect());
+    return true;
 }
 
-void KLDocumentRGBA32i::SetLayerAndMaskOffset(uint, const QPoint&, const QPoint&)
+bool KLDocumentRGBA32i::SetMaskLinked(uint index, bool linked)
 {
+    const bool changed = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        uint& flags = entry.record->flags;
+        if (bool(flags & LayerMaskLinked) == linked)
+            return false;
+        flags = linked ? flags | LayerMaskLinked : flags & ~uint(LayerMaskLinked);
+        return true;
+    });
+    if (!changed)
+        return false;
+    EmitMaskLinkedChanged(index, linked);
+    return true;
 }
 
-void KLDocumentRGBA32i::TranslateMask(uint, const QPoint&)
+void KLDocumentRGBA32i::SetMaskOffset(uint index, const QPoint& position)
 {
+    const bool moved = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        if (entry.record->maskOffset == position)
+            return false;
+        entry.record->maskOffset = position;
+        return true;
+    });
+    if (!moved)
+        return;
+    TellAdjustment(index, [&](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+        adjustment.AttachedMaskPositionChanged(record.session, position);
+    });
+    EmitMaskPositionChanged(index, position);
+    Recompose(QRect());
 }
 
-void KLDocumentRGBA32i::TranslateLayerAndMask(uint, const QPoint&, const QPoint&)
+void KLDocumentRGBA32i::TranslateMask(uint index, const QPoint& delta)
 {
+    if (delta.isNull())
+        return;
+    QPoint position;
+    const bool moved = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        entry.record->maskOffset += delta;
+        position = entry.record->maskOffset;
+        return true;
+    });
+    if (!moved)
+        return;
+    TellAdjustment(index, [&](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+        adjustment.AttachedMaskPositionChanged(record.session, position);
+    });
+    EmitMaskPositionChanged(index, GetMaskOffset(index).topLeft());
+    Recompose(QRect());
+}
+
+void KLDocumentRGBA32i::SetLayerAndMaskOffset(uint index, const QPoint& layerPosition, const QPoint& maskPosition)
+{
+    unsigned moved = 0;
+    ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        moved = MoveLayerAndMask(entry, [&](QPoint& layer, QPoint& mask) {
+            layer = layerPosition;
+            mask = maskPosition;
+        });
+        return true;
+    });
+    FinishLayerAndMaskMove(index, moved, layerPosition, maskPosition);
+}
+
+void KLDocumentRGBA32i::TranslateLayerAndMask(uint index, const QPoint& layerDelta, const QPoint& maskDelta)
+{
+    unsigned moved = 0;
+    ChangeLayer(index, false, [&](const LayerEntry& entry) {
+        moved = MoveLayerAndMask(entry, [&](QPoint& layer, QPoint& mask) {
+            layer += layerDelta;
+            mask += maskDelta;
+        });
+        return true;
+    });
+    FinishLayerAndMaskMove(index, moved, GetLayerOffset(index).topLeft(), GetMaskOffset(index).topLeft());
+}
+
+void KLDocumentRGBA32i::FinishLayerAndMaskMove(uint index, unsigned moved, const QPoint& layerPosition,
+                                               const QPoint& maskPosition)
+{
+    if (moved & MaskMoved)
+    {
+        TellAdjustment(index, [&](VNAdjustment& adjustment, const AdjustmentLayerData& record) {
+            adjustment.AttachedMaskPositionChanged(record.session, record.maskOffset);
+        });
+    }
+    if (moved & LayerMoved)
+        EmitLayerPositionChanged(index, layerPosition);
+    if (moved & MaskMoved)
+        EmitMaskPositionChanged(index, maskPosition);
+    if (moved & NeedsComposition)
+        Recompose(QRect());
 }
 
 bool KLDocumentRGBA32i::GetMaskType(uint index, bool& maskType) const

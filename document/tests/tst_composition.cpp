@@ -37,6 +37,16 @@ Image Stripe(const QSize& size)
     return image;
 }
 
+// A mask whose value grows from left to right.
+Image Ramp(const QSize& size)
+{
+    Image image(unsigned(size.width()), unsigned(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.SetColor(x, y, KLRGBA32i(quint32(std::min(255, x * 5)) << 24));
+    return image;
+}
+
 void Blend(const Image& layer, const QPoint& offset, uint blendIndex, double opacity, Image& target)
 {
     CompositeProbe::DrawAt(layer, offset, target, [&](const QRect& source, const QRect& destination) {
@@ -64,13 +74,24 @@ private slots:
         QTest::addColumn<double>("opacity");
         QTest::addColumn<QPoint>("offset");
         QTest::addColumn<bool>("visible");
-        QTest::newRow("normal") << 0u << 1.0 << QPoint(0, 0) << true;
-        QTest::newRow("multiply, half") << 1u << 0.5 << QPoint(10, 5) << true;
-        QTest::newRow("overlay, above and left") << 3u << 0.75 << QPoint(-20, -30) << true;
-        QTest::newRow("exclusion past the edges") << 5u << 0.3 << QPoint(100, 100) << true;
-        QTest::newRow("index 32 cuts out") << 32u << 1.0 << QPoint(5, 5) << true;
-        QTest::newRow("unknown index") << 77u << 1.0 << QPoint(3, 3) << true;
-        QTest::newRow("hidden") << 2u << 1.0 << QPoint(0, 0) << false;
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QPoint>("maskShift");
+        const int none = 0;
+        const int reveal = 1;
+        const int hide = 2;
+        const int disabled = 3;
+        QTest::newRow("normal") << 0u << 1.0 << QPoint(0, 0) << true << none << QPoint();
+        QTest::newRow("multiply, half") << 1u << 0.5 << QPoint(10, 5) << true << none << QPoint();
+        QTest::newRow("overlay, above and left") << 3u << 0.75 << QPoint(-20, -30) << true << none << QPoint();
+        QTest::newRow("exclusion past the edges") << 5u << 0.3 << QPoint(100, 100) << true << none << QPoint();
+        QTest::newRow("index 32 cuts out") << 32u << 1.0 << QPoint(5, 5) << true << none << QPoint();
+        QTest::newRow("unknown index") << 77u << 1.0 << QPoint(3, 3) << true << none << QPoint();
+        QTest::newRow("hidden") << 2u << 1.0 << QPoint(0, 0) << false << none << QPoint();
+        QTest::newRow("revealing mask") << 0u << 1.0 << QPoint(10, 10) << true << reveal << QPoint();
+        QTest::newRow("hiding mask, moved") << 1u << 0.8 << QPoint(10, 10) << true << hide << QPoint(13, -7);
+        QTest::newRow("revealing mask off the layer") << 0u << 1.0 << QPoint(-9, 4) << true << reveal
+                                                      << QPoint(70, 40);
+        QTest::newRow("disabled mask") << 0u << 1.0 << QPoint(10, 10) << true << disabled << QPoint();
     }
 
     void layersComposeAsTheyBlendByHand()
@@ -79,19 +100,35 @@ private slots:
         QFETCH(double, opacity);
         QFETCH(QPoint, offset);
         QFETCH(bool, visible);
+        QFETCH(int, mask);
+        QFETCH(QPoint, maskShift);
         DocumentFixture fixture;
         KLDocumentInterface* document = fixture.Create();
         document->SetSize(CanvasSize);
         const Image bottom = Quarters(CanvasSize);
         const Image top = Stripe(QSize(90, 70));
+        const Image maskImage = Ramp(QSize(60, 50));
         document->AddLayer(QStringLiteral("Bottom"), bottom);
         document->AddLayer(QStringLiteral("Top"), top, offset, blendIndex, opacity, 1);
         document->SetVisible(1, visible);
+        if (mask != 0)
+        {
+            QVERIFY(document->CreateMask(1, maskImage, mask != 2));
+            document->TranslateMask(1, maskShift);
+            QCOMPARE(document->GetMaskOffset(1u), QRect(offset + maskShift, maskImage.GetSize()));
+            if (mask == 3)
+                QVERIFY(document->SetMaskEnabled(1, false));
+        }
 
         Image reference(unsigned(CanvasSize.width()), unsigned(CanvasSize.height()));
         Blend(bottom, QPoint(), 0, 1.0, reference);
-        if (visible)
+        if (visible && (mask == 0 || mask == 3))
             Blend(top, offset, blendIndex, opacity, reference);
+        else if (visible)
+            CompositeProbe::DrawAt(top, offset, reference, [&](const QRect& source, const QRect& destination) {
+                BlendMaskOn(top, source, KLBlendModeFromLayerCode(int(blendIndex)), reference, destination, opacity,
+                            maskImage, destination.translated(-(offset + maskShift)), mask == 1, false);
+            });
         QTRY_VERIFY(Same(Composite(document), reference));
         QVERIFY(Same(document->ComposeImage(), reference));
         // The style pass without effects copies the composite.

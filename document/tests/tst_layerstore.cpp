@@ -1,6 +1,7 @@
 // Layers of every kind in the store: ids, kinds, copies, and the list changes.
 
 #include "DocumentFixture.h"
+#include "KLDocumentLockers.h"
 #include "TestAdjustment.h"
 
 #include <QtCore/QSet>
