@@ -49,7 +49,8 @@ public:
     bool AddLayer(const QString& name, const KLImage<KLRGBA64f, 128, 64>& image) override;
     bool AddLayer(const QString& name, const KLImage<KLRGBA64i, 128, 64>& image) override;
     bool AddLayer(const QString& name, const Image& image) override;
-    bool AddLayer(const QString& name, const Image& image, const QPoint& position, uint blendMode, double opacity, uint index) override;
+    bool AddLayer(const QString& name, const Image& image, const QPoint& position, uint blendMode, double opacity,
+                  uint index) override;
     bool CreateLayer(const QString& name, uint index) override;
     bool AddBackgroundLayer(const Image& image) override;
     bool InsertChannel(const QString& name, uint channelIndex) override;
@@ -117,8 +118,10 @@ public:
     // Pictures, thumbnails and scaled views.
     QImage GetLayerQImage(uint index, const QRect& rect) const override;
     QImage GetTransformedLayerQImage(uint index, const QTransform& transform, const QSize& size) const override;
-    QImage GetScaledAdditionalLayerQImage(uint index, const QPointF& offset, double factor, const QSize& size) const override;
-    QImage GetScaledLayerQImage(uint index, const QPointF& offset, double factor, const QSize& size, const KLColorTransformBase& transform) const override;
+    QImage GetScaledAdditionalLayerQImage(uint index, const QPointF& offset, double factor,
+                                          const QSize& size) const override;
+    QImage GetScaledLayerQImage(uint index, const QPointF& offset, double factor, const QSize& size,
+                                const KLColorTransformBase& transform) const override;
     QImage GetScaledLayerQImage(uint index, const QPointF& offset, double factor, const QSize& size) const override;
     QImage MakeLayerThumbnail(const QString& layerUID, const QSize& size, bool keepAspect) const override;
     QImage MakeLayerThumbnail(uint index, const QSize& size, bool keepAspect) const override;
@@ -236,7 +239,8 @@ public:
     void EnableStyle(bool enable) override;
     void BlockStylization(bool block) override;
     Image GetComposition() const override;
-    QImage GetScaledComposition(const QPointF& offset, double factor, const QSize& size, const KLColorTransformBase& transform) const override;
+    QImage GetScaledComposition(const QPointF& offset, double factor, const QSize& size,
+                                const KLColorTransformBase& transform) const override;
     QImage GetScaledComposition(const QPointF& offset, double factor, const QSize& size) const override;
     QImage MakeDocumentThumbnail(const QSize& size, bool keepAspect) const override;
     Image ComposeImage() override;

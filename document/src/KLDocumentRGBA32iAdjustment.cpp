@@ -33,7 +33,8 @@ void KLDocumentRGBA32i::WireTriggers(VNAdjustment* adjustment, const QString& se
     auto* changed = new KLAdjustmentChanged(adjustmentId, session, layerUID, this);
     connect(changed, &KLAdjustmentChanged::DataChanged, this, &KLDocumentInterface::AdjustmentChanged);
     auto* aboutChange = new KLAboutAdjustmentChanged(adjustmentId, session, layerUID, this);
-    connect(aboutChange, &KLAboutAdjustmentChanged::AboutDataChanged, this, &KLDocumentInterface::AdjustmentAboutChanged);
+    connect(aboutChange, &KLAboutAdjustmentChanged::AboutDataChanged, this,
+            &KLDocumentInterface::AdjustmentAboutChanged);
     auto* release = new KLAdjustmentSessionRelease(adjustmentId, session, this);
     release->Attach(changed);
     release->Attach(aboutChange);

@@ -92,8 +92,8 @@ QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect)
         if (wholeDocument)
             static_cast<Image&>(m_store.composite.composite) = target;
         else
-            BlendOn(target, target.GetRect(), KLBlendMode::Source, static_cast<Image&>(m_store.composite.composite), area,
-                    1.0, false);
+            BlendOn(target, target.GetRect(), KLBlendMode::Source, static_cast<Image&>(m_store.composite.composite),
+                    area, 1.0, false);
     }
     // Told after the composite lock is given back: the effects read the
     // composite under its read lock.
@@ -140,7 +140,7 @@ void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeD
 }
 
 void KLDocumentRGBA32i::DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area,
-                                           bool wholeDocument, AdjustmentPass pass) const
+                                            bool wholeDocument, AdjustmentPass pass) const
 {
     std::unique_ptr<AdjustmentLayerData> work;
     {
@@ -187,8 +187,7 @@ QRect KLDocumentRGBA32i::StyleRectangle(const QRect& rect, const QSize& canvasSi
         KLSharedImageLockerForRead<Image> locker(&m_store.composite.composite);
         copy = m_store.composite.composite;
     }
-    const bool processed =
-        proxy->GetEffectiveEffectCount() > 0 && proxy->ProcessImage(copy, canvasSize, processing);
+    const bool processed = proxy->GetEffectiveEffectCount() > 0 && proxy->ProcessImage(copy, canvasSize, processing);
     QWriteLocker shared(m_store.composite.sharedLock.data());
     if (processed)
     {

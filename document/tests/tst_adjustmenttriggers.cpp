@@ -14,10 +14,7 @@ namespace
 class NamedAdjustment : public TestAdjustment
 {
 public:
-    explicit NamedAdjustment(const QString& id)
-        : id(id)
-    {
-    }
+    explicit NamedAdjustment(const QString& id) : id(id) {}
     QString GetAdjustmentUID() override { return id; }
     QString id;
 };
@@ -51,7 +48,8 @@ private slots:
         QVERIFY(registry->Register(nullptr));
         QVERIFY(registry->Register(&first));
         QVERIFY(registry->Register(&first));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("id:\\{b\\} already registered\\.Tool is not registered\\.$"));
+        QTest::ignoreMessage(QtDebugMsg,
+                             QRegularExpression("id:\\{b\\} already registered\\.Tool is not registered\\.$"));
         QVERIFY(!registry->Register(&second));
         QCOMPARE(registry->GetAdjustment(QStringLiteral("{b}")), static_cast<VNAdjustment*>(&first));
         QCOMPARE(registered.count(), 1);

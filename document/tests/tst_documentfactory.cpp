@@ -28,7 +28,8 @@ private slots:
     {
         DocumentFixture fixture;
         KLDocumentFactory* factory = KLDocumentFactory::Instance();
-        QCOMPARE(factory->GetSupportedFormats(), QList<KLDocumentInterface::NativeFormat>({KLDocumentInterface::FormatRGBA32i}));
+        QCOMPARE(factory->GetSupportedFormats(),
+                 QList<KLDocumentInterface::NativeFormat>({KLDocumentInterface::FormatRGBA32i}));
         QVERIFY(factory->Create(KLDocumentInterface::NativeFormat(1)) == nullptr);
         QVERIFY(factory->CreatedDocuments().isEmpty());
 

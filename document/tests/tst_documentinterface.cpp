@@ -81,10 +81,16 @@ private slots:
         QStringList order;
         QPoint offsetWhenMoved;
         connect(document, &KLDocumentInterface::AboutSelectionMove, this, [&] { order << "about"; });
-        connect(document, &KLDocumentInterface::SelectionMovedTo, this, [&](QPoint oldPos, QPoint newPos) {
-            order << QStringLiteral("moved %1,%2 -> %3,%4").arg(oldPos.x()).arg(oldPos.y()).arg(newPos.x()).arg(newPos.y());
-            offsetWhenMoved = document->GetSelectionMaskOffset();
-        });
+        connect(document, &KLDocumentInterface::SelectionMovedTo, this,
+                [&](QPoint oldPos, QPoint newPos)
+                {
+                    order << QStringLiteral("moved %1,%2 -> %3,%4")
+                                 .arg(oldPos.x())
+                                 .arg(oldPos.y())
+                                 .arg(newPos.x())
+                                 .arg(newPos.y());
+                    offsetWhenMoved = document->GetSelectionMaskOffset();
+                });
         document->MoveToSelection(QPoint(0, 0));
         document->TranslateSelection(QPoint(0, 0));
         QVERIFY(order.isEmpty());
