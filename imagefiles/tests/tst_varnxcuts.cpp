@@ -28,11 +28,20 @@ void TestVarnxCuts::cutRecords_data()
 }
 
 // Every length short of the whole record fails with the record's one
-// message; the bytes present are consumed.
+// message; the fields read before the cut keep what was read, the others
+// keep their values of a new record.
 void TestVarnxCuts::cutRecords()
 {
     QFETCH(VarnxTestSample, sample);
     const QStringList expected{QStringLiteral("Read %1 header error.").arg(sample.kind)};
+    const QStringList fresh = sample.empty()->Fields();
+    std::unique_ptr<VarnxTestCodec> whole = sample.empty();
+    {
+        QBuffer source(&sample.golden);
+        source.open(QIODevice::ReadOnly);
+        QVERIFY(whole->Read(&source));
+    }
+    const QStringList full = whole->Fields();
     for (int length = 0; length < sample.golden.size(); ++length)
     {
         QByteArray cut = sample.golden.left(length);
@@ -43,6 +52,12 @@ void TestVarnxCuts::cutRecords()
         QVERIFY2(!record->Read(&source), qPrintable(QString::number(length)));
         QCOMPARE(log.Messages(), expected);
         QVERIFY(source.pos() <= length);
+        const QStringList fields = record->Fields();
+        int read = 0;
+        while (read < fields.size() && fields[read] == full[read])
+            ++read;
+        for (int i = read; i < fields.size(); ++i)
+            QCOMPARE(fields[i], fresh[i]);
     }
 }
 
