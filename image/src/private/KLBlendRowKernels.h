@@ -48,7 +48,7 @@ struct HasShortcuts<Rule, std::void_t<decltype(&Rule::Clear)>> : std::true_type
 // The shortcuts are checked on runs of this many pixels: long enough that the
 // check costs little next to the rule, short enough that the edges of shapes
 // in a layer or mask leave most runs uniform.
-constexpr int ShortcutRun = 32;
+constexpr int ShortcutRun = 64;
 
 template <class Rule, class Mask>
 inline void ApplyRule(const quint32* __restrict s, quint32* __restrict d, Mask mask, int begin, int end, unsigned op)
