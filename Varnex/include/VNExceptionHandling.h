@@ -1,0 +1,31 @@
+#pragma once
+// Crash handling and the run's log, shared by the editor and the programs that
+// compile this module in (batch server, install record).
+//
+// The log: one UTF-8 text file per run in the user data folder's "log" folder,
+// every Qt message one line, flushed at once. The crash handlers: fatal signals
+// write their line, "Seh", a dump into the "dumps" folder and its line, restart
+// the editor with "-w" and a message, then die by the signal; SIGINT and
+// SIGTERM log once and go on. The crash lock is always taken before the log
+// lock, never the other way round.
+
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+// Opens the log once and installs LogFileMessageHandler; true when the log is
+// open. Without a writable "log" folder the messages keep Qt's default output.
+bool OpenLog();
+// The log file's path; empty before the log is open.
+QString GetLogFileName();
+// Switches Qt's output to ConsoleMessageHandler; the log file stays open.
+bool InstallConsoleMessageHandler();
+void LogFileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+void ConsoleMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (fatal, on an alternate stack of
+// the installing thread) and one-shot SIGINT and SIGTERM. Everything a handler
+// needs (texts, folders, restart arguments) is prepared here.
+void InstallExceptionHandlers();
+// The terminate handler: logs "Terminate"; the abort that follows takes the
+// SIGABRT path.
+void InstallTerminateHandlers();

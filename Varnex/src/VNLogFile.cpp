@@ -1,0 +1,132 @@
+// The run's log file and the two message handlers.
+
+#include "VNExceptionHandling.h"
+
+#include "VNApplication.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTextCodec>
+#include <QtCore/QTextStream>
+
+#include <fcntl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace VNExceptionHandlingLog
+{
+// The crash handlers write into the same descriptor with one write(2) per line.
+extern int g_logDescriptor;
+} // namespace VNExceptionHandlingLog
+
+namespace
+{
+struct LogFileState
+{
+    std::mutex mutex;
+    QFile file;
+    QTextStream stream;
+};
+
+LogFileState& LogState()
+{
+    static LogFileState state;
+    return state;
+}
+} // namespace
+
+bool OpenLog()
+{
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.file.isOpen())
+    {
+        const QString dataFolder = VNApplication::GetUserDataFolder();
+        const QString folder = dataFolder + QStringLiteral("/log");
+        QDir data(dataFolder);
+        if (!data.exists(QStringLiteral("log")))
+            data.mkpath(QStringLiteral("log"));
+        if (QFileInfo(folder).isDir())
+        {
+            QDir logDir(folder);
+            for (const QString& old : logDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::NoSort))
+                logDir.remove(old);
+            const QString name = QStringLiteral("%1/%2.txt")
+                                     .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_hh-mm-ss")));
+            // Appending mode keeps the handlers' raw writes and the stream's
+            // writes at the end of the file, whichever comes first.
+            const int fd = ::open(QFile::encodeName(name).constData(),
+                                  O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
+            if (fd >= 0)
+            {
+                state.file.setFileName(name);
+                if (state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+                {
+                    state.stream.setDevice(&state.file);
+                    state.stream.setCodec("UTF-8");
+                    VNExceptionHandlingLog::g_logDescriptor = fd;
+                }
+                else
+                {
+                    ::close(fd);
+                    state.file.setFileName(QString());
+                }
+            }
+        }
+    }
+    if (!state.file.isOpen())
+        return false;
+    qInstallMessageHandler(LogFileMessageHandler);
+    return true;
+}
+
+QString GetLogFileName()
+{
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.file.fileName();
+}
+
+bool InstallConsoleMessageHandler()
+{
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    qInstallMessageHandler(ConsoleMessageHandler);
+    return true;
+}
+
+void LogFileMessageHandler(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    QString text = message;
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.stream << text << Qt::endl;
+}
+
+void ConsoleMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    const QByteArray text = message.toLocal8Bit();
+    switch (type)
+    {
+    case QtDebugMsg:
+        std::fprintf(stdout, "Debug: %s\n", text.constData());
+        std::fflush(stdout);
+        break;
+    case QtWarningMsg:
+        std::fprintf(stdout, "Warning: %s\n", text.constData());
+        std::fflush(stdout);
+        break;
+    case QtCriticalMsg:
+        std::fprintf(stderr, "Critical: %s\n", text.constData());
+        break;
+    case QtFatalMsg:
+        std::fprintf(stderr, "Fatal: %s\n", text.constData());
+        std::abort();
+    default:
+        break;
+    }
+}

@@ -1,0 +1,145 @@
+#include "main.h"
+
+#include "KLApplication.h"
+#include "KLBatchManager.h"
+#include "KLFileNames.h"
+#include "KLLog.h"
+#include "KLMainWindow.h"
+#include "KLMessageBox.h"
+#include "KLRestart.h"
+#include "KLSingleInstance.h"
+#include "KLStartDlg.h"
+#include "KLVersion.h"
+
+#include <QtCore/QDir>
+#include <QtWidgets/QDesktopWidget>
+
+#include <exception>
+#include <memory>
+
+namespace
+{
+constexpr const char* MainLogPath = "src\\main";
+
+int MainShowCritical(const QString& text)
+{
+    KLMessageBox::Critical(nullptr, QStringLiteral("Varnex"), text, KLMessageBox::Close, KLMessageBox::Close);
+    return 0;
+}
+
+int MainRestartWithMessage(int& argc, char** argv)
+{
+    KLApplication application(argc, argv);
+    QString message = QStringLiteral("No message");
+    if (argc > 2)
+        message = QString::fromLocal8Bit(argv[2]);
+    return MainShowCritical(message);
+}
+
+int MainSecondInstance(int& argc, char** argv)
+{
+    KLApplication application(argc, argv);
+    const QStringList files = GetCommandLineFiles();
+    if (files.isEmpty())
+        return MainShowCritical(QCoreApplication::translate("main", "Cannot start more than one applications."));
+    if (!application.SendIPCMessage(g_OpenFileMessage, PackFileNames(files), true))
+        return 0;
+    return QApplication::exec();
+}
+
+// The screen the start dialog is centred on; records the start-up screen size.
+// The desktop widget's screen widgets are what a dialog centres on.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+QWidget* MainRecordScreenSize()
+{
+    QDesktopWidget* desktop = QApplication::desktop();
+    if (!desktop)
+    {
+        g_StartupScreenWidth = 1280;
+        g_StartupScreenHeight = 1024;
+        return nullptr;
+    }
+    if (desktop->screenCount() < 1)
+        return nullptr;
+    const int screen = desktop->isVirtualDesktop() ? 0 : desktop->primaryScreen();
+    const QRect geometry = desktop->screenGeometry(screen);
+    g_StartupScreenWidth = geometry.right() - geometry.left() + 1;
+    g_StartupScreenHeight = geometry.bottom() - geometry.top() + 1;
+    return desktop->screen(screen);
+}
+QT_WARNING_POP
+
+int MainFirstInstance(int& argc, char** argv)
+{
+    // Declared first, so that on every way out the start dialog and the main
+    // window go before the application object.
+    std::unique_ptr<KLApplication> application;
+    QSharedPointer<KLMainWindow> mainWindow;
+    std::unique_ptr<KLStartDlg> startDialog;
+
+    application.reset(new KLApplication(argc, argv));
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    application->WriteLogHeader();
+    application->InstallCrashHandlers();
+    QWidget* screen = MainRecordScreenSize();
+    startDialog.reset(new KLStartDlg(&mainWindow, screen));
+    startDialog->show();
+    const int result = QApplication::exec();
+    KL_LOG_ERROR(MainLogPath, QStringLiteral("main loop leave"));
+    KL_LOG_ERROR(MainLogPath, QStringLiteral("end application"));
+    startDialog.reset();
+    mainWindow.reset();
+    application.reset();
+    return result;
+}
+
+int MainGuardedFirstInstance(int& argc, char** argv, KLSingleInstance& instance)
+{
+    try
+    {
+        return MainFirstInstance(argc, argv);
+    }
+    catch (const std::exception& e)
+    {
+        StartWithMessage(QCoreApplication::translate("main", "Unexpected error."));
+        KL_LOG_ERROR(MainLogPath, QStringLiteral("Unexpected error: '%1'").arg(QString::fromLocal8Bit(e.what())));
+    }
+    catch (...)
+    {
+        StartWithMessage(QCoreApplication::translate("main", "Unknown error."));
+        KL_LOG_ERROR(MainLogPath, QStringLiteral("Unexpected error: '%1'").arg(QStringLiteral("Unknown error.")));
+    }
+    KLBatchManager::KillExistingBatchProcess(true);
+    instance.Release();
+    return 0;
+}
+} // namespace
+
+void TerminateHandler()
+{
+    StartWithMessage(QCoreApplication::translate("main", "Unexpected programm termination."));
+    KLBatchManager::KillExistingBatchProcess(true);
+}
+
+int VarnexMain(int& argc, char** argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "-w") == 0)
+        return MainRestartWithMessage(argc, argv);
+    KeepStartDirectory();
+    std::set_terminate(TerminateHandler);
+    KLSingleInstance instance;
+    switch (instance.Acquire())
+    {
+    case KLSingleInstance::Second:
+        return MainSecondInstance(argc, argv);
+    case KLSingleInstance::Unavailable:
+    {
+        KLApplication application(argc, argv);
+        return MainShowCritical(QCoreApplication::translate("main", "Cannot start more than one applications."));
+    }
+    case KLSingleInstance::First:
+        break;
+    }
+    return MainGuardedFirstInstance(argc, argv, instance);
+}

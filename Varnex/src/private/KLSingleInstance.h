@@ -1,0 +1,28 @@
+#pragma once
+// The single-instance guard: an exclusive lock on "<key>.lock" in the per-user
+// private folder. The kernel drops the lock when the process dies, so a crash
+// never blocks the next start.
+
+#include <QtCore/QString>
+
+class KLSingleInstance
+{
+public:
+    enum State
+    {
+        First,      // the lock is ours
+        Second,     // another process holds it
+        Unavailable // no lock file can be opened
+    };
+
+    KLSingleInstance();
+    ~KLSingleInstance();
+
+    State Acquire();
+    void Release();
+
+    static const char* const Key;
+
+private:
+    int m_descriptor = -1;
+};
