@@ -73,12 +73,16 @@ protected:
     std::vector<double> m_weights; // 2R + 1, index R is the centre
 };
 
-// The strength and reach of the three-tap kernels.
+// The strength and reach of the three-tap kernels. The strength is kept
+// within +-MaxStrength, where the 32-bit sums of the taps still hold.
 class KLThreeTapKernel1DBase : public KLKernel1DBase
 {
 public:
+    static constexpr int MaxStrength = 1000000;
+
     explicit KLThreeTapKernel1DBase(int strength)
-        : m_strength(strength), m_twiceStrength(2 * strength)
+        : m_strength(strength < -MaxStrength ? -MaxStrength : (strength > MaxStrength ? MaxStrength : strength))
+        , m_twiceStrength(2 * m_strength)
     {
     }
 

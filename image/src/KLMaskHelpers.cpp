@@ -8,8 +8,8 @@
 namespace
 {
 using RGBAImage = KLImage<KLRGBA32i, 128, 128>;
-constexpr int kTileSize = 128;
-constexpr int kTilePixels = kTileSize * kTileSize;
+constexpr int kMaskTileSize = 128;
+constexpr int kTilePixels = kMaskTileSize * kMaskTileSize;
 constexpr quint32 kOpaqueBlack = 0xFF000000u;
 
 // A mask of the source's size whose every pixel, hidden ones included, is fill.
@@ -39,7 +39,7 @@ RGBAImage MaskFromSource(const RGBAImage& source, quint32 fill, Rule rule)
             KLTileWriteLock out(mask.GetTile(column, row)->data());
             const KLRGBA32i* from = reinterpret_cast<const KLRGBA32i*>(in.Data());
             KLRGBA32i* to = reinterpret_cast<KLRGBA32i*>(out.Data());
-            for (int y = 0; y < rows; ++y, from += kTileSize, to += kTileSize)
+            for (int y = 0; y < rows; ++y, from += kMaskTileSize, to += kMaskTileSize)
                 std::transform(from, from + columns, to, rule);
         }
     }

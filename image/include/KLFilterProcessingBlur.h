@@ -1,0 +1,58 @@
+#pragma once
+// Box blur and gaussian blur: a row pass and a column pass over the whole
+// source, or over a working copy around the selection that is laid back
+// through the selection mask.
+
+#include "image_export.h"
+#include "KLFilterProcessingBase.h"
+#include "KLFilterProcessingInput.h"
+
+#include <QtCore/QDataStream>
+
+class IMAGE_EXPORT KLBoxBlurProcessing : public KLFilterProcessingBase
+{
+public:
+    // Stream form: "VNBoxBlur 1.00000", then the radius.
+    struct IMAGE_EXPORT Params
+    {
+        qint32 radius = 5; // half-width of the window in pixels
+
+        bool Write(QDataStream& stream) const;
+        bool Read(QDataStream& stream);
+    };
+
+    struct BlurData : KLFilterInput, Params
+    {
+    };
+
+    using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    KLImage<KLRGBA32i, 128, 128> run(BlurData data);
+};
+
+class IMAGE_EXPORT KLGaussianBlurProcessing : public KLFilterProcessingBase
+{
+public:
+    // Stream form: "VNGaussianBlur 1.00000", then the radius.
+    struct IMAGE_EXPORT Params
+    {
+        double radius = 5.0; // standard deviation in pixels
+
+        bool Write(QDataStream& stream) const;
+        bool Read(QDataStream& stream);
+    };
+
+    struct BlurData : KLFilterInput, Params
+    {
+    };
+
+    using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    KLImage<KLRGBA32i, 128, 128> run(BlurData data);
+};
+
+// A failed write logs; a failed read logs and leaves the default record.
+IMAGE_EXPORT QDataStream& operator<<(QDataStream& stream, const KLBoxBlurProcessing::Params& params);
+IMAGE_EXPORT QDataStream& operator>>(QDataStream& stream, KLBoxBlurProcessing::Params& params);
+IMAGE_EXPORT QDataStream& operator<<(QDataStream& stream, const KLGaussianBlurProcessing::Params& params);
+IMAGE_EXPORT QDataStream& operator>>(QDataStream& stream, KLGaussianBlurProcessing::Params& params);

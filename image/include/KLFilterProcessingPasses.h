@@ -1,0 +1,297 @@
+#pragma once
+// The line passes of the filters. A pass owns one piece of line-by-line work
+// over a KLImage<KLRGBA32i, 128, 128> and does one line per Step(); the run
+// that drives it checks its cancel flag and reports progress between steps.
+// Each pass has a static StepCount, taking the image and rectangle arguments
+// of its constructor, that tells how many steps it will take before it is
+// built.
+//
+// Kernel passes (KLKernelRowPass, KLKernelColumnPass): a 1-D kernel of
+// KLKernels1D.h along rows or columns, in place. The kernel reads Left()
+// pixels before and Right() after the one it computes; pixels around the
+// rectangle inside the image are real context, beyond the image the edge
+// pixel repeats. A null rectangle is the whole image.
+//
+// Blur passes (KLBlurRowPass, KLBlurColumnPass and the zero-padded
+// KLPaddedBlurRowPass, KLPaddedBlurColumnPass): a running-sum accumulator of
+// KLBlurAccumulators.h over a window of 2r + 1 samples, read from a snapshot
+// of the image taken when the pass is built. Beyond the image the edge pixel
+// repeats, or, padded, a pixel of all zeros counts. An invalid rectangle is
+// the whole image. The destination line starts all zeros and only the
+// accumulator's Finalize writes it.
+//
+// Blend passes (KLBlendRowPass, KLSelectionBlendRowPass): lay the rows of one
+// image onto another with a blender of KLBlender.h (see KLBlendLines for the
+// clipping). A null rectangle is the whole of its image.
+//
+// Every rectangle is cut to the image; nothing left means no steps. The
+// pixels of one kernel or blend line are spread over the global thread pool;
+// the accumulators walk their line in the calling thread.
+
+#include "KLBlender.h"
+#include "KLBlurAccumulators.h"
+#include "KLFilterProcessingLines.h"
+#include "KLImage"
+#include "KLKernels1D.h"
+
+#include <QtCore/QRect>
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+namespace KLFilterPasses
+{
+using Image = KLImage<KLRGBA32i, 128, 128>;
+
+// Which way a pass walks: along rows (lines are rows, pixels run along x) or
+// along columns.
+enum class Direction
+{
+    Rows,
+    Columns
+};
+
+// The part of a line pass's image that it works on, in line terms.
+struct LineSpan
+{
+    int firstLine = 0; // rows: y1; columns: x1
+    int lastLine = -1;
+    int first = 0; // along the line: rows x1, columns y1
+    int last = -1;
+    int length = 0; // the line's length in the image
+
+    int LineCount() const { return lastLine >= firstLine ? lastLine - firstLine + 1 : 0; }
+};
+
+// rect cut to the image (after wholeImage chose whether it stands for the
+// whole image), in line terms.
+IMAGE_EXPORT LineSpan MakeLineSpan(const Image& image, const QRect& rect, bool wholeImage, Direction direction);
+
+IMAGE_EXPORT void ReadLine(const Image& image, Direction direction, int line, int from, std::vector<KLRGBA32i>& buffer);
+IMAGE_EXPORT void WriteLine(Image& image, Direction direction, int line, int from,
+                            const std::vector<KLRGBA32i>& buffer);
+
+// Kernels that compute the alpha alone: the pass gives each destination
+// pixel the colour of its source pixel first.
+template <class Kernel>
+struct WritesAlphaOnly : std::false_type
+{
+};
+template <>
+struct WritesAlphaOnly<KLGaussianAlpha1D> : std::true_type
+{
+};
+
+template <class Kernel, Direction Along>
+class KernelPass
+{
+public:
+    static int StepCount(const Image* image, const QRect& rect)
+    {
+        return image ? MakeLineSpan(*image, rect, rect.isNull(), Along).LineCount() : 0;
+    }
+
+    KernelPass(const Kernel& kernel, Image* image, const QRect& rect)
+        : m_kernel(kernel), m_image(image)
+    {
+        if (!image)
+            return;
+        m_span = MakeLineSpan(*image, rect, rect.isNull(), Along);
+        if (m_span.LineCount() == 0)
+            return;
+        m_current = m_span.firstLine;
+        m_sourceStart = std::max(0, m_span.first - m_kernel.Left());
+        const int sourceEnd = int(std::min<qint64>(qint64(m_span.last) + m_kernel.Right(), m_span.length - 1));
+        m_source.resize(size_t(sourceEnd - m_sourceStart + 1));
+        m_destination.resize(size_t(m_span.last - m_span.first + 1));
+        m_index = KLLineIndex(int(m_destination.size()));
+        m_kernel.SetSource(&m_source);
+        m_kernel.SetDestination(&m_destination);
+        m_kernel.SetSourceOffset(m_span.first - m_sourceStart);
+    }
+    KernelPass(const KernelPass&) = delete;
+    KernelPass& operator=(const KernelPass&) = delete;
+
+    // Filters the next line; nothing once the last one is done.
+    void Step()
+    {
+        if (m_span.LineCount() == 0 || m_current > m_span.lastLine)
+            return;
+        ReadLine(*m_image, Along, m_current, m_sourceStart, m_source);
+        const Kernel& kernel = m_kernel;
+        const int offset = m_span.first - m_sourceStart;
+        const std::vector<KLRGBA32i>& source = m_source;
+        std::vector<KLRGBA32i>& destination = m_destination;
+        m_index.Map([&kernel, &source, &destination, offset](int i) {
+            if (WritesAlphaOnly<Kernel>::value)
+                destination[size_t(i)] = source[size_t(i + offset)];
+            kernel(i);
+        });
+        WriteLine(*m_image, Along, m_current, m_span.first, m_destination);
+        ++m_current;
+    }
+
+private:
+    Kernel m_kernel;
+    Image* m_image;
+    LineSpan m_span;
+    int m_current = 0;
+    int m_sourceStart = 0;
+    std::vector<KLRGBA32i> m_source;
+    std::vector<KLRGBA32i> m_destination;
+    KLLineIndex m_index;
+};
+
+template <class Accumulator, Direction Along, bool Padded>
+class BlurPass
+{
+public:
+    static int StepCount(const Image* image, const QRect& rect)
+    {
+        return image ? MakeLineSpan(*image, rect, !rect.isValid(), Along).LineCount() : 0;
+    }
+
+    // The radius is kept within what the accumulators hold
+    // (KLBlurWindow::BoundedRadius).
+    BlurPass(int radius, const Accumulator& accumulator, Image* image, const QRect& rect)
+        : m_radius(KLBlurWindow::BoundedRadius(radius)), m_accumulator(accumulator), m_image(image)
+    {
+        if (!image)
+            return;
+        m_span = MakeLineSpan(*image, rect, !rect.isValid(), Along);
+        if (m_span.LineCount() == 0)
+            return;
+        m_snapshot = *image;
+        m_current = m_span.firstLine;
+        m_sourceStart = std::max(0, m_span.first - m_radius - 1);
+        const int sourceEnd = std::min(m_span.last + m_radius, m_span.length - 1);
+        m_source.resize(size_t(sourceEnd - m_sourceStart + 1));
+        m_destination.assign(size_t(m_span.last - m_span.first + 1), KLRGBA32i());
+    }
+    BlurPass(const BlurPass&) = delete;
+    BlurPass& operator=(const BlurPass&) = delete;
+
+    // Blurs the next line and returns false; true when no line was left.
+    bool Step()
+    {
+        if (m_span.LineCount() == 0 || m_current > m_span.lastLine)
+            return true;
+        ReadLine(m_snapshot, Along, m_current, m_sourceStart, m_source);
+        const int count = int(m_source.size());
+        const KLRGBA32i zero;
+        // The window left of the first pixel: positions x1 - r - 1 .. x1 + r - 1.
+        m_accumulator.Reset();
+        const int primingStart = m_span.first - m_radius - 1 - m_sourceStart;
+        const int primingEnd = m_span.first + m_radius - 1 - m_sourceStart;
+        for (int i = primingStart; i <= primingEnd; ++i)
+        {
+            if (Padded)
+                m_accumulator.Add(i < 0 || i >= count ? zero : m_source[size_t(i)]);
+            else
+                m_accumulator.Add(m_source[size_t(std::clamp(i, 0, count - 1))]);
+        }
+        const int lastInImage = m_span.length - 1;
+        for (int x = m_span.first, k = 0; x <= m_span.last; ++x, ++k)
+        {
+            const int leaving = x - m_radius - 1;
+            const int entering = x + m_radius;
+            if (Padded)
+            {
+                m_accumulator.Subtract(leaving < 0 ? zero : m_source[size_t(leaving - m_sourceStart)]);
+                m_accumulator.Add(entering > lastInImage ? zero : m_source[size_t(entering - m_sourceStart)]);
+            }
+            else
+            {
+                m_accumulator.Subtract(m_source[size_t(std::max(0, leaving) - m_sourceStart)]);
+                m_accumulator.Add(m_source[size_t(std::min(entering, lastInImage) - m_sourceStart)]);
+            }
+            m_accumulator.Finalize(m_destination[size_t(k)]);
+        }
+        WriteLine(*m_image, Along, m_current, m_span.first, m_destination);
+        ++m_current;
+        return false;
+    }
+
+private:
+    int m_radius;
+    Accumulator m_accumulator;
+    Image* m_image;
+    Image m_snapshot;
+    LineSpan m_span;
+    int m_current = 0;
+    int m_sourceStart = 0;
+    std::vector<KLRGBA32i> m_source;
+    std::vector<KLRGBA32i> m_destination;
+};
+} // namespace KLFilterPasses
+
+template <class Kernel>
+using KLKernelRowPass = KLFilterPasses::KernelPass<Kernel, KLFilterPasses::Direction::Rows>;
+template <class Kernel>
+using KLKernelColumnPass = KLFilterPasses::KernelPass<Kernel, KLFilterPasses::Direction::Columns>;
+
+template <class Accumulator>
+using KLBlurRowPass = KLFilterPasses::BlurPass<Accumulator, KLFilterPasses::Direction::Rows, false>;
+template <class Accumulator>
+using KLBlurColumnPass = KLFilterPasses::BlurPass<Accumulator, KLFilterPasses::Direction::Columns, false>;
+template <class Accumulator>
+using KLPaddedBlurRowPass = KLFilterPasses::BlurPass<Accumulator, KLFilterPasses::Direction::Rows, true>;
+template <class Accumulator>
+using KLPaddedBlurColumnPass = KLFilterPasses::BlurPass<Accumulator, KLFilterPasses::Direction::Columns, true>;
+
+// The rows of source laid onto destination by a KLBlend::KLBlender.
+template <class Blender>
+class KLBlendRowPass
+{
+public:
+    using Image = KLFilterPasses::Image;
+
+    static int StepCount(const Image* source, const Image* destination, const QRect& sourceRect,
+                         const QRect& destinationRect)
+    {
+        return KLBlendLines::RowCount(source, destination, nullptr, sourceRect, destinationRect, QRect());
+    }
+
+    KLBlendRowPass(const Blender& blender, const Image* source, Image* destination, const QRect& sourceRect,
+                   const QRect& destinationRect)
+        : m_blender(blender), m_lines(source, destination, nullptr, sourceRect, destinationRect, QRect())
+    {
+    }
+
+    // Blends the next row; nothing once every row is done.
+    void Step() { KLBlendLineStep(m_lines, m_blender); }
+
+private:
+    Blender m_blender;
+    KLBlendLines m_lines;
+};
+
+// The rows of source laid onto destination through a mask by a
+// KLBlend::KLSelectionBlender.
+template <class Blender>
+class KLSelectionBlendRowPass
+{
+public:
+    using Image = KLFilterPasses::Image;
+
+    static int StepCount(const Image* source, const Image* destination, const Image* mask, const QRect& sourceRect,
+                         const QRect& destinationRect, const QRect& maskRect)
+    {
+        return mask ? KLBlendLines::RowCount(source, destination, mask, sourceRect, destinationRect, maskRect) : 0;
+    }
+
+    KLSelectionBlendRowPass(const Blender& blender, const Image* source, Image* destination, const Image* mask,
+                            const QRect& sourceRect, const QRect& destinationRect, const QRect& maskRect)
+        : m_blender(blender)
+        , m_lines(mask ? KLBlendLines(source, destination, mask, sourceRect, destinationRect, maskRect)
+                       : KLBlendLines())
+    {
+    }
+
+    void Step() { KLBlendLineStep(m_lines, m_blender); }
+
+private:
+    Blender m_blender;
+    KLBlendLines m_lines;
+};

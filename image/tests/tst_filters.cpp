@@ -1,0 +1,523 @@
+#include "FilterTestSupport.h"
+#include "KLFilterProcessing.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QAtomicInt>
+#include <QtCore/QFuture>
+#include <QtCore/QThread>
+#include <QtTest/QtTest>
+
+#include <climits>
+#include <limits>
+
+namespace
+{
+using FilterTest::Grid;
+using FilterTest::Image;
+using FilterTest::LineRule;
+
+enum FilterKind
+{
+    BoxFilter,
+    GaussianFilter,
+    SharpenFilter,
+    SmoothenFilter
+};
+
+// Runs one of the four separable filters with its parameter p over input.
+Image RunFilter(int kind, double p, const KLFilterInput& input)
+{
+    QReadWriteLock guard;
+    bool cancel = false;
+    switch (FilterKind(kind))
+    {
+    case BoxFilter:
+    {
+        KLBoxBlurProcessing::BlurData data;
+        static_cast<KLFilterInput&>(data) = input;
+        data.radius = int(p);
+        return KLBoxBlurProcessing(guard, cancel).run(data);
+    }
+    case GaussianFilter:
+    {
+        KLGaussianBlurProcessing::BlurData data;
+        static_cast<KLFilterInput&>(data) = input;
+        data.radius = p;
+        return KLGaussianBlurProcessing(guard, cancel).run(data);
+    }
+    case SharpenFilter:
+    {
+        KLSharpenProcessing::SharpenData data;
+        static_cast<KLFilterInput&>(data) = input;
+        data.radius = int(p);
+        return KLSharpenProcessing(guard, cancel).run(data);
+    }
+    case SmoothenFilter:
+    {
+        KLSmoothenProcessing::SmoothenData data;
+        static_cast<KLFilterInput&>(data) = input;
+        data.radius = int(p);
+        return KLSmoothenProcessing(guard, cancel).run(data);
+    }
+    }
+    return Image();
+}
+
+LineRule RuleOfFilter(int kind, double p)
+{
+    switch (FilterKind(kind))
+    {
+    case BoxFilter:
+        return FilterTest::BoxRule(int(p), false, false);
+    case GaussianFilter:
+        return FilterTest::GaussianRule(p);
+    case SharpenFilter:
+        return FilterTest::ThreeTapRule(int(p), true);
+    case SmoothenFilter:
+        return FilterTest::ThreeTapRule(int(p), false);
+    }
+    return {};
+}
+
+int MarginOfFilter(int kind, double p)
+{
+    if (kind == BoxFilter)
+        return int(p);
+    if (kind == GaussianFilter)
+        return std::max(1, int(3 * p));
+    return 1;
+}
+
+KLFilterInput WholeInput(const Grid& grid)
+{
+    KLFilterInput input;
+    input.source = FilterTest::ToImage(grid);
+    return input;
+}
+
+// A selection mask of size with alpha inside rect and 0 elsewhere.
+Grid SelectionMask(const QSize& size, const QRect& rect, int alpha)
+{
+    Grid mask = FilterTest::Uniform(size.width(), size.height(), 0x00FFFFFFu);
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            mask.At(x, y).a = quint8(alpha);
+    return mask;
+}
+
+struct HighPassCache
+{
+    QReadWriteLock lock;
+    double radius = -1.0;
+    Image image;
+};
+
+struct HighPassRun
+{
+    Image result;
+    QVector<int> values;
+    int maximum = 0;
+};
+
+HighPassRun RunHighPass(const KLHighPassProcessing::HighPassData& data, HighPassCache& cache, QReadWriteLock& guard,
+                        bool& cancel)
+{
+    KLHighPassProcessing processing(guard, cancel, cache.lock, cache.radius, cache.image);
+    HighPassRun run;
+    QObject::connect(&processing, &KLAdjustmentProcessing::ProgressChanged,
+                     [&run](int value) { run.values.append(value); });
+    run.result = processing.run(data);
+    run.maximum = processing.GetMaximumRange();
+    return run;
+}
+} // namespace
+
+class TestFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void wholeImage_data();
+    void wholeImage();
+    void opaqueSelectionEqualsWholeInside_data();
+    void opaqueSelectionEqualsWholeInside();
+    void halfSelectionMixes_data();
+    void halfSelectionMixes();
+    void selectionOffTheImage_data();
+    void selectionOffTheImage();
+    void uniformImageUnchanged_data();
+    void uniformImageUnchanged();
+    void boxMeanTruncates();
+    void zeroStrengthKeepsImage_data();
+    void zeroStrengthKeepsImage();
+    void sharpenStep();
+    void onePixelWideGaussian();
+    void parametersOutOfRange_data();
+    void parametersOutOfRange();
+    void highPassMidGrey();
+    void highPassSecondRunUsesCache();
+    void highPassSmallRadiusThroughSelection();
+    void highPassPathsAgainstWriter_data();
+    void highPassPathsAgainstWriter();
+};
+
+void TestFilters::init()
+{
+    KLTileManager::InitInstance(true);
+}
+
+void TestFilters::cleanup()
+{
+    KLTileManager::ReleaseInstance();
+}
+
+void TestFilters::cleanupTestCase()
+{
+    KLFileIOManager::Stop();
+}
+
+void TestFilters::wholeImage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("parameter");
+    QTest::newRow("box 4") << int(BoxFilter) << 4.0;
+    QTest::newRow("gaussian 2") << int(GaussianFilter) << 2.0;
+    QTest::newRow("gaussian 0.5") << int(GaussianFilter) << 0.5;
+    QTest::newRow("sharpen 60") << int(SharpenFilter) << 60.0;
+    QTest::newRow("smoothen 200") << int(SmoothenFilter) << 200.0;
+    QTest::newRow("smoothen 500, unclamped") << int(SmoothenFilter) << 500.0;
+}
+
+void TestFilters::wholeImage()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    const Grid grid = FilterTest::MakeGrid(300, 200, 31);
+    const LineRule rule = RuleOfFilter(kind, parameter);
+    const QRect all(0, 0, 300, 200);
+    const Grid expected =
+        FilterTest::ReferenceLinePass(FilterTest::ReferenceLinePass(grid, all, true, rule), all, false, rule);
+    QVERIFY(FilterTest::FromImage(RunFilter(kind, parameter, WholeInput(grid))) == expected);
+}
+
+void TestFilters::opaqueSelectionEqualsWholeInside_data()
+{
+    wholeImage_data();
+}
+
+// With an opaque selection the pixels of the area equal the whole-image
+// filter's (the margin feeds the same neighbours); nothing outside changes.
+void TestFilters::opaqueSelectionEqualsWholeInside()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    const Grid grid = FilterTest::MakeGrid(300, 200, 32);
+    const Grid whole = FilterTest::FromImage(RunFilter(kind, parameter, WholeInput(grid)));
+    KLFilterInput input = WholeInput(grid);
+    const QRect selected(20, 10, 150, 140); // in selection coordinates
+    input.selection = FilterTest::ToImage(SelectionMask(QSize(200, 160), selected, 255));
+    input.selectionRect = selected;
+    input.selectionOffset = QPoint(100, 30); // area 120..269 x 40..179, across tile borders
+    const Grid out = FilterTest::FromImage(RunFilter(kind, parameter, input));
+    const QRect area = selected.translated(input.selectionOffset);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            QCOMPARE(out.At(x, y).argb, (area.contains(x, y) ? whole : grid).At(x, y).argb);
+}
+
+void TestFilters::halfSelectionMixes_data()
+{
+    wholeImage_data();
+}
+
+void TestFilters::halfSelectionMixes()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    const Grid grid = FilterTest::MakeGrid(300, 200, 33);
+    KLFilterInput input = WholeInput(grid);
+    const QRect selected(0, 0, 100, 90);
+    const Grid mask = SelectionMask(QSize(100, 90), selected, 128);
+    input.selection = FilterTest::ToImage(mask);
+    input.selectionRect = selected;
+    input.selectionOffset = QPoint(230, 150); // partly outside the image
+    const LineRule rule = RuleOfFilter(kind, parameter);
+    const Grid expected = FilterTest::ReferenceSelectionFilter(grid, mask, selected, input.selectionOffset,
+                                                               MarginOfFilter(kind, parameter), rule, rule);
+    QVERIFY(FilterTest::FromImage(RunFilter(kind, parameter, input)) == expected);
+    QVERIFY(!(expected == grid));
+}
+
+void TestFilters::selectionOffTheImage_data()
+{
+    wholeImage_data();
+}
+
+void TestFilters::selectionOffTheImage()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    const Grid grid = FilterTest::MakeGrid(300, 200, 34);
+    KLFilterInput input = WholeInput(grid);
+    input.selection = FilterTest::ToImage(SelectionMask(QSize(50, 50), QRect(0, 0, 50, 50), 255));
+    input.selectionRect = QRect(0, 0, 50, 50);
+    input.selectionOffset = QPoint(-60, 40);
+    QVERIFY(FilterTest::FromImage(RunFilter(kind, parameter, input)) == grid);
+}
+
+void TestFilters::uniformImageUnchanged_data()
+{
+    wholeImage_data();
+}
+
+void TestFilters::uniformImageUnchanged()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    if (kind == SmoothenFilter && parameter > 382)
+        QSKIP("outside 0 .. 382 smoothen leaves the byte range");
+    const Grid grid = FilterTest::Uniform(140, 130, 0xC8327D10u);
+    QVERIFY(FilterTest::FromImage(RunFilter(kind, parameter, WholeInput(grid))) == grid);
+}
+
+void TestFilters::boxMeanTruncates()
+{
+    Grid grid = FilterTest::Uniform(3, 1, 0u);
+    grid.At(2, 0) = KLRGBA32i(0x02020202u);
+    const Grid out = FilterTest::FromImage(RunFilter(BoxFilter, 1, WholeInput(grid)));
+    QCOMPARE(out.At(1, 0).argb, 0u); // (0 + 0 + 2) / 3
+}
+
+void TestFilters::zeroStrengthKeepsImage_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("box") << int(BoxFilter);
+    QTest::newRow("sharpen") << int(SharpenFilter);
+    QTest::newRow("smoothen") << int(SmoothenFilter);
+}
+
+void TestFilters::zeroStrengthKeepsImage()
+{
+    QFETCH(int, kind);
+    const Grid grid = FilterTest::MakeGrid(150, 140, 35);
+    QVERIFY(FilterTest::FromImage(RunFilter(kind, 0, WholeInput(grid))) == grid);
+}
+
+void TestFilters::sharpenStep()
+{
+    Grid grid = FilterTest::Uniform(4, 1, 0u);
+    grid.At(2, 0) = grid.At(3, 0) = KLRGBA32i(0xC8C8C8C8u);
+    const Grid out = FilterTest::FromImage(RunFilter(SharpenFilter, 10, WholeInput(grid)));
+    QCOMPARE(out.At(0, 0).argb, 0u);
+    QCOMPARE(out.At(1, 0).argb, 0u);
+    QCOMPARE(out.At(2, 0).argb, 0xC9C9C9C9u);
+    QCOMPARE(out.At(3, 0).argb, 0xC8C8C8C8u);
+}
+
+void TestFilters::onePixelWideGaussian()
+{
+    const Grid grid = FilterTest::MakeGrid(1, 150, 36);
+    const Grid expected =
+        FilterTest::ReferenceLinePass(grid, QRect(0, 0, 1, 150), false, FilterTest::GaussianRule(3.0));
+    QVERIFY(FilterTest::FromImage(RunFilter(GaussianFilter, 3.0, WholeInput(grid))) == expected);
+}
+
+void TestFilters::parametersOutOfRange_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("parameter");
+    QTest::addColumn<bool>("unchanged");
+    QTest::newRow("box -1") << int(BoxFilter) << -1.0 << true;
+    QTest::newRow("box INT_MAX") << int(BoxFilter) << double(INT_MAX) << false;
+    QTest::newRow("gaussian NaN") << int(GaussianFilter) << std::numeric_limits<double>::quiet_NaN() << true;
+    QTest::newRow("gaussian -3") << int(GaussianFilter) << -3.0 << true;
+    QTest::newRow("gaussian 1e300") << int(GaussianFilter) << 1e300 << false;
+    QTest::newRow("sharpen INT_MAX") << int(SharpenFilter) << double(INT_MAX) << false;
+    QTest::newRow("sharpen -INT_MAX") << int(SharpenFilter) << double(-INT_MAX) << false;
+    QTest::newRow("smoothen INT_MAX") << int(SmoothenFilter) << double(INT_MAX) << false;
+    QTest::newRow("smoothen -INT_MAX") << int(SmoothenFilter) << double(-INT_MAX) << false;
+}
+
+// Stored records may hold any value: each gives a defined image of the
+// source's size (a radius of 0 or less, or a sigma that is no number, keeps
+// the image), and the sanitizers stay quiet.
+void TestFilters::parametersOutOfRange()
+{
+    QFETCH(int, kind);
+    QFETCH(double, parameter);
+    QFETCH(bool, unchanged);
+    const Grid grid = FilterTest::MakeGrid(9, 5, 37);
+    KLFilterInput input = WholeInput(grid);
+    const Image out = RunFilter(kind, parameter, input);
+    QCOMPARE(out.GetSize(), QSize(9, 5));
+    if (unchanged)
+        QVERIFY(FilterTest::FromImage(out) == grid);
+    input.selection = FilterTest::ToImage(SelectionMask(QSize(9, 5), QRect(2, 1, 4, 3), 255));
+    input.selectionRect = QRect(2, 1, 4, 3);
+    QCOMPARE(RunFilter(kind, parameter, input).GetSize(), QSize(9, 5));
+}
+
+// An opaque uniform image: the detail is mid grey with the image's alpha,
+// and composed normally at full opacity it replaces the image.
+void TestFilters::highPassMidGrey()
+{
+    HighPassCache cache;
+    QReadWriteLock guard;
+    bool cancel = false;
+    KLHighPassProcessing::HighPassData data;
+    data.source = FilterTest::ToImage(FilterTest::Uniform(200, 150, 0xFF3070B0u));
+    data.mode = 0;
+    data.opacity = 100;
+    data.radius = 2.0;
+    const HighPassRun run = RunHighPass(data, cache, guard, cancel);
+    QVERIFY(FilterTest::FromImage(run.result) == FilterTest::Uniform(200, 150, 0xFF808080u));
+    QVERIFY(FilterTest::FromImage(cache.image) == FilterTest::Uniform(200, 150, 0xFF808080u));
+    QCOMPARE(cache.radius, 2.0);
+    const int sum = 150 + 200 + 150;
+    QCOMPARE(run.maximum, sum + sum / 100);
+    QCOMPARE(run.values.last(), run.maximum);
+}
+
+void TestFilters::highPassSecondRunUsesCache()
+{
+    HighPassCache cache;
+    QReadWriteLock guard;
+    bool cancel = false;
+    Grid grid = FilterTest::MakeGrid(300, 200, 38);
+    for (KLRGBA32i& p : grid.pixels)
+        p.a = 255;
+    KLHighPassProcessing::HighPassData data;
+    data.source = FilterTest::ToImage(grid);
+    data.radius = 1.5;
+    const HighPassRun first = RunHighPass(data, cache, guard, cancel);
+    const HighPassRun second = RunHighPass(data, cache, guard, cancel);
+    QCOMPARE(second.maximum, 2);
+    QCOMPARE(second.values, (QVector<int>{1, 2}));
+    QVERIFY(FilterTest::FromImage(first.result) == FilterTest::FromImage(second.result));
+    // A cached image that is not a blur shows that the second run did not blur.
+    cache.image = FilterTest::ToImage(FilterTest::Uniform(300, 200, 0u));
+    data.mode = 0;
+    const HighPassRun third = RunHighPass(data, cache, guard, cancel);
+    QVERIFY(FilterTest::FromImage(third.result) == grid);
+}
+
+// Radius 0.5: the row pass covers the area alone (margin int(0.5) = 0) while
+// the kernel reaches one pixel.
+void TestFilters::highPassSmallRadiusThroughSelection()
+{
+    HighPassCache cache;
+    QReadWriteLock guard;
+    bool cancel = false;
+    Grid grid = FilterTest::MakeGrid(300, 200, 39);
+    for (KLRGBA32i& p : grid.pixels)
+        p.a = 255;
+    KLHighPassProcessing::HighPassData data;
+    data.source = FilterTest::ToImage(grid);
+    data.radius = 0.5;
+    data.mode = 0;
+    const QRect selected(0, 0, 60, 40);
+    data.selection = FilterTest::ToImage(SelectionMask(QSize(60, 40), selected, 255));
+    data.selectionRect = selected;
+    data.selectionOffset = QPoint(100, 110);
+    const QRect area = selected.translated(data.selectionOffset);
+    const LineRule rule = FilterTest::GaussianRule(0.5);
+    const Grid blurred =
+        FilterTest::ReferenceLinePass(FilterTest::ReferenceLinePass(grid, area, true, rule), area, false, rule);
+    Grid expected = grid;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+    {
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            KLRGBA32i d = blurred.At(x, y);
+            KLBlend::KLSubtractRGBSrcByDst(128)(grid.At(x, y), d);
+            expected.At(x, y) = d;
+        }
+    }
+    const HighPassRun run = RunHighPass(data, cache, guard, cancel);
+    QVERIFY(FilterTest::FromImage(run.result) == expected);
+    QCOMPARE(cache.image.GetSize(), QSize(60, 40));
+    const int sum = 40 + 60 + 40;
+    QCOMPARE(run.maximum, sum + 1);
+    QCOMPARE(run.values.last(), run.maximum);
+}
+
+void TestFilters::highPassPathsAgainstWriter_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<bool>("cancelled");
+    for (bool cached : {false, true})
+        for (bool selection : {false, true})
+            for (bool cancelled : {false, true})
+                QTest::addRow("%s %s %s", cached ? "cached" : "computed", selection ? "selection" : "whole",
+                              cancelled ? "cancelled" : "running")
+                    << cached << selection << cancelled;
+}
+
+// A thread takes the guard for writing again and again while the run goes;
+// the run ends (it never holds the guard twice or keeps it) and leaves it
+// free. A cancelled run leaves the source and the cache as they were.
+void TestFilters::highPassPathsAgainstWriter()
+{
+    QFETCH(bool, cached);
+    QFETCH(bool, selection);
+    QFETCH(bool, cancelled);
+    HighPassCache cache;
+    const Grid grid = FilterTest::MakeGrid(260, 140, 40);
+    KLHighPassProcessing::HighPassData data;
+    data.source = FilterTest::ToImage(grid);
+    data.radius = 3.0;
+    if (selection)
+    {
+        data.selection = FilterTest::ToImage(SelectionMask(QSize(100, 80), QRect(0, 0, 100, 80), 200));
+        data.selectionRect = QRect(0, 0, 100, 80);
+        data.selectionOffset = QPoint(90, 30);
+    }
+    if (cached)
+    {
+        cache.radius = 3.0;
+        cache.image = FilterTest::ToImage(FilterTest::Uniform(100, 80, 0xFF808080u));
+    }
+    QReadWriteLock guard;
+    bool cancel = cancelled;
+    QAtomicInt stop(0);
+    QAtomicInt writes(0);
+    QThread* writer = QThread::create([&] {
+        while (!stop.loadAcquire())
+        {
+            guard.lockForWrite();
+            writes.fetchAndAddRelaxed(1);
+            guard.unlock();
+        }
+    });
+    writer->start();
+    QTRY_VERIFY(writes.loadRelaxed() > 0); // the writer is in its loop
+    QFuture<Image> future = QtConcurrent::run([&] {
+        KLHighPassProcessing processing(guard, cancel, cache.lock, cache.radius, cache.image);
+        return processing.run(data);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000);
+    stop.storeRelease(1);
+    writer->wait();
+    delete writer;
+    QVERIFY(guard.tryLockForWrite());
+    guard.unlock();
+    QVERIFY(cache.lock.tryLockForWrite());
+    cache.lock.unlock();
+    if (cancelled)
+    {
+        QVERIFY(FilterTest::FromImage(future.result()) == grid);
+        QCOMPARE(cache.radius, cached ? 3.0 : -1.0);
+    }
+    else
+    {
+        QCOMPARE(cache.radius, 3.0);
+        QVERIFY(!(FilterTest::FromImage(future.result()) == grid));
+    }
+}
+
+VARNEX_TEST_MAIN(TestFilters)
+#include "tst_filters.moc"
