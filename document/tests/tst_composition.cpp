@@ -177,8 +177,11 @@ private slots:
         }
         Blend(top, QPoint(60, 60), 0, 1.0, reference);
         QTRY_VERIFY(Same(Composite(document), reference));
-        KLDocumentLayerLockerForRead locker(document, 2);
-        QVERIFY(Same(*document->GetAdjustmentImage(2), below));
+        const auto plane = [document] {
+            KLDocumentLayerLockerForRead locker(document, 2);
+            return *document->GetAdjustmentImage(2);
+        };
+        QTRY_VERIFY(Same(plane(), below));
     }
 
     void aRectangleIsClippedAndOnlyItChanges()
@@ -309,24 +312,66 @@ private slots:
         QCOMPARE(range.count(), 0);
     }
 
-    void styleSwitchAndBlockTravelThroughTheThread()
+    void styleSwitchTravelsThroughTheThread()
     {
         DocumentFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF112233u});
         QSignalSpy state(document, &KLDocumentInterface::StyleStateChanged);
-        QSignalSpy blocked(document, &KLDocumentInterface::StylizationBlocked);
-        QSignalSpy styled(document, &KLDocumentInterface::StyledCompositionChanged);
         document->EnableStyle(false);
         QVERIFY(state.wait(20000));
         QCOMPARE(state.first().at(0).toBool(), false);
         QVERIFY(!document->GetStyleState());
-        QTRY_COMPARE(document->IsInBlending(), false);
+    }
+
+    void blockedStylizationWaitsForTheUnblock()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF112233u});
+        const Image before = DocumentFixture::Filled(CanvasSize, 0xFF112233u);
+        QTRY_VERIFY(Same(document->GetComposition(), before));
+        QSignalSpy blocked(document, &KLDocumentInterface::StylizationBlocked);
+        QSignalSpy styled(document, &KLDocumentInterface::StyledCompositionChanged);
         document->BlockStylization(true);
         QVERIFY(blocked.wait(20000));
+        QCOMPARE(blocked.first().at(0).toBool(), true);
+
+        // Nothing asked for while blocked: the unblock runs no pass.
         styled.clear();
         document->BlockStylization(false);
         QTRY_COMPARE(blocked.count(), 2);
-        QTRY_VERIFY(!styled.isEmpty());
+        QTRY_VERIFY(Contains(styled, QRect()));
+
+        document->BlockStylization(true);
+        QTRY_COMPARE(blocked.count(), 3);
+        const Image after = DocumentFixture::Filled(CanvasSize, 0xFF000000u);
+        {
+            KLDocumentLayerLockerForWrite locker(document, 1);
+            document->GetLayerImage(1)->Fill(KLRGBA32i(0xFF000000u));
+        }
+        document->Recompose(QRect());
+        QTRY_VERIFY(Same(Composite(document), after));
+        QVERIFY(Same(document->GetComposition(), before));
+        document->BlockStylization(false);
+        QTRY_VERIFY(Same(document->GetComposition(), after));
+    }
+
+    void upperAdjustmentLayersSeeTheLowerOnes()
+    {
+        TestAdjustment lower;
+        lower.invert = true;
+        TestAdjustment upper;
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF102030u});
+        document->CreateAdjustmentLayer(QStringLiteral("Lower"), 1, &lower);
+        document->CreateAdjustmentLayer(QStringLiteral("Upper"), 1, &upper);
+        Image inverted = DocumentFixture::Filled(CanvasSize, 0xFF102030u);
+        InvertImage(inverted, 7);
+        const auto upperPlane = [document] {
+            KLDocumentLayerLockerForRead locker(document, 1);
+            return *document->GetAdjustmentImage(1);
+        };
+        QTRY_VERIFY(Same(upperPlane(), inverted));
+        QTRY_VERIFY(Same(Composite(document), inverted));
     }
 };
 
