@@ -220,3 +220,9 @@ protected:
     virtual bool IsAcceptImpl(const QMimeData& data) const = 0;
     virtual void DropDataImpl(KLBatchInputModel* pModel, const QMimeData& data) = 0;
 };
+
+Q_DECLARE_METATYPE(KLBatchManager::InputPolicy)
+Q_DECLARE_METATYPE(KLBatchManager::OutputPolicy)
+Q_DECLARE_METATYPE(KLBatchManager::ProcessingPolicy)
+Q_DECLARE_METATYPE(KLBatchManager::NamingPolicy)
+Q_DECLARE_METATYPE(KLBatchManager::WriteToFormatPolicy)

@@ -264,7 +264,9 @@ void KLBatchManager::timerEvent(QTimerEvent* event)
         d->StopReconnectTimer();
         return;
     }
-    if (!d->pipe->IsConnected())
+    // An attempt still under way is heard out first: a new one would drop the
+    // connection it may be making.
+    if (!d->pipe->WaitForConnected(10000))
     {
         d->pipe->Reconnect(KLBatchManagerPrivate::PipeName());
         if (!d->pipe->WaitForConnected(10000))

@@ -10,6 +10,7 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QtTest>
+#include <QtXml/QDomDocument>
 
 namespace BatchTest
 {
@@ -69,6 +70,32 @@ inline void WriteAll(QLocalSocket* socket, const QByteArray& bytes)
     while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(5000))
     {
     }
+}
+
+// The element tree with attributes sorted, one element per line.
+inline QString ParsedTree(const QString& text)
+{
+    QDomDocument document;
+    if (!document.setContent(text))
+        return QStringLiteral("<not XML>");
+    QString out = QStringLiteral("doctype=") + document.doctype().name() + QLatin1Char('\n');
+    QList<QPair<QDomElement, int>> stack = {qMakePair(document.documentElement(), 0)};
+    while (!stack.isEmpty())
+    {
+        const QPair<QDomElement, int> current = stack.takeLast();
+        QStringList attributes;
+        const QDomNamedNodeMap map = current.first.attributes();
+        for (int i = 0; i < map.count(); ++i)
+            attributes << map.item(i).nodeName() + QLatin1Char('=') + map.item(i).nodeValue();
+        attributes.sort();
+        out += QString(current.second, QLatin1Char(' ')) + current.first.tagName() + QLatin1Char(' ')
+               + attributes.join(QLatin1Char(' ')) + QLatin1Char('\n');
+        QList<QPair<QDomElement, int>> children;
+        for (QDomElement child = current.first.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+            children.prepend(qMakePair(child, current.second + 1));
+        stack += children;
+    }
+    return out;
 }
 
 // A listener on the socket of a logical pipe name.

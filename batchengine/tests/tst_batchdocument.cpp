@@ -1,3 +1,4 @@
+#include "BatchTestSupport.h"
 #include "KLBatchDocument.h"
 #include "KLBatchInputModel.h"
 #include "KLBatchOutputSettings.h"
@@ -102,32 +103,6 @@ void FillFixture(KLBatchDocument& document)
     s->SetICCProfile(QByteArray::fromHex("deadbeef00"));
 }
 
-// The element tree with attributes sorted, one element per line.
-QString ParsedTree(const QString& text)
-{
-    QDomDocument document;
-    if (!document.setContent(text))
-        return QStringLiteral("<not XML>");
-    QString out = QStringLiteral("doctype=") + document.doctype().name() + QLatin1Char('\n');
-    QList<QPair<QDomElement, int>> stack = {qMakePair(document.documentElement(), 0)};
-    while (!stack.isEmpty())
-    {
-        const QPair<QDomElement, int> current = stack.takeLast();
-        QStringList attributes;
-        const QDomNamedNodeMap map = current.first.attributes();
-        for (int i = 0; i < map.count(); ++i)
-            attributes << map.item(i).nodeName() + QLatin1Char('=') + map.item(i).nodeValue();
-        attributes.sort();
-        out += QString(current.second, QLatin1Char(' ')) + current.first.tagName() + QLatin1Char(' ')
-               + attributes.join(QLatin1Char(' ')) + QLatin1Char('\n');
-        QList<QPair<QDomElement, int>> children;
-        for (QDomElement child = current.first.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-            children.prepend(qMakePair(child, current.second + 1));
-        stack += children;
-    }
-    return out;
-}
-
 QString FixtureText()
 {
     KLBatchDocument document(nullptr);
@@ -180,7 +155,7 @@ void tst_batchdocument::fixtureRoundTrip()
     KLBatchDocument copy(nullptr);
     QVERIFY(copy.Deserialize(text));
     copy.SetDocumentName(source.GetDocumentName());
-    QCOMPARE(ParsedTree(copy.Serialize()), ParsedTree(text));
+    QCOMPARE(BatchTest::ParsedTree(copy.Serialize()), BatchTest::ParsedTree(text));
     QCOMPARE(copy.GetOutputSettings()->GetTransformationSettings(), source.GetOutputSettings()->GetTransformationSettings());
     QCOMPARE(copy.GetOutputSettings()->GetCropSettings(), source.GetOutputSettings()->GetCropSettings());
     // Roles that are not written are rebuilt.
@@ -253,7 +228,7 @@ void tst_batchdocument::emptyBatch()
     QCOMPARE(copy.GetInputModel()->GetFileNodesCount(), 0);
     QCOMPARE(copy.GetStyle()->GetEffectCount(), 0);
     copy.SetDocumentName(QString());
-    QCOMPARE(ParsedTree(copy.Serialize()), ParsedTree(text));
+    QCOMPARE(BatchTest::ParsedTree(copy.Serialize()), BatchTest::ParsedTree(text));
 }
 
 void tst_batchdocument::restrictionZeroKeepsSize()
