@@ -55,10 +55,13 @@ KLDocumentTemplate::KLDocumentTemplate(const KLDocumentTemplate& source)
     QWriteLocker list(&listLock);
     for (const LayerEntry& entry : source.layers)
     {
-        const KLDocumentLockSet locks = entry.record->Locks();
-        locks.Lock(false);
-        std::unique_ptr<LayerDataBase> copy = CopyForNewLayer(entry);
-        locks.Unlock();
+        std::unique_ptr<LayerDataBase> copy;
+        {
+            // The layer's own lock: an adjustment record's copy takes its
+            // mask and plane locks itself.
+            QReadLocker layer(entry.record->lock.data());
+            copy = CopyForNewLayer(entry);
+        }
         InsertLayer(entry.type, std::move(copy), Count());
     }
 }
