@@ -230,8 +230,14 @@ private slots:
         QCOMPARE(Names(document), QStringList({"Layer 1", "Copy", "Layer 3"}));
         QVERIFY(document->GetLayerUID(2) != document->GetLayerUID(3));
         QCOMPARE(FirstTile(document, 2), FirstTile(document, 3));
+        QVERIFY(document->CreateMask(3, Image(4, 4), false));
+        QVERIFY(document->DuplicateLayer(3, QStringLiteral("Masked copy")));
+        bool maskType = true;
+        QVERIFY(document->GetMaskType(3, maskType));
+        QVERIFY(!maskType);
+        QVERIFY(document->HasMask(3));
         QVERIFY(!document->DuplicateLayer(0, QStringLiteral("Cache")));
-        QVERIFY(!document->DuplicateLayer(4, QStringLiteral("Far")));
+        QVERIFY(!document->DuplicateLayer(5, QStringLiteral("Far")));
     }
 
     void duplicatedTextAndAdjustmentLayersTakeTheName()
