@@ -22,6 +22,11 @@ using namespace KLResampleKernels;
 using RGBAImage = KLScaledResamplePrivate::RGBAImage;
 using KLResamplePrivate::InsideSource;
 
+// Destination columns are drawn in bands of this many tiles, so that the tiles
+// locked at once (a band's destination tiles and the source tiles under it)
+// stay few however wide the images are.
+constexpr int ScaledBandTiles = 32;
+
 // Where the destination positions along one axis sample the source: the
 // positions inside it, the first pixel of each one's neighbourhood and its
 // offset, as the samplers compute them.
@@ -49,42 +54,48 @@ ScaledAxis MeasureAxis(Kind kind, int from, int to, int length, Map map)
     return axis;
 }
 
-// One source line, its end pixels repeated once to the left and twice to the
-// right, as the widest neighbourhood reaches; read through the read locks of
-// the source tile row last used.
+// The source columns lo .. hi of one line, columns outside the source
+// repeating its end pixels; read through the read locks of the source tile
+// row last used.
 class ScaledSourceLines
 {
 public:
-    explicit ScaledSourceLines(const RGBAImage& source)
+    ScaledSourceLines(const RGBAImage& source, int lo, int hi)
         : m_source(source)
         , m_locks(new KLTileReadLock[source.GetTilesAcross()])
-        , m_line(size_t(source.GetWidth()) + 3)
+        , m_lo(lo)
+        , m_line(size_t(hi - lo + 1))
     {
     }
 
-    // Line y, indexed from -1 to width + 1.
+    // Line y; index i holds column lo + i.
     const quint32* Line(int y)
     {
-        const int width = m_source.GetWidth();
-        quint32* line = m_line.data() + 1;
+        const int last = m_source.GetWidth() - 1;
+        const int from = std::max(m_lo, 0);
+        const int to = std::min(m_lo + int(m_line.size()) - 1, last);
+        quint32* line = m_line.data();
         const quint32 ty = quint32(y) / 128;
-        for (quint32 tx = 0; tx < m_source.GetTilesAcross(); ++tx)
+        for (int x = from; x <= to;)
         {
+            const quint32 tx = quint32(x) / 128;
             m_locks[tx].Attach(m_source.GetTile(tx, ty)->constData());
             const char* pixels = m_locks[tx].Data();
             if (!pixels)
                 throw std::bad_alloc();
-            const int columns = std::min(128, width - int(tx) * 128);
-            std::memcpy(line + tx * 128, pixels + (y % 128) * 128 * 4, size_t(columns) * 4);
+            const int end = std::min(int(tx) * 128 + 127, to);
+            std::memcpy(line + (x - m_lo), pixels + ((y % 128) * 128 + x % 128) * 4, size_t(end - x + 1) * 4);
+            x = end + 1;
         }
-        line[-1] = line[0];
-        line[width] = line[width + 1] = line[width - 1];
+        std::fill(line, line + (from - m_lo), line[from - m_lo]);
+        std::fill(line + (to - m_lo + 1), line + m_line.size(), line[to - m_lo]);
         return line;
     }
 
 private:
     const RGBAImage& m_source;
     std::unique_ptr<KLTileReadLock[]> m_locks;
+    const int m_lo;
     std::vector<quint32> m_line;
 };
 
@@ -93,9 +104,10 @@ private:
 class ScaledLineCache
 {
 public:
-    ScaledLineCache(Kind kind, const RGBAImage& source, const ScaledAxis& columns)
+    // columns.first counts from source column lo.
+    ScaledLineCache(Kind kind, const RGBAImage& source, const ScaledAxis& columns, int lo, int hi)
         : m_kind(kind)
-        , m_lines(source)
+        , m_lines(source, lo, hi)
         , m_columns(columns)
         , m_slots(size_t(Size(kind) + 2))
     {
@@ -180,6 +192,45 @@ private:
     std::vector<quint32*> m_pixels;
     std::vector<bool> m_missing;
 };
+
+// The columns begin .. end - 1 of an axis, their first pixels counted from the
+// first one they read.
+ScaledAxis Part(const ScaledAxis& axis, size_t begin, size_t end)
+{
+    ScaledAxis part;
+    part.positions.assign(axis.positions.begin() + begin, axis.positions.begin() + end);
+    part.first.assign(axis.first.begin() + begin, axis.first.begin() + end);
+    part.t.assign(axis.t.begin() + begin, axis.t.begin() + end);
+    return part;
+}
+
+// Every destination row of a band of columns.
+void DrawBand(Kind kind, const RGBAImage& source, ScaledAxis columns, const ScaledAxis& rows,
+              RGBAImage& destination)
+{
+    const int size = Size(kind);
+    const int lo = *std::min_element(columns.first.begin(), columns.first.end());
+    const int hi = *std::max_element(columns.first.begin(), columns.first.end()) + size - 1;
+    for (int& first : columns.first)
+        first -= lo;
+    const int count = int(columns.positions.size());
+    const int lastY = source.GetHeight() - 1;
+    ScaledLineCache lines(kind, source, columns, lo, hi);
+    std::vector<quint32> values(size_t(count), 0);
+    std::unique_ptr<ScaledTileRow> tileRow;
+    for (size_t r = 0; r < rows.positions.size(); ++r)
+    {
+        const int y = rows.positions[r];
+        if (!tileRow || quint32(y) / 128 != quint32(rows.positions[r - 1]) / 128)
+            tileRow = std::make_unique<ScaledTileRow>(destination, quint32(y) / 128);
+        const quint32* passed[4];
+        for (int j = 0; j < size; ++j)
+            passed[j] = lines.Passed(std::clamp(rows.first[r] + j, 0, lastY));
+        InterpolateColumns(kind, passed, rows.t[r], count, values.data());
+        for (int i = 0; i < count; ++i)
+            tileRow->Write(columns.positions[i], y, values[i]);
+    }
+}
 } // namespace
 
 namespace KLScaledResamplePrivate
@@ -203,23 +254,14 @@ void Draw(Kind kind, const RGBAImage& source, const QTransform& inverse, RGBAIma
     if (columns.positions.empty() || rows.positions.empty())
         return;
 
-    const int count = int(columns.positions.size());
-    const int size = Size(kind);
-    const int lastY = source.GetHeight() - 1;
-    ScaledLineCache lines(kind, source, columns);
-    std::vector<quint32> values(size_t(count), 0);
-    std::unique_ptr<ScaledTileRow> tileRow;
-    for (size_t r = 0; r < rows.positions.size(); ++r)
+    for (size_t begin = 0; begin < columns.positions.size();)
     {
-        const int y = rows.positions[r];
-        if (!tileRow || quint32(y) / 128 != quint32(rows.positions[r - 1]) / 128)
-            tileRow = std::make_unique<ScaledTileRow>(destination, quint32(y) / 128);
-        const quint32* passed[4];
-        for (int j = 0; j < size; ++j)
-            passed[j] = lines.Passed(std::clamp(rows.first[r] + j, 0, lastY));
-        InterpolateColumns(kind, passed, rows.t[r], count, values.data());
-        for (int i = 0; i < count; ++i)
-            tileRow->Write(columns.positions[i], y, values[i]);
+        const int band = columns.positions[begin] / (128 * ScaledBandTiles);
+        size_t end = begin;
+        while (end < columns.positions.size() && columns.positions[end] / (128 * ScaledBandTiles) == band)
+            ++end;
+        DrawBand(kind, source, Part(columns, begin, end), rows, destination);
+        begin = end;
     }
 }
 } // namespace KLScaledResamplePrivate

@@ -316,7 +316,9 @@ enum TransformKind
     Translated,
     NearlyAxisAligned,
     Reduced,
-    Sheared
+    Sheared,
+    // Scaled, a few rows of images wider than the row-wise path's bands.
+    Wide
 };
 
 QTransform RandomTransform(int kind, std::mt19937& random, const QSize& destination)
@@ -333,6 +335,7 @@ QTransform RandomTransform(int kind, std::mt19937& random, const QSize& destinat
         return QTransform().translate(dx, dy).rotate(between(-180.0, 180.0)).scale(scale, scale);
     }
     case Scaled:
+    case Wide:
         return QTransform(between(0.55, 3.0), 0, 0, between(0.55, 3.0), dx, dy);
     case Mirrored:
         return QTransform(-between(0.55, 3.0), 0, 0, (random() % 2 ? -1 : 1) * between(0.55, 3.0),
@@ -628,9 +631,10 @@ void TestResample::matchesPerPixelPath_data()
     QTest::addColumn<int>("quality");
     QTest::addColumn<int>("kind");
     const char* qualities[] = {"nearest", "bilinear", "bicubic"};
-    const char* kinds[] = {"rotated", "scaled", "mirrored", "translated", "nearly axis-aligned", "reduced", "sheared"};
+    const char* kinds[] = {"rotated", "scaled",  "mirrored", "translated", "nearly axis-aligned",
+                           "reduced", "sheared", "wide"};
     for (int q : {Nearest, Bilinear, Bicubic})
-        for (int k = Rotated; k <= Sheared; ++k)
+        for (int k = Rotated; k <= Wide; ++k)
             QTest::addRow("%s %s", qualities[q], kinds[k]) << q << k;
 }
 
@@ -645,8 +649,9 @@ void TestResample::matchesPerPixelPath()
     const auto size = [&](int largest) { return random() % 4 == 0 ? 1 + int(random() % 5) : 1 + int(random() % largest); };
     for (int round = 0; round < 6; ++round)
     {
-        const Raster source = RandomRaster(size(300), size(280), random());
-        const QSize destinationSize(size(300), size(300));
+        const bool wide = kind == Wide;
+        const Raster source = RandomRaster(wide ? 3000 + size(3000) : size(300), wide ? size(6) : size(280), random());
+        const QSize destinationSize(wide ? 4100 + size(5000) : size(300), wide ? size(6) : size(300));
         const QTransform transform = RandomTransform(kind, random, destinationSize);
         QRect rect;
         if (random() % 3 == 0)
