@@ -11,7 +11,9 @@
 
 namespace
 {
-using namespace KLResampleKernels;
+using KLResampleKernels::Epsilon;
+using KLResampleKernels::Kind;
+using KLResampleKernels::Size;
 
 typedef unsigned char ResampleBytes __attribute__((vector_size(16)));
 typedef unsigned ResampleWords __attribute__((vector_size(16)));

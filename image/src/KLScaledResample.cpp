@@ -18,7 +18,12 @@
 
 namespace
 {
-using namespace KLResampleKernels;
+using KLResampleKernels::Epsilon;
+using KLResampleKernels::First;
+using KLResampleKernels::InterpolateColumns;
+using KLResampleKernels::InterpolateRow;
+using KLResampleKernels::Kind;
+using KLResampleKernels::Size;
 using RGBAImage = KLScaledResamplePrivate::RGBAImage;
 using KLResamplePrivate::InsideSource;
 
