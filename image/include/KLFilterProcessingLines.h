@@ -16,31 +16,40 @@ template <class P, int TW, int TH>
 class KLImage;
 
 // The n pixel indices of a line, handed to the global thread pool in chunks
-// of ChunkPixels: every index is handled exactly once, and Map returns when
-// all are done. A line of one chunk is handled in the calling thread.
+// (ChunkPixels long unless the line says otherwise): every index is handled
+// exactly once, and the maps return when all are done. A line of one chunk is
+// handled in the calling thread.
 class IMAGE_EXPORT KLLineIndex
 {
 public:
     static constexpr int ChunkPixels = 64;
 
-    explicit KLLineIndex(int count = 0);
+    explicit KLLineIndex(int count = 0, int chunkPixels = ChunkPixels);
 
     int GetCount() const { return m_count; }
 
-    // Calls pixel(i) for every index i of the line; pixel may run on several
-    // threads at once, for different indices.
+    // Calls chunk(first, end) for the indices first .. end - 1 of every
+    // chunk; chunk may run on several threads at once, for different chunks.
+    template <class Chunk>
+    void MapChunks(const Chunk& chunk) const
+    {
+        const int count = m_count;
+        const int length = m_chunkPixels;
+        if (m_chunks.size() <= 1)
+        {
+            chunk(0, count);
+            return;
+        }
+        QtConcurrent::blockingMap(m_chunks, [&chunk, count, length](int first) {
+            chunk(first, std::min(first + length, count));
+        });
+    }
+
+    // Calls pixel(i) for every index i of the line.
     template <class Pixel>
     void Map(const Pixel& pixel) const
     {
-        const int count = m_count;
-        if (m_chunks.size() <= 1)
-        {
-            for (int i = 0; i < count; ++i)
-                pixel(i);
-            return;
-        }
-        QtConcurrent::blockingMap(m_chunks, [&pixel, count](int first) {
-            const int end = std::min(first + ChunkPixels, count);
+        MapChunks([&pixel](int first, int end) {
             for (int i = first; i < end; ++i)
                 pixel(i);
         });
@@ -48,6 +57,7 @@ public:
 
 private:
     int m_count;
+    int m_chunkPixels;
     mutable std::vector<int> m_chunks; // the first index of every chunk
 };
 

@@ -25,8 +25,8 @@
 // clipping). A null rectangle is the whole of its image.
 //
 // Every rectangle is cut to the image; nothing left means no steps. The
-// pixels of one kernel or blend line are spread over the global thread pool;
-// the accumulators walk their line in the calling thread.
+// pixels of one line are spread over the global thread pool in chunks; a
+// blur pass's chunks are long, each priming its own window.
 
 #include "KLBlender.h"
 #include "KLBlurAccumulators.h"
@@ -37,6 +37,7 @@
 #include <QtCore/QRect>
 
 #include <algorithm>
+#include <climits>
 #include <type_traits>
 #include <vector>
 
@@ -168,6 +169,10 @@ public:
         const int sourceEnd = std::min(m_span.last + m_radius, m_span.length - 1);
         m_source.resize(size_t(sourceEnd - m_sourceStart + 1));
         m_destination.assign(size_t(m_span.last - m_span.first + 1), KLRGBA32i());
+        // Each chunk of the line primes its own window of 2r + 1 samples; long
+        // chunks keep that below an eighth of the work.
+        const qint64 chunk = std::max<qint64>(MinChunkPixels, 8 * (2 * qint64(m_radius) + 1));
+        m_index = KLLineIndex(int(m_destination.size()), int(std::min<qint64>(chunk, INT_MAX)));
     }
     BlurPass(const BlurPass&) = delete;
     BlurPass& operator=(const BlurPass&) = delete;
@@ -178,42 +183,45 @@ public:
         if (m_span.LineCount() == 0 || m_current > m_span.lastLine)
             return true;
         ReadLine(m_snapshot, Along, m_current, m_sourceStart, m_source);
-        const int count = int(m_source.size());
-        const KLRGBA32i zero;
-        // The window left of the first pixel: positions x1 - r - 1 .. x1 + r - 1.
-        m_accumulator.Reset();
-        const int primingStart = m_span.first - m_radius - 1 - m_sourceStart;
-        const int primingEnd = m_span.first + m_radius - 1 - m_sourceStart;
-        for (int i = primingStart; i <= primingEnd; ++i)
-        {
-            if (Padded)
-                m_accumulator.Add(i < 0 || i >= count ? zero : m_source[size_t(i)]);
-            else
-                m_accumulator.Add(m_source[size_t(std::clamp(i, 0, count - 1))]);
-        }
-        const int lastInImage = m_span.length - 1;
-        for (int x = m_span.first, k = 0; x <= m_span.last; ++x, ++k)
-        {
-            const int leaving = x - m_radius - 1;
-            const int entering = x + m_radius;
-            if (Padded)
-            {
-                m_accumulator.Subtract(leaving < 0 ? zero : m_source[size_t(leaving - m_sourceStart)]);
-                m_accumulator.Add(entering > lastInImage ? zero : m_source[size_t(entering - m_sourceStart)]);
-            }
-            else
-            {
-                m_accumulator.Subtract(m_source[size_t(std::max(0, leaving) - m_sourceStart)]);
-                m_accumulator.Add(m_source[size_t(std::min(entering, lastInImage) - m_sourceStart)]);
-            }
-            m_accumulator.Finalize(m_destination[size_t(k)]);
-        }
+        BlurPass* pass = this;
+        m_index.MapChunks([pass](int first, int end) { pass->BlurChunk(first, end); });
         WriteLine(*m_image, Along, m_current, m_span.first, m_destination);
         ++m_current;
         return false;
     }
 
 private:
+    static constexpr int MinChunkPixels = 512;
+
+    // The sample at pos of the line: beyond the image the edge pixel, or a
+    // zero pixel when padded.
+    const KLRGBA32i& Sample(int pos) const
+    {
+        static const KLRGBA32i zero;
+        const int last = m_span.length - 1;
+        if (Padded && (pos < 0 || pos > last))
+            return zero;
+        return m_source[size_t(std::clamp(pos, 0, last) - m_sourceStart)];
+    }
+
+    // Destination pixels first .. end - 1 (x1 + first ..): the window of the
+    // first one starts as the window just left of it, x - r - 1 .. x + r - 1,
+    // and then slides. Chunks write disjoint parts of the destination.
+    void BlurChunk(int first, int end)
+    {
+        Accumulator accumulator = m_accumulator;
+        accumulator.Reset();
+        const int x0 = m_span.first + first;
+        for (qint64 pos = qint64(x0) - m_radius - 1; pos <= qint64(x0) + m_radius - 1; ++pos)
+            accumulator.Add(Sample(int(pos)));
+        for (int k = first, x = x0; k < end; ++k, ++x)
+        {
+            accumulator.Subtract(Sample(x - m_radius - 1));
+            accumulator.Add(Sample(x + m_radius));
+            accumulator.Finalize(m_destination[size_t(k)]);
+        }
+    }
+
     int m_radius;
     Accumulator m_accumulator;
     Image* m_image;
@@ -223,6 +231,7 @@ private:
     int m_sourceStart = 0;
     std::vector<KLRGBA32i> m_source;
     std::vector<KLRGBA32i> m_destination;
+    KLLineIndex m_index;
 };
 } // namespace KLFilterPasses
 

@@ -2,12 +2,12 @@
 
 #include "KLImage"
 
-KLLineIndex::KLLineIndex(int count)
-    : m_count(std::max(0, count))
+KLLineIndex::KLLineIndex(int count, int chunkPixels)
+    : m_count(std::max(0, count)), m_chunkPixels(std::max(1, chunkPixels))
 {
-    m_chunks.reserve(size_t((m_count + ChunkPixels - 1) / ChunkPixels));
-    for (int first = 0; first < m_count; first += ChunkPixels)
-        m_chunks.push_back(first);
+    m_chunks.reserve(size_t(m_count / m_chunkPixels + 1));
+    for (qint64 first = 0; first < m_count; first += m_chunkPixels)
+        m_chunks.push_back(int(first));
 }
 
 namespace

@@ -214,6 +214,8 @@ private slots:
     void cleanupTestCase();
     void linePasses_data();
     void linePasses();
+    void longLinesInChunks_data();
+    void longLinesInChunks();
     void onePixelImage();
     void zeroRadiusBlurKeepsImage();
     void paddedBorderOfOpaqueImage();
@@ -294,6 +296,32 @@ void TestFilterPasses::linePasses()
     const Grid expected = FilterTest::ReferenceLinePass(source, used, rows, RuleOf(worker));
     QVERIFY(FilterTest::FromImage(image) == expected);
     QVERIFY(FilterTest::FromImage(untouched) == source);
+}
+
+void TestFilterPasses::longLinesInChunks_data()
+{
+    QTest::addColumn<int>("worker");
+    QTest::addColumn<bool>("rows");
+    for (bool rows : {true, false})
+    {
+        QTest::addRow("rgba box %s", rows ? "rows" : "columns") << int(PassRGBABox) << rows;
+        QTest::addRow("padded alpha %s", rows ? "rows" : "columns") << int(PassPaddedAlpha) << rows;
+        QTest::addRow("gaussian %s", rows ? "rows" : "columns") << int(PassGaussian) << rows;
+    }
+}
+
+// Lines of several chunks: each chunk of a blur line primes its own window
+// and gives what one window sliding over the whole line gives.
+void TestFilterPasses::longLinesInChunks()
+{
+    QFETCH(int, worker);
+    QFETCH(bool, rows);
+    const QSize size = rows ? QSize(1700, 3) : QSize(3, 1700);
+    const Grid source = FilterTest::MakeGrid(size.width(), size.height(), 12);
+    Image image = FilterTest::ToImage(source);
+    const QRect rect = rows ? QRect(100, 0, 1500, 3) : QRect(0, 100, 3, 1500);
+    QCOMPARE(RunWorker(worker, image, rect, rows), 3);
+    QVERIFY(FilterTest::FromImage(image) == FilterTest::ReferenceLinePass(source, rect, rows, RuleOf(worker)));
 }
 
 void TestFilterPasses::onePixelImage()

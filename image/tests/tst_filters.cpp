@@ -157,6 +157,7 @@ private slots:
     void onePixelWideGaussian();
     void parametersOutOfRange_data();
     void parametersOutOfRange();
+    void threeTapStrengthBound();
     void highPassMidGrey();
     void highPassSecondRunUsesCache();
     void highPassSmallRadiusThroughSelection();
@@ -358,6 +359,23 @@ void TestFilters::parametersOutOfRange()
     input.selection = FilterTest::ToImage(SelectionMask(QSize(9, 5), QRect(2, 1, 4, 3), 255));
     input.selectionRect = QRect(2, 1, 4, 3);
     QCOMPARE(RunFilter(kind, parameter, input).GetSize(), QSize(9, 5));
+}
+
+// Beyond +-1 000 000 the three-tap sums would overflow: a larger strength
+// acts as the bound.
+void TestFilters::threeTapStrengthBound()
+{
+    const Grid grid = FilterTest::MakeGrid(40, 30, 41);
+    for (int kind : {int(SharpenFilter), int(SmoothenFilter)})
+    {
+        for (int sign : {1, -1})
+        {
+            const Grid beyond = FilterTest::FromImage(RunFilter(kind, sign * double(INT_MAX), WholeInput(grid)));
+            const Grid bound = FilterTest::FromImage(RunFilter(kind, sign * 1e6, WholeInput(grid)));
+            QVERIFY(beyond == bound);
+            QVERIFY(!(beyond == grid));
+        }
+    }
 }
 
 // An opaque uniform image: the detail is mid grey with the image's alpha,
