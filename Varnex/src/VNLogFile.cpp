@@ -28,6 +28,7 @@ struct LogFileState
 {
     std::mutex mutex;
     QFile file;
+    QString fileName; // a file opened by descriptor keeps no name of its own
     QTextStream stream;
 };
 
@@ -62,9 +63,9 @@ bool OpenLog()
                                   O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
             if (fd >= 0)
             {
-                state.file.setFileName(name);
                 if (state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
                 {
+                    state.fileName = name;
                     state.stream.setDevice(&state.file);
                     state.stream.setCodec("UTF-8");
                     VNExceptionHandlingLog::g_logDescriptor = fd;
@@ -72,7 +73,6 @@ bool OpenLog()
                 else
                 {
                     ::close(fd);
-                    state.file.setFileName(QString());
                 }
             }
         }
@@ -87,7 +87,7 @@ QString GetLogFileName()
 {
     LogFileState& state = LogState();
     std::lock_guard<std::mutex> lock(state.mutex);
-    return state.file.fileName();
+    return state.fileName;
 }
 
 bool InstallConsoleMessageHandler()

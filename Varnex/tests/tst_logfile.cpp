@@ -1,0 +1,98 @@
+// The run's log file and the console handler.
+
+#include "VNApplication.h"
+#include "VNExceptionHandling.h"
+#include "VarnexTree.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtTest/QtTest>
+
+#include <signal.h>
+
+class TestLogFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void logFile()
+    {
+        const QString folder = VNApplication::GetUserDataFolder() + QStringLiteral("/log");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(VarnexTestTree::Tree::Write(folder + QStringLiteral("/01-01-2020_00-00-00.txt"), "old"));
+        QVERIFY(VarnexTestTree::Tree::Write(folder + QStringLiteral("/keep.dat"), "other"));
+        QVERIFY(GetLogFileName().isEmpty());
+
+        QVERIFY(OpenLog());
+        const QString name = GetLogFileName();
+        QVERIFY2(QRegularExpression(QStringLiteral("/log/\\d\\d-\\d\\d-\\d{4}_\\d\\d-\\d\\d-\\d\\d\\.txt$")).match(name).hasMatch(), qPrintable(name));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList{QFileInfo(name).fileName()});
+        QVERIFY(QFile::exists(folder + QStringLiteral("/keep.dat")));
+
+        qDebug("a\\nb");
+        qWarning("plain");
+        // A second call opens no new file.
+        QVERIFY(OpenLog());
+        QCOMPARE(GetLogFileName(), name);
+
+        // Eight threads: every line whole.
+        QList<QFuture<void>> writers;
+        for (int t = 0; t < 8; ++t)
+        {
+            writers << QtConcurrent::run([t] {
+                for (int i = 0; i < 200; ++i)
+                    qDebug("thread %d line %d %s", t, i, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+            });
+        }
+        for (QFuture<void>& writer : writers)
+            writer.waitForFinished();
+        qInstallMessageHandler(nullptr);
+
+        const QStringList lines = QString::fromUtf8(VarnexTestTree::Tree::Read(name)).split(QLatin1Char('\n'));
+        QCOMPARE(lines.mid(0, 3), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("plain")}));
+        int threadLines = 0;
+        const QRegularExpression whole(QStringLiteral("^thread \\d line \\d+ x{56}$"));
+        for (const QString& line : lines.mid(3))
+        {
+            if (line.isEmpty())
+                continue;
+            QVERIFY2(whole.match(line).hasMatch(), qPrintable(line));
+            ++threadLines;
+        }
+        QCOMPARE(threadLines, 8 * 200);
+    }
+
+    void logFolderIsAFile()
+    {
+        VarnexTestTree::Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), false));
+        QVERIFY(QDir().mkpath(tree.DataFolder()));
+        QVERIFY(VarnexTestTree::Tree::Write(tree.DataFolder() + QStringLiteral("/log"), "a file"));
+        QProcess process;
+        tree.Prepare(process, "log");
+        process.start();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray output = process.readAllStandardOutput();
+        QVERIFY2(output.contains("OPEN 0"), output.constData());
+        // The messages keep Qt's default output.
+        QVERIFY(process.readAllStandardError().contains("after"));
+    }
+
+    void consoleForms()
+    {
+        VarnexTestTree::Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), false));
+        QProcess process;
+        tree.Prepare(process, "log-console", true);
+        process.start();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        const QByteArray output = process.readAllStandardOutput();
+        const QByteArray errors = process.readAllStandardError();
+        QVERIFY2(output.contains("Debug: d1\nWarning: w1\n"), output.constData());
+        QVERIFY2(errors.contains("Critical: c1\nFatal: f1\n"), errors.constData());
+        QVERIFY(!output.contains("after") && !errors.contains("after"));
+    }
+};
+
+VARNEX_TEST_MAIN(TestLogFile)
+#include "tst_logfile.moc"
