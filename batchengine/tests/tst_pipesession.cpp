@@ -54,6 +54,7 @@ private slots:
     void lengthArrivesInParts();
     void framesArrivingTogether();
     void emptyAndNegativeLengthsAreConsumed();
+    void largeDataBothWays();
     void oversizedFrameClosesConnection();
     void oversizedFrameIsNotSent();
     void sendWhileUnconnectedIsDropped();
@@ -159,6 +160,31 @@ void tst_pipesession::emptyAndNegativeLengthsAreConsumed()
     QCOMPARE(incoming.at(0).at(0).toString(), QStringLiteral("6"));
     QVERIFY(!incoming.wait(30));
     QVERIFY(pair.session->IsConnected());
+}
+
+void tst_pipesession::largeDataBothWays()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QByteArray big(3 * 1024 * 1024 + 7, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31 + (i >> 11));
+    QSignalSpy sent(pair.session.get(), &KLPipeSession::MessageSent);
+    pair.session->Send(QStringLiteral("5"), big);
+    const QByteArray frame = BatchTest::ReadExactly(pair.raw, 4 + 4 + 2 + 4 + big.size());
+    QCOMPARE(frame, BatchTest::Frame(QStringLiteral("5"), big));
+    QTRY_COMPARE(sent.count(), 1);
+
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    // A data length that overruns its payload reads as a null array.
+    QByteArray overrun = BatchTest::Payload(QStringLiteral("9"), QByteArray(100000, 'q'));
+    overrun.chop(10);
+    BatchTest::WriteAll(pair.raw, BatchTest::Frame(QStringLiteral("5"), big) + BatchTest::LengthBytes(overrun.size())
+                                      + overrun);
+    QTRY_COMPARE(incoming.count(), 2);
+    QCOMPARE(incoming.at(0).at(1).toByteArray(), big);
+    QCOMPARE(incoming.at(1).at(0).toString(), QStringLiteral("9"));
+    QVERIFY(incoming.at(1).at(1).toByteArray().isNull());
 }
 
 void tst_pipesession::oversizedFrameClosesConnection()

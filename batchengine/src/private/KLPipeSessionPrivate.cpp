@@ -25,6 +25,28 @@ qint64 PipePeerUid(const QLocalSocket* socket)
         return -1;
     return qint64(credentials.uid);
 }
+
+// Data blocks above this size are written and read without an extra copy.
+const int pipeCopyLimit = 64 * 1024;
+
+// The name and data of a payload, as a default QDataStream reads them; a
+// large, complete data block is taken out of the payload in one copy.
+void PipeDecode(const QByteArray& payload, QString& message, QByteArray& data)
+{
+    QDataStream stream(payload);
+    stream >> message;
+    const qint64 position = stream.device()->pos();
+    if (stream.status() == QDataStream::Ok && position + 4 <= payload.size())
+    {
+        const quint32 length = qFromBigEndian<quint32>(payload.constData() + position);
+        if (length != 0xffffffffu && length > quint32(pipeCopyLimit) && position + 4 + qint64(length) <= payload.size())
+        {
+            data = payload.mid(int(position) + 4, int(length));
+            return;
+        }
+    }
+    stream >> data;
+}
 } // namespace
 
 KLPipeSessionPrivate::KLPipeSessionPrivate() = default;
@@ -232,10 +254,9 @@ void KLPipeSessionPrivate::ReadCycle()
                 return;
             }
         }
-        QDataStream stream(m_buffer);
         QString message;
         QByteArray data;
-        stream >> message >> data;
+        PipeDecode(m_buffer, message, data);
         DropFrame();
         emit IncomingMessage(message, data);
     }
@@ -253,14 +274,23 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
         KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Frame of %1 bytes not sent.").arg(size));
         return;
     }
-    QByteArray payload;
+    // The length, the name and the data's length go out in one write; large
+    // data follows as it is, without a copy into the frame.
+    const bool dataApart = data.size() > pipeCopyLimit;
+    QByteArray frame;
+    frame.resize(4);
     {
-        QDataStream stream(&payload, QIODevice::WriteOnly);
-        stream << message << data;
+        QDataStream stream(&frame, QIODevice::WriteOnly);
+        stream.device()->seek(4);
+        stream << message;
+        if (dataApart)
+            stream << quint32(data.size());
+        else
+            stream << data;
     }
-    uchar lengthBytes[4];
-    qToBigEndian<qint32>(payload.size(), lengthBytes);
-    m_socket->write(reinterpret_cast<const char*>(lengthBytes), 4);
-    m_socket->write(payload);
+    qToBigEndian<qint32>(qint32(size), frame.data());
+    m_socket->write(frame);
+    if (dataApart)
+        m_socket->write(data);
     emit MessageSent();
 }
