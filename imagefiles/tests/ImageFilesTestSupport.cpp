@@ -16,6 +16,13 @@
 
 #include <cmath>
 
+// ImageMagick 6.9's PNM coder never frees the comment string it reads while
+// pinging a file; the leak report of such a string ends in AcquireString.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+    return "leak:AcquireString\n";
+}
+
 // Every class runs under the application object, whose user values hold the
 // colour management policies.
 VARNEX_TEST_APPLICATION(VNApplication)
@@ -161,7 +168,10 @@ QByteArray CMYKProfile(const char* description)
     cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage* table = cmsStageAllocCLut16bit(nullptr, 9, 4, 3, nullptr);
     cmsStageSampleCLut16bit(table, SampleCMYK, toLab, 0);
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    // Curves around the table: the stored form of an A-to-B pipeline.
+    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
+    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
     cmsPipelineFree(pipeline);
     cmsDeleteTransform(toLab);
@@ -178,7 +188,9 @@ QImage TransformSamples(const std::vector<cmsUInt16Number>& samples, const QSize
 {
     cmsHPROFILE source = cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size()));
     cmsHPROFILE target = cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size()));
-    cmsHTRANSFORM transform = cmsCreateTransform(source, format, target, TYPE_BGR_16, INTENT_PERCEPTUAL, 0);
+    // Unoptimised, as the floating-point transformation of ImageMagick.
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(source, format, target, TYPE_BGR_16, INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
     const size_t pixels = size_t(size.width()) * size_t(size.height());
     std::vector<cmsUInt16Number> bgr(pixels * 3);
     cmsDoTransform(transform, samples.data(), bgr.data(), cmsUInt32Number(pixels));
@@ -232,10 +244,10 @@ QuestionAnswerer::QuestionAnswerer(const QString& radio, int listRow, bool conve
 void QuestionAnswerer::Poll()
 {
     auto* dialog = qobject_cast<KLDialog*>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible() || !dialog->Content()->objectName().endsWith(QLatin1String("Dialog")))
+    if (!dialog || !dialog->isVisible() || !QByteArray(dialog->metaObject()->className()).endsWith("Question"))
         return;
     m_timer.stop();
-    m_asked = dialog->Content()->objectName();
+    m_asked = QLatin1String(dialog->metaObject()->className());
     if (!m_radio.isEmpty())
         dialog->findChild<QRadioButton*>(m_radio)->setChecked(true);
     if (m_listRow >= 0)

@@ -65,7 +65,7 @@ class QuestionAnswerer : public QObject
     Q_OBJECT
 public:
     QuestionAnswerer(const QString& radio, int listRow, bool convert, bool accept);
-    // The object name of the question's form; empty when none was asked.
+    // The class of the question; empty when none was asked.
     QString Asked() const { return m_asked; }
 
 private slots:

@@ -1,0 +1,192 @@
+// Damaged and hostile files: truncated and bit-flipped images of every
+// format, scripts and drawings named like images, and names that ImageMagick
+// would otherwise read as frame selections, patterns or coder prefixes.
+#include "ImageFilesTestSupport.h"
+#include "VNImageFilesReader.h"
+
+#include <Magick++.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+
+namespace DamagedTest
+{
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+} // namespace DamagedTest
+
+class tst_ImageFilesDamaged : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ImageFilesTest::InitEnvironment();
+        QVERIFY(m_dir.isValid());
+    }
+    void cleanupTestCase() { ImageFilesTest::ReleaseEnvironment(); }
+
+    void damagedFiles_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("coder");
+        for (const char* format : {"png", "jpg", "tif", "bmp", "ppm", "pgm", "pbm", "xbm", "xpm", "psd"})
+        {
+            const QString suffix = QLatin1String(format);
+            const QString coder = suffix == QLatin1String("jpg")   ? QStringLiteral("JPEG")
+                                  : suffix == QLatin1String("tif") ? QStringLiteral("TIFF")
+                                                                   : suffix.toUpper();
+            QTest::newRow(format) << suffix << coder;
+        }
+    }
+    void damagedFiles()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, coder);
+        const QString source = m_dir.filePath(QStringLiteral("source.") + suffix);
+        Magick::Image image = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(37, 23, 6));
+        image.matte(false);
+        ImageFilesTest::Write(image, source, coder.toStdString());
+        const QByteArray bytes = DamagedTest::ReadAll(source);
+        QVERIFY(bytes.size() > 16);
+
+        // Truncations at a few places, then seeded bit flips.
+        QList<QByteArray> variants;
+        for (int cut : {1, 8, 17, bytes.size() / 3, bytes.size() / 2, bytes.size() - 1})
+            variants << bytes.left(cut);
+        QRandomGenerator random(quint32(qHash(suffix)));
+        for (int i = 0; i < 40; ++i)
+        {
+            QByteArray flipped = bytes;
+            for (int flips = 0; flips < 1 + i % 4; ++flips)
+            {
+                const int at = random.bounded(flipped.size());
+                flipped[at] = char(flipped.at(at) ^ (1 << random.bounded(8)));
+            }
+            variants << flipped;
+        }
+        const QString path = m_dir.filePath(QStringLiteral("damaged.") + suffix);
+        VNImageFilesReader reader;
+        for (const QByteArray& variant : variants)
+        {
+            DamagedTest::WriteAll(path, variant);
+            const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+            const int status = reader.GetLastError();
+            QVERIFY2(status == 0 || status == 8 || status == 256, qPrintable(QString::number(status)));
+            if (status == 0)
+                QVERIFY(!read.IsEmpty());
+            const QImage thumbnail = reader.ReadThumbnail(path);
+            QVERIFY(reader.GetLastError() == 0 || reader.GetLastError() == 256);
+            if (reader.GetLastError() == 0)
+                QVERIFY(!thumbnail.isNull());
+            const QSize size = reader.GetImageSize(path);
+            QVERIFY(size == QSize(-1, -1) || (size.width() > 0 && size.height() > 0));
+        }
+    }
+
+    void scriptsNamedAsImages_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));
+        const QString other = m_dir.filePath(QStringLiteral("other.png"));
+        QTest::newRow("msl") << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<image>\n"
+                                               "<read filename=\"%1\"/>\n<write filename=\"%2\"/>\n</image>\n")
+                                    .arg(other, victim)
+                                    .toUtf8();
+        QTest::newRow("mvg") << QStringLiteral("push graphic-context\nviewbox 0 0 64 64\n"
+                                               "image over 0,0 0,0 '%1'\npop graphic-context\n")
+                                    .arg(other)
+                                    .toUtf8();
+        QTest::newRow("svg") << QStringLiteral("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                                               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"64\" "
+                                               "height=\"64\"><image xlink:href=\"%1\" width=\"64\" "
+                                               "height=\"64\"/></svg>\n")
+                                    .arg(other)
+                                    .toUtf8();
+    }
+    void scriptsNamedAsImages()
+    {
+        QFETCH(QByteArray, content);
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(16, 16, 4), m_dir.filePath(QStringLiteral("other.png")),
+                                     "PNG");
+        const QString script = m_dir.filePath(QStringLiteral("script.png"));
+        DamagedTest::WriteAll(script, content);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+
+        VNImageFilesReader reader;
+        reader.Read(script, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 256);
+        QVERIFY(!reader.ReadDocument(script, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 256);
+        reader.ReadThumbnail(script);
+        QCOMPARE(reader.GetLastError(), 256);
+        QCOMPARE(reader.GetImageSize(script), QSize(-1, -1));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("victim.txt"))));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    }
+
+    void misnamedPngOpens()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("really-a-png.jpg"));
+        const QImage source = ImageFilesTest::Pattern(20, 12, 30);
+        ImageFilesTest::WritePicture(source, path, "PNG");
+        VNImageFilesReader reader;
+        const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), source), 0);
+    }
+
+    void namesReadThatVeryFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("frame") << "pages.tif[1]";
+        QTest::newRow("pattern") << "frame%d.png";
+        QTest::newRow("prefix") << "png:picture.png";
+        QTest::newRow("leading colon") << ":picture.png";
+        QTest::newRow("non-ASCII") << QStringLiteral("Bild-\u00e4\u00f6\u00fc-\u5199\u771f.png");
+    }
+    void namesReadThatVeryFile()
+    {
+        QFETCH(QString, name);
+        // Decoys: the files that the name would select if it were parsed.
+        const QImage decoy = ImageFilesTest::Pattern(9, 9, 3);
+        for (const char* other : {"pages.tif", "frame0.png", "frame1.png", "picture.png"})
+            ImageFilesTest::WritePicture(decoy, m_dir.filePath(QLatin1String(other)), other[0] == 'p' && other[1] == 'a'
+                                                                                           ? "TIFF"
+                                                                                           : "PNG");
+        const QImage source = ImageFilesTest::Pattern(21, 13, 30);
+        QDir::setCurrent(m_dir.path());
+        ImageFilesTest::WritePicture(source, m_dir.filePath(QStringLiteral("encoded.png")), "PNG");
+        // QDir::filePath would take a name that starts with a colon for a resource.
+        const QString absolute = m_dir.path() + QLatin1Char('/') + name;
+        DamagedTest::WriteAll(absolute, DamagedTest::ReadAll(m_dir.filePath(QStringLiteral("encoded.png"))));
+
+        VNImageFilesReader reader;
+        for (const QString& path : {absolute, name})
+        {
+            const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+            QCOMPARE(reader.GetLastError(), 0);
+            QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), source), 0);
+            QCOMPARE(reader.GetImageSize(path), QSize(21, 13));
+            QCOMPARE(reader.ReadThumbnail(path).size(), QSize(256, 158));
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VARNEX_TEST_MAIN(tst_ImageFilesDamaged)
+#include "tst_imagefilesdamaged.moc"
