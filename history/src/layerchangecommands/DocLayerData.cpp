@@ -52,11 +52,17 @@ bool DocLayerData::Write(IWriter* writer) const
 
 bool DocLayerData::Read(IReader* reader)
 {
+    // Every field is attempted, so that a field whose content is damaged but
+    // whose length is intact leaves the stream at the record's end.
     int hasMask = 0;
-    if (!ReadOwn(reader) || !reader->ReadInt(hasMask))
+    bool read = ReadOwn(reader);
+    if (!reader->ReadInt(hasMask))
         return false;
     m_hasMask = hasMask != 0;
-    return !m_hasMask || (reader->ReadTiledImage(m_maskImage) && reader->ReadRect(m_maskRect));
+    if (!m_hasMask)
+        return read;
+    read = reader->ReadTiledImage(m_maskImage) && read;
+    return reader->ReadRect(m_maskRect) && read;
 }
 
 RasterDocData::RasterDocData()
@@ -71,7 +77,8 @@ bool RasterDocData::WriteOwn(IWriter* writer) const
 
 bool RasterDocData::ReadOwn(IReader* reader)
 {
-    return reader->ReadTiledImage(layerImage) && reader->ReadRect(layerRect);
+    const bool image = reader->ReadTiledImage(layerImage);
+    return reader->ReadRect(layerRect) && image;
 }
 
 TextDocData::TextDocData()
@@ -87,8 +94,9 @@ bool TextDocData::WriteOwn(IWriter* writer) const
 
 bool TextDocData::ReadOwn(IReader* reader)
 {
-    return reader->ReadTransform(layerTransform) && reader->ReadTransform(fullTransform)
-           && reader->ReadRect(layerRect);
+    bool read = reader->ReadTransform(layerTransform);
+    read = reader->ReadTransform(fullTransform) && read;
+    return reader->ReadRect(layerRect) && read;
 }
 
 AdjustmentDocData::AdjustmentDocData()
