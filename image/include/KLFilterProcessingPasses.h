@@ -106,7 +106,9 @@ public:
         const int sourceEnd = int(std::min<qint64>(qint64(m_span.last) + m_kernel.Right(), m_span.length - 1));
         m_source.resize(size_t(sourceEnd - m_sourceStart + 1));
         m_destination.resize(size_t(m_span.last - m_span.first + 1));
-        m_index = KLLineIndex(int(m_destination.size()));
+        // Chunks of about the same work whatever the kernel's reach.
+        const qint64 taps = qint64(m_kernel.Left()) + m_kernel.Right() + 1;
+        m_index = KLLineIndex(int(m_destination.size()), int(std::max<qint64>(KLLineIndex::ChunkPixels, ChunkTaps / taps)));
         m_kernel.SetSource(&m_source);
         m_kernel.SetDestination(&m_destination);
         m_kernel.SetSourceOffset(m_span.first - m_sourceStart);
@@ -134,6 +136,8 @@ public:
     }
 
 private:
+    static constexpr qint64 ChunkTaps = 4096;
+
     Kernel m_kernel;
     Image* m_image;
     LineSpan m_span;

@@ -83,7 +83,8 @@ KLBlendLines::KLBlendLines(const Image* source, Image* destination, const Image*
     m_destination.resize(width);
     if (mask)
         m_mask.resize(width);
-    m_index = KLLineIndex(geometry.width);
+    // A blend operator is a few operations a pixel: long chunks.
+    m_index = KLLineIndex(geometry.width, 8 * KLLineIndex::ChunkPixels);
     m_rowBytes = unsigned(width * sizeof(KLRGBA32i));
     m_sourceCorner = geometry.corners[0];
     m_destinationCorner = geometry.corners[1];

@@ -225,6 +225,7 @@ private slots:
     void blendRectangles();
     void twoImageBlendAndRowFace();
     void selectionBlenderRowFace();
+    void overBySelectionOperators();
 };
 
 void TestFilterPasses::init()
@@ -503,6 +504,32 @@ void TestFilterPasses::selectionBlenderRowFace()
         }
     }
     QCOMPARE(out.At(160, 60).argb, s.At(160, 60).argb);
+}
+
+// The over operators through a selection: the plain operator on a copy of
+// the destination, laid on by the selection value.
+void TestFilterPasses::overBySelectionOperators()
+{
+    const Grid s = FilterTest::MakeGrid(64, 4, 13);
+    const Grid d = FilterTest::MakeGrid(64, 4, 14);
+    const Grid m = FilterTest::MakeGrid(64, 4, 15);
+    for (size_t i = 0; i < s.pixels.size(); ++i)
+    {
+        const KLRGBA32i& mask = m.pixels[i];
+        const auto check = [&](const auto& bySelection, const auto& plain) {
+            KLRGBA32i composed = d.pixels[i];
+            plain(s.pixels[i], composed);
+            KLRGBA32i got = d.pixels[i];
+            bySelection(s.pixels[i], got, mask);
+            return got.argb == FilterTest::SelectionMix(composed, d.pixels[i], mask.a).argb;
+        };
+        QVERIFY(check(KLBlend::KLSourceOverBySelection<0>(180), KLBlend::KLSourceOver<0>(180)));
+        QVERIFY(check(KLBlend::KLSourceOverBySelection<1>(256), KLBlend::KLSourceOver<1>(256)));
+        QVERIFY(check(KLBlend::KLDestinationOverBySelection<0>(99), KLBlend::KLDestinationOver<0>(99)));
+    }
+    KLRGBA32i d0 = d.pixels[0];
+    KLBlend::KLSourceOverBySelection<1>(256)(s.pixels[0], d0, KLRGBA32i(0u));
+    QCOMPARE(d0.argb, d.pixels[0].argb);
 }
 
 VARNEX_TEST_MAIN(TestFilterPasses)

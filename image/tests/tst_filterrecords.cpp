@@ -47,6 +47,15 @@ void CheckRecord(const Record& changed, int length, const char* readMessage)
 {
     const QByteArray bytes = RecordBytes(Record());
     QCOMPARE(bytes.size(), length);
+    {
+        // The records leave the stream's settings to the caller; an older
+        // stream version writes the same bytes.
+        QByteArray older;
+        QDataStream stream(&older, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_5);
+        stream << changed;
+        QCOMPARE(older, RecordBytes(changed));
+    }
     QVERIFY(RecordBytes(changed) != bytes);
     {
         QByteArray withTail = bytes + "tail";
