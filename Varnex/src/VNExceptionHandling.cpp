@@ -31,7 +31,7 @@ extern char** environ;
 
 namespace VNExceptionHandlingLog
 {
-int g_logDescriptor = -1;
+std::atomic<int> g_logDescriptor{-1};
 } // namespace VNExceptionHandlingLog
 
 namespace
@@ -98,7 +98,7 @@ void ReleaseCrashLock()
 
 int CrashOutput()
 {
-    const int fd = VNExceptionHandlingLog::g_logDescriptor;
+    const int fd = VNExceptionHandlingLog::g_logDescriptor.load();
     return fd >= 0 ? fd : STDERR_FILENO;
 }
 

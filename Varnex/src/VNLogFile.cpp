@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,7 +20,7 @@
 namespace VNExceptionHandlingLog
 {
 // The crash handlers write into the same descriptor with one write(2) per line.
-extern int g_logDescriptor;
+extern std::atomic<int> g_logDescriptor;
 } // namespace VNExceptionHandlingLog
 
 namespace
@@ -68,7 +69,7 @@ bool OpenLog()
                     state.fileName = name;
                     state.stream.setDevice(&state.file);
                     state.stream.setCodec("UTF-8");
-                    VNExceptionHandlingLog::g_logDescriptor = fd;
+                    VNExceptionHandlingLog::g_logDescriptor.store(fd);
                 }
                 else
                 {
