@@ -27,6 +27,10 @@ KLDocumentRGBA32i::KLDocumentRGBA32i(const KLDocumentInterface& source)
     CopyChannels(source);
     m_paramProxy = new KLDocumentParamProxy(this);
     m_paramProxy->SetDocument(this);
+    // The copied adjustment layers have sessions of their own: without
+    // triggers, editing them would never recompose the copy.
+    for (uint index = ReadCount(); index-- > 1;)
+        WireCopiedTriggers(index);
     Recompose(QRect());
 }
 

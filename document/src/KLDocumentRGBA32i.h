@@ -306,6 +306,38 @@ private:
     // Makes the triggers through which the session of the adjustment layer
     // with layerUID reports new parameters, and registers them on the session.
     void WireTriggers(VNAdjustment* adjustment, const QString& session, const QString& layerUID);
+    // Tool records. Creation of the record of a layer's tool layer or tool
+    // mask slot (the request and created signals are the callers').
+    bool CreateToolRecord(uint index, bool fitToCanvas, bool maskSlot);
+    // change(record) on the slot's record under the layer's write lock; false
+    // when there is none.
+    template <class Change>
+    bool ChangeToolRecord(uint index, bool maskSlot, Change change);
+    // change(record) -> bool under the list lock alone.
+    template <class Change>
+    bool ChangeToolRecordUnlocked(uint index, bool maskSlot, Change change);
+    // The tool image's (or the source image's) rectangle of a slot.
+    QRect ReadToolRect(uint index, bool maskSlot, bool source) const;
+    Image* ToolImagePointer(uint index, bool maskSlot, bool toolMask, bool textToo);
+    Image CopyToolSource(uint index, bool maskSlot) const;
+    Image CopyToolRect(uint index, const QRect& rect, bool maskSlot) const;
+    // mode 0 read-locks, 1 write-locks, 2 releases the slot record's lock.
+    void LockToolRecord(uint index, bool maskSlot, int mode) const;
+    // The layer or mask merge over rect (limited by the selection when asked),
+    // computed on a copy and stored into the record's source image.
+    void MergeToolRecord(uint index, const QRect& rect, bool maskSlot, bool inSelection);
+    // The image behind an index, copied under its locks: the composite, a
+    // raster or text layer's image at its offset, an adjustment layer's plane.
+    struct LayerSource
+    {
+        Image image;
+        QPoint offset;
+        LayerType type = RasterLayer;
+    };
+    bool CopyLayerSource(uint index, LayerSource& source) const;
+    // Makes the triggers of the session of the copied adjustment layer at
+    // index (a duplicate or a layer of a copied document).
+    void WireCopiedTriggers(uint index);
     // Makes the blending thread and connects it to the document.
     void MakeBlendingThread();
     // Posts a recomposition (style false) or a style update of rect to the

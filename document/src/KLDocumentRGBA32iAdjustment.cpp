@@ -43,6 +43,25 @@ void KLDocumentRGBA32i::WireTriggers(VNAdjustment* adjustment, const QString& se
     connect(changed, &KLAdjustmentChanged::DataChanged, this, &KLDocumentRGBA32i::OnAdjustmentchanged);
 }
 
+void KLDocumentRGBA32i::WireCopiedTriggers(uint index)
+{
+    VNAdjustment* adjustment = nullptr;
+    QString session;
+    QString layerUID;
+    {
+        QReadLocker list(&m_store.listLock);
+        const auto* record = m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
+        if (!record)
+            return;
+        QReadLocker layer(record->lock.data());
+        adjustment = record->adjustment;
+        session = record->session;
+        layerUID = record->uid;
+    }
+    if (adjustment)
+        WireTriggers(adjustment, session, layerUID);
+}
+
 bool KLDocumentRGBA32i::GetAdjustment(uint index, VNAdjustment*& adjustment) const
 {
     QReadLocker list(&m_store.listLock);

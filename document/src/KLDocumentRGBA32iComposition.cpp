@@ -6,6 +6,8 @@
 
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
+#include "KLGenericRGBABlendFunction.h"
+#include "KLToolRecordMerge.h"
 #include "VNAdjustment.h"
 
 #include <QtCore/QReadLocker>
@@ -17,11 +19,20 @@ namespace
 {
 using Image = KLDocumentInterface::Image;
 
-// What composition reads of a raster or text layer, copied under its lock.
+std::unique_ptr<AdditionalLayerData> CopyToolRecord(const std::unique_ptr<AdditionalLayerData>& record)
+{
+    return record ? std::make_unique<AdditionalLayerData>(*record) : nullptr;
+}
+
+// What composition reads of a raster or text layer, copied under its lock:
+// the tool records too, whose source images stand for the layer's pixels or
+// its mask while a tool paints.
 struct LayerPicture
 {
     explicit LayerPicture(const PixelLayerData& record)
-        : image(record.image)
+        : toolLayer(CopyToolRecord(record.additionalLayer))
+        , toolMask(toolLayer ? nullptr : CopyToolRecord(record.additionalMask))
+        , image(record.image)
         , offset(record.offset)
         , mask(record.mask)
         , maskOffset(record.maskOffset)
@@ -32,6 +43,8 @@ struct LayerPicture
     {
     }
 
+    std::unique_ptr<AdditionalLayerData> toolLayer;
+    std::unique_ptr<AdditionalLayerData> toolMask;
     Image image;
     QPoint offset;
     Image mask;
@@ -53,20 +66,42 @@ unsigned ModeOf(uint blendIndex)
 }
 
 // Draws the layer so that each of its pixels lands at its document position
-// in target, which covers the document rectangle area.
-void DrawPicture(const LayerPicture& layer, Image& target, const QRect& area)
+// in target, which covers the document rectangle area. The whole document
+// merges the tool records anew over the canvas (on the copies); a rectangle
+// takes their stored source images.
+void DrawPicture(LayerPicture& layer, Image& target, const QRect& area, bool wholeDocument)
 {
-    const QRect covered = area & QRect(layer.offset, layer.image.GetSize());
+    const Image* image = &layer.image;
+    QPoint offset = layer.offset;
+    if (layer.toolLayer)
+    {
+        if (wholeDocument)
+            KLToolRecordMerge::MergeLayer(*layer.toolLayer, layer.image, layer.offset, area);
+        image = &layer.toolLayer->sourceImage;
+        offset = layer.toolLayer->sourceOffset;
+    }
+    const QRect covered = area & QRect(offset, image->GetSize());
     if (covered.isEmpty())
         return;
-    const QRect source = covered.translated(-layer.offset);
+    const QRect source = covered.translated(-offset);
     const QRect destination = covered.translated(-area.topLeft());
     const unsigned mode = ModeOf(layer.blendMode);
-    if (UsesMask(layer.flags))
-        BlendMaskOn(layer.image, source, mode, target, destination, layer.opacity, layer.mask,
-                    covered.translated(-layer.maskOffset), layer.maskType, false);
-    else
-        BlendOn(layer.image, source, mode, target, destination, layer.opacity, false);
+    if (!UsesMask(layer.flags))
+    {
+        BlendOn(*image, source, mode, target, destination, layer.opacity, false);
+        return;
+    }
+    const Image* mask = &layer.mask;
+    QPoint maskOffset = layer.maskOffset;
+    if (layer.toolMask)
+    {
+        if (wholeDocument)
+            KLToolRecordMerge::MergeMask(*layer.toolMask, layer.mask, layer.maskOffset, layer.maskType, area);
+        mask = &layer.toolMask->sourceImage;
+        maskOffset = layer.toolMask->sourceOffset;
+    }
+    BlendMaskOn(*image, source, mode, target, destination, layer.opacity, *mask, covered.translated(-maskOffset),
+                layer.maskType, false);
 }
 } // namespace
 
@@ -135,7 +170,7 @@ void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeD
                 picture = std::make_unique<LayerPicture>(static_cast<const PixelLayerData&>(*entry.record));
         }
         if (picture)
-            DrawPicture(*picture, target, area);
+            DrawPicture(*picture, target, area, wholeDocument);
     }
 }
 

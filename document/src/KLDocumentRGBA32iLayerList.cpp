@@ -149,6 +149,7 @@ bool KLDocumentRGBA32i::DuplicateLayer(uint index, const QString& name)
         copy->name = name;
         m_store.InsertLayer(source.type, std::move(copy), index);
     }
+    WireCopiedTriggers(index);
     EmitLayerDuplicated(index);
     Recompose(QRect());
     return true;

@@ -1,13 +1,19 @@
 // Layer masks: creating, replacing, moving and switching them, the notices to
-// an adjustment layer's session, and the accessors. The pictures of masks
-// answer empty until they are drawn.
+// an adjustment layer's session, the accessors and the pictures of masks.
 
 #include "KLDocumentRGBA32i.h"
 
+#include "KLScaleImage.h"
+#include "KLTCGrayscaleFromRGBA32iAlpha.h"
+#include "KLTransformImage.h"
 #include "VNAdjustment.h"
 
 #include <QtCore/QReadLocker>
 #include <QtCore/QWriteLocker>
+#include <QtGui/QImage>
+#include <QtGui/QTransform>
+
+#include <algorithm>
 
 namespace
 {
@@ -342,27 +348,106 @@ bool KLDocumentRGBA32i::CopyMaskImage(uint index, Image& mask) const
     return true;
 }
 
-QImage KLDocumentRGBA32i::MakeMaskThumbnail(const QString&, const QSize&) const
+QImage KLDocumentRGBA32i::MakeMaskThumbnail(const QString& layerUID, const QSize& size) const
 {
-    return QImage();
+    const int index = GetLayerIndex(layerUID);
+    return index < 0 ? QImage() : MakeMaskThumbnail(uint(index), size);
 }
 
-QImage KLDocumentRGBA32i::MakeMaskThumbnail(uint, const QSize&) const
+QImage KLDocumentRGBA32i::MakeMaskThumbnail(uint index, const QSize& size) const
 {
-    return QImage();
+    const QSize canvas = GetSize();
+    Image mask;
+    QPoint maskOffset;
+    bool maskType = true;
+    Image toolSource;
+    bool hasTool = false;
+    {
+        QReadLocker list(&m_store.listLock);
+        if (!m_store.IsValid(index))
+            return QImage();
+        const LayerDataBase& record = *m_store.layers[index].record;
+        const KLDocumentLockSet locks = record.Locks();
+        locks.Lock(false);
+        const bool hasMask = record.flags & LayerHasMask;
+        mask = record.mask;
+        maskOffset = record.maskOffset;
+        maskType = record.maskType;
+        if (record.additionalMask)
+        {
+            QReadLocker tool(record.additionalMask->lock.data());
+            toolSource = record.additionalMask->sourceImage;
+            hasTool = true;
+        }
+        locks.Unlock();
+        if (!hasMask)
+            return QImage();
+    }
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(maskType ? 0xFFFFFFFFu : 0x00000000u);
+    if (canvas.width() == 0 && canvas.height() == 0)
+        return picture;
+    const double s = std::min(double(size.width()) / canvas.width(), double(size.height()) / canvas.height());
+    const QRect noClip(0, 0, -1, -1);
+    if (hasTool)
+    {
+        TransformImage(toolSource, QTransform::fromScale(s, s), picture, noClip);
+    }
+    else
+    {
+        QTransform transform;
+        transform.translate(maskOffset.x() * s, maskOffset.y() * s);
+        transform.scale(s, s);
+        TransformImage(mask, transform, picture, noClip);
+    }
+    KLTCGrayscaleFromRGBA32iAlpha()(picture);
+    return picture;
 }
 
-QImage KLDocumentRGBA32i::GetTransformedMaskQImage(const QTransform&, const QSize&, uint) const
+QImage KLDocumentRGBA32i::GetTransformedMaskQImage(const QTransform& transform, const QSize& size, uint index) const
 {
-    return QImage();
+    Image mask;
+    CopyMaskImage(index, mask);
+    // A refused index has no mask type: the background stays transparent.
+    bool maskType = false;
+    GetMaskType(index, maskType);
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(maskType ? 0xFF000000u : 0u);
+    TransformImage(mask, transform, picture, QRect(0, 0, -1, -1));
+    return picture;
 }
 
-QImage KLDocumentRGBA32i::GetScaledMaskQImage(const QString&, double, QRect*) const
+QImage KLDocumentRGBA32i::GetScaledMaskQImage(const QString& layerUID, double factor, QRect* rect) const
 {
-    return QImage();
+    const int index = GetLayerIndex(layerUID);
+    const QRect mask = index < 0 ? QRect() : GetMaskOffset(uint(index));
+    const QRect scaled(QPoint(int(mask.left() * factor), int(mask.top() * factor)),
+                       QPoint(int(mask.right() * factor), int(mask.bottom() * factor)));
+    if (rect)
+        *rect = scaled;
+    if (index < 0)
+        return QImage();
+    return GetScaledMaskQImage(uint(index), QPointF(0, 0), factor, scaled.size());
 }
 
-QImage KLDocumentRGBA32i::GetScaledMaskQImage(uint, const QPointF&, double, const QSize&) const
+QImage KLDocumentRGBA32i::GetScaledMaskQImage(uint index, const QPointF& offset, double factor,
+                                              const QSize& size) const
 {
-    return QImage();
+    Image mask;
+    bool maskType = true;
+    {
+        QReadLocker list(&m_store.listLock);
+        if (!m_store.IsValid(index))
+            return QImage();
+        const LayerDataBase& record = *m_store.layers[index].record;
+        const KLDocumentLockSet locks = record.Locks();
+        locks.Lock(false);
+        mask = record.mask;
+        maskType = record.maskType;
+        locks.Unlock();
+    }
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(maskType ? 0xFF000000u : 0u);
+    ScaleImage(mask, offset, factor, picture);
+    return picture;
 }

@@ -249,15 +249,27 @@ bool KLDocumentRGBA32i::SetSize(const QSize& size)
 
 void KLDocumentRGBA32i::ResizeCanvas(const QSize& size)
 {
-    const QSize before = GetSize();
-    Image clearedOld(unsigned(before.width()), unsigned(before.height()));
+    const Image cleared(unsigned(size.width()), unsigned(size.height()));
+    {
+        // The planes follow the canvas, so an adjustment never sees a picture
+        // of the old size; the next composition fills them.
+        QReadLocker list(&m_store.listLock);
+        for (uint index = 1; index < m_store.Count(); ++index)
+        {
+            auto* record = m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
+            if (!record)
+                continue;
+            QWriteLocker layer(record->lock.data());
+            QWriteLocker plane(record->planeLock.data());
+            record->plane = cleared;
+        }
+    }
     {
         QWriteLocker shared(m_store.composite.sharedLock.data());
         m_store.width = size.width();
         m_store.height = size.height();
-        m_store.composite.styledComposite = clearedOld;
+        m_store.composite.styledComposite = cleared;
     }
-    Image clearedNew(unsigned(size.width()), unsigned(size.height()));
     KLSharedImageLockerForWrite<Image> locker(&m_store.composite.composite);
-    static_cast<Image&>(m_store.composite.composite) = clearedNew;
+    static_cast<Image&>(m_store.composite.composite) = cleared;
 }

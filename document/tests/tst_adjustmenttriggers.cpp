@@ -143,6 +143,39 @@ private slots:
         adjustment.SetSessionData(session, "after");
         QCOMPARE(changed.count(), 0);
     }
+
+    // Duplicates and copied documents hold sessions of their own; editing
+    // them must recompose the document that holds them.
+    void copiedAdjustmentLayersHearTheirSessions()
+    {
+        Registry registry;
+        TestAdjustment adjustment;
+        registry->Register(&adjustment);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(16, 16), {1});
+        QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("Tone"), 1, &adjustment));
+        QVERIFY(document->DuplicateLayer(1, QStringLiteral("Tone copy")));
+        KLDocumentInterface* copy = KLDocumentFactory::Instance()->Copy(document);
+        QVERIFY(copy);
+        QTRY_VERIFY(!document->IsInBlending() && !copy->IsInBlending());
+
+        const auto expectChange = [&](KLDocumentInterface* holder, uint index) {
+            QString session;
+            QVERIFY(holder->GetAdjustmentUID(index, session));
+            QCOMPARE(adjustment.sessions.value(session).change.size(), 1);
+            QCOMPARE(adjustment.sessions.value(session).release.size(), 1);
+            QSignalSpy changed(holder, &KLDocumentInterface::AdjustmentChanged);
+            QSignalSpy composed(holder, &KLDocumentInterface::CompositionChanged);
+            adjustment.SetSessionData(session, "edited");
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(changed.first().at(0).toString(), holder->GetLayerUID(index));
+            QVERIFY(composed.wait());
+            QTRY_VERIFY(!holder->IsInBlending());
+        };
+        expectChange(document, 1);
+        expectChange(copy, 1);
+        expectChange(copy, 2);
+    }
 };
 
 VARNEX_TEST_MAIN(TestAdjustmentTriggers)

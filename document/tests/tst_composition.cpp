@@ -373,6 +373,33 @@ private slots:
         QTRY_VERIFY(Same(upperPlane(), inverted));
         QTRY_VERIFY(Same(Composite(document), inverted));
     }
+
+    // The planes and the styled composite follow a new canvas size, so the
+    // adjustment and the views never see a picture of the old size.
+    void planesAndTheStyledCompositeFollowTheCanvas()
+    {
+        TestAdjustment adjustment;
+        adjustment.invert = true;
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF102030u});
+        document->CreateAdjustmentLayer(QStringLiteral("Invert"), 1, &adjustment);
+        QTRY_VERIFY(!document->IsInBlending());
+        const QSize larger(CanvasSize.width() + 70, CanvasSize.height() + 5);
+        QVERIFY(document->SetSize(larger));
+        const auto plane = [document] {
+            KLDocumentLayerLockerForRead locker(document, 1);
+            return *document->GetAdjustmentImage(1);
+        };
+        QCOMPARE(plane().GetSize(), larger);
+        QCOMPARE(document->GetComposition().GetSize(), larger);
+        QTRY_VERIFY(!document->IsInBlending());
+        // What lies below is the layer of the old size on a transparent rest.
+        Image below(unsigned(larger.width()), unsigned(larger.height()));
+        const Image layer = DocumentFixture::Filled(CanvasSize, 0xFF102030u);
+        BlendOn(layer, layer.GetRect(), KLBlendMode::Source, below, layer.GetRect(), 1.0, false);
+        QTRY_VERIFY(Same(plane(), below));
+        QTRY_VERIFY(document->GetComposition().GetSize() == larger);
+    }
 };
 
 VARNEX_TEST_MAIN(TestComposition)

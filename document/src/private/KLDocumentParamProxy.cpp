@@ -36,6 +36,16 @@ void KLDocumentParamProxy::SetOpacity(uint layerIndex, double opacity)
     m_object->SetOpacity(layerIndex, opacity);
 }
 
+int KLDocumentParamProxy::QueuedRequests() const
+{
+    return m_object->QueuedRequests();
+}
+
+int KLDocumentParamProxy::PeakQueuedRequests() const
+{
+    return m_object->PeakQueuedRequests();
+}
+
 void KLDocumentParamProxyObject::SetDocument(KLDocumentRGBA32i* document)
 {
     QWriteLocker locker(&m_documentLock);
@@ -67,6 +77,10 @@ void KLDocumentParamProxyObject::PostRequest()
 {
     if (m_eventPermit.available() == 0)
         return;
+    // Counted before the post: the request may be handled before postEvent returns.
+    const int queued = ++m_queued;
+    if (queued > m_peak)
+        m_peak = queued;
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(ApplyEventType)));
     m_eventPermit.acquire(m_eventPermit.available());
 }
@@ -75,6 +89,7 @@ void KLDocumentParamProxyObject::customEvent(QEvent* event)
 {
     if (event->type() != ApplyEventType)
         return;
+    --m_queued;
     m_pendingLock.lockForRead();
     if (!m_pending.isEmpty())
     {

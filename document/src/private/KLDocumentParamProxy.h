@@ -14,12 +14,18 @@
 #include <QtCore/QSemaphore>
 #include <QtCore/QThread>
 
+#include <atomic>
+
 class KLDocumentRGBA32i;
 class KLDocumentParamProxyObject;
 
 class KLDocumentParamProxy : public QThread
 {
     Q_OBJECT
+    // How many apply requests wait in the event queue now, and the most that
+    // ever waited at once; read through the property system by tests.
+    Q_PROPERTY(int queuedRequests READ QueuedRequests)
+    Q_PROPERTY(int peakQueuedRequests READ PeakQueuedRequests)
 
 public:
     explicit KLDocumentParamProxy(QObject* parent);
@@ -28,6 +34,8 @@ public:
 
     void SetDocument(KLDocumentRGBA32i* document);
     void SetOpacity(uint layerIndex, double opacity);
+    int QueuedRequests() const;
+    int PeakQueuedRequests() const;
 
 private:
     KLDocumentParamProxyObject* m_object;
@@ -42,6 +50,8 @@ public:
 
     void SetDocument(KLDocumentRGBA32i* document);
     void SetOpacity(uint layerIndex, double opacity);
+    int QueuedRequests() const { return m_queued; }
+    int PeakQueuedRequests() const { return m_peak; }
 
 signals:
     void OpacityChanged(uint layerIndex, double opacity);
@@ -59,4 +69,6 @@ private:
     QSemaphore m_eventPermit{1};
     QMap<QString, double> m_pending;
     KLDocumentRGBA32i* m_document = nullptr;
+    std::atomic<int> m_queued{0};
+    std::atomic<int> m_peak{0};
 };
