@@ -4,9 +4,22 @@
 #include "DocumentFixture.h"
 #include "KLPathsListModel.h"
 
+#include <QtCore/QThread>
+
 namespace
 {
 using Image = KLDocumentInterface::Image;
+
+// The document's parameter thread, found by its class among its children.
+QThread* ParameterThread(KLDocumentInterface* document)
+{
+    for (QThread* thread : document->findChildren<QThread*>())
+    {
+        if (qstrcmp(thread->metaObject()->className(), "KLDocumentParamProxy") == 0)
+            return thread;
+    }
+    return nullptr;
+}
 } // namespace
 
 class TestLayerProperties : public QObject
@@ -105,9 +118,16 @@ private slots:
         DocumentFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayers(QSize(8, 8), {1, 2, 3});
         QSignalSpy opacity(document, &KLDocumentInterface::OpacityChanged);
+        QThread* parameterThread = ParameterThread(document);
+        QVERIFY(parameterThread);
         for (int i = 1; i <= 1000; ++i)
+        {
             QVERIFY(document->SetOpacity(3, i / 1000.0));
+            QVERIFY(parameterThread->property("queuedRequests").toInt() <= 1);
+        }
         QTRY_COMPARE(document->GetOpacity(3), 1.0);
+        QCOMPARE(parameterThread->property("peakQueuedRequests").toInt(), 1);
+        QTRY_COMPARE(parameterThread->property("queuedRequests").toInt(), 0);
         document->SetOpacity(3, 0.25);
         QTRY_COMPARE(document->GetOpacity(3), 0.25);
         QTRY_VERIFY(!opacity.isEmpty() && opacity.last().at(1).toDouble() == 0.25);
