@@ -2,33 +2,20 @@
 
 #include "KLLog.h"
 #include "VNAdjustment.h"
-
-#include <QtCore/QMap>
-
-#include <algorithm>
-#include <mutex>
-
-class VNAdjustmentManagerPrivate
-{
-public:
-    explicit VNAdjustmentManagerPrivate(VNAdjustmentManager* owner)
-        : owner(owner)
-    {
-    }
-
-    VNAdjustmentManager* owner;
-    QMap<QString, VNAdjustment*> adjustments;
-    QStringList registered;
-    mutable std::mutex mutex;
-};
+#include "VNAdjustmentManager_p.h"
 
 namespace
 {
 VNAdjustmentManager* s_adjustmentManager = nullptr;
+
+QString AdjustmentIdOf(VNAdjustment* adjustment)
+{
+    return adjustment->GetAdjustmentUID();
+}
 } // namespace
 
 VNAdjustmentManager::VNAdjustmentManager()
-    : d(new VNAdjustmentManagerPrivate(this))
+    : d(new VNAdjustmentManagerPrivate)
 {
 }
 
@@ -56,21 +43,18 @@ void VNAdjustmentManager::ReleaseInstance()
 
 bool VNAdjustmentManager::Register(VNAdjustment* adjustment)
 {
+    using Added = VNIdRegistry<VNAdjustment>::Added;
     QString id;
+    switch (d->Registry().Add(adjustment, AdjustmentIdOf, id))
     {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (!adjustment ||
-            std::find(d->adjustments.cbegin(), d->adjustments.cend(), adjustment) != d->adjustments.cend())
-            return true;
-        id = adjustment->GetAdjustmentUID();
-        if (d->adjustments.contains(id))
-        {
-            KL_LOG_ERROR("src\\VNAdjustmentManager",
-                         QStringLiteral("id:%1 already registered.%2").arg(id, QStringLiteral("Tool is not registered.")));
-            return false;
-        }
-        d->adjustments.insert(id, adjustment);
-        d->registered << id;
+    case Added::Present:
+        return true;
+    case Added::Taken:
+        KL_LOG_ERROR("src\\VNAdjustmentManager",
+                     QStringLiteral("id:%1 already registered.%2").arg(id, QStringLiteral("Tool is not registered.")));
+        return false;
+    case Added::Stored:
+        break;
     }
     emit Registred(id, adjustment);
     return true;
@@ -78,34 +62,24 @@ bool VNAdjustmentManager::Register(VNAdjustment* adjustment)
 
 bool VNAdjustmentManager::Unregister(const QString& id)
 {
-    VNAdjustment* adjustment = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        const auto entry = d->adjustments.find(id);
-        if (entry == d->adjustments.end())
-            return false;
-        adjustment = entry.value();
-        d->adjustments.erase(entry);
-        d->registered.removeOne(id);
-    }
+    VNAdjustment* adjustment = d->Registry().Remove(id);
+    if (!adjustment)
+        return false;
     emit Unregistred(id, adjustment);
     return true;
 }
 
 VNAdjustment* VNAdjustmentManager::GetAdjustment(const QString& id)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->adjustments.value(id);
+    return d->Registry().Find(id);
 }
 
 QString VNAdjustmentManager::GetID(VNAdjustment* adjustment) const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return adjustment ? d->adjustments.key(adjustment) : QString();
+    return d->Registry().IdOf(adjustment);
 }
 
 QStringList VNAdjustmentManager::GetRegistered() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->registered;
+    return d->Registry().Ids();
 }

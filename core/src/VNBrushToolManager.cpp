@@ -3,10 +3,21 @@
 #include "KLLog.h"
 #include "VNBrushPlugin.h"
 #include "VNBrushToolManager_p.h"
+#include "VNIdRegistry.h"
 
 namespace
 {
 VNBrushToolManager* s_brushToolManager = nullptr;
+
+QString BrushIdOf(VNBrushPlugin* plugin)
+{
+    return plugin->GetUID();
+}
+
+VNIdRegistry<VNBrushPlugin> BrushRegistry(VNBrushToolManagerPrivate* d)
+{
+    return {d->plugins, d->registered, d->mutex};
+}
 } // namespace
 
 VNBrushToolManager::VNBrushToolManager()
@@ -38,20 +49,18 @@ void VNBrushToolManager::ReleaseInstance()
 
 bool VNBrushToolManager::Register(VNBrushPlugin* plugin)
 {
+    using Added = VNIdRegistry<VNBrushPlugin>::Added;
     QString id;
+    switch (BrushRegistry(d).Add(plugin, BrushIdOf, id))
     {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        if (!plugin || std::find(d->plugins.cbegin(), d->plugins.cend(), plugin) != d->plugins.cend())
-            return true;
-        id = plugin->GetUID();
-        if (d->plugins.contains(id))
-        {
-            KL_LOG_ERROR("src\\VNBrushToolManager",
-                         QStringLiteral("id:%1 already registered.%2").arg(id, QStringLiteral("Tool will not register.")));
-            return false;
-        }
-        d->plugins.insert(id, plugin);
-        d->registered << id;
+    case Added::Present:
+        return true;
+    case Added::Taken:
+        KL_LOG_ERROR("src\\VNBrushToolManager",
+                     QStringLiteral("id:%1 already registered.%2").arg(id, QStringLiteral("Tool will not register.")));
+        return false;
+    case Added::Stored:
+        break;
     }
     emit Registred(id, plugin);
     return true;
@@ -59,36 +68,26 @@ bool VNBrushToolManager::Register(VNBrushPlugin* plugin)
 
 bool VNBrushToolManager::Unregister(const QString& id)
 {
-    VNBrushPlugin* plugin = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(d->mutex);
-        const auto entry = d->plugins.find(id);
-        if (entry == d->plugins.end())
-            return false;
-        plugin = entry.value();
-        d->plugins.erase(entry);
-        d->registered.removeOne(id);
-    }
+    VNBrushPlugin* plugin = BrushRegistry(d).Remove(id);
+    if (!plugin)
+        return false;
     emit Unregistred(id, plugin);
     return true;
 }
 
 VNBrushPlugin* VNBrushToolManager::GetPlugin(const QString& id)
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->plugins.value(id);
+    return BrushRegistry(d).Find(id);
 }
 
 QString VNBrushToolManager::GetID(VNBrushPlugin* plugin) const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->plugins.key(plugin);
+    return BrushRegistry(d).IdOf(plugin);
 }
 
 QStringList VNBrushToolManager::GetRegistered() const
 {
-    std::lock_guard<std::mutex> lock(d->mutex);
-    return d->registered;
+    return BrushRegistry(d).Ids();
 }
 
 void VNBrushToolManager::SetMainBrushPlugin(VNBrushPlugin* plugin)
