@@ -11,7 +11,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QQueue>
-#include <QtCore/QXmlStreamReader>
+#include <QtCore/QStringView>
 #include <QtXml/QDomDocument>
 
 #include <memory>
@@ -22,26 +22,83 @@ const char* const readerLogPath = "src\\KLBatchDocumentReader";
 // Deeper texts are refused before the DOM parser, which recurses per level.
 const int readerMaxDepth = 1024;
 
+// Where the text from "from" on first holds the marker, or the end.
+const QChar* ReaderFind(const QChar* from, const QChar* end, const QString& marker)
+{
+    const int found = QStringView(from, end - from).indexOf(marker);
+    return found < 0 ? end : from + found + marker.size();
+}
+
+// Passes over a start tag or declaration up to its closing '>', stepping over
+// quoted values and, in declarations, over bracketed internal subsets.
+const QChar* ReaderSkipTag(const QChar* p, const QChar* end, bool* selfClosing)
+{
+    int brackets = 0;
+    QChar previous;
+    for (; p < end; ++p)
+    {
+        const QChar c = *p;
+        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
+        {
+            while (++p < end && *p != c)
+            {
+            }
+            if (p >= end)
+                return end;
+        }
+        else if (c == QLatin1Char('['))
+            ++brackets;
+        else if (c == QLatin1Char(']'))
+            --brackets;
+        else if (c == QLatin1Char('>') && brackets <= 0)
+        {
+            if (selfClosing)
+                *selfClosing = previous == QLatin1Char('/');
+            return p + 1;
+        }
+        previous = c;
+    }
+    return end;
+}
+
+// True unless the elements of the text nest deeper than the limit. A linear
+// scan of the markup (comments, character data sections, processing
+// instructions and declarations are passed over); it may only count deeper
+// than a parser would, never less deep.
 bool ReaderDepthAllowed(const QString& text)
 {
-    QXmlStreamReader reader(text);
+    const QChar* p = text.constData();
+    const QChar* const end = p + text.size();
     int depth = 0;
-    while (!reader.atEnd())
+    while (p < end)
     {
-        switch (reader.readNext())
+        if (*p++ != QLatin1Char('<') || p >= end)
+            continue;
+        const QStringView rest(p, qMin<qsizetype>(end - p, 8));
+        if (*p == QLatin1Char('/'))
         {
-        case QXmlStreamReader::StartElement:
+            depth = qMax(depth - 1, 0);
+            p = ReaderSkipTag(p, end, nullptr);
+        }
+        else if (*p == QLatin1Char('?'))
+            p = ReaderFind(p, end, QStringLiteral("?>"));
+        else if (rest.startsWith(QLatin1String("!--")))
+            p = ReaderFind(p + 3, end, QStringLiteral("-->"));
+        else if (rest.startsWith(QLatin1String("![CDATA[")))
+            p = ReaderFind(p + 8, end, QStringLiteral("]]>"));
+        else if (*p == QLatin1Char('!'))
+            p = ReaderSkipTag(p, end, nullptr);
+        else
+        {
             if (++depth > readerMaxDepth)
                 return false;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
+            bool selfClosing = false;
+            p = ReaderSkipTag(p, end, &selfClosing);
+            if (selfClosing)
+                --depth;
         }
     }
-    return !reader.hasError();
+    return true;
 }
 
 void ReadInputs(const QDomDocument& document, KLBatchInputModel* model)

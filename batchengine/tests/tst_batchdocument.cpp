@@ -506,6 +506,10 @@ void tst_batchdocument::brokenTextsRefused_data()
         tooDeep += QStringLiteral("</inputElement>");
     tooDeep += QStringLiteral("</input></root>");
     QTest::newRow("nesting 1025, well-formed") << tooDeep;
+    QString afterSubset = QStringLiteral("<!DOCTYPE batch [<!ELEMENT root ANY><!-- > -->]><root><input>");
+    for (int i = 0; i < 2000; ++i)
+        afterSubset += QStringLiteral("<inputElement type=\"0\" inputText=\"a>b/>\">");
+    QTest::newRow("deep after an internal subset") << afterSubset;
     QTest::newRow("garbage") << QStringLiteral("\x01\x02<<>>");
     QTest::newRow("unclosed attribute") << QStringLiteral("<!DOCTYPE batch><root name=\"x></root>");
 }
@@ -557,6 +561,19 @@ void tst_batchdocument::deepButAllowedNesting()
     KLBatchDocument copy(nullptr);
     QVERIFY(copy.Deserialize(document.Serialize()));
     QCOMPARE(copy.GetInputModel()->GetFileNodesCount(), 1);
+
+    // Markup that opens no element does not count.
+    QString hidden;
+    for (int i = 0; i < 3000; ++i)
+        hidden += QStringLiteral("<inputElement>");
+    const QString quiet = QStringLiteral(
+        "<?xml version=\"1.0\"?><!DOCTYPE batch [<!ENTITY e \"<x>\">]><root><!-- %1 --><input>"
+        "<inputElement inputText=\"a/>b\" type=\"1\" inputInfo='&lt;c>'/><?pi %1 ?></input>"
+        "<style><![CDATA[%1]]></style></root>").arg(hidden);
+    KLBatchDocument markup(nullptr);
+    QVERIFY(markup.Deserialize(quiet));
+    QCOMPARE(markup.GetInputModel()->index(0, 0).data().toString(), QStringLiteral("a/>b"));
+    QCOMPARE(markup.GetInputModel()->index(0, 0).data(Model::InfoRole).toString(), QStringLiteral("<c>"));
 }
 
 void tst_batchdocument::mutationsNeverCrash()
