@@ -36,6 +36,19 @@ QImage TransparentPicture(const QSize& size)
     return picture;
 }
 
+// The source rendered into a transparent picture of size at the zoom factor,
+// through the colour transform when one is given.
+QImage ScaledPicture(const Image& source, const QPointF& offset, double factor, const QSize& size,
+                     const KLColorTransformBase* transform)
+{
+    QImage picture = TransparentPicture(size);
+    if (transform)
+        ScaleImage(source, offset, factor, picture, *transform);
+    else
+        ScaleImage(source, offset, factor, picture);
+    return picture;
+}
+
 // The frame of a thumbnail of a document of the given size: the picture
 // filled with 0 and the scale of the document into it. False when the
 // document is empty and the picture is left null.
@@ -198,22 +211,14 @@ QImage KLDocumentRGBA32i::GetScaledLayerQImage(uint index, const QPointF& offset
                                                const KLColorTransformBase& transform) const
 {
     LayerSource source;
-    if (!CopyLayerSource(index, source))
-        return QImage();
-    QImage picture = TransparentPicture(size);
-    ScaleImage(source.image, offset, factor, picture, transform);
-    return picture;
+    return CopyLayerSource(index, source) ? ScaledPicture(source.image, offset, factor, size, &transform) : QImage();
 }
 
 QImage KLDocumentRGBA32i::GetScaledLayerQImage(uint index, const QPointF& offset, double factor,
                                                const QSize& size) const
 {
     LayerSource source;
-    if (!CopyLayerSource(index, source))
-        return QImage();
-    QImage picture = TransparentPicture(size);
-    ScaleImage(source.image, offset, factor, picture);
-    return picture;
+    return CopyLayerSource(index, source) ? ScaledPicture(source.image, offset, factor, size, nullptr) : QImage();
 }
 
 QImage KLDocumentRGBA32i::GetScaledLayerQImage(const QString& layerUID, double factor, QRect* rect) const
@@ -313,18 +318,12 @@ bool KLDocumentRGBA32i::CopyLayerRegion(uint index, const QPoint& pos, KLRGBA32i
 QImage KLDocumentRGBA32i::GetScaledComposition(const QPointF& offset, double factor, const QSize& size,
                                                const KLColorTransformBase& transform) const
 {
-    const Image styled = GetComposition();
-    QImage picture = TransparentPicture(size);
-    ScaleImage(styled, offset, factor, picture, transform);
-    return picture;
+    return ScaledPicture(GetComposition(), offset, factor, size, &transform);
 }
 
 QImage KLDocumentRGBA32i::GetScaledComposition(const QPointF& offset, double factor, const QSize& size) const
 {
-    const Image styled = GetComposition();
-    QImage picture = TransparentPicture(size);
-    ScaleImage(styled, offset, factor, picture);
-    return picture;
+    return ScaledPicture(GetComposition(), offset, factor, size, nullptr);
 }
 
 QImage KLDocumentRGBA32i::MakeDocumentThumbnail(const QSize& size, bool keepAspect) const

@@ -377,6 +377,7 @@ QImage KLDocumentRGBA32i::MakeMaskThumbnail(uint index, const QSize& size) const
         {
             QReadLocker tool(record.additionalMask->lock.data());
             toolSource = record.additionalMask->sourceImage;
+            maskOffset = record.additionalMask->sourceOffset;
             hasTool = true;
         }
         locks.Unlock();
@@ -388,18 +389,11 @@ QImage KLDocumentRGBA32i::MakeMaskThumbnail(uint index, const QSize& size) const
     if (canvas.width() == 0 && canvas.height() == 0)
         return picture;
     const double s = std::min(double(size.width()) / canvas.width(), double(size.height()) / canvas.height());
-    const QRect noClip(0, 0, -1, -1);
-    if (hasTool)
-    {
-        TransformImage(toolSource, QTransform::fromScale(s, s), picture, noClip);
-    }
-    else
-    {
-        QTransform transform;
-        transform.translate(maskOffset.x() * s, maskOffset.y() * s);
-        transform.scale(s, s);
-        TransformImage(mask, transform, picture, noClip);
-    }
+    // A tool mask's working copy stands at its own offset, like the mask.
+    QTransform transform;
+    transform.translate(maskOffset.x() * s, maskOffset.y() * s);
+    transform.scale(s, s);
+    TransformImage(hasTool ? toolSource : mask, transform, picture, QRect(0, 0, -1, -1));
     KLTCGrayscaleFromRGBA32iAlpha()(picture);
     return picture;
 }
