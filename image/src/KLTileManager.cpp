@@ -4,7 +4,7 @@
 #include "KLLog.h"
 #include "KLManagedFile.h"
 #include "KLSwapFilePrivate.h"
-#include "KLSwapFolderPrivate.h"
+#include "KLPrivateFolder.h"
 #include "KLTilePoolPrivate.h"
 
 #include <cstring>
@@ -96,7 +96,7 @@ KLTileManager::KLTileManager(bool newSwapFile, unsigned tileSize, unsigned ramTi
 {
     m_pool.reset(new KLTilePoolPrivate(m_ramTiles * m_tileSize));
 
-    const QString folder = KLSwapFolderPrivate::Prepare(KLFileIOManager::GetTemporaryPath());
+    const QString folder = KLPrivateFolder::PrepareTemporary(KLFileIOManager::GetTemporaryPath());
     if (folder.isEmpty() || !m_swapFileEntry->Open(folder, newSwapFile, m_swapFile.get()))
         throw KLTMSwapFileError();
 

@@ -3,6 +3,7 @@
 #include "KLLog.h"
 #include "KeloCommandData.h"
 #include "KeloReaderWriter.h"
+#include "KLPrivateFolder.h"
 #include "KeloTemporaryFiles.h"
 
 #include <exception>
@@ -70,7 +71,7 @@ void KeloCommandDataSerializer::WorkObject::SerializeData::Destroy()
 // next time it is given back.
 bool KeloCommandDataSerializer::WorkObject::SerializeData::Write()
 {
-    const QString folder = KeloTemporaryFiles::PrepareFolder(m_folder.path());
+    const QString folder = KLPrivateFolder::PrepareTemporary(m_folder.path());
     if (folder.isEmpty())
         return false;
     const QString name = folder + QLatin1Char('/') + KeloTemporaryFiles::NewFileName();

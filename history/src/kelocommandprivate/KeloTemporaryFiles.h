@@ -1,17 +1,12 @@
 #pragma once
-// Where undo data files live: a per-user folder below a base folder
-// (base + "/VarnexLabs-<uid>/Varnex/tmp"), every level a real directory of
-// ours with mode 0700, and files created exclusively (no links followed) with
-// mode 0600 under unpredictable names. The tile swap file lives in the same
-// folder below the system's temporary folder.
+// Undo data files live in the per-user temporary folder (KLPrivateFolder),
+// created exclusively (no links followed) with mode 0600 under unpredictable
+// names.
 
 #include <QtCore/QString>
 
 namespace KeloTemporaryFiles
 {
-// The folder's absolute path, made when missing; empty when a level cannot be
-// made or is not ours.
-QString PrepareFolder(const QString& base);
 // A new name "~varnxtmp." followed by 32 random hexadecimal digits.
 QString NewFileName();
 // A file descriptor of a new file at path, write-only; -1 when the file

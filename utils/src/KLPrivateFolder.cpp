@@ -1,4 +1,4 @@
-#include "KLSwapFolderPrivate.h"
+#include "KLPrivateFolder.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -26,11 +26,11 @@ bool MakePrivateLevel(const QString& path)
 }
 } // namespace
 
-QString KLSwapFolderPrivate::Prepare(const QString& base)
+QString KLPrivateFolder::Prepare(const QString& base, const QStringList& levels)
 {
-    QString path = QDir(base).absolutePath();
-    const QStringList levels = {QStringLiteral("VarnexLabs-%1").arg(::getuid()), QStringLiteral("Varnex"),
-                                QStringLiteral("tmp")};
+    QString path = QDir(base).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
+    if (!MakePrivateLevel(path))
+        return QString();
     for (const QString& level : levels)
     {
         path += QLatin1Char('/') + level;
@@ -38,4 +38,9 @@ QString KLSwapFolderPrivate::Prepare(const QString& base)
             return QString();
     }
     return path;
+}
+
+QString KLPrivateFolder::PrepareTemporary(const QString& base)
+{
+    return Prepare(base, {QStringLiteral("Varnex"), QStringLiteral("tmp")});
 }

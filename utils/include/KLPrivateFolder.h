@@ -1,0 +1,21 @@
+#pragma once
+
+#include "utils_export.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+// Folders of one user below a folder that every user shares (the system's
+// temporary folder): base + "/VarnexLabs-<uid>" and the levels below it. Every
+// level is created with mode 0700 and accepted only when it is a real directory
+// (not a link) owned by this user, so no one else can plant, swap or read the
+// swap file, the undo data or the pipes' sockets kept there.
+class UTILS_EXPORT KLPrivateFolder
+{
+public:
+    // The folder base + "/VarnexLabs-<uid>" + "/" + each level, made where
+    // missing; an empty string when a level cannot be made or is not ours.
+    static QString Prepare(const QString& base, const QStringList& levels = QStringList());
+    // The folder of temporary files: base + "/VarnexLabs-<uid>/Varnex/tmp".
+    static QString PrepareTemporary(const QString& base);
+};
