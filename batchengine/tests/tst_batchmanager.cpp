@@ -156,6 +156,7 @@ private slots:
     void serverLostAbortsSessions();
     void oneCloseMessageAtShutdown();
     void missingProgramIsRetriedLater();
+    void killWithoutWaitNeverWaits();
     void inputActionsAndHandlers();
 
 private:
@@ -489,6 +490,25 @@ void tst_batchmanager::missingProgramIsRetriedLater()
     QCOMPARE(int(starts), 3);
     QVERIFY2(elapsed >= 2500, qPrintable(QString::number(elapsed)));
     QVERIFY(!Manager::Instance()->CreateBatchSession());
+}
+
+void tst_batchmanager::killWithoutWaitNeverWaits()
+{
+    // A server that never ends by itself and never answers on the pipe.
+    qputenv("VARNEX_FAKE_SERVER_MODE", "idle");
+    Manager::InitInstance(m_dataFolder);
+    QTRY_COMPARE(ManagerLogCount(QStringLiteral("start ")), 1);
+    QElapsedTimer timer;
+    timer.start();
+    Manager::KillExistingBatchProcess(false);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // A listener on the pipe hears the close message with its empty data.
+    BatchTest::RawServer raw(QString::fromLatin1(managerTestPipe));
+    QVERIFY(raw.Listen());
+    Manager::KillExistingBatchProcess(false);
+    std::unique_ptr<QLocalSocket> peer(raw.Accept());
+    QVERIFY(peer);
+    QCOMPARE(BatchTest::ReadExactly(peer.get(), 16).toHex(), QByteArray("0000000c0000000400320031ffffffff"));
 }
 
 void tst_batchmanager::inputActionsAndHandlers()
