@@ -2,9 +2,10 @@
 #include "KLFilterProcessing.h"
 #include "TestTileStore.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QThread>
 #include <QtTest/QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -89,16 +90,16 @@ void TestFilterFrame::progressOfOneRun()
     KLBoxBlurProcessing processing(guard, cancel);
     FrameRecorder recorder;
     recorder.Attach(processing);
-    QThread* runner = nullptr;
-    const Image result = QtConcurrent::run([&] {
-                             runner = QThread::currentThread();
-                             return processing.run(FrameBoxData(source, 3));
-                         }).result();
+    Image result;
+    const std::unique_ptr<QThread> runner(
+        QThread::create([&] { result = processing.run(FrameBoxData(source, 3)); }));
+    runner->start();
+    QVERIFY(runner->wait(120000));
     QCOMPARE(recorder.ranges, (QVector<QPair<int, int>>{{0, 500}}));
     QCOMPARE(recorder.values.size(), 500);
     for (int i = 0; i < 500; ++i)
         QCOMPARE(recorder.values[i], i + 1);
-    QCOMPARE(recorder.threads, QSet<QThread*>{runner});
+    QCOMPARE(recorder.threads, QSet<QThread*>{runner.get()});
     QCOMPARE(processing.GetRangeValue(), 500);
     QCOMPARE(result.GetSize(), QSize(300, 200));
 }
@@ -152,7 +153,10 @@ void TestFilterFrame::cancelFromProgressSlot()
     KLGaussianBlurProcessing::BlurData data;
     data.source = source;
     data.radius = 1.0;
-    QtConcurrent::run([&] { return processing.run(data); }).waitForFinished();
+    Image result;
+    const std::unique_ptr<QThread> runner(QThread::create([&] { result = processing.run(data); }));
+    runner->start();
+    QVERIFY(runner->wait(120000));
     QCOMPARE(recorder.values.size(), stopAt);
     QCOMPARE(recorder.values.last(), stopAt);
     QCOMPARE(processing.GetMaximumRange(), 500);

@@ -1,14 +1,13 @@
 #include "FilterTestSupport.h"
 #include "KLFilterProcessing.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QAtomicInt>
-#include <QtCore/QFuture>
 #include <QtCore/QThread>
 #include <QtTest/QtTest>
 
 #include <climits>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -158,6 +157,8 @@ private slots:
     void parametersOutOfRange_data();
     void parametersOutOfRange();
     void threeTapStrengthBound();
+    void highPassOutOfRange_data();
+    void highPassOutOfRange();
     void highPassMidGrey();
     void highPassSecondRunUsesCache();
     void highPassSmallRadiusThroughSelection();
@@ -378,6 +379,41 @@ void TestFilters::threeTapStrengthBound()
     }
 }
 
+void TestFilters::highPassOutOfRange_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("opacity");
+    QTest::newRow("mode 7, opacity 1000") << 2.0 << 7 << 1000;
+    QTest::newRow("opacity -50") << 2.0 << 1 << -50;
+    QTest::newRow("radius NaN") << std::numeric_limits<double>::quiet_NaN() << 2 << 100;
+    QTest::newRow("radius 1e300") << 1e300 << 3 << 100;
+    QTest::newRow("radius -2") << -2.0 << 0 << 100;
+}
+
+// Stored records may hold any value: a defined image of the source's size,
+// whole and through a selection, and the sanitizers stay quiet.
+void TestFilters::highPassOutOfRange()
+{
+    QFETCH(double, radius);
+    QFETCH(int, mode);
+    QFETCH(int, opacity);
+    QReadWriteLock guard;
+    bool cancel = false;
+    KLHighPassProcessing::HighPassData data;
+    data.source = FilterTest::ToImage(FilterTest::MakeGrid(9, 5, 42));
+    data.radius = radius;
+    data.mode = mode;
+    data.opacity = opacity;
+    HighPassCache whole;
+    QCOMPARE(RunHighPass(data, whole, guard, cancel).result.GetSize(), QSize(9, 5));
+    data.selection = FilterTest::ToImage(SelectionMask(QSize(9, 5), QRect(2, 1, 4, 3), 255));
+    data.selectionRect = QRect(2, 1, 4, 3);
+    HighPassCache selected;
+    QCOMPARE(RunHighPass(data, selected, guard, cancel).result.GetSize(), QSize(9, 5));
+    QCOMPARE(selected.image.GetSize(), QSize(4, 3));
+}
+
 // An opaque uniform image: the detail is mid grey with the image's alpha,
 // and composed normally at full opacity it replaces the image.
 void TestFilters::highPassMidGrey()
@@ -513,27 +549,30 @@ void TestFilters::highPassPathsAgainstWriter()
     });
     writer->start();
     QTRY_VERIFY(writes.loadRelaxed() > 0); // the writer is in its loop
-    QFuture<Image> future = QtConcurrent::run([&] {
+    Image result;
+    const std::unique_ptr<QThread> runner(QThread::create([&] {
         KLHighPassProcessing processing(guard, cancel, cache.lock, cache.radius, cache.image);
-        return processing.run(data);
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000);
+        result = processing.run(data);
+    }));
+    runner->start();
+    const bool ended = runner->wait(60000);
     stop.storeRelease(1);
     writer->wait();
     delete writer;
+    QVERIFY(ended);
     QVERIFY(guard.tryLockForWrite());
     guard.unlock();
     QVERIFY(cache.lock.tryLockForWrite());
     cache.lock.unlock();
     if (cancelled)
     {
-        QVERIFY(FilterTest::FromImage(future.result()) == grid);
+        QVERIFY(FilterTest::FromImage(result) == grid);
         QCOMPARE(cache.radius, cached ? 3.0 : -1.0);
     }
     else
     {
         QCOMPARE(cache.radius, 3.0);
-        QVERIFY(!(FilterTest::FromImage(future.result()) == grid));
+        QVERIFY(!(FilterTest::FromImage(result) == grid));
     }
 }
 
