@@ -179,6 +179,52 @@ private slots:
         QVERIFY(CompositeProbe::Same(document->CopyAdditionalLayerSource(1), before));
     }
 
+    void selectionLimitsTheMergeAndCopiesShowTheTool()
+    {
+        DocumentFixture fixture;
+        const QSize size(200, 150);
+        const QPoint offset(-20, 9);
+        const QSize layerSize(180, 100);
+        KLDocumentInterface* document = ToolDocument(fixture, size, layerSize, offset);
+        QVERIFY(document->CreateAdditionalLayer(1, true));
+        QVERIFY(document->SetAdditionalLayerOpacity(1, 0.6));
+        const QRect painted(10, 30, 150, 80);
+        document->LockAdditionalLayerForWrite(1);
+        PaintTool(*document->GetAdditionalLayer(1), painted, ToolPaint);
+        document->UnlockAdditionalLayer(1);
+        // The selection: a graded block that covers part of the painted area.
+        Image selection = DocumentFixture::Filled(QSize(90, 60), 0xFF000000u);
+        BlendOn(DocumentFixture::Filled(QSize(30, 60), 0x60000000u), QRect(0, 0, 30, 60), KLBlendMode::Source,
+                selection, QRect(0, 0, 30, 60), 1.0, false);
+        const QPoint selectionOffset(40, 50);
+        document->SetSelectionMask(selection, selectionOffset);
+        document->DeleteSelectionFromLayer(1, painted);
+
+        // By hand: the layer's pixels over the canvas, the tool laid over
+        // them through the selection.
+        Image expected(unsigned(size.width()), unsigned(size.height()));
+        const Image layer = DocumentFixture::Filled(layerSize, ToolLayerColour);
+        CompositeProbe::DrawAt(layer, offset, expected, [&](const QRect& source, const QRect& target) {
+            BlendOn(layer, source, KLBlendMode::Source, expected, target, 1.0, false);
+        });
+        const Image tool = DocumentFixture::Filled(painted.size(), ToolPaint);
+        BlendMaskOn(tool, tool.GetRect(), KLBlendModeFromLayerCode(0), expected, painted, 0.6, selection,
+                    painted.translated(-selectionOffset), false, false);
+        const QPoint sourceOffset = document->GetAdditionalLayerSourceRect(1).topLeft();
+        const Image merged =
+            document->CopyAdditionalLayerSource(1).Copy(QRect(-sourceOffset, size));
+        QVERIFY(CompositeProbe::Same(merged, expected));
+
+        // The copy of the tool image over a rectangle reaching past the canvas.
+        const Image copied = document->CopyAdditionalLayerRect(1, QRect(150, 100, 80, 80));
+        QCOMPARE(copied.GetSize(), QSize(80, 80));
+        QCOMPARE(copied.GetColor(5, 5).argb, ToolPaint);
+        QCOMPARE(copied.GetColor(15, 5).argb, 0u);
+        QCOMPARE(copied.GetColor(60, 60).argb, 0u);
+        const QImage view = document->GetScaledAdditionalLayerQImage(1, QPointF(10, 30), 0.5, QSize(10, 10));
+        QCOMPARE(view.pixel(0, 0), ToolPaint);
+    }
+
     void toolMaskComposesAsTheReference()
     {
         DocumentFixture fixture;
