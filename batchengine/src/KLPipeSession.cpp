@@ -1,9 +1,11 @@
 #include "KLPipeSession.h"
 
+#include "KLLog.h"
 #include "KLPipeSessionPrivate.h"
-#include "KLUserRuntimeFolder.h"
+#include "KLPrivateFolder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 
 KLPipeSession::KLPipeSession(const QString& pipeName, QObject* parent)
     : QThread(parent)
@@ -92,8 +94,13 @@ bool KLPipeSession::WaitForConnected(int msecs)
 
 QString KLPipeSession::SocketPath(const QString& pipeName)
 {
-    const QString folder = KLUserRuntimeFolder::Path();
+    const QString folder = KLPrivateFolder::Prepare(QDir::tempPath());
     if (folder.isEmpty())
+    {
+        KL_LOG_ERROR("src\\KLPipeSession",
+                     QStringLiteral("The folder of the pipes in %1 is not a private folder of this user.")
+                         .arg(QDir::tempPath()));
         return QString();
+    }
     return folder + QLatin1Char('/') + pipeName.mid(pipeName.lastIndexOf(QLatin1Char('\\')) + 1);
 }

@@ -63,7 +63,7 @@ private slots:
     void reconnectAsServerComesAndGoes();
     void manySessionsMadeAndDestroyed();
     void peerOfAnotherUserIsDropped();
-    void wrongModeFolderIsRefused();
+    void folderOpenToOthersIsClosed();
 };
 
 void tst_pipesession::socketPathIsInPrivateFolder()
@@ -386,20 +386,18 @@ void tst_pipesession::peerOfAnotherUserIsDropped()
     QCOMPARE(incoming.count(), 0);
 }
 
-void tst_pipesession::wrongModeFolderIsRefused()
+void tst_pipesession::folderOpenToOthersIsClosed()
 {
     const QString name = UniquePipeName();
     const QString folder = QDir(QDir::tempPath()).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
     QVERIFY(!KLPipeSession::SocketPath(name).isEmpty());
     const QByteArray native = QFile::encodeName(folder);
     QCOMPARE(::chmod(native.constData(), 0755), 0);
-    QVERIFY(KLPipeSession::SocketPath(name).isEmpty());
-    {
-        KLPipeSession session(name, nullptr);
-        QVERIFY(!session.WaitForConnected(2000));
-    }
-    QCOMPARE(::chmod(native.constData(), 0700), 0);
+    // Our own folder that others may enter is closed to them before it is used.
     QVERIFY(!KLPipeSession::SocketPath(name).isEmpty());
+    struct stat info;
+    QCOMPARE(::lstat(native.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0700);
     // A link in the folder's place is refused as well.
     const QString moved = folder + QStringLiteral("-moved");
     QVERIFY(QDir().rename(folder, moved));
