@@ -40,8 +40,14 @@ KLCanvasSteps::Image KLCanvasSteps::PartOf(const Image& image, const QRect& rect
 
 void KLCanvasSteps::CommitSelectionMask(KLDocumentInterface* document, const Image& mask)
 {
+    // The old mask's tiles are let go after the lock, so readers do not wait
+    // for them to be freed.
+    Image old;
     KLDocumentSelectionLockerForWrite locker(document);
-    document->BeginEditSelection() = mask;
+    Image& current = document->BeginEditSelection();
+    old = current;
+    current = mask;
+    locker.Unlock();
 }
 
 bool KLCanvasSteps::WriteLittleEndian32(IWriter* writer, quint32 value)
