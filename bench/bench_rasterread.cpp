@@ -2,7 +2,7 @@
 // reader beside Magick::Image::read of the same file in the same run. The
 // reader decodes through ImageMagick and then moves the pixels into the
 // tiled image, so ImageMagick's own read is the floor; the counter "ratio"
-// of each reader run is its time over ImageMagick's (aim: within 1.2).
+// is the reader's time over ImageMagick's (aim: within 1.2).
 #include "BenchSupport.h"
 #include "VNImageFilesReader.h"
 
@@ -65,48 +65,50 @@ private:
 };
 
 RasterFiles* g_files = nullptr;
-std::map<std::string, double> g_magickSeconds;
 
-void BM_MagickRead(benchmark::State& state)
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration reads the file once with ImageMagick and once with the
+// reader, one right after the other, so that both meet the same load on the
+// machine; the iteration time is the reader's, the counters give both means
+// and their ratio.
+void BM_RasterRead(benchmark::State& state)
 {
     const char* format = Formats[state.range(0)];
     const std::string& path = g_files->Path(format);
-    double seconds = 0;
+    const QString qpath = QString::fromStdString(path);
+    double magickSeconds = 0;
+    double readerSeconds = 0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        Magick::Image image;
-        image.read(path);
-        benchmark::DoNotOptimize(image.columns());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    g_magickSeconds[format] = seconds / double(state.iterations());
-    state.SetLabel(format);
-}
+        auto start = std::chrono::steady_clock::now();
+        {
+            Magick::Image image;
+            image.read(path);
+            benchmark::DoNotOptimize(image.columns());
+        }
+        magickSeconds += Seconds(start);
 
-void BM_ReaderRead(benchmark::State& state)
-{
-    const char* format = Formats[state.range(0)];
-    const QString path = QString::fromStdString(g_files->Path(format));
-    double seconds = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
+        start = std::chrono::steady_clock::now();
         VNImageFilesReader reader;
-        const VNImageFilesReader::Image image = reader.Read(path, false, nullptr);
+        const VNImageFilesReader::Image image = reader.Read(qpath, false, nullptr);
         if (reader.GetLastError() != 0 || image.GetWidth() != Width)
             state.SkipWithError("read failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double own = Seconds(start);
+        readerSeconds += own;
+        state.SetIterationTime(own);
     }
-    const double own = seconds / double(state.iterations());
-    if (g_magickSeconds.count(format))
-        state.counters["ratio"] = own / g_magickSeconds[format];
+    const double n = double(state.iterations());
+    state.counters["magick_ms"] = magickSeconds / n * 1000.0;
+    state.counters["reader_ms"] = readerSeconds / n * 1000.0;
+    state.counters["ratio"] = readerSeconds / magickSeconds;
     state.SetLabel(format);
 }
 
-// ImageMagick first, so that each reader run can report its ratio.
-BENCHMARK(BM_MagickRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ReaderRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RasterRead)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 } // namespace
 
 int main(int argc, char** argv)
