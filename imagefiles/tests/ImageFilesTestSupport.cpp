@@ -16,13 +16,6 @@
 
 #include <cmath>
 
-// ImageMagick 6.9's PNM coder never frees the comment string it reads while
-// pinging a file; the leak report of such a string ends in AcquireString.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
-{
-    return "leak:AcquireString\n";
-}
-
 // Every class runs under the application object, whose user values hold the
 // colour management policies.
 VARNEX_TEST_APPLICATION(VNApplication)
