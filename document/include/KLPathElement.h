@@ -9,6 +9,9 @@
 #include <QtCore/QPair>
 #include <QtCore/QPointF>
 
+class QPainterPath;
+class QTransform;
+
 class DOCUMENT_EXPORT KLPathElement
 {
 public:
@@ -35,6 +38,16 @@ public:
     bool GetBrokenFlag() const { return m_broken; }
     void SetBrokenFlag(bool broken) { m_broken = broken; }
 
+    // Moves the anchor to point; the handles keep their offsets from it.
+    void MoveTo(const QPointF& point);
+    void Translate(const QPointF& delta);
+    void Transfrom(const QTransform& transform);
+
+    // Points equal within 1e-12 per coordinate and the same type; the broken
+    // flag takes no part.
+    bool operator==(const KLPathElement& other) const;
+    bool operator!=(const KLPathElement& other) const { return !(*this == other); }
+
 private:
     QPointF m_center;
     QPointF m_in;
@@ -46,3 +59,14 @@ private:
 using KLPathNodes = QList<KLPathElement>;
 // A path: its subpaths in order, each with its combining operation.
 using KLPath = QList<QPair<KLPathNodes, int>>;
+
+DOCUMENT_EXPORT QPainterPath ConvertFrom(const KLPathNodes& nodes);
+DOCUMENT_EXPORT KLPathNodes ConvertTo(const QPainterPath& path);
+DOCUMENT_EXPORT void TransformPath(KLPathNodes& nodes, const QTransform& transform);
+// The point of the list's segments nearest to point; segment (the index of the
+// segment's first node, -1 when there is none) and t (the curve parameter on
+// it) may be null.
+DOCUMENT_EXPORT QPointF NearestPoint(const QPointF& point, const KLPathNodes& nodes, int* segment, double* t);
+// Splits the segment nearest to point there; the new node's index, or -1 when
+// nothing was inserted.
+DOCUMENT_EXPORT int InsertPoint(const QPointF& point, KLPathNodes& nodes);

@@ -7,6 +7,7 @@
 
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QSize>
+#include <QtGui/QPainterPath>
 #include <QtGui/QStandardItemModel>
 
 class DOCUMENT_EXPORT KLPathsListModel : public QStandardItemModel
@@ -31,10 +32,26 @@ public:
     QSize GetSpaceSize() const;
 
     QList<KLPath> GetPaths() const;
+    KLPath GetPath(int index) const;
     QString GetPathName(int index) const;
+    // The combined shape of path: its subpaths' shapes joined in order by
+    // their operations.
+    QPainterPath CalcShape(const KLPath& path) const;
+
+    void InsertPath(int index, const KLPath& path, const QString& name);
     void PushBackPath(const KLPath& path, const QString& name);
+    bool SetPath(int index, const KLPath& path);
+
+signals:
+    void SubpathInserted(int pathIndex, int subpathIndex);
+    void SubpathChanged(int pathIndex, int subpathIndex);
+    void ChangesCommitted(int pathIndex, int subpathIndex);
+    void SubpathRemoved(int pathIndex, int subpathIndex);
 
 private:
+    void UpdateItemDecoration(int index);
+    void UpdateItemsDecorations();
+
     mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
     QList<KLPath> m_paths;
     double m_thumbnailScale = 1.0;

@@ -136,7 +136,11 @@ void KLDocumentInterface::MoveToSelection(const QPoint& pos)
         return;
     emit AboutSelectionMove();
     const QPoint old = m_selectionOffset;
-    m_selectionOffset = pos;
+    {
+        // Readers take the mask and its offset together under this lock.
+        QWriteLocker locker(&m_selectionLock);
+        m_selectionOffset = pos;
+    }
     emit SelectionMovedTo(old, pos);
 }
 

@@ -13,21 +13,10 @@
 
 #include <QtCore/QTemporaryDir>
 
-#include <type_traits>
 
 namespace
 {
 using CropTestImage = HistoryFixture::Image;
-
-// Whether the paths model replaces whole paths yet.
-template <class Model, class = void>
-struct CropModelSetsPaths : std::false_type
-{
-};
-template <class Model>
-struct CropModelSetsPaths<Model, decltype(void(std::declval<Model&>().SetPath(0, KLPath())))> : std::true_type
-{
-};
 
 CropTestImage CropLayerImage(KLDocumentInterface* document, uint index)
 {
@@ -276,8 +265,6 @@ private slots:
 
     void paths()
     {
-        if (!CropModelSetsPaths<KLPathsListModel>::value)
-            QSKIP("The paths model has no SetPath(int, const KLPath&) to replace a path with yet");
         HistoryFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayer(QSize(100, 100), 0xFF000000);
         KLPathNodes nodes{KLPathElement(QPointF(10, 20), KLPathElement::StartPoint),

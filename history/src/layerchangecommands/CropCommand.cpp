@@ -185,30 +185,6 @@ void CropRestoreLayer(KLDocumentInterface* document, const CropCommandData& valu
     }
 }
 
-// The paths model replaces a whole path through SetPath; a model that does
-// not offer it yet keeps its paths.
-template <class Model>
-auto CropSetPath(Model& model, int row, const KLPath& path, int) -> decltype(model.SetPath(row, path))
-{
-    return model.SetPath(row, path);
-}
-
-template <class Model>
-bool CropSetPath(Model&, int, const KLPath&, long)
-{
-    return false;
-}
-
-void CropMapNodes(KLPathNodes& nodes, const QTransform& transform)
-{
-    for (KLPathElement& node : nodes)
-    {
-        node.SetCenterPoint(transform.map(node.GetCenterPoint()));
-        node.SetInPoint(transform.map(node.GetInPoint()));
-        node.SetOutPoint(transform.map(node.GetOutPoint()));
-    }
-}
-
 // Every stored path, mapped through transform, as the model's path of its
 // row; the stored paths are those before the crop.
 void CropSetPaths(KLDocumentInterface* document, const CropCommandData& values, const QTransform& transform)
@@ -221,8 +197,8 @@ void CropSetPaths(KLDocumentInterface* document, const CropCommandData& values, 
     {
         KLPath path = paths.at(row);
         for (auto& subpath : path)
-            CropMapNodes(subpath.first, transform);
-        CropSetPath(*model, row, path, 0);
+            TransformPath(subpath.first, transform);
+        model->SetPath(row, path);
     }
 }
 
