@@ -24,7 +24,7 @@ struct FakeGroup
     QStringList formats;
 };
 
-struct FakeImageFileSpec
+struct FakeImageFileSetup
 {
     QString uid = QStringLiteral("{7e0f0000-0000-0000-0000-0000000000a0}");
     // Formats in the plug-in's order with their flags: 1 read, 2 write.
@@ -93,8 +93,8 @@ class FakeImageFilePlugin : public VNImageFilePlugin
 {
     Q_OBJECT
 public:
-    explicit FakeImageFilePlugin(const FakeImageFileSpec& spec)
-        : spec(spec)
+    explicit FakeImageFilePlugin(const FakeImageFileSetup& setup)
+        : setup(setup)
     {
     }
     ~FakeImageFilePlugin() override
@@ -105,22 +105,22 @@ public:
 
     QString GetName() override { return QStringLiteral("Fake image files"); }
     int GetVersion() override { return 1; }
-    QString GetUID() override { return spec.uid; }
-    QStringList GetReaderUIDs() override { return spec.readerUIDs; }
+    QString GetUID() override { return setup.uid; }
+    QStringList GetReaderUIDs() override { return setup.readerUIDs; }
     QString GetReaderName(const QString&) override { return {}; }
-    QStringList GetWriterUIDs() override { return spec.writerUIDs; }
+    QStringList GetWriterUIDs() override { return setup.writerUIDs; }
     QString GetWriterName(const QString&) override { return {}; }
     QStringList GetReadFormats() override
     {
         QStringList formats;
-        for (const auto& format : spec.formats)
+        for (const auto& format : setup.formats)
             formats << format.first;
         return formats;
     }
     QStringList GetGroups() override
     {
         QStringList uids;
-        for (const FakeGroup& group : spec.groups)
+        for (const FakeGroup& group : setup.groups)
             uids << group.uid;
         return uids;
     }
@@ -128,7 +128,7 @@ public:
     QStringList GetGroupFormats(const QString& uid) override { return Group(uid).formats; }
     int GetFormatCapabilities(const QString& format) override
     {
-        for (const auto& entry : spec.formats)
+        for (const auto& entry : setup.formats)
         {
             if (entry.first == format.toLower())
                 return entry.second;
@@ -137,16 +137,16 @@ public:
     }
     VNImageFileReader* CreateReader(const QString& key) override
     {
-        if (!(GetFormatCapabilities(key) & 1) || spec.readerUIDs.isEmpty())
+        if (!(GetFormatCapabilities(key) & 1) || setup.readerUIDs.isEmpty())
             return nullptr;
-        return CreateReaderByUID(spec.readerUIDs.first());
+        return CreateReaderByUID(setup.readerUIDs.first());
     }
     VNImageFileReader* CreateReaderByUID(const QString& key) override
     {
-        if (!spec.readerUIDs.contains(key))
+        if (!setup.readerUIDs.contains(key))
             return nullptr;
         QStringList readable;
-        for (const auto& entry : spec.formats)
+        for (const auto& entry : setup.formats)
         {
             if (entry.second & 1)
                 readable << entry.first;
@@ -158,13 +158,13 @@ public:
     }
     VNImageFileWriter* CreateWriter(const QString& key) override
     {
-        if (!(GetFormatCapabilities(key) & 2) || spec.writerUIDs.isEmpty())
+        if (!(GetFormatCapabilities(key) & 2) || setup.writerUIDs.isEmpty())
             return nullptr;
-        return CreateWriterByUID(spec.writerUIDs.first());
+        return CreateWriterByUID(setup.writerUIDs.first());
     }
     VNImageFileWriter* CreateWriterByUID(const QString& key) override
     {
-        if (!spec.writerUIDs.contains(key))
+        if (!setup.writerUIDs.contains(key))
             return nullptr;
         auto* writer = new FakeWriter(key);
         QMutexLocker lock(&mutex);
@@ -210,7 +210,7 @@ public:
 private:
     FakeGroup Group(const QString& uid) const
     {
-        for (const FakeGroup& group : spec.groups)
+        for (const FakeGroup& group : setup.groups)
         {
             if (group.uid == uid)
                 return group;
@@ -218,7 +218,7 @@ private:
         return {};
     }
 
-    FakeImageFileSpec spec;
+    FakeImageFileSetup setup;
     // Readers and writers are made and released from several threads.
     mutable QMutex mutex;
     QSet<VNImageFileReader*> readers;

@@ -14,32 +14,32 @@ const QString BitmapGroup = QStringLiteral("{00000000-0000-0000-0000-00000000001
 const QString JpegGroup = QStringLiteral("{00000000-0000-0000-0000-000000000011}");
 const QString GifGroup = QStringLiteral("{00000000-0000-0000-0000-000000000012}");
 
-FakeImageFileSpec PictureSpec()
+FakeImageFileSetup PictureSpec()
 {
-    FakeImageFileSpec spec;
-    spec.uid = QStringLiteral("{7e0f0000-0000-0000-0000-0000000000a1}");
-    spec.formats = {{QStringLiteral("jpg"), 3},
+    FakeImageFileSetup setup;
+    setup.uid = QStringLiteral("{7e0f0000-0000-0000-0000-0000000000a1}");
+    setup.formats = {{QStringLiteral("jpg"), 3},
                     {QStringLiteral("jpeg"), 3},
                     {QStringLiteral("bmp"), 1},
                     {QStringLiteral("gif"), 2}};
-    spec.groups = {{BitmapGroup, QStringLiteral("Bitmap files"), {QStringLiteral("bmp")}},
+    setup.groups = {{BitmapGroup, QStringLiteral("Bitmap files"), {QStringLiteral("bmp")}},
                    {JpegGroup, QStringLiteral("JPEG files"), {QStringLiteral("jpg"), QStringLiteral("jpeg")}},
                    {GifGroup, QStringLiteral("GIF files"), {QStringLiteral("gif")}}};
-    spec.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d1}")};
-    spec.writerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d2}")};
-    return spec;
+    setup.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d1}")};
+    setup.writerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d2}")};
+    return setup;
 }
 
 // A second plug-in that also reads jpg, under another name for the JPEG group.
-FakeImageFileSpec SecondJpegSpec()
+FakeImageFileSetup SecondJpegSpec()
 {
-    FakeImageFileSpec spec;
-    spec.uid = QStringLiteral("{7e0f0000-0000-0000-0000-0000000000a2}");
-    spec.formats = {{QStringLiteral("jpg"), 1}, {QStringLiteral("jfif"), 1}};
-    spec.groups = {{JpegGroup, QStringLiteral("Other JPEG name"), {QStringLiteral("jfif"), QStringLiteral("jpg")}}};
-    spec.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d1}"),
+    FakeImageFileSetup setup;
+    setup.uid = QStringLiteral("{7e0f0000-0000-0000-0000-0000000000a2}");
+    setup.formats = {{QStringLiteral("jpg"), 1}, {QStringLiteral("jfif"), 1}};
+    setup.groups = {{JpegGroup, QStringLiteral("Other JPEG name"), {QStringLiteral("jfif"), QStringLiteral("jpg")}}};
+    setup.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d1}"),
                        QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d3}")};
-    return spec;
+    return setup;
 }
 } // namespace
 

@@ -9,12 +9,12 @@
 
 namespace
 {
-FakeImageFileSpec PoolSpec()
+FakeImageFileSetup PoolSpec()
 {
-    FakeImageFileSpec spec;
-    spec.formats = {{QStringLiteral("jpg"), 3}, {QStringLiteral("jpeg"), 1}, {QStringLiteral("gif"), 2}};
-    spec.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000e1}")};
-    return spec;
+    FakeImageFileSetup setup;
+    setup.formats = {{QStringLiteral("jpg"), 3}, {QStringLiteral("jpeg"), 1}, {QStringLiteral("gif"), 2}};
+    setup.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000e1}")};
+    return setup;
 }
 
 // What the callbacks saw, reached through their context.
@@ -70,7 +70,7 @@ private slots:
     {
         VNImageFileManager* manager = VNImageFileManager::GetInstance();
         // A plug-in that reads png but makes no reader gets no pool.
-        FakeImageFileSpec readerless;
+        FakeImageFileSetup readerless;
         readerless.formats = {{QStringLiteral("png"), 1}};
         FakeImageFilePlugin noReaders(readerless);
         manager->Register(&noReaders);

@@ -31,7 +31,7 @@ public:
         bool Write(QDataStream& stream) const;
         bool Read(QDataStream& stream);
 
-        // All five fields; the colours as QColor values (spec and components).
+        // All five fields; the colours as QColor values (colour model and components).
         bool operator==(const Params& other) const;
         bool operator!=(const Params& other) const { return !(*this == other); }
     };

@@ -11,13 +11,13 @@ class ImageFilesPluginContainer : public TestContainer
 public:
     void CreatePlugins() override
     {
-        FakeImageFileSpec spec;
-        spec.formats = {{QStringLiteral("tpa"), 3}, {QStringLiteral("tpb"), 1}};
-        spec.groups = {{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b1}"), QStringLiteral("Test pictures"),
+        FakeImageFileSetup setup;
+        setup.formats = {{QStringLiteral("tpa"), 3}, {QStringLiteral("tpb"), 1}};
+        setup.groups = {{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b1}"), QStringLiteral("Test pictures"),
                         {QStringLiteral("tpa"), QStringLiteral("tpb")}}};
-        spec.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b2}")};
-        spec.writerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b3}")};
-        RegisterPlugin(new FakeImageFilePlugin(spec));
+        setup.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b2}")};
+        setup.writerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b3}")};
+        RegisterPlugin(new FakeImageFilePlugin(setup));
     }
 };
 
