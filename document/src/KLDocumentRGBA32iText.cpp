@@ -60,6 +60,11 @@ bool KLDocumentRGBA32i::ConvertTextToImageLayer(uint index)
             raster->opacity = text->opacity;
             raster->flags = text->flags;
             raster->uid = text->uid;
+            // The mask stays with the layer: dropping it while the mask flags
+            // stay set would lose the user's mask.
+            raster->mask = text->mask;
+            raster->maskOffset = text->maskOffset;
+            raster->maskType = text->maskType;
         }
         m_store.layers[index] = LayerEntry{RasterLayer, std::move(raster)};
     }

@@ -1,0 +1,208 @@
+#include "KLImageHelper.h"
+
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "KLTextHelper.h"
+
+#include <QtCore/QLineF>
+#include <QtGui/QMatrix4x4>
+
+KLImageHelper::KLImageHelper()
+    : m_textHelper(new KLTextHelper(2.0f))
+    , m_ownsTextHelper(true)
+{
+}
+
+KLImageHelper::KLImageHelper(KLTextHelper& textHelper)
+    : m_textHelper(&textHelper)
+    , m_ownsTextHelper(false)
+{
+}
+
+KLImageHelper::~KLImageHelper()
+{
+    if (m_ownsTextHelper)
+        delete m_textHelper;
+}
+
+void KLImageHelper::InitHelper(int style, bool orientation, double bend, double hDistortion, double vDistortion,
+                               const QString& text, const QFont& font, const QBrush& brush)
+{
+    m_textHelper->SetText(text);
+    m_textHelper->SetFont(font);
+    m_textHelper->SetColor(brush.color());
+    m_textHelper->SetStyle(style);
+    m_textHelper->SetOrientation(orientation);
+    m_textHelper->SetBend(bend);
+    m_textHelper->SetHDistortion(hDistortion);
+    m_textHelper->SetVDistortion(vDistortion);
+    m_textHelper->SetTransform(QMatrix4x4());
+}
+
+void KLImageHelper::InitHelper(KLDocumentInterface* document, uint index)
+{
+    InitHelper(document->GetTextLayerStyle(index), document->GetTextLayerOrientation(index),
+               document->GetTextLayerBend(index), document->GetTextLayerHDistortion(index),
+               document->GetTextLayerVDistortion(index), document->GetLayerText(index), document->GetLayerFont(index),
+               document->GetLayerBrush(index));
+    m_textHelper->SetTransform(document->GetTextLayerTransformation(index));
+}
+
+void KLImageHelper::SetRenderMode(int mode)
+{
+    m_textHelper->SetRenderMode(mode);
+}
+
+void KLImageHelper::CreatePathWithDeformation(QRectF& rect, QRectF& rect2)
+{
+    const QMatrix4x4 kept = m_textHelper->GetTransform();
+    m_textHelper->SetTransform(QMatrix4x4());
+    m_path = QPainterPath();
+    QPointF origin;
+    m_textHelper->CreatePathByTextWithDeformationWithRect(m_path, rect, rect2, origin);
+    m_origin = origin;
+    m_path.translate(-m_origin);
+    rect.moveTopLeft(rect.topLeft() - m_origin);
+    m_textHelper->SetTransform(kept);
+}
+
+QRect KLImageHelper::GetBaseRect() const
+{
+    return m_path.boundingRect().toRect();
+}
+
+KLImageHelper::Image KLImageHelper::GetLastImage() const
+{
+    return m_lastImage;
+}
+
+QPainterPath KLImageHelper::PlacePath(QPainterPath path, const QPoint& position)
+{
+    const QMatrix4x4 kept = m_textHelper->GetTransform();
+    const QTransform textTransform = kept.toTransform();
+    const QRectF bounds = path.boundingRect();
+    QMatrix4x4 placing;
+    if (textTransform.isIdentity())
+        placing.translate(position.x(), position.y());
+    else
+    {
+        placing = kept;
+        path.translate(-m_origin);
+    }
+    m_textHelper->SetTransform(placing);
+    QRectF mapped;
+    QPointF point;
+    QPainterPath result = m_textHelper->TransformPathWithRect(path, bounds, mapped, point);
+    m_textHelper->SetTransform(kept);
+    return result;
+}
+
+QPainterPath KLImageHelper::GetCharPath(const QPoint& position)
+{
+    return PlacePath(m_textHelper->GetCharPath(QPoint(0, 0)), position);
+}
+
+QPainterPath KLImageHelper::GetVerticalAndUnderLine(const QPoint& position, unsigned first, unsigned second)
+{
+    return PlacePath(m_textHelper->GetVerticalAndUnderLine(QPoint(0, 0), first, second), position);
+}
+
+QPainterPath KLImageHelper::CreateSelectionAndDeformationPath(const QPoint& position, int start, int count)
+{
+    QPointF point(0, 0);
+    return PlacePath(m_textHelper->CreateSelectionAndDeformationPath(point, start, count), position);
+}
+
+int KLImageHelper::FindSelectedChar(const QPoint& position, const QPoint& target)
+{
+    const QPainterPath path = GetCharPath(position);
+    if (path.elementCount() == 0)
+        return -1;
+    int best = 0;
+    qreal bestDistance = QLineF(QPointF(path.elementAt(0)), QPointF(target)).length();
+    for (int i = 0; i < path.elementCount(); ++i)
+    {
+        const qreal distance = QLineF(QPointF(path.elementAt(i)), QPointF(target)).length();
+        if (distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void KLImageHelper::WriteLayerImage(KLDocumentInterface* document, uint index, bool noLock)
+{
+    auto write = [&]() {
+        if (KLDocumentInterface::Image* image = document->GetLayerImage(index))
+            *image = m_lastImage;
+    };
+    if (noLock)
+        write();
+    else
+    {
+        KLDocumentLayerLockerForWrite lock(document, index);
+        write();
+    }
+}
+
+void KLImageHelper::drawImage(KLDocumentInterface* document, uint index, const QTransform& transform,
+                              QTransform& result, bool noLock, bool noImage)
+{
+    QRectF rect;
+    QRectF rect2;
+    CreatePathWithDeformation(rect, rect2);
+    const QRect before = document->GetLayerOffset(index);
+    const QPoint textOffset = document->GetTextLayerOffset(index);
+    const QTransform layerTransform = document->GetTextLayerTransformation(index).toTransform();
+
+    if (layerTransform.isIdentity())
+        result = transform.isIdentity() ? QTransform() : transform;
+    else if (transform.isIdentity())
+        result = layerTransform;
+    else
+    {
+        const QPoint corner = layerTransform.map(m_path).boundingRect().toRect().topLeft();
+        result = layerTransform * QTransform::fromTranslate(-corner.x(), -corner.y()) * transform;
+    }
+    m_textHelper->SetTransform(QMatrix4x4(result));
+
+    QPointF position(0, 0);
+    if (!noImage)
+        m_lastImage = m_textHelper->TransformAndCreateImage(m_path, rect, position);
+    if (layerTransform.isIdentity() && transform.isIdentity())
+        position = m_origin + QPointF(textOffset);
+    document->SetLayerOffset(index, position.toPoint());
+    document->SetTextLayerOffset(index, textOffset);
+    if (noImage)
+        return;
+    WriteLayerImage(document, index, noLock);
+    document->Recompose(before | document->GetLayerOffset(index));
+    document->LayerDataChangedExternal(index);
+}
+
+void KLImageHelper::ImageTextTransformWithoutPosition(const QTransform& transform, KLDocumentInterface* document,
+                                                      uint index, const QPoint&, QPointF& position, bool noLock)
+{
+    m_textHelper->SetTransform(QMatrix4x4(transform));
+    QPainterPath path;
+    QRectF rect;
+    QRectF rect2;
+    m_textHelper->CreatePathByTextWithDeformationWithRect(path, rect, rect2, position);
+    m_lastImage = m_textHelper->TransformAndCreateImage(path, rect, position);
+    WriteLayerImage(document, index, noLock);
+    document->LayerDataChangedExternal(index);
+}
+
+void KLImageHelper::ImageTextTransformForCommand(const QRectF& rect, const QTransform& transform,
+                                                 KLDocumentInterface* document, uint index, const QPoint& point,
+                                                 QPoint&, bool noLock)
+{
+    const QSize size = document->GetSize();
+    const QRectF placed = transform.mapRect(rect) & QRectF(0, 0, size.width(), size.height());
+    QPointF position;
+    ImageTextTransformWithoutPosition(transform * QTransform::fromTranslate(-placed.left(), -placed.top()), document,
+                                      index, point, position, noLock);
+    document->SetLayerOffset(index, placed.topLeft().toPoint());
+}
