@@ -113,6 +113,9 @@ bool KLDocumentRGBA32i::AddBackgroundLayer(const Image& image)
 {
     InsertRecord(RasterLayer, MakeRaster(QCoreApplication::translate("KLDocumentRGBA32i", "Background layer"), image),
                  AppendIndex);
+    // The document takes over what the decoded file brought with it.
+    SetICCProfile(image.GetProfile());
+    SetExif(image.GetExif());
     EmitLayerCreated(ReadCount() - 1);
     Recompose(QRect());
     return true;

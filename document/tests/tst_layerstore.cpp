@@ -211,8 +211,13 @@ private slots:
         QVERIFY(!document->AddLayer(QStringLiteral("Wide"), KLImage<KLRGBA128f, 128, 32>()));
         QVERIFY(!document->AddLayer(QStringLiteral("Wide"), KLImage<KLRGBA128i, 128, 32>()));
         QCOMPARE(created.count(), 0);
-        QVERIFY(document->AddBackgroundLayer(Image(8, 8)));
+        Image picture(8, 8);
+        picture.SetExif({VNEXIFElement(22, QStringLiteral("2024:05:01 10:00:00"))});
+        QVERIFY(document->AddBackgroundLayer(picture));
         QCOMPARE(document->GetLayerName(2), QStringLiteral("Background layer"));
+        // The document takes over the file's metadata with the picture.
+        QCOMPARE(document->GetExif().size(), 1);
+        QCOMPARE(document->GetExif().first().GetValue(), QVariant(QStringLiteral("2024:05:01 10:00:00")));
     }
 
     void deletingAndDuplicating()

@@ -144,6 +144,7 @@ private slots:
     void hslaEdgeTile();
     void copySharesTilesUntilWritten();
     void assignment();
+    void exifTravelsWithCopies();
     void locksTakeAccessLazily();
     void lockDestructorSwallowsMisuse();
     void failedDetachCopyReleasesBoth();
@@ -322,6 +323,22 @@ void TestImage::assignment()
     QCOMPARE(other.GetSize(), QSize(300, 200));
     QCOMPARE(other.GetTilesAcross(), 3u);
     QCOMPARE(HandleAt(other, 2, 1), HandleAt(image, 2, 1));
+}
+
+void TestImage::exifTravelsWithCopies()
+{
+    RGBAImage image(300, 200);
+    const QList<VNEXIFElement> exif{VNEXIFElement(22, QStringLiteral("2024:05:01 10:00:00"))};
+    image.SetExif(exif);
+    QCOMPARE(image.GetExif().size(), 1);
+
+    const RGBAImage shared(image);
+    QCOMPARE(shared.GetExif().size(), 1);
+    QCOMPARE(shared.GetExif().first().GetValue(), exif.first().GetValue());
+    QCOMPARE(image.Clone().GetExif().size(), 1);
+    // A part of the picture is a new picture without the file's metadata.
+    QVERIFY(image.Copy(QRect(10, 10, 20, 20)).GetExif().isEmpty());
+    QVERIFY(image.Copy(QRect(10, 10, 20, 20)).GetProfile() == VNCMSProfile());
 }
 
 void TestImage::locksTakeAccessLazily()

@@ -40,12 +40,9 @@ public:
     void SetColorProfile(const VNCMSProfile& profile) override;
 
 private:
-    // What a read decodes: the picture, the profile it carries and its EXIF list.
-    struct Picture;
-    Picture ReadPicture(const QString& fileName, const QByteArray& settings, bool showPrompt, QWidget* parent);
     // Puts a decoded picture into an empty document; false (status 256) when
     // the document refuses it.
-    bool PlacePicture(KLDocumentInterface* document, const Picture& picture);
+    bool PlacePicture(KLDocumentInterface* document, const Image& picture);
     // The colour profile decision between decoding and conversion; false when
     // the user rejected a question.
     bool ChooseTargetProfile(const VNCMSProfile& fileProfile, VNCMSProfile& target, bool& convert,

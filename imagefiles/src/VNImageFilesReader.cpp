@@ -19,13 +19,6 @@ constexpr int ReaderStatusError = 256;
 const char* const ReaderLogSource = "src\\VNImageFilesReader";
 } // namespace
 
-struct VNImageFilesReader::Picture
-{
-    Image image;
-    VNCMSProfile profile;
-    QList<VNEXIFElement> exif;
-};
-
 VNImageFilesReader::VNImageFilesReader(QObject* parent)
     : VNImageFileReader(parent)
     , d(new VNImageFilesReaderPrivate)
@@ -87,8 +80,8 @@ QImage VNImageFilesReader::ReadThumbnail(const QString& fileName)
     return processor.GetThumbnail();
 }
 
-VNImageFilesReader::Picture VNImageFilesReader::ReadPicture(const QString& fileName, const QByteArray& settings,
-                                                            bool showPrompt, QWidget* parent)
+VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, const QByteArray& settings,
+                                                   bool showPrompt, QWidget* parent)
 {
     VNImageFilesReadProcessor processor(fileName, this);
     {
@@ -126,13 +119,11 @@ VNImageFilesReader::Picture VNImageFilesReader::ReadPicture(const QString& fileN
         d->runningJob = nullptr;
         d->settings = settings;
     }
-    return Picture{processor.GetImage(), processor.GetImageProfile(), processor.GetImageExif()};
-}
-
-VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, const QByteArray& settings,
-                                                   bool showPrompt, QWidget* parent)
-{
-    return ReadPicture(fileName, settings, showPrompt, parent).image;
+    // The picture carries the profile and EXIF list of its file.
+    Image image = processor.GetImage();
+    image.SetProfile(processor.GetImageProfile());
+    image.SetExif(processor.GetImageExif());
+    return image;
 }
 
 VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, bool showPrompt, QWidget* parent)
@@ -140,30 +131,31 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, bool
     return Read(fileName, QByteArray(), showPrompt, parent);
 }
 
-bool VNImageFilesReader::PlacePicture(KLDocumentInterface* document, const Picture& picture)
+bool VNImageFilesReader::PlacePicture(KLDocumentInterface* document, const Image& picture)
 {
-    document->SetSize(picture.image.GetSize());
-    if (!document->AddBackgroundLayer(picture.image))
+    document->SetSize(picture.GetSize());
+    // The background layer takes over the picture's profile and EXIF list.
+    if (!document->AddBackgroundLayer(picture))
     {
         KL_LOG_ERROR(ReaderLogSource, QStringLiteral("The document refused the picture."));
         SetLastError(ReaderStatusError);
         return false;
     }
-    document->SetICCProfile(picture.profile);
-    document->SetExif(picture.exif);
     return true;
 }
 
 KLDocumentInterface* VNImageFilesReader::ReadDocument(const QString& fileName, bool showPrompt, QWidget* parent)
 {
-    Picture picture = ReadPicture(fileName, QByteArray(), showPrompt, parent);
+    Image picture = Read(fileName, QByteArray(), showPrompt, parent);
     if (GetLastError() != 0)
         return nullptr;
     KLDocumentFactory* factory = KLDocumentFactory::Instance();
     KLDocumentInterface* document = factory ? factory->Create(KLDocumentInterface::FormatRGBA32i) : nullptr;
     if (!document)
         return nullptr;
-    AddFileTimesToExif(picture.exif, fileName);
+    QList<VNEXIFElement> exif = picture.GetExif();
+    AddFileTimesToExif(exif, fileName);
+    picture.SetExif(exif);
     if (!PlacePicture(document, picture))
     {
         factory->Release(document);
@@ -177,7 +169,7 @@ void VNImageFilesReader::ReadIntoDocument(const QString& fileName, const QByteAr
 {
     if (!document)
         return;
-    const Picture picture = ReadPicture(fileName, settings, showPrompt, parent);
+    const Image picture = Read(fileName, settings, showPrompt, parent);
     if (GetLastError() != 0)
         return;
     ResetDocumentContent(document);
