@@ -131,6 +131,8 @@ void tst_ImageHelper::conversionKeepsPictureAndMask()
     helper.drawImage(document, 1, QTransform(), result, false, false);
     QVERIFY(document->SetBlendingMode(1, 3));
     QVERIFY(document->SetOpacity(1, 0.5));
+    // Opacity changes are applied by the parameter thread.
+    QTRY_COMPARE(document->GetOpacity(1), 0.5);
     const QSize size = document->GetLayerOffset(1).size();
     KLDocumentInterface::Image mask = DocumentFixture::Filled(size, 0x40000000u);
     QVERIFY(document->CreateMask(1, mask, false));
