@@ -291,6 +291,9 @@ private:
     // change(record) returns whether anything changed.
     template <class Change>
     bool ChangeLayer(uint index, bool acceptComposite, Change change);
+    // Sets or clears one flag of the layer at index; false when the index is
+    // refused or the flag already had that state.
+    bool SwitchLayerFlag(uint index, uint flag, bool on);
     // Reads through read(record) under the list read lock and the layer's
     // read lock; fallback for an index out of range.
     template <class Result, class Read>

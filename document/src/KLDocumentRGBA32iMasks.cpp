@@ -172,16 +172,20 @@ bool KLDocumentRGBA32i::SetMaskType(uint index, bool maskType)
     return true;
 }
 
-bool KLDocumentRGBA32i::SetMaskEnabled(uint index, bool enabled)
+bool KLDocumentRGBA32i::SwitchLayerFlag(uint index, uint flag, bool on)
 {
-    const bool changed = ChangeLayer(index, false, [&](const LayerEntry& entry) {
+    return ChangeLayer(index, false, [&](const LayerEntry& entry) {
         uint& flags = entry.record->flags;
-        if (bool(flags & LayerMaskEnabled) == enabled)
+        if (bool(flags & flag) == on)
             return false;
-        flags = enabled ? flags | LayerMaskEnabled : flags & ~uint(LayerMaskEnabled);
+        flags = on ? flags | flag : flags & ~flag;
         return true;
     });
-    if (!changed)
+}
+
+bool KLDocumentRGBA32i::SetMaskEnabled(uint index, bool enabled)
+{
+    if (!SwitchLayerFlag(index, LayerMaskEnabled, enabled))
         return false;
     EmitMaskEnabled(index, enabled);
     Recompose(QRect());
@@ -190,14 +194,7 @@ bool KLDocumentRGBA32i::SetMaskEnabled(uint index, bool enabled)
 
 bool KLDocumentRGBA32i::SetMaskLinked(uint index, bool linked)
 {
-    const bool changed = ChangeLayer(index, false, [&](const LayerEntry& entry) {
-        uint& flags = entry.record->flags;
-        if (bool(flags & LayerMaskLinked) == linked)
-            return false;
-        flags = linked ? flags | LayerMaskLinked : flags & ~uint(LayerMaskLinked);
-        return true;
-    });
-    if (!changed)
+    if (!SwitchLayerFlag(index, LayerMaskLinked, linked))
         return false;
     EmitMaskLinkedChanged(index, linked);
     return true;
