@@ -2,9 +2,14 @@
 // What every benchmark program of tiled images needs around its runs.
 
 #include "KLFileIOManager.h"
+#include "KLImage"
 #include "KLTileManager.h"
 
+#include <QtCore/QVector>
+
 #include <benchmark/benchmark.h>
+
+#include <random>
 
 // The tile store and the input/output thread for the life of the program;
 // images held in statics must be released before this object goes.
@@ -26,4 +31,50 @@ inline void RunBenchmarks(int& argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+}
+
+using BenchImage = KLImage<KLRGBA32i, 128, 128>;
+
+// A photograph-like layer: smooth gradients with a little noise, so that tiles
+// compress as real pictures do rather than to nothing; variant shifts the
+// blue channel and the noise so that layers differ.
+inline BenchImage BenchPhoto(int width, int height, quint32 variant)
+{
+    BenchImage image{unsigned(width), unsigned(height)};
+    quint32 noise = variant;
+    QVector<quint32> row(width);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            const quint32 n = (noise >> 24) & 15u;
+            const quint32 r = (quint32(x) * 200u / unsigned(width) + n) & 255u;
+            const quint32 g = (quint32(y) * 200u / unsigned(height) + n) & 255u;
+            const quint32 b = ((quint32(x + y) * 100u) / unsigned(width + height) + variant + n) & 255u;
+            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+        image.SetRow(unsigned(y), row.constData(), unsigned(width * 4));
+    }
+    return image;
+}
+
+// Every tile its own with random pixels (alphaBits ORed in), so that a walk
+// reads and writes as much memory as a painted layer; variant picks the
+// random sequence.
+inline BenchImage BenchNoise(int width, int height, quint32 variant, quint32 alphaBits)
+{
+    BenchImage image{unsigned(width), unsigned(height)};
+    std::mt19937 random(variant);
+    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
+    {
+        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+        {
+            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
+            quint32* pixels = reinterpret_cast<quint32*>(lock.Data());
+            for (int i = 0; i < 128 * 128; ++i)
+                pixels[i] = quint32(random()) | alphaBits;
+        }
+    }
+    return image;
 }

@@ -55,26 +55,6 @@ double TimeMs(Step step)
     return Ms(Clock::now() - start);
 }
 
-// Smooth gradients with a little noise, compressing as pictures do.
-CanvasImage Picture(int width, int height, quint32 seed)
-{
-    CanvasImage image{unsigned(width), unsigned(height)};
-    quint32 noise = seed;
-    QVector<quint32> row(width);
-    for (int y = 0; y < height; ++y)
-    {
-        for (int x = 0; x < width; ++x)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            const quint32 n = (noise >> 24) & 15u;
-            row[x] = 0xFF000000u | ((quint32(x) * 200u / unsigned(width) + n) << 16)
-                     | ((quint32(y) * 200u / unsigned(height) + n) << 8) | ((seed + n) & 255u);
-        }
-        image.SetRow(unsigned(y), row.constData(), unsigned(width * 4));
-    }
-    return image;
-}
-
 qint64 UndoFileBytes(const QString& base)
 {
     const QDir folder(QDir(base).absoluteFilePath(QStringLiteral("VarnexLabs-%1/Varnex/tmp").arg(::getuid())));
@@ -215,7 +195,7 @@ void TransformLayers(benchmark::State& state)
     QList<CanvasImage> layers;
     for (uint index = 1; index <= 4; ++index)
     {
-        layers << Picture(LayerWidth, LayerHeight, index);
+        layers << BenchPhoto(LayerWidth, LayerHeight, index);
         document->AddLayer(QStringLiteral("Layer"), layers.last());
         CanvasImage mask(LayerWidth, LayerHeight);
         mask.Fill(KLRGBA32i(0xFF000000u));
@@ -287,7 +267,7 @@ void CropLayers(benchmark::State& state)
     const QTransform shift = QTransform::fromTranslate(-1000, -500);
     QList<CanvasImage> layers;
     for (quint32 index = 1; index <= 10; ++index)
-        layers << Picture(LayerWidth, LayerHeight, index);
+        layers << BenchPhoto(LayerWidth, LayerHeight, index);
     QTemporaryDir folder;
     double redo = 0;
     double baseline = 0;

@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -31,30 +30,11 @@ const QRect Whole(0, 0, Width, Height);
 const unsigned Modes[] = {0,  2,  3,  6,  8,  12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23,
                           24, 25, 31, 64, 88, 89, 90, 91, 92, 93, 94, 95};
 
-// Every tile its own, with varied pixels, so that the walk reads and writes
-// as much memory as a real layer does.
-RGBAImage MakeImage(quint32 seed)
-{
-    RGBAImage image(Width, Height);
-    std::mt19937 random(seed);
-    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
-    {
-        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
-        {
-            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
-            quint32* pixels = reinterpret_cast<quint32*>(lock.Data());
-            for (int i = 0; i < 128 * 128; ++i)
-                pixels[i] = quint32(random());
-        }
-    }
-    return image;
-}
-
 struct Layers
 {
-    RGBAImage source = MakeImage(1);
-    RGBAImage destination = MakeImage(2);
-    RGBAImage mask = MakeImage(3);
+    RGBAImage source = BenchNoise(Width, Height, 1, 0);
+    RGBAImage destination = BenchNoise(Width, Height, 2, 0);
+    RGBAImage mask = BenchNoise(Width, Height, 3, 0);
 };
 
 Layers& Shared()

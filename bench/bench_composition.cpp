@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <random>
 
 namespace
 {
@@ -26,24 +25,6 @@ constexpr int Height = 4000;
 // Blend indexes of the ten layers, top first: normal and the mapped modes.
 const uint BlendIndexes[] = {0, 1, 4, 0, 6, 32, 9, 0, 3, 0};
 
-// Every tile its own, with varied pixels, as a painted layer has.
-Image MakeImage(int width, int height, quint32 seed, bool opaque)
-{
-    Image image{unsigned(width), unsigned(height)};
-    std::mt19937 random(seed);
-    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
-    {
-        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
-        {
-            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
-            quint32* pixels = reinterpret_cast<quint32*>(lock.Data());
-            for (int i = 0; i < 128 * 128; ++i)
-                pixels[i] = quint32(random()) | (opaque ? 0xFF000000u : 0u);
-        }
-    }
-    return image;
-}
-
 KLDocumentInterface* MakeDocument()
 {
     KLDocumentInterface* document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
@@ -51,11 +32,11 @@ KLDocumentInterface* MakeDocument()
     for (int i = 0; i < 10; ++i)
     {
         const bool bottom = i == 9;
-        document->AddLayer(QStringLiteral("Layer %1").arg(i), MakeImage(Width, Height, quint32(i + 1), bottom),
+        document->AddLayer(QStringLiteral("Layer %1").arg(i), BenchNoise(Width, Height, quint32(i + 1), bottom ? 0xFF000000u : 0u),
                            QPoint(), BlendIndexes[i], bottom ? 1.0 : 0.8, uint(i + 1));
     }
-    document->CreateMask(2, MakeImage(Width, Height, 101, false), true);
-    document->CreateMask(5, MakeImage(Width - 500, Height - 300, 102, false), false);
+    document->CreateMask(2, BenchNoise(Width, Height, 101, 0), true);
+    document->CreateMask(5, BenchNoise(Width - 500, Height - 300, 102, 0), false);
     document->SetMaskOffset(5, QPoint(250, 150));
     return document;
 }

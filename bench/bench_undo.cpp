@@ -36,29 +36,6 @@ double Milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// A photograph-like layer: smooth gradients with a little noise, so that the
-// tiles compress as real pictures do rather than to nothing.
-UndoImage MakePicture(quint32 seed)
-{
-    UndoImage image(Width, Height);
-    quint32 noise = seed;
-    QVector<quint32> row(Width);
-    for (int y = 0; y < Height; ++y)
-    {
-        for (int x = 0; x < Width; ++x)
-        {
-            noise = noise * 1664525u + 1013904223u;
-            const quint32 n = (noise >> 24) & 15u;
-            const quint32 r = (quint32(x) * 200u / Width + n) & 255u;
-            const quint32 g = (quint32(y) * 200u / Height + n) & 255u;
-            const quint32 b = ((quint32(x + y) * 100u) / (Width + Height) + seed + n) & 255u;
-            row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
-        image.SetRow(unsigned(y), row.constData(), unsigned(Width * 4));
-    }
-    return image;
-}
-
 // The paint data, telling when the background job has freed its payload:
 // that happens once the data is complete in its file.
 class TimedPaintData : public LayerPaintCommandData
@@ -97,9 +74,9 @@ void FullLayerPaint(benchmark::State& state)
     KLDocumentFactory::InitInstance();
     KLDocumentInterface* document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
     document->SetSize(QSize(Width, Height));
-    document->AddLayer(QStringLiteral("Background"), MakePicture(1));
+    document->AddLayer(QStringLiteral("Background"), BenchPhoto(Width, Height, 1));
     const QRect whole(0, 0, Width, Height);
-    quint32 seed = 1;
+    quint32 variant = 1;
     QTemporaryDir folder;
 
     double push = 0;
@@ -116,7 +93,7 @@ void FullLayerPaint(benchmark::State& state)
         // Only the layer and the kept pixels are in memory, as in the editor,
         // so that the tile store does not swap.
         auto* data = new TimedPaintData;
-        UndoImage changed = MakePicture(++seed);
+        UndoImage changed = BenchPhoto(Width, Height, ++variant);
         {
             KLDocumentLayerLockerForWrite locker(document, 1);
             UndoImage* layer = document->GetLayerImage(1);
