@@ -1,6 +1,7 @@
 // The JPEG, PNG and TIFF option widgets: their controls by object name, the
 // record their controls give, and records shown in the controls and read back.
 
+#include "FormatPanelsTestAbi.h"
 #include "FormatPanelsTestControls.h"
 #include "FormatPanelsTestLog.h"
 #include "FormatPanelsTestRecords.h"
@@ -42,6 +43,7 @@ class tst_FormatWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void baseOperationsFollowQWidgets();
     void controlsByObjectName_data();
     void controlsByObjectName();
     void formsSitInTheirAreas();
@@ -53,6 +55,19 @@ private slots:
     void recordShownAndReadBack();
     void typedSettingsRoundTrip();
 };
+
+void tst_FormatWidgets::baseOperationsFollowQWidgets()
+{
+    // Serialising first, restoring second, directly behind the operations of
+    // QWidget, to which the settings page adds none.
+    struct LastOfQWidget : QWidget
+    {
+        static std::ptrdiff_t Index() { return FormatPanelsTest::VirtualIndex(&LastOfQWidget::focusNextPrevChild); }
+    };
+    const std::ptrdiff_t serialize = FormatPanelsTest::VirtualIndex(&VNFormatCompressionWidget::SerializeSettings);
+    QCOMPARE(serialize, LastOfQWidget::Index() + 1);
+    QCOMPARE(FormatPanelsTest::VirtualIndex(&VNFormatCompressionWidget::RestoreSettings), serialize + 1);
+}
 
 void tst_FormatWidgets::controlsByObjectName_data()
 {

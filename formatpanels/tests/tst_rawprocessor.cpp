@@ -3,28 +3,16 @@
 // triples and the run's steps.
 
 #include "FakeRAWProcessor.h"
+#include "FormatPanelsTestAbi.h"
 #include "FormatPanelsTestLog.h"
 #include "KLTileManager.h"
 #include "VNRAWProcessor.h"
 
 #include <QtCore/QtEndian>
 
-#include <cstddef>
-#include <cstring>
 
 namespace
 {
-// The index of a virtual operation in the table of the 64-bit Itanium C++ ABI:
-// a pointer to a virtual member holds 1 plus the byte offset of its entry.
-template <class F>
-std::ptrdiff_t RawVirtualIndex(F function)
-{
-    std::ptrdiff_t words[2] = {0, 0};
-    static_assert(sizeof(function) == sizeof(words), "a pointer to member is two words");
-    std::memcpy(words, &function, sizeof(words));
-    return (words[0] - 1) / std::ptrdiff_t(sizeof(void*));
-}
-
 void RawChangeEveryParameter(VNRAWProcessor& processor)
 {
     processor.SetCustomWhiteBalance(2.0, 1.5, 3.5);
@@ -69,7 +57,7 @@ void tst_RawProcessor::operationsInSlotOrder_data()
     QTest::addColumn<int>("slot");
 
     // Slot 0 is the destructor, which takes two entries of the table.
-#define RAW_SLOT(op, slot) QTest::newRow(#op) << RawVirtualIndex(&VNRAWProcessor::op) << (slot + 1)
+#define RAW_SLOT(op, slot) QTest::newRow(#op) << FormatPanelsTest::VirtualIndex(&VNRAWProcessor::op) << (slot + 1)
     RAW_SLOT(SetMode, 1);
     RAW_SLOT(Process, 2);
     RAW_SLOT(ReadThumbnail, 3);
