@@ -1,0 +1,328 @@
+#include "VNImageFilesWriteProcessor.h"
+
+#include "KLLog.h"
+#include "VNImageFilesSafeCommit.h"
+#include "VNImageFilesWriteMagick.h"
+#include "VNImageFilesWriteProcessorPrivate.h"
+#include "VNImageFilesWriter.h"
+#include "VNProgressProxy.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QSize>
+
+#include <vector>
+
+namespace
+{
+constexpr int WriteStatusFailed = 2;
+constexpr int WriteStatusCancelled = 4;
+
+void DefineWriteOption(Magick::Image& magick, const char* format, const char* key, const QString& value)
+{
+    magick.defineValue(format, key, value.toStdString());
+}
+
+const char* DCTMethodName(int method)
+{
+    switch (method)
+    {
+    case 0:
+        return "islow";
+    case 1:
+        return "ifast";
+    case 2:
+        return "float";
+    case 3:
+        return "fastest";
+    default:
+        return "default";
+    }
+}
+} // namespace
+
+VNImageFilesWriteProcessor::VNImageFilesWriteProcessor(const QString& fileName, const Image& image,
+                                                       VNImageFilesWriter* writer)
+    : d(new VNImageFilesWriteProcessorPrivate)
+{
+    d->fileName = fileName;
+    d->image = image;
+    d->writer = writer;
+}
+
+VNImageFilesWriteProcessor::~VNImageFilesWriteProcessor()
+{
+    delete d;
+}
+
+void VNImageFilesWriteProcessor::SetJPEGSettings(const VNJPEGCompressionSettings& settings)
+{
+    d->jpeg = settings;
+    d->formatKind = VNImageFilesWriteProcessorPrivate::JPEGRecord;
+}
+
+void VNImageFilesWriteProcessor::SetPNGSettings(const VNPNGCompressionSettings& settings)
+{
+    d->png = settings;
+    d->formatKind = VNImageFilesWriteProcessorPrivate::PNGRecord;
+}
+
+void VNImageFilesWriteProcessor::SetTIFFSettings(const VNTIFFCompressionSettings& settings)
+{
+    d->tiff = settings;
+    d->formatKind = VNImageFilesWriteProcessorPrivate::TIFFRecord;
+}
+
+void VNImageFilesWriteProcessor::SetFormatOptions(const FormatOptions& options)
+{
+    d->formatOptions = options;
+}
+
+void VNImageFilesWriteProcessor::Process()
+{
+    if (!d->writer)
+        return;
+    VNProgressProxy proxy(&d->cancelLock, &d->cancelled);
+    QObject::connect(&proxy, &VNProgressProxy::RangeChanged, d->writer, &VNImageFileWriter::WriteProgressRangeChanged,
+                     Qt::QueuedConnection);
+    QObject::connect(&proxy, &VNProgressProxy::ValueChanged, d->writer, &VNImageFileWriter::WriteProgressChanged,
+                     Qt::QueuedConnection);
+    QObject::connect(&proxy, &VNProgressProxy::StageChanged, d->writer, &VNImageFileWriter::ProgressStageChanged,
+                     Qt::QueuedConnection);
+    try
+    {
+        d->Encode(proxy);
+    }
+    catch (const std::exception& e)
+    {
+        // Memory and the tile store give out here.
+        KL_LOG_EXCEPTION(VNImageFilesWriteMagick::LogSource, e);
+        d->status = WriteStatusFailed;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(VNImageFilesWriteMagick::LogSource);
+        d->status = WriteStatusFailed;
+    }
+    if (IsCancelled())
+        d->status = WriteStatusCancelled;
+    if (d->status != 0)
+        d->encoded = Magick::Blob();
+}
+
+void VNImageFilesWriteProcessor::Commit()
+{
+    if (IsCancelled())
+        d->status = WriteStatusCancelled;
+    if (d->status != 0)
+        return;
+    using VNImageFilesSafeCommit::Result;
+    const Result result = VNImageFilesSafeCommit::Commit(
+        d->fileName, static_cast<const char*>(d->encoded.data()), d->encoded.length(),
+        [this] { return IsCancelled(); }, VNImageFilesWriteMagick::LogSource);
+    d->encoded = Magick::Blob();
+    if (result == Result::Failed)
+        d->status = WriteStatusFailed;
+    else if (result == Result::Cancelled)
+        d->status = WriteStatusCancelled;
+}
+
+int VNImageFilesWriteProcessor::GetStatus() const
+{
+    return d->status;
+}
+
+bool VNImageFilesWriteProcessor::IsCancelled() const
+{
+    QReadLocker locker(&d->cancelLock);
+    return d->cancelled;
+}
+
+void VNImageFilesWriteProcessor::Cancel()
+{
+    QWriteLocker locker(&d->cancelLock);
+    d->cancelled = true;
+}
+
+void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
+{
+    using namespace VNImageFilesWriteMagick;
+    const std::string coder = CoderOfSuffix(QFileInfo(fileName).suffix().toLower());
+    if (coder.empty())
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("No coder writes \"%1\".").arg(fileName));
+        status = WriteStatusFailed;
+        return;
+    }
+    if (image.GetWidth() <= 0 || image.GetHeight() <= 0)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("An empty image is not written to \"%1\".").arg(fileName));
+        status = WriteStatusFailed;
+        return;
+    }
+    // Destroyed before the proxy that its monitor reports to.
+    MonitorTarget monitor;
+    monitor.proxy = &proxy;
+    try
+    {
+        Magick::Image magick(Magick::Geometry(size_t(image.GetWidth()), size_t(image.GetHeight()), 0, 0, false, false),
+                             Magick::Color());
+        magick.modifyImage();
+        magick.colorSpace(Magick::sRGBColorspace);
+        // Eight bits a sample whatever the quantum depth of the build.
+        magick.depth(8);
+        CopyPixels(magick, proxy);
+        FitIntoSizeLimit(magick);
+        ApplyRecord(magick);
+        MagickCore::SetImageProgressMonitor(magick.image(), WriteMonitor, &monitor);
+        try
+        {
+            magick.write(&encoded, coder);
+        }
+        catch (const Magick::Warning& warning)
+        {
+            KL_LOG_ERROR(LogSource, QString::fromUtf8(warning.what()));
+        }
+        if (encoded.length() == 0)
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("ImageMagick encoded nothing for \"%1\".").arg(fileName));
+            status = WriteStatusFailed;
+            return;
+        }
+    }
+    catch (const Magick::Exception& e)
+    {
+        KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
+        status = WriteStatusFailed;
+        return;
+    }
+}
+
+void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    std::vector<unsigned char> row(size_t(width) * 4);
+    for (int y = 0; y < height; ++y)
+    {
+        if (proxy.IsCancelled())
+            return;
+        image.GetRow(unsigned(y), 0, row.data(), unsigned(row.size()));
+        Magick::PixelPacket* pixels = magick.getPixels(0, y, size_t(width), 1);
+        VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
+        magick.syncPixels();
+        proxy.SetValue(int(qint64(y) * 30 / height));
+    }
+}
+
+QVariant VNImageFilesWriteProcessorPrivate::FormatOption(int key) const
+{
+    return formatOptions.value(QFileInfo(fileName).suffix().toLower()).value(key);
+}
+
+void VNImageFilesWriteProcessorPrivate::FitIntoSizeLimit(Magick::Image& magick) const
+{
+    const QVariant limit = FormatOption(VNImageFilesWriter::MaxImageSize);
+    if (limit.userType() != QMetaType::QSize || limit.isNull())
+        return;
+    const QSize box = limit.toSize();
+    const QSize size(int(magick.columns()), int(magick.rows()));
+    if (box.width() < 1 || box.height() < 1 || (size.width() <= box.width() && size.height() <= box.height()))
+        return;
+    // A very long side may round the short one to 0: it keeps one pixel.
+    const QSize fit = size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    Magick::Geometry geometry(size_t(fit.width()), size_t(fit.height()), 0, 0, false, false);
+    geometry.aspect(true);
+    magick.resize(geometry);
+}
+
+void VNImageFilesWriteProcessorPrivate::ApplyRecord(Magick::Image& magick) const
+{
+    switch (formatKind)
+    {
+    case JPEGRecord:
+        ApplyJPEG(magick);
+        break;
+    case PNGRecord:
+        ApplyPNG(magick);
+        break;
+    case TIFFRecord:
+        ApplyTIFF(magick);
+        break;
+    default:
+        break;
+    }
+}
+
+void VNImageFilesWriteProcessorPrivate::ApplyJPEG(Magick::Image& magick) const
+{
+    magick.quality(size_t(qMax(0, jpeg.m_quality)));
+    if (jpeg.m_progressive)
+        magick.interlaceType(Magick::PlaneInterlace);
+    DefineWriteOption(magick, "jpeg", "dct-method", QLatin1String(DCTMethodName(jpeg.m_dctMethod)));
+    if (jpeg.m_optimizeHuffman)
+        DefineWriteOption(magick, "jpeg", "optimize-coding", QStringLiteral("on"));
+    const QVariant extent = FormatOption(VNImageFilesWriter::MaxFileSize);
+    if (extent.userType() == QMetaType::LongLong && !extent.isNull())
+        DefineWriteOption(magick, "jpeg", "extent", QStringLiteral("%1B").arg(extent.toLongLong()));
+    EmbedProfile(magick);
+}
+
+void VNImageFilesWriteProcessorPrivate::ApplyPNG(Magick::Image& magick) const
+{
+    DefineWriteOption(magick, "png", "compression-level", QString::number(png.m_compressionLevel));
+    magick.interlaceType(png.m_interlace != 0 ? Magick::PNGInterlace : Magick::NoInterlace);
+    if (png.m_colorSpace == 0)
+        magick.type(Magick::GrayscaleType);
+    else if (png.m_colorSpace == 2)
+    {
+        DefineWriteOption(magick, "png", "bit-depth", QStringLiteral("8"));
+        DefineWriteOption(magick, "png", "color-type", QStringLiteral("2"));
+        magick.type(Magick::TrueColorType);
+    }
+    else if (png.m_colorSpace == 3)
+    {
+        DefineWriteOption(magick, "png", "bit-depth", QStringLiteral("8"));
+        DefineWriteOption(magick, "png", "color-type", QStringLiteral("6"));
+    }
+    if (png.m_embedICCProfile && png.m_colorSpace != 0)
+        EmbedProfile(magick);
+}
+
+void VNImageFilesWriteProcessorPrivate::ApplyTIFF(Magick::Image& magick) const
+{
+    magick.compressType(tiff.m_compression == 1   ? Magick::RLECompression
+                        : tiff.m_compression == 2 ? Magick::LZWCompression
+                                                  : Magick::NoCompression);
+    if (tiff.m_colorSpace == 0)
+        magick.type(Magick::GrayscaleType);
+    else if (tiff.m_colorSpace == 1)
+        magick.type(Magick::TrueColorMatteType);
+    else if (tiff.m_colorSpace == 2)
+    {
+        // The TIFF coder applies the type of the options again: a colour
+        // type would take the pixels back to RGB.
+        magick.colorSpace(Magick::CMYKColorspace);
+        magick.type(Magick::ColorSeparationMatteType);
+    }
+    DefineWriteOption(magick, "tiff", "alpha", QStringLiteral("associated"));
+    if (tiff.m_embedICCProfile && tiff.m_colorSpace == 1)
+    {
+        magick.type(Magick::TrueColorMatteType);
+        EmbedProfile(magick);
+    }
+}
+
+void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick) const
+{
+    const VNCMSProfile profile = image.GetProfile();
+    const int size = profile.GetMemSize();
+    if (size <= 0)
+        return;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (profile.Save(bytes.data(), size) != size)
+    {
+        KL_LOG_ERROR(VNImageFilesWriteMagick::LogSource, QStringLiteral("The colour profile cannot be serialised."));
+        return;
+    }
+    magick.iccColorProfile(Magick::Blob(bytes.data(), bytes.size()));
+}

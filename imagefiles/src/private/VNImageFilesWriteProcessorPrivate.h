@@ -1,0 +1,52 @@
+#pragma once
+
+#include "VNImageFilesWriteProcessor.h"
+#include "VNJPEGCompressionSettings.h"
+#include "VNPNGCompressionSettings.h"
+#include "VNTIFFCompressionSettings.h"
+
+#include <Magick++.h>
+
+#include <QtCore/QReadWriteLock>
+
+class VNProgressProxy;
+
+class VNImageFilesWriteProcessorPrivate
+{
+public:
+    // Which record applies.
+    enum FormatKind
+    {
+        NoRecord = 0,
+        JPEGRecord = 1,
+        PNGRecord = 2,
+        TIFFRecord = 3
+    };
+
+    // The steps of Process inside its exception guard; a step that fails
+    // sets the status.
+    void Encode(VNProgressProxy& proxy);
+    // Stops at the first row after a cancel.
+    void CopyPixels(Magick::Image& magick, VNProgressProxy& proxy);
+    void FitIntoSizeLimit(Magick::Image& magick) const;
+    void ApplyRecord(Magick::Image& magick) const;
+    void ApplyJPEG(Magick::Image& magick) const;
+    void ApplyPNG(Magick::Image& magick) const;
+    void ApplyTIFF(Magick::Image& magick) const;
+    void EmbedProfile(Magick::Image& magick) const;
+    QVariant FormatOption(int key) const;
+
+    VNImageFilesWriter* writer = nullptr;
+    VNImageFilesWriteProcessor::Image image;
+    QString fileName;
+    int status = 0;
+    mutable QReadWriteLock cancelLock;
+    bool cancelled = false;
+    int formatKind = NoRecord;
+    VNJPEGCompressionSettings jpeg;
+    VNPNGCompressionSettings png;
+    VNTIFFCompressionSettings tiff;
+    VNImageFilesWriteProcessor::FormatOptions formatOptions;
+    // The encoded file between Process and Commit.
+    Magick::Blob encoded;
+};

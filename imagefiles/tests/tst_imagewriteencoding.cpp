@@ -1,0 +1,379 @@
+// Encoding of the general writer: pixels, the options of each format's
+// record, the size and file size limits, embedded profiles, the progress it
+// reports and file names that ImageMagick would otherwise read as syntax.
+#include "ImageFilesTestSupport.h"
+#include "ImageWriteTestSupport.h"
+#include "VNImageFilesWriter.h"
+#include "VNJPEGCompressionSettings.h"
+#include "VNPNGCompressionSettings.h"
+#include "VNTIFFCompressionSettings.h"
+
+#include <Magick++.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QSignalSpy>
+
+namespace
+{
+QByteArray EncodingJPEG(int dctMethod, int quality = 75)
+{
+    VNJPEGCompressionSettings record;
+    record.m_dctMethod = dctMethod;
+    record.m_quality = quality;
+    return record.Serialize();
+}
+
+QByteArray EncodingPNG(int colorSpace, bool embed, int level = 1)
+{
+    VNPNGCompressionSettings record;
+    record.m_colorSpace = colorSpace;
+    record.m_embedICCProfile = embed;
+    record.m_compressionLevel = level;
+    return record.Serialize();
+}
+
+QByteArray EncodingTIFF(int compression, int colorSpace, bool embed)
+{
+    VNTIFFCompressionSettings record;
+    record.m_compression = compression;
+    record.m_colorSpace = colorSpace;
+    record.m_embedICCProfile = embed;
+    return record.Serialize();
+}
+
+// The picture in a file, decoded from its bytes, so that no part of the
+// name is read as ImageMagick syntax.
+Magick::Image EncodingDecode(const QString& path)
+{
+    const QByteArray bytes = ImageWriteTest::FileBytes(path);
+    Magick::Image image;
+    image.read(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+    return image;
+}
+
+QImage EncodingPixels(const QString& path)
+{
+    Magick::Image image = EncodingDecode(path);
+    QImage result(int(image.columns()), int(image.rows()), QImage::Format_ARGB32);
+    image.write(0, 0, image.columns(), image.rows(), "BGRA", Magick::CharPixel, result.bits());
+    return result;
+}
+} // namespace
+
+class tst_ImageWriteEncoding : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ImageFilesTest::InitEnvironment();
+        QVERIFY(m_dir.isValid());
+        m_profile = ImageFilesTest::RGBProfile("writer test RGB", 2.2, 0.62);
+    }
+    void cleanupTestCase() { ImageFilesTest::ReleaseEnvironment(); }
+
+    void losslessFormatsKeepThePixels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("associatedAlpha");
+        QTest::newRow("png, fallback record") << "fallback.png" << QByteArray() << false;
+        QTest::newRow("png, level 9") << "level9.png" << EncodingPNG(3, true, 9) << false;
+        QTest::newRow("bmp") << "pixels.bmp" << QByteArray() << false;
+        QTest::newRow("tiff, PackBits") << "packbits.tif" << EncodingTIFF(1, 1, false) << true;
+        QTest::newRow("tiff, LZW") << "lzw.tiff" << EncodingTIFF(2, 1, false) << true;
+        QTest::newRow("tiff, uncompressed") << "plain.TIF" << EncodingTIFF(0, 1, true) << true;
+    }
+    void losslessFormatsKeepThePixels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, associatedAlpha);
+        const QImage source = ImageWriteTest::Gradient(300, 200, 1);
+        const QString path = m_dir.filePath(name);
+        QCOMPARE(Write(ImageWriteTest::FromQImage(source), settings, path), 0);
+        const QImage written = EncodingPixels(path);
+        QCOMPARE(written.size(), source.size());
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+            {
+                const QRgb s = source.pixel(x, y);
+                const QRgb w = written.pixel(x, y);
+                QCOMPARE(qAlpha(w), qAlpha(s));
+                // Associated alpha stores colour times alpha in a byte: a
+                // colour comes back within one step of the stored value.
+                const int tolerance = associatedAlpha ? 1 + 255 / qAlpha(s) : 0;
+                for (int shift : {0, 8, 16})
+                    QVERIFY2(std::abs(int((s >> shift) & 255) - int((w >> shift) & 255)) <= tolerance,
+                             qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+    }
+
+    void jpegRecordDefaults()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("defaults.jpg"));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Noise(64, 48)), QByteArray(), path), 0);
+        Magick::Image image = EncodingDecode(path);
+        QCOMPARE(image.quality(), size_t(75));
+        QCOMPARE(image.interlaceType(), Magick::NoInterlace);
+        // "fastest" is the fast integer method of the encoder.
+        const QByteArray fast = ImageWriteTest::FileBytes(path);
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Noise(64, 48)), EncodingJPEG(1), path), 0);
+        QCOMPARE(ImageWriteTest::FileBytes(path), fast);
+    }
+
+    void withoutRecordImageMagickDecides()
+    {
+        // The pixels reach ImageMagick as they are: the file equals what
+        // Magick++ writes of the same bytes with its own defaults.
+        const QImage source = ImageWriteTest::Noise(96, 64);
+        const QString path = m_dir.filePath(QStringLiteral("imagemagick.jpg"));
+        VNImageFilesWriter writer;
+        writer.WriteImage(ImageWriteTest::FromQImage(source), path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        Magick::Image reference(size_t(source.width()), size_t(source.height()), "BGRA", Magick::CharPixel,
+                                 source.constBits());
+        reference.depth(8);
+        Magick::Blob blob;
+        reference.write(&blob, "JPEG");
+        QCOMPARE(ImageWriteTest::FileBytes(path),
+                 QByteArray(static_cast<const char*>(blob.data()), int(blob.length())));
+    }
+
+    void dctMethods()
+    {
+        const ImageWriteTest::Image image = ImageWriteTest::FromQImage(ImageWriteTest::Noise(128, 96));
+        QMap<int, QByteArray> files;
+        for (int method : {0, 1, 2, 3, 7})
+        {
+            const QString path = m_dir.filePath(QStringLiteral("dct%1.jpg").arg(method));
+            QCOMPARE(Write(image, EncodingJPEG(method), path), 0);
+            files.insert(method, ImageWriteTest::FileBytes(path));
+        }
+        // An unlisted method is the encoder's default, the integer method.
+        QCOMPARE(files[7], files[0]);
+        QCOMPARE(files[3], files[1]);
+        QVERIFY(files[0] != files[1]);
+        QVERIFY(files[0] != files[2]);
+        QVERIFY(files[1] != files[2]);
+    }
+
+    void jpegFileSizeLimit()
+    {
+        const ImageWriteTest::Image image = ImageWriteTest::FromQImage(ImageWriteTest::Noise(640, 480));
+        const QString free = m_dir.filePath(QStringLiteral("free.jpg"));
+        QCOMPARE(Write(image, EncodingJPEG(3, 95), free), 0);
+        QVERIFY(QFileInfo(free).size() > 200000);
+        const QString limited = m_dir.filePath(QStringLiteral("limited.jpg"));
+        QCOMPARE(Write(image, EncodingJPEG(3, 95), limited, {MaxFileSize, QVariant(qlonglong(200000))}), 0);
+        QVERIFY(QFileInfo(limited).size() <= 200000);
+        QVERIFY(QFileInfo(limited).size() > 0);
+    }
+
+    void pngPixelFormats_data()
+    {
+        QTest::addColumn<int>("colorSpace");
+        QTest::addColumn<int>("colorType");
+        QTest::addColumn<bool>("profile");
+        QTest::newRow("greyscale, never a profile") << 0 << 0 << false;
+        QTest::newRow("RGB 8 bit") << 2 << 2 << true;
+        QTest::newRow("RGB 8 bit with alpha") << 3 << 6 << true;
+    }
+    void pngPixelFormats()
+    {
+        QFETCH(int, colorSpace);
+        QFETCH(int, colorType);
+        QFETCH(bool, profile);
+        const QString path = m_dir.filePath(QStringLiteral("format%1.png").arg(colorSpace));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(64, 32, 255), m_profile),
+                       EncodingPNG(colorSpace, true), path),
+                 0);
+        const QByteArray bytes = ImageWriteTest::FileBytes(path);
+        QVERIFY(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(bytes.mid(12, 4), QByteArray("IHDR"));
+        QCOMPARE(int(uchar(bytes.at(24))), 8);
+        QCOMPARE(int(uchar(bytes.at(25))), colorType);
+        QCOMPARE(bytes.contains("iCCP"), profile);
+    }
+
+    void tiffCompression_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("uncompressed") << 0 << 1;
+        QTest::newRow("PackBits") << 1 << 32773;
+        QTest::newRow("LZW") << 2 << 5;
+        QTest::newRow("unknown value") << 9 << 1;
+    }
+    void tiffCompression()
+    {
+        QFETCH(int, compression);
+        QFETCH(int, tag);
+        const QString path = m_dir.filePath(QStringLiteral("compression%1.tif").arg(compression));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(64, 32, 255)),
+                       EncodingTIFF(compression, 1, false), path),
+                 0);
+        const QByteArray bytes = ImageWriteTest::FileBytes(path);
+        QVERIFY(bytes.startsWith("II*"));
+        QCOMPARE(TiffTag(bytes, 259), tag);
+        QCOMPARE(TiffTag(bytes, 258), 8);
+    }
+
+    void tiffCMYKWithoutProfile()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("cmyk.tif"));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(64, 32, 255), m_profile),
+                       EncodingTIFF(2, 2, true), path),
+                 0);
+        Magick::Image image = EncodingDecode(path);
+        QCOMPARE(image.colorSpace(), Magick::CMYKColorspace);
+        QCOMPARE(image.iccColorProfile().length(), size_t(0));
+        // Photometric interpretation "separated".
+        QCOMPARE(TiffTag(ImageWriteTest::FileBytes(path), 262), 5);
+    }
+
+    void embeddedProfile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("jpeg, always") << "icc.jpg" << QByteArray() << true;
+        QTest::newRow("png, asked") << "icc.png" << EncodingPNG(3, true) << true;
+        QTest::newRow("png, not asked") << "plain.png" << EncodingPNG(3, false) << false;
+        QTest::newRow("png greyscale, asked") << "grey.png" << EncodingPNG(0, true) << false;
+        QTest::newRow("tiff RGB, asked") << "icc.tif" << EncodingTIFF(1, 1, true) << true;
+        QTest::newRow("tiff RGB, not asked") << "plain.tif" << EncodingTIFF(1, 1, false) << false;
+        QTest::newRow("bmp, no record") << "icc.bmp" << QByteArray() << false;
+    }
+    void embeddedProfile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, embedded);
+        const QString path = m_dir.filePath(name);
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(40, 30, 255), m_profile), settings, path),
+                 0);
+        const Magick::Blob icc = EncodingDecode(path).iccColorProfile();
+        const QByteArray bytes(static_cast<const char*>(icc.data()), int(icc.length()));
+        QCOMPARE(bytes, embedded ? m_profile : QByteArray());
+    }
+
+    void sizeLimit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QSize>("written");
+        QTest::newRow("fits 100 x 100") << QSize(400, 200) << QVariant(QSize(100, 100)) << QSize(100, 50);
+        QTest::newRow("0 x 50 ignored") << QSize(400, 200) << QVariant(QSize(0, 50)) << QSize(400, 200);
+        QTest::newRow("larger than the image") << QSize(400, 200) << QVariant(QSize(500, 300)) << QSize(400, 200);
+        QTest::newRow("not a QSize") << QSize(400, 200) << QVariant(QStringLiteral("100x100")) << QSize(400, 200);
+        QTest::newRow("no limit") << QSize(400, 200) << QVariant() << QSize(400, 200);
+        QTest::newRow("a side rounded to 0 keeps 1") << QSize(10000, 1) << QVariant(QSize(100, 100)) << QSize(100, 1);
+    }
+    void sizeLimit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QVariant, limit);
+        QFETCH(QSize, written);
+        const QString path = m_dir.filePath(QStringLiteral("limit.bmp"));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(size.width(), size.height(), 255)),
+                       QByteArray(), path, {MaxImageSize, limit}),
+                 0);
+        Magick::Image image = EncodingDecode(path);
+        QCOMPARE(QSize(int(image.columns()), int(image.rows())), written);
+    }
+
+    void progressRunsUpTo100()
+    {
+        VNImageFilesWriter writer;
+        QSignalSpy values(&writer, &VNImageFileWriter::WriteProgressChanged);
+        QSignalSpy ranges(&writer, &VNImageFileWriter::WriteProgressRangeChanged);
+        QSignalSpy stages(&writer, &VNImageFileWriter::ProgressStageChanged);
+        writer.WriteImage(ImageWriteTest::FromQImage(ImageWriteTest::Noise(300, 400)), EncodingPNG(3, false),
+                          m_dir.filePath(QStringLiteral("progress.png")), false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        QTRY_VERIFY(!values.isEmpty() && values.last().at(0).toInt() >= 90);
+        QCOMPARE(values.first().at(0).toInt(), 0);
+        int previous = -1;
+        bool encoderReported = false;
+        for (const QVariantList& value : values)
+        {
+            const int v = value.at(0).toInt();
+            QVERIFY(v > previous && v <= 100);
+            encoderReported = encoderReported || v > 30;
+            previous = v;
+        }
+        QVERIFY(encoderReported);
+        QVERIFY(ranges.isEmpty());
+        QVERIFY(stages.isEmpty());
+    }
+
+    void namesAreWrittenExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("percent") << "a%d.png";
+        QTest::newRow("frame brackets") << "b[1].png";
+        QTest::newRow("coder prefix") << "png:c.bmp";
+        QTest::newRow("non-ASCII") << QStringLiteral("\u00e4rger \u00fc\u4e2d.png");
+        QTest::newRow("leading colon") << ":d.png";
+    }
+    void namesAreWrittenExactly()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The name is relative: it is the only entry of the current folder.
+        const QString current = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const int status = Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(30, 20, 255)), QByteArray(), name);
+        QDir::setCurrent(current);
+        QCOMPARE(status, 0);
+        QCOMPARE(ImageWriteTest::FolderEntries(dir.path()), QStringList{name});
+        Magick::Image image = EncodingDecode(dir.path() + QLatin1Char('/') + name);
+        // The suffix chose the coder.
+        QCOMPARE(QString::fromStdString(image.magick()), QFileInfo(name).suffix().toUpper());
+        QCOMPARE(image.columns(), size_t(30));
+    }
+
+private:
+    static constexpr int MaxImageSize = VNImageFilesWriter::MaxImageSize;
+    static constexpr int MaxFileSize = VNImageFilesWriter::MaxFileSize;
+
+    // Writes without a prompt with the settings and one format option.
+    static int Write(const ImageWriteTest::Image& image, const QByteArray& settings, const QString& path,
+                     const QPair<int, QVariant>& option = {0, QVariant()})
+    {
+        VNImageFilesWriter writer;
+        if (option.first != 0)
+            writer.SetFormatOption(QFileInfo(path).suffix(), option.first, option.second);
+        writer.WriteImage(image, settings, path, false, nullptr);
+        return writer.GetLastError();
+    }
+
+    // The first value of a tag in the first directory of a little-endian
+    // TIFF file; -1 when it is missing.
+    static int TiffTag(const QByteArray& bytes, int tag)
+    {
+        const auto u16 = [&](int at) { return int(uchar(bytes.at(at))) | int(uchar(bytes.at(at + 1))) << 8; };
+        const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+        const int directory = u32(4);
+        for (int i = 0; i < u16(directory); ++i)
+        {
+            const int entry = directory + 2 + i * 12;
+            if (u16(entry) != tag)
+                continue;
+            // Short values of more than two are stored apart.
+            if (u16(entry + 2) == 3)
+                return u32(entry + 4) > 2 ? u16(u32(entry + 8)) : u16(entry + 8);
+            return u32(entry + 8);
+        }
+        return -1;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_profile;
+};
+
+VARNEX_TEST_MAIN(tst_ImageWriteEncoding)
+#include "tst_imagewriteencoding.moc"
