@@ -1,0 +1,344 @@
+// The thumbnail side of the layers model: requests gathered on the GUI
+// thread, one job per kind on the global pool, results stored on the GUI thread.
+
+#include "KLDocumentModel.h"
+
+#include "KLChannelModel.h"
+#include "KLDocumentInterface.h"
+#include "KLRGBA32ColorProfileTransform.h"
+#include "KLThumbnailWorkers.h"
+#include "VNCMSManager.h"
+#include "VNCMSProfile.h"
+
+#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFutureWatcher>
+#include <QtGui/QGuiApplication>
+
+namespace
+{
+const int LayerThumbnailSide = 128;
+
+double CurrentPixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
+QImage ImageOrNull(const QSharedPointer<QImage>& image)
+{
+    return image ? *image : QImage();
+}
+} // namespace
+
+void KLDocumentModel::ConnectThumbnailWatchers()
+{
+    connect(m_documentWatcher, &QFutureWatcherBase::resultReadyAt, this,
+            &KLDocumentModel::OnMakeDocumentThumbnailRadyAt);
+    connect(m_documentWatcher, &QFutureWatcherBase::finished, this, &KLDocumentModel::OnMakeDocumentThumbnailFinished);
+    connect(m_layerWatcher, &QFutureWatcherBase::resultReadyAt, this, &KLDocumentModel::OnMakeLayerThumbnailRadyAt);
+    connect(m_layerWatcher, &QFutureWatcherBase::finished, this, &KLDocumentModel::OnMakeLayerThumbnailFinished);
+    connect(m_maskWatcher, &QFutureWatcherBase::resultReadyAt, this, &KLDocumentModel::OnMakeMaskThumbnailRadyAt);
+    connect(m_maskWatcher, &QFutureWatcherBase::finished, this, &KLDocumentModel::OnMakeMaskThumbnailFinished);
+    connect(m_styledWatcher, &QFutureWatcherBase::resultReadyAt, this, &KLDocumentModel::OnStyledThumbnailReadyAt);
+    connect(m_styledWatcher, &QFutureWatcherBase::finished, this, &KLDocumentModel::OnStyledThumbnailFinished);
+    if (VNCMSManager* manager = VNCMSManager::GetInstance())
+    {
+        connect(manager, &VNCMSManager::WorkingRGBIndexChanged, this, &KLDocumentModel::OnWorkingRGBIndexChanged);
+        OnWorkingRGBIndexChanged(manager->GetWorkingRGBIndex());
+    }
+}
+
+void KLDocumentModel::ConnectChannelModel()
+{
+    KLChannelModel* channels = m_document->GetChannelModel();
+    if (!channels)
+        return;
+    connect(this, SIGNAL(DocumentThumbnailChanged()), channels, SLOT(OnDocumentThumbnailChanged()));
+    connect(this, SIGNAL(StyledThumbnailChanged()), channels, SLOT(OnStyledThumbnailChanged()));
+    QMetaObject::invokeMethod(channels, m_document->GetStyleState() ? "OnStyledThumbnailChanged"
+                                                                    : "OnDocumentThumbnailChanged");
+}
+
+void KLDocumentModel::DisconnectChannelModel()
+{
+    if (KLChannelModel* channels = m_document->GetChannelModel())
+        disconnect(this, nullptr, channels, nullptr);
+}
+
+QImage KLDocumentModel::GetDocumentThumbnail() const
+{
+    return m_documentThumbnail;
+}
+
+QImage KLDocumentModel::GetRawDocumentThumbnail() const
+{
+    return m_rawDocumentThumbnail;
+}
+
+QImage KLDocumentModel::GetStyledThumbnail() const
+{
+    return m_styledThumbnail;
+}
+
+void KLDocumentModel::UpdateDocumentPreview()
+{
+    RequestDocumentPictures();
+}
+
+void KLDocumentModel::UpdateLayerThumbnail(unsigned int row)
+{
+    if (m_document)
+        PushLayerThumbnailTask(uint(row + 1));
+}
+
+void KLDocumentModel::UpdateMaskThumbnail(unsigned int row)
+{
+    if (m_document)
+        PushMaskThumbnailTask(uint(row + 1));
+}
+
+bool KLDocumentModel::CanStartJobs() const
+{
+    return m_document && !m_documentClosing;
+}
+
+KLDocumentModel::ThumbnailTask KLDocumentModel::MakeTask(uint index, const QSize& size) const
+{
+    ThumbnailTask task;
+    task.layerUID = m_document->GetLayerUID(index);
+    task.size = size;
+    task.pixelRatio = CurrentPixelRatio();
+    return task;
+}
+
+KLRGBA32ColorProfileTransform KLDocumentModel::CurrentTransform() const
+{
+    return m_thumbnailTransform ? *m_thumbnailTransform : KLRGBA32ColorProfileTransform();
+}
+
+void KLDocumentModel::PushLayerThumbnailTask(uint index)
+{
+    m_layerTasks.append(MakeTask(index, QSize(m_layerThumbWidth, m_layerThumbHeight)));
+    if (m_layerIdle)
+        OnMakeLayerThumbnailFinished();
+}
+
+void KLDocumentModel::PushMaskThumbnailTask(uint index)
+{
+    m_maskTasks.append(MakeTask(index, QSize(m_layerThumbWidth, m_layerThumbHeight)));
+    if (m_maskIdle)
+        OnMakeMaskThumbnailFinished();
+}
+
+void KLDocumentModel::PushDocumentThumbnailTask()
+{
+    RequestDocumentPictures();
+}
+
+void KLDocumentModel::RequestDocumentPictures()
+{
+    m_documentRequested = true;
+    if (m_documentIdle)
+        OnMakeDocumentThumbnailFinished();
+    m_styledRequested = true;
+    if (m_styledIdle)
+        OnStyledThumbnailFinished();
+}
+
+void KLDocumentModel::OnMakeLayerThumbnailFinished()
+{
+    if (m_layerTasks.isEmpty() || !CanStartJobs())
+    {
+        m_layerIdle = true;
+        return;
+    }
+    m_layerIdle = false;
+    m_layerWatcher->setFuture(QtConcurrent::mapped(m_layerTasks, MakeLayerThumbnail(this, CurrentTransform())));
+    m_layerTasks.clear();
+}
+
+void KLDocumentModel::OnMakeMaskThumbnailFinished()
+{
+    if (m_maskTasks.isEmpty() || !CanStartJobs())
+    {
+        m_maskIdle = true;
+        return;
+    }
+    m_maskIdle = false;
+    m_maskWatcher->setFuture(QtConcurrent::mapped(m_maskTasks, MakeMaskThumbnail(this)));
+    m_maskTasks.clear();
+}
+
+void KLDocumentModel::OnMakeDocumentThumbnailFinished()
+{
+    m_documentIdle = !m_documentRequested || !CanStartJobs();
+    if (m_documentIdle)
+        return;
+    const ThumbnailTask task = MakeTask(0, QSize(m_documentThumbWidth, m_documentThumbHeight));
+    m_documentWatcher->setFuture(
+        QtConcurrent::run(MakeLayerThumbnailWithAspectRatio(this, CurrentTransform()), task));
+    m_documentRequested = false;
+}
+
+void KLDocumentModel::OnStyledThumbnailFinished()
+{
+    m_styledIdle = !m_styledRequested || !CanStartJobs();
+    if (m_styledIdle)
+        return;
+    m_styledWatcher->setFuture(QtConcurrent::run(this, &KLDocumentModel::MakeStyledThumbnail, CurrentPixelRatio(),
+                                                 QSize(m_layerThumbWidth, m_layerThumbHeight), CurrentTransform()));
+    m_styledRequested = false;
+}
+
+QSharedPointer<QImage> KLDocumentModel::MakeStyledThumbnail(double ratio, const QSize& size,
+                                                            const KLRGBA32ColorProfileTransform& transform)
+{
+    const KLDocumentInterface* document = m_document;
+    if (!document)
+        return QSharedPointer<QImage>();
+    QImage picture = document->MakeDocumentThumbnail(ThumbnailPixelSize(size, ratio), true);
+    picture.setDevicePixelRatio(ratio);
+    transform(picture);
+    return QSharedPointer<QImage>::create(picture);
+}
+
+void KLDocumentModel::StoreItemThumbnail(QFutureWatcher<ThumbnailResult>* watcher, int position, int role)
+{
+    if (!m_document)
+        return;
+    const ThumbnailResult result = watcher->resultAt(position);
+    const int index = m_document->GetLayerIndex(result.layerUID);
+    if (index < 1)
+        return;
+    if (QStandardItem* layerItem = ItemOfIndex(uint(index)))
+        layerItem->setData(ImageOrNull(result.image), role);
+}
+
+void KLDocumentModel::OnMakeLayerThumbnailRadyAt(int position)
+{
+    StoreItemThumbnail(m_layerWatcher, position, LayerThumbnailRole);
+}
+
+void KLDocumentModel::OnMakeMaskThumbnailRadyAt(int position)
+{
+    StoreItemThumbnail(m_maskWatcher, position, MaskThumbnailRole);
+}
+
+void KLDocumentModel::OnMakeDocumentThumbnailRadyAt(int position)
+{
+    if (!m_document)
+        return;
+    const ThumbnailResult result = m_documentWatcher->resultAt(position);
+    m_documentThumbnail = ImageOrNull(result.image);
+    m_rawDocumentThumbnail = ImageOrNull(result.rawImage);
+    emit DocumentThumbnailChanged();
+}
+
+void KLDocumentModel::OnStyledThumbnailReadyAt(int position)
+{
+    if (!m_document)
+        return;
+    m_styledThumbnail = ImageOrNull(m_styledWatcher->resultAt(position));
+    emit StyledThumbnailChanged();
+}
+
+void KLDocumentModel::OnCompositionChanged(const QRect&)
+{
+    if (m_document && !m_document->IsInModification())
+        RequestDocumentPictures();
+}
+
+void KLDocumentModel::OnStyledCompositionChanged(const QRect&)
+{
+    if (m_document && !m_document->IsInModification())
+        RequestDocumentPictures();
+}
+
+void KLDocumentModel::OnDocumentSizeChanged(const QSize& size)
+{
+    const double aspect = size.height() == 0 ? 1.0 : double(size.width()) / size.height();
+    m_layerThumbWidth = LayerThumbnailSide;
+    m_layerThumbHeight = LayerThumbnailSide;
+    if (aspect >= 1.0)
+        m_layerThumbHeight = int(LayerThumbnailSide / aspect);
+    else if (aspect != 0.0)
+        m_layerThumbWidth = int(LayerThumbnailSide * aspect);
+    OnUpdateAllThumbnails();
+}
+
+void KLDocumentModel::OnLayerDataChanged(uint index)
+{
+    if (m_document)
+        PushLayerThumbnailTask(index);
+}
+
+void KLDocumentModel::OnMaskDataChanged(uint index)
+{
+    if (m_document)
+        PushMaskThumbnailTask(index);
+}
+
+void KLDocumentModel::OnUpdateAllThumbnails(const QRect&)
+{
+    if (!m_document)
+        return;
+    m_maskTasks.clear();
+    m_layerTasks.clear();
+    const int rows = rowCount();
+    for (int index = 1; index <= rows; ++index)
+    {
+        PushLayerThumbnailTask(uint(index));
+        PushMaskThumbnailTask(uint(index));
+    }
+    RequestDocumentPictures();
+}
+
+void KLDocumentModel::OnWorkingRGBIndexChanged(int index)
+{
+    VNCMSManager* manager = VNCMSManager::GetInstance();
+    if (!manager)
+        return;
+    if (!m_thumbnailTransform)
+        m_thumbnailTransform = new KLRGBA32ColorProfileTransform;
+    if (!m_document)
+        return;
+    *m_thumbnailTransform = KLRGBA32ColorProfileTransform(m_document->GetICCProfile(), manager->GetRGBProfile(index));
+    OnUpdateAllThumbnails();
+}
+
+void KLDocumentModel::OnDocumentAboutToClose()
+{
+    StopThumbnails();
+    m_documentClosing = true;
+}
+
+void KLDocumentModel::QuiesceThumbnails()
+{
+    m_layerTasks.clear();
+    m_documentWatcher->waitForFinished();
+    m_documentIdle = true;
+    m_documentRequested = true;
+    m_layerWatcher->waitForFinished();
+    m_layerIdle = true;
+    m_maskTasks.clear();
+    m_maskWatcher->waitForFinished();
+    m_maskIdle = true;
+    m_styledWatcher->waitForFinished();
+    m_styledIdle = true;
+    m_styledRequested = true;
+    m_documentClosing = false;
+}
+
+void KLDocumentModel::StopThumbnails()
+{
+    m_documentWatcher->waitForFinished();
+    m_documentIdle = false;
+    m_layerTasks.clear();
+    m_layerWatcher->waitForFinished();
+    m_layerIdle = false;
+    m_maskTasks.clear();
+    m_maskWatcher->waitForFinished();
+    m_maskIdle = false;
+    m_styledWatcher->waitForFinished();
+    m_styledIdle = false;
+}
