@@ -10,10 +10,12 @@
 #include "KLSharedImage.h"
 
 #include <QtCore/QAbstractItemModel>
+#include <QtCore/QByteArray>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
 class KLStyle;
+class VNAdjustmentWidget;
 
 class DOCUMENT_EXPORT KLStyleProxy : public QAbstractItemModel
 {
@@ -31,6 +33,37 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Only the check state of an effect can be set.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QMap<int, QVariant> itemData(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool insertColumns(int column, int count, const QModelIndex& parent = QModelIndex()) override;
+    // Removes up to count effects from row on (clipped to the stack) and
+    // releases their sessions; always true.
+    bool removeRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
+    bool removeColumns(int column, int count, const QModelIndex& parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Inserts the effect of the adjustment or filter uid (one that a style
+    // can hold) at row, clamped into the stack, with a session loaded with
+    // data; false, inserting nothing, for any other uid.
+    bool InsertEffect(int row, const QString& uid, const QByteArray& data, bool enabled);
+    bool AddEffect(const QString& uid, const QByteArray& data, bool enabled);
+    void SetEnabled(const QModelIndex& index, bool enabled);
+    bool IsEnabled(const QModelIndex& index) const;
+    QString GetEffectUID(const QModelIndex& index) const;
+    QString GetEffectName(const QModelIndex& index) const;
+
+    // The effect's session in its adjustment, where its parameters live.
+    bool StartSession(const QModelIndex& index);
+    bool ReleaseSession(const QModelIndex& index);
+    bool IsSesstionStarted(const QModelIndex& index) const;
+    QByteArray GetSessionData(const QModelIndex& index) const;
+    bool SetSessionData(const QModelIndex& index, const QByteArray& data);
+    bool CreateSessionWidget(const QModelIndex& index);
+    VNAdjustmentWidget* GetSessionWidget(const QModelIndex& index) const;
 
     QString GetStyleName() const;
     void SetStyleName(const QString& name);
@@ -57,6 +90,11 @@ signals:
     void StyleUIDChanged(QString uid);
     void JobRangeChanged(int minimum, int maximum);
     void JobValueChanged(int value);
+    // A drop with the move action inserted the effect at destination.
+    void IndexMoved(int source, int destination, QString effectUID, QByteArray effectData, bool isEnabled);
+
+private slots:
+    void OnAdjustmentDataChanged(QString uid);
 
 private:
     class Private;

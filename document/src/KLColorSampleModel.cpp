@@ -2,6 +2,8 @@
 
 #include "KLDocumentInterface.h"
 
+#include <stdexcept>
+
 KLColorSampleModel::KLColorSampleModel(QObject* parent)
     : QStandardItemModel(parent)
 {
@@ -33,12 +35,125 @@ void KLColorSampleModel::FollowComposition(bool styled)
 
 void KLColorSampleModel::OnStyleStateChanged(bool styled)
 {
+    if (styled == m_styled)
+        return;
     FollowComposition(styled);
     OnCompositionChanged(QRect());
 }
 
+// Each fresh sample becomes stale and is announced once; stale ones wait
+// until their colour is read again.
 void KLColorSampleModel::OnCompositionChanged(QRect)
 {
     for (int row = 0; row < rowCount(); ++row)
-        setData(index(row, 0), true, SampleStaleRole);
+    {
+        QStandardItem* sample = Sample(row);
+        if (!sample || sample->data(SampleStaleRole).toBool())
+            continue;
+        sample->setData(true, SampleStaleRole);
+        emit SampleColorChanged(row);
+    }
+}
+
+QStandardItem* KLColorSampleModel::Sample(int row) const
+{
+    return row >= 0 && row < rowCount() ? item(row, 0) : nullptr;
+}
+
+QStandardItem* KLColorSampleModel::SampleOrThrow(int row, const char* message) const
+{
+    QStandardItem* sample = Sample(row);
+    if (!sample)
+        throw std::out_of_range(message);
+    return sample;
+}
+
+QPoint KLColorSampleModel::GetPoint(int row) const
+{
+    return SampleOrThrow(row, "KLColorSampleModel::GetPoint(int index)")->data(SamplePointRole).toPoint();
+}
+
+bool KLColorSampleModel::GetPoint(int row, QPoint& point) const
+{
+    const QStandardItem* sample = Sample(row);
+    if (sample)
+        point = sample->data(SamplePointRole).toPoint();
+    return sample != nullptr;
+}
+
+int KLColorSampleModel::GetSampleRadius(int row) const
+{
+    return SampleOrThrow(row, "KLColorSampleModel::GetSampleRadius(int index)")->data(SampleRadiusRole).toInt();
+}
+
+bool KLColorSampleModel::GetSampleRadius(int row, int& radius) const
+{
+    const QStandardItem* sample = Sample(row);
+    if (sample)
+        radius = sample->data(SampleRadiusRole).toInt();
+    return sample != nullptr;
+}
+
+KLColorSampleModel::SampleFormat KLColorSampleModel::GetDisplayFormat(int row) const
+{
+    return SampleFormat(
+        SampleOrThrow(row, "KLColorSampleModel::GetDisplayFormat(int index)")->data(Qt::DisplayRole).toInt());
+}
+
+bool KLColorSampleModel::GetDisplayFormat(int row, SampleFormat& format) const
+{
+    const QStandardItem* sample = Sample(row);
+    if (sample)
+        format = SampleFormat(sample->data(Qt::DisplayRole).toInt());
+    return sample != nullptr;
+}
+
+void KLColorSampleModel::InsertPoint(int row, const QPoint& point, const QColor& colour)
+{
+    // The model would refuse a row past the end and lose the item.
+    if (row < 0 || row > rowCount())
+        return;
+    auto* sample = new QStandardItem;
+    sample->setData(point, SamplePointRole);
+    sample->setData(colour, SampleColorRole);
+    sample->setData(0, SampleRadiusRole);
+    sample->setData(true, SampleStaleRole);
+    sample->setData(int(SampleRGB), Qt::DisplayRole);
+    insertRow(row, sample);
+    emit SampleInserted(row);
+}
+
+bool KLColorSampleModel::SetPoint(int row, const QPoint& point)
+{
+    QStandardItem* sample = Sample(row);
+    if (!sample)
+        return false;
+    if (sample->data(SamplePointRole).toPoint() == point)
+        return true;
+    sample->setData(point, SamplePointRole);
+    sample->setData(true, SampleStaleRole);
+    emit SamplePosChanged(row);
+    return true;
+}
+
+bool KLColorSampleModel::SetSampleRadius(int row, int radius)
+{
+    QStandardItem* sample = Sample(row);
+    if (sample)
+        sample->setData(radius, SampleRadiusRole);
+    return sample != nullptr;
+}
+
+bool KLColorSampleModel::SetDisplayFormat(int row, SampleFormat format)
+{
+    QStandardItem* sample = Sample(row);
+    if (sample)
+        sample->setData(int(format), Qt::DisplayRole);
+    return sample != nullptr;
+}
+
+void KLColorSampleModel::RemovePoint(int row)
+{
+    removeRow(row);
+    emit SampleRemoved(row);
 }
