@@ -1,10 +1,13 @@
 #include "VNCompressionDialogFrame.h"
 
 #include "KLDialog.h"
+#include "KLMdiArea.h"
 #include "KLPopupInfo.h"
 #include "VNFormatCompressionWidget.h"
 #include "ui_WriterFooter.h"
 #include "ui_WriterSettingsMain.h"
+
+#include <QtWidgets/QMainWindow>
 
 VNCompressionDialogFrame::VNCompressionDialogFrame(KLDialog* dialog, VNFormatCompressionWidget* widget)
     : m_pMain(new Ui::WriterSettingsMain)
@@ -38,7 +41,7 @@ void VNCompressionDialogFrame::ShowHintOnce(const QString& text)
     if (!m_hintPending)
         return;
     m_hintPending = false;
-    // Centred over the main window, or the screen while there is none yet.
-    KLPopupInfo::ShowTextPopup(text, QPixmap(QString()), Qt::AlignHCenter | Qt::AlignVCenter, nullptr, 5000, 500,
-                               500);
+    // Centred over the main window, or the screen while there is none.
+    KLPopupInfo::ShowTextPopup(text, QPixmap(QString()), Qt::AlignHCenter | Qt::AlignVCenter, KLMdiArea::MainWindow(),
+                               5000, 500, 500);
 }

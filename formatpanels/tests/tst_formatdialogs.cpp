@@ -3,6 +3,7 @@
 
 #include "FormatPanelsTestControls.h"
 #include "FormatPanelsTestRecords.h"
+#include "KLMdiArea.h"
 #include "KLPopupInfo.h"
 #include "VNJPEGCompressionDialog.h"
 #include "VNJPEGCompressionWidget.h"
@@ -15,6 +16,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QPushButton>
 
 #include <memory>
@@ -80,6 +82,7 @@ private slots:
     void buttonsDuringExec();
     void typedSettingsReachTheWidget();
     void hintShownOncePerDialog();
+    void hintSitsOverTheMainWindow();
 };
 
 void tst_FormatDialogs::cleanup()
@@ -229,6 +232,24 @@ void tst_FormatDialogs::hintShownOncePerDialog()
     DontShowOf(&another)->setChecked(false);
     QCOMPARE(ShownHints().size(), 2);
     QVERIFY(!another.DontShowSettings());
+}
+
+void tst_FormatDialogs::hintSitsOverTheMainWindow()
+{
+    QMainWindow window;
+    window.setGeometry(100, 80, 800, 600);
+    new KLMdiArea(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    VNJPEGCompressionDialog dialog(&window);
+    DontShowOf(&dialog)->click();
+    QCOMPARE(ShownHints().size(), 1);
+    KLPopupInfo* hint = ShownHints().first();
+    QCOMPARE(hint->parentWidget(), &window);
+    // Centred within a pixel of rounding.
+    const QPoint offset = hint->frameGeometry().center() - window.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 }
 
 VARNEX_TEST_MAIN(tst_FormatDialogs)
