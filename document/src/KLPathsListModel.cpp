@@ -5,6 +5,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPen>
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@ const char* const kPathsListModelPath = "src\\KLPathsListModel";
 KLPathsListModel::KLPathsListModel(QObject* parent)
     : QStandardItemModel(parent)
 {
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &KLPathsListModel::rowsAboutToBeRemoved);
 }
 
 void KLPathsListModel::SetSpaceSize(const QSize& size)
@@ -67,6 +69,41 @@ QString KLPathsListModel::GetPathName(int index) const
     }
     const QStandardItem* row = item(index);
     return row ? row->text() : QString();
+}
+
+QStringList KLPathsListModel::GetPathsNames() const
+{
+    QReadLocker locker(&m_lock);
+    QStringList names;
+    for (int row = 0; row < rowCount(); ++row)
+    {
+        if (const QStandardItem* rowItem = item(row))
+            names.append(rowItem->text());
+    }
+    return names;
+}
+
+int KLPathsListModel::GetSubPathsCount(int index) const
+{
+    QReadLocker locker(&m_lock);
+    return index >= 0 && index < m_paths.size() ? m_paths.at(index).size() : -1;
+}
+
+bool KLPathsListModel::GetSubPath(int pathIndex, int subpathIndex, KLPathNodes& nodes, LogicalOp& op) const
+{
+    QReadLocker locker(&m_lock);
+    if (!IsSubPathIndex(pathIndex, subpathIndex))
+        return false;
+    const auto& subpath = m_paths.at(pathIndex).at(subpathIndex);
+    nodes = subpath.first;
+    op = LogicalOp(subpath.second);
+    return true;
+}
+
+bool KLPathsListModel::IsSubPathIndex(int pathIndex, int subpathIndex) const
+{
+    return pathIndex >= 0 && pathIndex < m_paths.size() && subpathIndex >= 0 &&
+           subpathIndex < m_paths.at(pathIndex).size();
 }
 
 QPainterPath KLPathsListModel::CalcShape(const KLPath& path) const
@@ -131,6 +168,130 @@ void KLPathsListModel::PushBackPath(const KLPath& path, const QString& name)
     InsertPath(count, path, name);
 }
 
+void KLPathsListModel::RemovePath(int index)
+{
+    if (!removeRow(index))
+        KL_LOG_ERROR(kPathsListModelPath, QStringLiteral("Remove error."));
+}
+
+void KLPathsListModel::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // Only top-level rows are paths.
+    if (parent.isValid())
+        return;
+    QWriteLocker locker(&m_lock);
+    const int first = std::max(start, 0);
+    const int last = std::min(end, int(m_paths.size()) - 1);
+    if (first <= last)
+        m_paths.erase(m_paths.begin() + first, m_paths.begin() + last + 1);
+}
+
+bool KLPathsListModel::SetPathName(int index, const QString& name)
+{
+    QWriteLocker locker(&m_lock);
+    QStandardItem* rowItem = index >= 0 && index < rowCount() ? item(index) : nullptr;
+    if (!rowItem)
+        return false;
+    rowItem->setText(name);
+    rowItem->setToolTip(name);
+    return true;
+}
+
+bool KLPathsListModel::AddSubPath(int pathIndex, const KLPathNodes& nodes, LogicalOp op, bool commit)
+{
+    int last = 0;
+    {
+        QWriteLocker locker(&m_lock);
+        if (pathIndex < 0 || pathIndex >= m_paths.size())
+            return false;
+        m_paths[pathIndex].append(qMakePair(nodes, int(op)));
+        last = m_paths.at(pathIndex).size() - 1;
+    }
+    QReadLocker locker(&m_lock);
+    emit SubpathInserted(pathIndex, last);
+    if (commit)
+        CommitSubpathChanges(pathIndex, last);
+    return true;
+}
+
+bool KLPathsListModel::InsertSubPath(int pathIndex, int subpathIndex, const KLPathNodes& nodes, LogicalOp op)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        if (pathIndex < 0 || pathIndex >= m_paths.size())
+            return false;
+        KLPath& path = m_paths[pathIndex];
+        path.insert(std::clamp(subpathIndex, 0, int(path.size())), qMakePair(nodes, int(op)));
+    }
+    QReadLocker locker(&m_lock);
+    UpdateItemDecoration(pathIndex);
+    emit SubpathInserted(pathIndex, subpathIndex);
+    return true;
+}
+
+bool KLPathsListModel::RemoveSubPath(int pathIndex, int subpathIndex)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        if (!IsSubPathIndex(pathIndex, subpathIndex))
+            return false;
+        m_paths[pathIndex].removeAt(subpathIndex);
+    }
+    QReadLocker locker(&m_lock);
+    UpdateItemDecoration(pathIndex);
+    emit SubpathRemoved(pathIndex, subpathIndex);
+    return true;
+}
+
+bool KLPathsListModel::SetSubPath(int pathIndex, int subpathIndex, const KLPathNodes& nodes, LogicalOp op,
+                                  bool commit)
+{
+    const int value = op;
+    return ChangeSubPath(pathIndex, subpathIndex, &nodes, &value, commit);
+}
+
+bool KLPathsListModel::SetSubPath(int pathIndex, int subpathIndex, const KLPathNodes& nodes, bool commit)
+{
+    return ChangeSubPath(pathIndex, subpathIndex, &nodes, nullptr, commit);
+}
+
+bool KLPathsListModel::SetSubPath(int pathIndex, int subpathIndex, LogicalOp op, bool commit)
+{
+    const int value = op;
+    return ChangeSubPath(pathIndex, subpathIndex, nullptr, &value, commit);
+}
+
+bool KLPathsListModel::ChangeSubPath(int pathIndex, int subpathIndex, const KLPathNodes* nodes, const int* op,
+                                     bool commit)
+{
+    int last = 0;
+    {
+        QWriteLocker locker(&m_lock);
+        if (!IsSubPathIndex(pathIndex, subpathIndex))
+            return false;
+        auto& subpath = m_paths[pathIndex][subpathIndex];
+        if (nodes)
+            subpath.first = *nodes;
+        if (op)
+            subpath.second = *op;
+        last = m_paths.at(pathIndex).size() - 1;
+    }
+    QReadLocker locker(&m_lock);
+    emit SubpathChanged(pathIndex, subpathIndex);
+    if (commit)
+        CommitSubpathChanges(pathIndex, last);
+    return true;
+}
+
+void KLPathsListModel::CommitSubpathChanges(int pathIndex, int subpathIndex)
+{
+    QReadLocker locker(&m_lock);
+    if (!IsSubPathIndex(pathIndex, subpathIndex))
+        return;
+    UpdateItemDecoration(pathIndex);
+    emit ChangesCommitted(pathIndex, subpathIndex);
+}
+
 bool KLPathsListModel::SetPath(int index, const KLPath& path)
 {
     {
@@ -170,10 +331,14 @@ void KLPathsListModel::UpdateItemDecoration(int index)
         painter.setBrush(Qt::white);
         painter.drawPath(CalcShape(path));
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(Qt::black);
+        // A cosmetic pen: the outline stays one pixel wide at any scale.
+        painter.setPen(QPen(Qt::black, 0));
         for (const auto& subpath : path)
             painter.drawPath(ConvertFrom(subpath.first));
+        // The frame lies on the image's outermost device pixels, also at a
+        // pixel ratio of 2, where the painter works in logical pixels.
         painter.resetTransform();
+        painter.scale(1.0 / ratio, 1.0 / ratio);
         painter.drawRect(thumbnail.rect().adjusted(0, 0, -1, -1));
     }
     row->setData(thumbnail, Qt::DecorationRole);
