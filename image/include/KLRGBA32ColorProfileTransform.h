@@ -6,8 +6,9 @@
 // A transform made without profiles, or from two profiles that are not both
 // RGB or that are equal, is empty: every operation then changes nothing. The
 // object is a value: copies and assignments build Little CMS transforms of
-// their own from the same profiles, and concurrent calls on one object are
-// safe (nothing is changed by applying it).
+// their own from the same profiles. Applying it changes nothing in the object,
+// so several threads may apply one object at once; an assignment replaces the
+// transforms and must not overlap an application on another thread.
 //
 // The views convert their picture row by row on pool threads: ApplyToRow and
 // InvertRow are the entries for that. The run forms taken through the base
