@@ -1,0 +1,220 @@
+#include "KLDocumentScreen.h"
+
+#include "KLChannelModel.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "KLRenderTask.h"
+#include "KLScreenSampler.h"
+#include "VNCMSManager.h"
+#include "VNCMSProfile.h"
+
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+namespace
+{
+// The composite's rows through the screen's transforms, one call per row on
+// the distinct pixels the row shows.
+class KLCompositeSource : public KLPlacedImageSource
+{
+public:
+    KLCompositeSource(const Image& image, const KLColorTransformBase& transforms)
+        : KLPlacedImageSource(image, QPoint(0, 0), 0u), m_transforms(transforms)
+    {
+    }
+    void Convert(quint32* pixels, int count) override { m_transforms(pixels, unsigned(count) * 4u); }
+
+private:
+    const KLColorTransformBase& m_transforms;
+};
+} // namespace
+
+KLDocumentScreen::KLDocumentScreen()
+{
+    m_transforms.Push(&m_channelFilter);
+    m_transforms.Push(&m_profileTransform);
+    if (VNCMSManager* manager = VNCMSManager::GetInstance())
+        connect(manager, &VNCMSManager::WorkingRGBIndexChanged, this, &KLDocumentScreen::OnWorkingRGBIndexChanged);
+}
+
+KLDocumentScreen::~KLDocumentScreen()
+{
+    StopProcessing();
+    // Both transforms are members: the stack must not delete them.
+    m_transforms.PopAll();
+}
+
+void KLDocumentScreen::SetDocument(KLDocumentInterface* document)
+{
+    StopProcessing();
+    if (m_document)
+    {
+        disconnect(m_document, nullptr, this, nullptr);
+        if (KLChannelModel* channels = m_document->GetChannelModel())
+            disconnect(channels, nullptr, this, nullptr);
+    }
+    m_document = document;
+    if (!document)
+        return;
+    connect(document, &KLDocumentInterface::AboutToClose, this, &KLDocumentScreen::OnAboutToClose);
+    connect(document, &KLDocumentInterface::CompositionChanged, this, &KLDocumentScreen::OnCompositionChanged);
+    connect(document, &KLDocumentInterface::StyledCompositionChanged, this,
+            &KLDocumentScreen::OnStyledCompositionChanged);
+    connect(document, &KLDocumentInterface::StyleStateChanged, this, &KLDocumentScreen::OnStyleStateChanged);
+    if (KLChannelModel* channels = document->GetChannelModel())
+    {
+        connect(channels, &KLChannelModel::VisibilityChanged, this, &KLDocumentScreen::OnChannelVisibility);
+        OnChannelVisibility();
+    }
+    if (VNCMSManager* manager = VNCMSManager::GetInstance())
+        OnWorkingRGBIndexChanged(manager->GetWorkingRGBIndex());
+}
+
+void KLDocumentScreen::UpdateStyle(const QRect& rect)
+{
+    Queue(new KLUpdateStyleTask(rect));
+}
+
+void KLDocumentScreen::UpdateChannelFilter(int filter)
+{
+    Queue(new KLUpdateChannelFilter(filter));
+}
+
+void KLDocumentScreen::UpdateProfile(int profileIndex)
+{
+    Queue(new KLUpdateProfile(profileIndex));
+}
+
+void KLDocumentScreen::OnAboutToClose(KLDocumentInterface*)
+{
+    SetDocument(nullptr);
+}
+
+void KLDocumentScreen::OnCompositionChanged(QRect rect)
+{
+    Update(rect);
+}
+
+void KLDocumentScreen::OnStyledCompositionChanged(QRect rect)
+{
+    UpdateStyle(rect);
+}
+
+void KLDocumentScreen::OnStyleStateChanged(bool enabled)
+{
+    if (enabled)
+        UpdateStyle(QRect());
+    else
+        Update(QRect());
+}
+
+void KLDocumentScreen::OnChannelVisibility()
+{
+    if (!m_document)
+        return;
+    if (KLChannelModel* channels = m_document->GetChannelModel())
+        UpdateChannelFilter(int(channels->CurrentFilter().GetChannelFilter()));
+}
+
+void KLDocumentScreen::OnWorkingRGBIndexChanged(int index)
+{
+    UpdateProfile(index);
+}
+
+QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batch)
+{
+    if (!m_document)
+        return {};
+    m_documentSize = m_document->GetSize();
+    const QRect documentRect(QPoint(0, 0), m_documentSize);
+    if (m_documentSize.width() < 1 || m_documentSize.height() < 1)
+        return Compose(m_documentSize, m_frameColour, &m_background);
+
+    const KLTaskBatch summary(batch, m_step, documentRect);
+    if (const auto* filter = static_cast<const KLUpdateChannelFilter*>(summary.LastTask(KLRenderTask::ChannelFilter)))
+        m_channelFilter.SetChannelFilter(KLRGBChannelFilter::RGBFilter(filter->GetFilter()));
+    const auto* profile = static_cast<const KLUpdateProfile*>(summary.LastTask(KLRenderTask::Profile));
+    if (profile)
+    {
+        if (VNCMSManager* manager = VNCMSManager::GetInstance())
+            m_profileTransform =
+                KLRGBA32ColorProfileTransform(m_document->GetICCProfile(), manager->GetRGBProfile(profile->GetIndex()));
+    }
+
+    const bool resized = summary.Has(KLRenderTask::Resize);
+    const bool scaled = summary.Has(KLRenderTask::Scale);
+    const CanvasState state = ApplyGeometry(summary, true);
+    if (state == CanvasState::None)
+        return Compose(m_documentSize, m_frameColour, &m_background);
+    if (scaled)
+        UpdateCheckerBrush();
+    if (state == CanvasState::Whole || summary.Has(KLRenderTask::ChannelFilter) || profile)
+    {
+        RenderRect(documentRect);
+    }
+    else if (!resized && !scaled)
+    {
+        // Updates of the plain composite count while the style is off, those
+        // of the styled composite while it is on.
+        const bool styled = m_document->GetStyleState();
+        if (summary.Has(KLRenderTask::Update) && !styled)
+            RenderRect(summary.UpdateRect());
+        if (summary.Has(KLRenderTask::UpdateStyle) && styled)
+            RenderRect(summary.StyleRect());
+    }
+    return Compose(m_documentSize, m_frameColour, &m_background);
+}
+
+void KLDocumentScreen::RenderRect(const QRect& rect)
+{
+    const int d = KLScreenMapping::Growth(m_scale);
+    const QRect area = ScaledArea(rect.adjusted(-d, -d, d, d), m_documentSize);
+    if (area.isEmpty())
+        return;
+    DrawOnCanvas(area.topLeft() - m_offset, GetScaledImage(KLScreenMapping::ScaledSize(m_documentSize, m_scale), area));
+}
+
+void KLDocumentScreen::RenderStrip(const QRect& strip)
+{
+    const QImage image =
+        GetScaledImage(KLScreenMapping::ScaledSize(m_documentSize, m_scale), strip.translated(m_offset));
+    if (image.isNull())
+        FillCanvas(strip, Qt::transparent);
+    else
+        DrawOnCanvas(strip.topLeft(), image);
+}
+
+QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& target)
+{
+    KLDocumentInterface::Image source;
+    if (m_document->GetStyleState())
+    {
+        source = m_document->GetComposition();
+    }
+    else
+    {
+        KLDocumentLayerLockerForRead locker(m_document, 0);
+        if (const KLDocumentInterface::Image* composite = m_document->GetLayerImage(0))
+            source = *composite;
+    }
+    if (source.IsEmpty())
+        return QImage();
+    KLCompositeSource reader(source, m_transforms);
+    return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
+}
+
+void KLDocumentScreen::UpdateCheckerBrush()
+{
+    // Checks of 8 pixels up to scale 1, of nine document pixels cut to whole
+    // picture pixels above it.
+    const int check = m_scale <= 1.0 ? 8 : int(std::trunc(9.0 / (1.0 / m_scale)));
+    QImage texture(2 * check, 2 * check, QImage::Format_ARGB32_Premultiplied);
+    texture.fill(Qt::white);
+    {
+        QPainter painter(&texture);
+        painter.fillRect(QRect(0, 0, check, check), QBrush(Qt::gray));
+        painter.fillRect(QRect(check, check, check, check), QBrush(Qt::gray));
+    }
+    m_background.setTextureImage(texture);
+}

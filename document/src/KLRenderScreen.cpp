@@ -1,0 +1,338 @@
+#include "KLRenderScreen.h"
+
+#include "KLLog.h"
+#include "KLRenderTask.h"
+#include "KLScreenSampler.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
+
+#include <cstdlib>
+#include <cstring>
+
+KLTaskBatch::KLTaskBatch(const QList<KLRenderTask*>& tasks, int step, const QRect& documentRect) : m_tasks(tasks)
+{
+    std::fill(std::begin(m_last), std::end(m_last), -1);
+    for (int i = 0; i < tasks.size(); ++i)
+    {
+        const KLRenderTask* task = tasks.at(i);
+        const int kind = task->GetType();
+        if (kind < 1 || kind > 12)
+            continue;
+        m_last[kind] = i;
+        if (kind == KLRenderTask::Scroll)
+            m_scrollPosition = static_cast<const KLScrollTask*>(task)->GetPosition() * step;
+        else if (kind == KLRenderTask::Update)
+            Accumulate(m_update, static_cast<const KLUpdateTask*>(task)->GetRect(), documentRect);
+        else if (kind == KLRenderTask::UpdateStyle)
+            Accumulate(m_style, static_cast<const KLUpdateStyleTask*>(task)->GetRect(), documentRect);
+    }
+}
+
+int KLTaskBatch::Last(int kind) const
+{
+    return kind >= 1 && kind <= 12 ? m_last[kind] : -1;
+}
+
+const KLRenderTask* KLTaskBatch::LastTask(int kind) const
+{
+    const int index = Last(kind);
+    return index >= 0 ? m_tasks.at(index) : nullptr;
+}
+
+bool KLTaskBatch::ScrollAfterScale() const
+{
+    return Has(KLRenderTask::Scroll) && Last(KLRenderTask::Scroll) > Last(KLRenderTask::Scale);
+}
+
+void KLTaskBatch::Accumulate(QRect& accumulated, const QRect& rect, const QRect& documentRect)
+{
+    // An invalid rectangle (the null one included) stands for the whole
+    // document and absorbs every other.
+    if (!rect.isValid())
+        accumulated = documentRect;
+    else if (!accumulated.isValid())
+        accumulated = rect;
+    else
+        accumulated = accumulated.united(rect);
+}
+
+KLRenderScreen::KLRenderScreen()
+    : m_step(qApp && qApp->devicePixelRatio() > 1.0 ? 2 : 1),
+      m_watcher(new QFutureWatcher<QSharedPointer<QImage>>(this))
+{
+    connect(m_watcher, &QFutureWatcherBase::resultReadyAt, this, &KLRenderScreen::OnScreenReady);
+    connect(m_watcher, &QFutureWatcherBase::finished, this, &KLRenderScreen::OnProcessingFinished);
+}
+
+KLRenderScreen::~KLRenderScreen()
+{
+    StopProcessing();
+}
+
+void KLRenderScreen::StopProcessing()
+{
+    qDeleteAll(m_queue);
+    m_queue.clear();
+    WaitForJob();
+}
+
+QSharedPointer<QImage> KLRenderScreen::Result() const
+{
+    return m_result;
+}
+
+void KLRenderScreen::Resize(int width, int height)
+{
+    Queue(new KLResizeTask(QSize(width, height)));
+}
+
+void KLRenderScreen::Scroll(const QPoint& position)
+{
+    Queue(new KLScrollTask(position));
+}
+
+void KLRenderScreen::Scale(double factor, const QPoint& position)
+{
+    Queue(new KLScaleTask(factor, position));
+}
+
+void KLRenderScreen::Update(const QRect& rect)
+{
+    Queue(new KLUpdateTask(rect));
+}
+
+void KLRenderScreen::Queue(KLRenderTask* task)
+{
+    Append(task);
+    StartProcessing();
+}
+
+void KLRenderScreen::Append(KLRenderTask* task)
+{
+    m_queue.append(task);
+}
+
+void KLRenderScreen::StartProcessing()
+{
+    if (m_busy || m_queue.isEmpty())
+        return;
+    const QList<KLRenderTask*> batch = m_queue;
+    m_queue.clear();
+    m_busy = true;
+    m_watcher->setFuture(QtConcurrent::run([this, batch] { return RunJob(batch); }));
+}
+
+QSharedPointer<QImage> KLRenderScreen::RunJob(const QList<KLRenderTask*>& batch)
+{
+    QSharedPointer<QImage> result;
+    try
+    {
+        result = Render(batch);
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION("src\\KLRenderScreen", e);
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION("src\\KLRenderScreen");
+    }
+    qDeleteAll(batch);
+    return result;
+}
+
+void KLRenderScreen::WaitForJob()
+{
+    m_watcher->waitForFinished();
+}
+
+void KLRenderScreen::OnScreenReady(int index)
+{
+    m_result = m_watcher->resultAt(index);
+    emit ScreenComplete();
+}
+
+void KLRenderScreen::OnProcessingFinished()
+{
+    m_busy = false;
+    StartProcessing();
+}
+
+void KLRenderScreen::ClearCanvas()
+{
+    m_canvas->fill(Qt::transparent);
+}
+
+void KLRenderScreen::SetScaleAndOffset(const KLTaskBatch& batch)
+{
+    if (const auto* scale = static_cast<const KLScaleTask*>(batch.LastTask(KLRenderTask::Scale)))
+    {
+        m_scale = scale->GetScale();
+        m_offset = scale->GetPosition() * m_step;
+    }
+    if (batch.ScrollAfterScale())
+        m_offset = batch.ScrollPosition();
+}
+
+KLRenderScreen::CanvasState KLRenderScreen::ApplyGeometry(const KLTaskBatch& batch, bool drawStrips)
+{
+    if (const auto* resize = static_cast<const KLResizeTask*>(batch.LastTask(KLRenderTask::Resize)))
+    {
+        // An existing canvas of the new size is reused.
+        const QSize size = resize->GetSize().expandedTo(QSize(0, 0)) * m_step;
+        if (!m_canvas || m_canvas->size() != size)
+            m_canvas = QSharedPointer<QImage>::create(size, QImage::Format_ARGB32_Premultiplied);
+        if (m_canvas->isNull())
+            return CanvasState::None;
+        ClearCanvas();
+        SetScaleAndOffset(batch);
+        return CanvasState::Whole;
+    }
+    if (batch.Has(KLRenderTask::Scale))
+    {
+        // Before the first resize a scale is dropped.
+        if (!HasCanvas())
+            return CanvasState::None;
+        SetScaleAndOffset(batch);
+        ClearCanvas();
+        return CanvasState::Whole;
+    }
+    if (!HasCanvas())
+        return CanvasState::None;
+    if (batch.Has(KLRenderTask::Scroll))
+    {
+        const QPoint position = batch.ScrollPosition();
+        const int dx = m_offset.x() - position.x();
+        const int dy = m_offset.y() - position.y();
+        if (std::abs(dy) < m_canvas->height() && std::abs(dx) < m_canvas->width())
+        {
+            if (dx != 0)
+            {
+                m_offset.setX(position.x());
+                if (drawStrips)
+                {
+                    ScrollCanvas(dx, 0);
+                    RenderStrip(dx < 0 ? QRect(m_canvas->width() + dx, 0, -dx, m_canvas->height())
+                                       : QRect(0, 0, dx, m_canvas->height()));
+                }
+            }
+            if (dy != 0)
+            {
+                m_offset.setY(position.y());
+                if (drawStrips)
+                {
+                    ScrollCanvas(0, dy);
+                    RenderStrip(dy < 0 ? QRect(0, m_canvas->height() + dy, m_canvas->width(), -dy)
+                                       : QRect(0, 0, m_canvas->width(), dy));
+                }
+            }
+        }
+        else
+        {
+            m_offset = position;
+            ClearCanvas();
+            return CanvasState::Whole;
+        }
+    }
+    return CanvasState::Kept;
+}
+
+void KLRenderScreen::ScrollCanvas(int dx, int dy)
+{
+    // The rows move in place; the uncovered strip keeps its old pixels until
+    // the caller draws it.
+    QImage& canvas = *m_canvas;
+    const int width = canvas.width();
+    const int height = canvas.height();
+    if (dy != 0)
+    {
+        const size_t bytes = size_t(width) * 4;
+        if (dy > 0)
+        {
+            for (int y = height - 1; y >= dy; --y)
+                std::memcpy(canvas.scanLine(y), canvas.constScanLine(y - dy), bytes);
+        }
+        else
+        {
+            for (int y = 0; y < height + dy; ++y)
+                std::memcpy(canvas.scanLine(y), canvas.constScanLine(y - dy), bytes);
+        }
+    }
+    if (dx != 0)
+    {
+        const size_t bytes = size_t(width - std::abs(dx)) * 4;
+        for (int y = 0; y < height; ++y)
+        {
+            auto* line = reinterpret_cast<quint32*>(canvas.scanLine(y));
+            if (dx > 0)
+                std::memmove(line + dx, line, bytes);
+            else
+                std::memmove(line, line - dx, bytes);
+        }
+    }
+}
+
+QRect KLRenderScreen::CanvasArea() const
+{
+    return m_canvas ? QRect(m_offset, m_canvas->size()) : QRect();
+}
+
+QRect KLRenderScreen::ScaledArea(const QRect& documentRect, const QSize& documentSize) const
+{
+    const QRect inside = documentRect & QRect(QPoint(0, 0), documentSize);
+    if (inside.isEmpty())
+        return QRect();
+    const QSize scaled = KLScreenMapping::ScaledSize(documentSize, m_scale);
+    if (scaled.width() < 1 || scaled.height() < 1)
+        return QRect();
+    return KLScreenMapping::ToScaled(inside, documentSize, scaled).adjusted(-1, -1, 1, 1) &
+           QRect(QPoint(0, 0), scaled) & CanvasArea();
+}
+
+void KLRenderScreen::FillCanvas(const QRect& canvasRect, const QColor& colour)
+{
+    if (canvasRect.isEmpty())
+        return;
+    QPainter painter(m_canvas.data());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(canvasRect, colour);
+}
+
+void KLRenderScreen::DrawOnCanvas(const QPoint& canvasPosition, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    QPainter painter(m_canvas.data());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(canvasPosition, image);
+}
+
+QSharedPointer<QImage> KLRenderScreen::Compose(const QSize& documentSize, const QColor& frameColour,
+                                               const QBrush* background) const
+{
+    if (!HasCanvas())
+        return {};
+    auto picture = QSharedPointer<QImage>::create(m_canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture->isNull())
+        return {};
+    picture->fill(Qt::transparent);
+    const QRect frame(-m_offset, KLScreenMapping::ScaledSize(documentSize, m_scale));
+    {
+        QPainter painter(picture.data());
+        if (background && background->style() != Qt::NoBrush)
+        {
+            // The checks are anchored at the document's corner.
+            QBrush brush(*background);
+            brush.setTransform(QTransform::fromTranslate(frame.left(), frame.top()));
+            painter.fillRect(frame, brush);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QBrush(frameColour), 6.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(frame.adjusted(-6, -6, 6, 6));
+        painter.drawImage(QPoint(0, 0), *m_canvas);
+    }
+    picture->setDevicePixelRatio(m_step);
+    return picture;
+}

@@ -1,0 +1,3 @@
+#include "KLRenderTask.h"
+
+KLRenderTask::~KLRenderTask() = default;

@@ -1,0 +1,187 @@
+#include "KLScreenSampler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace KLScreenMapping
+{
+qint64 FloorDivide(qint64 value, qint64 divisor)
+{
+    const qint64 quotient = value / divisor;
+    return (value % divisor != 0 && ((value < 0) != (divisor < 0))) ? quotient - 1 : quotient;
+}
+
+QSize ScaledSize(const QSize& documentSize, double scale)
+{
+    return QSize(int(std::trunc(documentSize.width() * scale + 0.5)),
+                 int(std::trunc(documentSize.height() * scale + 0.5)));
+}
+
+int Growth(double scale)
+{
+    return scale > 0.0 ? int(std::trunc(1.0 / scale)) : 0;
+}
+
+QRect ToScaled(const QRect& documentRect, const QSize& documentSize, const QSize& scaledSize)
+{
+    const qint64 w = documentSize.width();
+    const qint64 h = documentSize.height();
+    const qint64 sw = scaledSize.width();
+    const qint64 sh = scaledSize.height();
+    if (w < 1 || h < 1)
+        return QRect();
+    const int left = int(FloorDivide(documentRect.left() * sw, w));
+    const int right = int(FloorDivide((qint64(documentRect.right()) + 1) * sw, w) - 1);
+    const int top = int(FloorDivide(documentRect.top() * sh, h));
+    const int bottom = int(FloorDivide((qint64(documentRect.bottom()) + 1) * sh, h) - 1);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+} // namespace KLScreenMapping
+
+KLScaledSource::~KLScaledSource() = default;
+
+void KLScaledSource::Convert(quint32*, int) {}
+
+namespace
+{
+// Steps floor(v * source / scaled) for v = start, start + 1, ... with a
+// quotient and a remainder.
+class KLSamplerStepper
+{
+public:
+    KLSamplerStepper(qint64 start, qint64 source, qint64 scaled)
+        : m_step(source / scaled), m_stepRest(source % scaled), m_scaled(scaled)
+    {
+        const qint64 product = start * source;
+        m_value = KLScreenMapping::FloorDivide(product, scaled);
+        m_rest = product - m_value * scaled;
+    }
+    qint64 Value() const { return m_value; }
+    void Next()
+    {
+        m_value += m_step;
+        m_rest += m_stepRest;
+        if (m_rest >= m_scaled)
+        {
+            m_rest -= m_scaled;
+            ++m_value;
+        }
+    }
+
+private:
+    qint64 m_step;
+    qint64 m_stepRest;
+    qint64 m_scaled;
+    qint64 m_value = 0;
+    qint64 m_rest = 0;
+};
+} // namespace
+
+QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, KLScaledSource& source,
+                      quint32 outside)
+{
+    using KLScreenMapping::FloorDivide;
+    const qint64 scaledW = scaledSize.width();
+    const qint64 scaledH = scaledSize.height();
+    const qint64 ws = sourceSize.width();
+    const qint64 hs = sourceSize.height();
+    if (target.isEmpty() || scaledW < 1 || scaledH < 1 || ws < 1 || hs < 1)
+        return QImage();
+    QImage image(target.size(), QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+
+    // The first scaled column and row on the picture give the first source
+    // column and row read: a strip starting off the picture still reads from
+    // inside the source.
+    const qint64 xa = std::max<qint64>(target.left(), 0);
+    const qint64 xb = std::min<qint64>(target.right(), scaledW - 1);
+    const qint64 ya = std::max<qint64>(target.top(), 0);
+    const qint64 yb = std::min<qint64>(target.bottom(), scaledH - 1);
+    const qint64 firstColumn = xa <= xb ? FloorDivide(xa * ws, scaledW) : ws;
+    const qint64 firstRow = ya <= yb ? FloorDivide(ya * hs, scaledH) : hs;
+    if (firstColumn >= ws || firstRow >= hs)
+    {
+        image.fill(0u);
+        return image;
+    }
+    image.fill(outside);
+    const qint64 lastColumn = std::min(FloorDivide(xb * ws, scaledW), ws - 1);
+    const int count = int(lastColumn - firstColumn + 1);
+
+    // Per target column: the index of its pixel among the row's distinct
+    // source pixels, -1 off the picture.
+    const int width = target.width();
+    std::vector<int> distinctOf(size_t(width), -1);
+    std::vector<int> distinctColumns;
+    {
+        KLSamplerStepper column(xa, ws, scaledW);
+        qint64 previous = -1;
+        for (qint64 x = xa; x <= xb; ++x, column.Next())
+        {
+            const qint64 c = column.Value();
+            if (c > lastColumn)
+                break;
+            if (c != previous)
+            {
+                distinctColumns.push_back(int(c - firstColumn));
+                previous = c;
+            }
+            distinctOf[size_t(x - target.left())] = int(distinctColumns.size()) - 1;
+        }
+    }
+    std::vector<quint32> buffer(static_cast<size_t>(count));
+    std::vector<quint32> distinct(distinctColumns.size());
+
+    KLSamplerStepper row(ya, hs, scaledH);
+    qint64 previousRow = -1;
+    const uchar* previousLine = nullptr;
+    for (qint64 y = ya; y <= yb; ++y, row.Next())
+    {
+        const qint64 r = row.Value();
+        if (r >= hs)
+            break;
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(int(y - target.top())));
+        if (r == previousRow && previousLine)
+        {
+            std::memcpy(line, previousLine, size_t(width) * 4);
+            continue;
+        }
+        previousRow = r;
+        previousLine = reinterpret_cast<const uchar*>(line);
+        if (!source.ReadRow(int(r), int(firstColumn), count, buffer.data()))
+            continue;
+        for (size_t k = 0; k < distinctColumns.size(); ++k)
+            distinct[k] = buffer[size_t(distinctColumns[k])];
+        source.Convert(distinct.data(), int(distinct.size()));
+        for (int i = 0; i < width; ++i)
+        {
+            const int k = distinctOf[size_t(i)];
+            if (k >= 0)
+                line[i] = distinct[size_t(k)];
+        }
+    }
+    return image;
+}
+
+KLPlacedImageSource::KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill)
+    : m_image(image), m_origin(origin), m_fill(fill)
+{
+}
+
+bool KLPlacedImageSource::ReadRow(int row, int first, int count, quint32* buffer)
+{
+    const qint64 imageRow = qint64(row) - m_origin.y();
+    if (imageRow < 0 || imageRow >= m_image.GetHeight())
+        return false;
+    std::fill(buffer, buffer + count, m_fill);
+    // The columns of the read that the image covers.
+    const qint64 from = std::max<qint64>(first, m_origin.x());
+    const qint64 to = std::min<qint64>(qint64(first) + count, qint64(m_origin.x()) + m_image.GetWidth());
+    if (from >= to)
+        return true;
+    return m_image.GetRow(unsigned(imageRow), unsigned(from - m_origin.x()), buffer + (from - first),
+                          unsigned(to - from) * 4);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Nearest-neighbour sampling of a picture for the viewport's screens, and the
+// mapping between document pixels and scaled pixels.
+//
+// A picture of w x h source pixels shown at W x H scaled pixels: scaled column
+// x shows source column floor(x * w / W), scaled row y source row
+// floor(y * h / H); document pixel (x, y) covers the scaled pixels from
+// floor(x * W / w) to floor((x + 1) * W / w) - 1. All of it in 64-bit integers
+// with floor division, so negative coordinates map as any other.
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+#include <QtGui/QImage>
+
+namespace KLScreenMapping
+{
+qint64 FloorDivide(qint64 value, qint64 divisor);
+// trunc(size * scale + 0.5) in each direction.
+QSize ScaledSize(const QSize& documentSize, double scale);
+// How many document pixels an update grows by on each side: trunc(1 / scale).
+int Growth(double scale);
+// The scaled rectangle that a document rectangle covers.
+QRect ToScaled(const QRect& documentRect, const QSize& documentSize, const QSize& scaledSize);
+} // namespace KLScreenMapping
+
+// Where the sampler reads a picture's rows.
+class KLScaledSource
+{
+public:
+    virtual ~KLScaledSource();
+    // Reads count pixels of source row `row` from column `first` into buffer;
+    // false leaves the whole scaled row in the outside value.
+    virtual bool ReadRow(int row, int first, int count, quint32* buffer) = 0;
+    // Turns a run of the distinct source pixels of one row into what is shown,
+    // in place; called once per distinct source row.
+    virtual void Convert(quint32* pixels, int count);
+};
+
+// The target rectangle (scaled coordinates) of the picture of sourceSize shown
+// at scaledSize, in QImage::Format_ARGB32. Pixels off the scaled picture take
+// outside; an empty range of source rows or columns gives an image of zeros.
+// Repeated source rows are copied, repeated source columns repeat the pixel.
+QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, KLScaledSource& source,
+                      quint32 outside);
+
+// An image placed at a position in source coordinates; columns of a read that
+// it does not cover take fill, rows it does not cover are not read (false).
+class KLPlacedImageSource : public KLScaledSource
+{
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill);
+    bool ReadRow(int row, int first, int count, quint32* buffer) override;
+
+private:
+    const Image& m_image;
+    QPoint m_origin;
+    quint32 m_fill;
+};

@@ -1,0 +1,420 @@
+// The document picture of the viewport: the scaled composite follows the
+// document-to-picture mapping at every scale and scroll position, updates draw
+// only their (united) rectangle, scrolls shift the picture and draw only the
+// uncovered strips, the checks under transparent areas, and documents or
+// viewports that give nothing to show.
+
+#include "KLChannelModel.h"
+#include "KLRGBA32ColorProfileTransform.h"
+#include "KLRGBChannelFilter.h"
+#include "VNCMSManager.h"
+#include "VNCMSProfile.h"
+#include "ViewportFixture.h"
+
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
+
+using namespace ViewportFixture;
+
+namespace
+{
+const quint32 DocumentScreenNew = 0xFF3366CCu;
+
+// The colour a picture pixel shows, as an opaque ARGB value.
+QRgb DocumentScreenPixel(const QImage& screen, int x, int y)
+{
+    return screen.pixel(x, y);
+}
+} // namespace
+
+class TestDocumentScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void mapping_data()
+    {
+        QTest::addColumn<QSize>("documentSize");
+        QTest::addColumn<QSize>("viewSize");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("0.05 centred") << QSize(700, 500) << QSize(120, 90) << 0.05 << QPoint(-40, -20);
+        QTest::newRow("0.05 scrolled") << QSize(1300, 900) << QSize(40, 30) << 0.05 << QPoint(13, 7);
+        QTest::newRow("1 centred") << QSize(100, 80) << QSize(160, 120) << 1.0 << QPoint(-30, -20);
+        QTest::newRow("1 scrolled") << QSize(300, 200) << QSize(160, 120) << 1.0 << QPoint(50, 33);
+        QTest::newRow("3 centred") << QSize(31, 17) << QSize(160, 120) << 3.0 << QPoint(-33, -35);
+        QTest::newRow("3 scrolled") << QSize(200, 150) << QSize(160, 120) << 3.0 << QPoint(301, 177);
+        QTest::newRow("40 centred") << QSize(3, 2) << QSize(200, 150) << 40.0 << QPoint(-40, -2);
+        QTest::newRow("40 scrolled") << QSize(60, 50) << QSize(150, 110) << 40.0 << QPoint(1013, 777);
+        QTest::newRow("0.37 uneven") << QSize(333, 211) << QSize(150, 110) << 0.37 << QPoint(-7, 3);
+    }
+    void mapping()
+    {
+        QFETCH(QSize, documentSize);
+        QFETCH(QSize, viewSize);
+        QFETCH(double, scale);
+        QFETCH(QPoint, position);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        Show(viewport, document, viewSize, scale, position);
+        const QImage screen = ScreenImage(viewport);
+        QCOMPARE(screen.size(), viewSize);
+        QString message;
+        QVERIFY2(FollowsMapping(screen, position, documentSize, scale, &message), qPrintable(message));
+    }
+
+    void farEdgeOfALargeDocument()
+    {
+        // 10000 pixels wide at scale 40: the picture is 400000 pixels wide and
+        // its mapping needs 64-bit products.
+        DocumentFixture fixture;
+        const QSize documentSize(10000, 40);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        const QPoint position(400000 - 150, 1000);
+        Show(viewport, document, QSize(200, 100), 40.0, position);
+        const QImage screen = ScreenImage(viewport);
+        QString message;
+        QVERIFY2(FollowsMapping(screen, position, documentSize, 40.0, &message), qPrintable(message));
+        // The last document column fills the last 40 picture columns.
+        QCOMPARE(screen.pixel(149, 10), DistinctColour(9999, 25));
+        QCOMPARE(screen.pixel(110, 10), DistinctColour(9999, 25));
+        QCOMPARE(screen.pixel(109, 10), DistinctColour(9998, 25));
+    }
+
+    void updatesDrawTheirUnion_data()
+    {
+        QTest::addColumn<QList<QRect>>("updates");
+        QTest::addColumn<QRect>("drawn");
+        // At scale 1 an update grows by one document pixel and one picture
+        // pixel on each side, cut to the document.
+        QTest::newRow("two rectangles") << QList<QRect>{QRect(0, 0, 10, 10), QRect(20, 20, 10, 10)}
+                                        << QRect(0, 0, 32, 32);
+        QTest::newRow("one inside") << QList<QRect>{QRect(40, 30, 5, 5)} << QRect(38, 28, 9, 9);
+        QTest::newRow("null rectangle") << QList<QRect>{QRect(5, 5, 2, 2), QRect()} << QRect(0, 0, 100, 80);
+        QTest::newRow("inverted rectangle")
+            << QList<QRect>{QRect(QPoint(30, 30), QPoint(20, 20)), QRect(1, 1, 1, 1)} << QRect(0, 0, 100, 80);
+    }
+    void updatesDrawTheirUnion()
+    {
+        QFETCH(QList<QRect>, updates);
+        QFETCH(QRect, drawn);
+        DocumentFixture fixture;
+        const QSize documentSize(100, 80);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        Show(viewport, document, documentSize, 1.0, QPoint(0, 0));
+        FillComposite(document, QRect(QPoint(0, 0), documentSize), DocumentScreenNew);
+        // The first update keeps the screen's job busy, so that the others
+        // reach it as one batch.
+        const QRect first(90, 70, 1, 1);
+        emit document->CompositionChanged(first);
+        for (const QRect& rect : updates)
+            emit document->CompositionChanged(rect);
+        Settle();
+        const QImage screen = ScreenImage(viewport);
+        const QRect firstDrawn(88, 68, 5, 5);
+        for (int y = 0; y < documentSize.height(); ++y)
+        {
+            for (int x = 0; x < documentSize.width(); ++x)
+            {
+                const bool isNew = drawn.contains(x, y) || firstDrawn.contains(x, y);
+                const quint32 expected = isNew ? DocumentScreenNew : DistinctColour(x, y);
+                if (DocumentScreenPixel(screen, x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(screen.pixel(x, y), 8, 16)));
+            }
+        }
+    }
+
+    void updatesOfTheHiddenCompositeAreIgnored()
+    {
+        DocumentFixture fixture;
+        const QSize documentSize(60, 40);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        Show(viewport, document, documentSize, 1.0, QPoint(0, 0));
+        FillComposite(document, QRect(QPoint(0, 0), documentSize), DocumentScreenNew);
+        // The style is off: its updates are not shown, the plain ones are.
+        emit document->StyledCompositionChanged(QRect());
+        Settle();
+        QCOMPARE(ScreenImage(viewport).pixel(30, 20), DistinctColour(30, 20));
+        emit document->CompositionChanged(QRect(30, 20, 1, 1));
+        Settle();
+        QCOMPARE(ScreenImage(viewport).pixel(30, 20), DocumentScreenNew);
+        QCOMPARE(ScreenImage(viewport).pixel(10, 10), DistinctColour(10, 10));
+    }
+
+    void scrollByTheCanvasWidth_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("keptColumns");
+        QTest::newRow("one less than the width") << 79 << 1;
+        QTest::newRow("the width") << 80 << 0;
+        QTest::newRow("one less than the width, back") << -79 << 1;
+        QTest::newRow("more than the width") << 200 << 0;
+    }
+    void scrollByTheCanvasWidth()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, keptColumns);
+        DocumentFixture fixture;
+        const QSize documentSize(400, 60);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        const QPoint start(100, 0);
+        Show(viewport, document, QSize(80, 60), 1.0, start);
+        FillComposite(document, QRect(QPoint(0, 0), documentSize), DocumentScreenNew);
+        viewport.ScrollContents(start + QPoint(dx, 0));
+        Settle();
+        const QImage screen = ScreenImage(viewport);
+        // The old picture moved by -dx: what stays was drawn before the change.
+        for (int i = 0; i < 80; ++i)
+        {
+            const bool kept = dx > 0 ? i < keptColumns : i >= 80 - keptColumns;
+            const quint32 expected = kept ? DistinctColour(start.x() + dx + i, 30) : DocumentScreenNew;
+            QCOMPARE(screen.pixel(i, 30), expected);
+        }
+    }
+
+    void scrollSeriesEndAsAFreshRender_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("scale 1") << 1.0 << 1u;
+        QTest::newRow("scale 0.3") << 0.3 << 2u;
+        QTest::newRow("scale 2.5") << 2.5 << 3u;
+        QTest::newRow("scale 40") << 40.0 << 4u;
+    }
+    void scrollSeriesEndAsAFreshRender()
+    {
+        QFETCH(double, scale);
+        QFETCH(quint32, seed);
+        DocumentFixture fixture;
+        const QSize documentSize(150, 110);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        const QSize viewSize(90, 70);
+        KLViewport scrolled;
+        Show(scrolled, document, viewSize, scale, QPoint(-20, -10));
+        QRandomGenerator random(seed);
+        const int W = Scaled(documentSize.width(), scale);
+        const int H = Scaled(documentSize.height(), scale);
+        QPoint position;
+        for (int i = 0; i < 25; ++i)
+        {
+            // Steps of every size, some settled, some batched.
+            const int reach = i % 3 == 0 ? 120 : 30;
+            position = QPoint(random.bounded(-reach, W - viewSize.width() + reach),
+                              random.bounded(-reach, H - viewSize.height() + reach));
+            scrolled.ScrollContents(position);
+            if (i % 4 == 0)
+                Settle();
+        }
+        Settle();
+        KLViewport fresh;
+        Show(fresh, document, viewSize, scale, position);
+        QCOMPARE(ScreenImage(scrolled), ScreenImage(fresh));
+        QString message;
+        QVERIFY2(FollowsMapping(ScreenImage(scrolled), position, documentSize, scale, &message), qPrintable(message));
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("check");
+        QTest::newRow("0.5") << 0.5 << 8;
+        QTest::newRow("1") << 1.0 << 8;
+        QTest::newRow("2") << 2.0 << 18;
+        QTest::newRow("3") << 3.0 << 27;
+    }
+    void checks()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, check);
+        DocumentFixture fixture;
+        const QSize documentSize(64, 64);
+        KLDocumentInterface* document = ComposedDocument(fixture, DocumentFixture::Filled(documentSize, 0));
+        QVERIFY(document);
+        KLViewport viewport;
+        // The document starts 7 picture pixels right and down of the corner:
+        // the checks are anchored at the document's corner.
+        Show(viewport, document, QSize(100, 100), scale, QPoint(-7, -7));
+        const QImage screen = ScreenImage(viewport);
+        const int W = Scaled(documentSize.width(), scale);
+        const QRgb gray = QColor(Qt::gray).rgb();
+        const QRgb white = QColor(Qt::white).rgb();
+        for (int y = 7; y < std::min(100, 7 + W); ++y)
+        {
+            for (int x = 7; x < std::min(100, 7 + W); ++x)
+            {
+                const bool grey = ((x - 7) / check + (y - 7) / check) % 2 == 0;
+                if (screen.pixel(x, y) != (grey ? gray : white))
+                    QFAIL(qPrintable(QStringLiteral("(%1,%2)").arg(x).arg(y)));
+            }
+        }
+    }
+
+    void channelVisibilityRedrawsThroughTheFilter_data()
+    {
+        QTest::addColumn<QList<int>>("hiddenRows");
+        QTest::newRow("first colour row") << QList<int>{1};
+        QTest::newRow("second colour row") << QList<int>{2};
+        QTest::newRow("two colour rows") << QList<int>{1, 3};
+    }
+    void channelVisibilityRedrawsThroughTheFilter()
+    {
+        QFETCH(QList<int>, hiddenRows);
+        DocumentFixture fixture;
+        const QSize documentSize(90, 70);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        const QPoint position(-5, 7);
+        Show(viewport, document, QSize(80, 60), 1.5, position);
+        KLChannelModel* channels = document->GetChannelModel();
+        QVERIFY(channels);
+        QSignalSpy visibility(channels, &KLChannelModel::VisibilityChanged);
+        for (int row : hiddenRows)
+            QVERIFY(channels->SetVisible(channels->index(row, 0), false));
+        QCOMPARE(visibility.count(), hiddenRows.size());
+        const KLRGBChannelFilter filter = channels->CurrentFilter();
+        QVERIFY(filter.GetChannelFilter() != KLRGBChannelFilter::ShowAll);
+        Settle();
+        QString message;
+        const auto through = [&filter](quint32 colour)
+        {
+            KLRGBA32i pixel(colour);
+            filter(pixel);
+            return quint32(pixel);
+        };
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), position, documentSize, 1.5, &message, through),
+                 qPrintable(message));
+    }
+
+    void workingProfileRedrawsThroughTheTransform()
+    {
+        DocumentFixture fixture;
+        QTemporaryDir folder;
+        for (const auto& file :
+             {qMakePair(QStringLiteral("a.icc"), SrgbLikeProfile()), qMakePair(QStringLiteral("b.icc"), WideProfile())})
+        {
+            QFile out(folder.filePath(file.first));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file.second);
+        }
+        VNCMSManager::InitInstance(folder.path());
+        VNCMSManager* manager = VNCMSManager::GetInstance();
+        QCOMPARE(manager->GetRGBProfileCount(), 2);
+        const QSize documentSize(70, 50);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        document->SetICCProfile(manager->GetRGBProfile(0));
+        {
+            KLViewport viewport;
+            const QPoint position(4, -3);
+            Show(viewport, document, QSize(64, 48), 1.0, position);
+            QString message;
+            // No working profile yet: the pixels as they are.
+            QVERIFY2(FollowsMapping(ScreenImage(viewport), position, documentSize, 1.0, &message), qPrintable(message));
+            manager->SetWorkingRGBIndex(1);
+            Settle();
+            const KLRGBA32ColorProfileTransform transform(manager->GetRGBProfile(0), manager->GetRGBProfile(1));
+            const auto through = [&transform](quint32 colour)
+            {
+                KLRGBA32i pixel(colour);
+                transform(pixel);
+                return quint32(pixel);
+            };
+            QVERIFY(through(DistinctColour(40, 30)) != DistinctColour(40, 30));
+            QVERIFY2(FollowsMapping(ScreenImage(viewport), position, documentSize, 1.0, &message, through),
+                     qPrintable(message));
+        }
+        VNCMSManager::ReleaseInstance();
+    }
+
+    void scaleBeforeTheFirstResizeIsDropped()
+    {
+        DocumentFixture fixture;
+        const QSize documentSize(50, 40);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        QSignalSpy changed(&viewport, &KLViewport::ScreenChanged);
+        viewport.SetDocument(document);
+        viewport.Scale(3.0, QPoint(5, 5));
+        Settle();
+        QVERIFY(viewport.Screen().isNull());
+        viewport.Resize(60, 50);
+        Settle();
+        QString message;
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), QPoint(0, 0), documentSize, 1.0, &message), qPrintable(message));
+    }
+
+    void nothingToShow_data()
+    {
+        QTest::addColumn<QSize>("documentSize");
+        QTest::addColumn<QSize>("viewSize");
+        QTest::addColumn<bool>("withDocument");
+        QTest::newRow("no document") << QSize(20, 20) << QSize(50, 50) << false;
+        QTest::newRow("viewport of size 0") << QSize(20, 20) << QSize(0, 0) << true;
+        QTest::newRow("viewport of width 0") << QSize(20, 20) << QSize(0, 30) << true;
+        QTest::newRow("empty document") << QSize(0, 0) << QSize(50, 50) << true;
+    }
+    void nothingToShow()
+    {
+        QFETCH(QSize, documentSize);
+        QFETCH(QSize, viewSize);
+        QFETCH(bool, withDocument);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        if (!documentSize.isEmpty())
+            document->SetSize(documentSize);
+        QTRY_VERIFY(!document->IsInBlending());
+        KLViewport viewport;
+        Show(viewport, withDocument ? document : nullptr, viewSize, 1.0, QPoint(-3, -3));
+        emit document->CompositionChanged(QRect());
+        viewport.ScrollContents(QPoint(2, 2));
+        Settle();
+        QVERIFY(viewport.Screen().isNull());
+    }
+
+    void destroyedWhileRendering()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(QSize(2000, 1500)));
+        QVERIFY(document);
+        {
+            auto* viewport = new KLViewport;
+            viewport->SetDocument(document);
+            viewport->Resize(800, 600);
+            viewport->Scale(0.7, QPoint(-10, -10));
+            viewport->EnableSelectionAnts(true);
+            for (int i = 0; i < 10; ++i)
+                viewport->ScrollContents(QPoint(i * 37, i * 11));
+            delete viewport;
+        }
+        {
+            KLViewport viewport;
+            viewport.SetDocument(document);
+            viewport.Resize(800, 600);
+            viewport.Scale(1.3, QPoint(0, 0));
+            emit document->CompositionChanged(QRect());
+            // The document goes while its pictures are rendered.
+            KLDocumentFactory::Instance()->Release(document);
+            Settle();
+            viewport.ScrollContents(QPoint(4, 4));
+            viewport.Resize(100, 100);
+            Settle();
+            QVERIFY(viewport.Screen().isNull());
+        }
+    }
+};
+
+VARNEX_TEST_MAIN(TestDocumentScreen)
+#include "tst_documentscreen.moc"
