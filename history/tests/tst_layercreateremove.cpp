@@ -257,6 +257,9 @@ private slots:
         QTest::newRow("2 then 4") << QList<uint>{2, 4};
         QTest::newRow("4 then 2") << QList<uint>{4, 2};
         QTest::newRow("1, 3 and 5") << QList<uint>{5, 1, 3};
+        // Layers whose rebuild changes nothing else that would recompose.
+        QTest::newRow("plain background") << QList<uint>{5};
+        QTest::newRow("text alone") << QList<uint>{2};
     }
 
     void removeAndRebuild()
