@@ -26,6 +26,7 @@
 
 class KLDocumentInterface;
 class KLRGBA32ColorProfileTransform;
+class QFutureWatcherBase;
 class QMimeData;
 template <typename T>
 class QFutureWatcher;
@@ -180,8 +181,8 @@ private:
 
     void PushLayerThumbnailTask(uint index);
     void PushMaskThumbnailTask(uint index);
+    // Requests the document and the styled picture.
     void PushDocumentThumbnailTask();
-    void RequestDocumentPictures();
     ThumbnailTask MakeTask(uint index, const QSize& size) const;
     KLRGBA32ColorProfileTransform CurrentTransform() const;
     // Thumbnail jobs start only for an attached document that is not closing.
@@ -191,6 +192,8 @@ private:
     void QuiesceThumbnails();
     // Waits for every job and lets none start again until a document is attached.
     void StopThumbnails();
+    // Waits for the watcher's job and drops the signals it has not delivered yet.
+    static void WaitForJob(QFutureWatcherBase* watcher);
     void StoreItemThumbnail(QFutureWatcher<ThumbnailResult>* watcher, int position, int role);
     // The styled picture of the document at the pixel ratio, on a pool thread.
     QSharedPointer<QImage> MakeStyledThumbnail(double ratio, const QSize& size,

@@ -82,7 +82,7 @@ QImage KLDocumentModel::GetStyledThumbnail() const
 
 void KLDocumentModel::UpdateDocumentPreview()
 {
-    RequestDocumentPictures();
+    PushDocumentThumbnailTask();
 }
 
 void KLDocumentModel::UpdateLayerThumbnail(unsigned int row)
@@ -131,11 +131,6 @@ void KLDocumentModel::PushMaskThumbnailTask(uint index)
 }
 
 void KLDocumentModel::PushDocumentThumbnailTask()
-{
-    RequestDocumentPictures();
-}
-
-void KLDocumentModel::RequestDocumentPictures()
 {
     m_documentRequested = true;
     if (m_documentIdle)
@@ -245,13 +240,13 @@ void KLDocumentModel::OnStyledThumbnailReadyAt(int position)
 void KLDocumentModel::OnCompositionChanged(const QRect&)
 {
     if (m_document && !m_document->IsInModification())
-        RequestDocumentPictures();
+        PushDocumentThumbnailTask();
 }
 
 void KLDocumentModel::OnStyledCompositionChanged(const QRect&)
 {
     if (m_document && !m_document->IsInModification())
-        RequestDocumentPictures();
+        PushDocumentThumbnailTask();
 }
 
 void KLDocumentModel::OnDocumentSizeChanged(const QSize& size)
@@ -290,7 +285,7 @@ void KLDocumentModel::OnUpdateAllThumbnails(const QRect&)
         PushLayerThumbnailTask(uint(index));
         PushMaskThumbnailTask(uint(index));
     }
-    RequestDocumentPictures();
+    PushDocumentThumbnailTask();
 }
 
 void KLDocumentModel::OnWorkingRGBIndexChanged(int index)
@@ -315,15 +310,15 @@ void KLDocumentModel::OnDocumentAboutToClose()
 void KLDocumentModel::QuiesceThumbnails()
 {
     m_layerTasks.clear();
-    m_documentWatcher->waitForFinished();
+    WaitForJob(m_documentWatcher);
     m_documentIdle = true;
     m_documentRequested = true;
-    m_layerWatcher->waitForFinished();
+    WaitForJob(m_layerWatcher);
     m_layerIdle = true;
     m_maskTasks.clear();
-    m_maskWatcher->waitForFinished();
+    WaitForJob(m_maskWatcher);
     m_maskIdle = true;
-    m_styledWatcher->waitForFinished();
+    WaitForJob(m_styledWatcher);
     m_styledIdle = true;
     m_styledRequested = true;
     m_documentClosing = false;
@@ -331,14 +326,24 @@ void KLDocumentModel::QuiesceThumbnails()
 
 void KLDocumentModel::StopThumbnails()
 {
-    m_documentWatcher->waitForFinished();
+    WaitForJob(m_documentWatcher);
     m_documentIdle = false;
     m_layerTasks.clear();
-    m_layerWatcher->waitForFinished();
+    WaitForJob(m_layerWatcher);
     m_layerIdle = false;
     m_maskTasks.clear();
-    m_maskWatcher->waitForFinished();
+    WaitForJob(m_maskWatcher);
     m_maskIdle = false;
-    m_styledWatcher->waitForFinished();
+    WaitForJob(m_styledWatcher);
     m_styledIdle = false;
+}
+
+void KLDocumentModel::WaitForJob(QFutureWatcherBase* watcher)
+{
+    watcher->waitForFinished();
+    // The finished job has posted its results and its end already. Delivered
+    // once the watcher watches the next job, they would be taken for that
+    // job's: results read at the old positions, and an end that starts a
+    // further job while the watched one still runs.
+    QCoreApplication::removePostedEvents(watcher, QEvent::FutureCallOut);
 }

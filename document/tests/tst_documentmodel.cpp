@@ -462,6 +462,28 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    void switchDocumentsWhileJobsRun()
+    {
+        const QSize size(3000, 2000);
+        KLDocumentInterface* first = m_fixture->CreateWithLayers(size, {Red, Green, Blue});
+        KLDocumentInterface* second = m_fixture->CreateWithLayers(size, {Blue, Red, Green});
+        QVERIFY(DocumentModelTest::SettleComposition(first));
+        QVERIFY(DocumentModelTest::SettleComposition(second));
+        KLDocumentModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.SetDocument(first);
+        // The first document's jobs end here; the second one's start.
+        model.SetDocument(second);
+        // What the first jobs left undelivered belongs to no job of the
+        // second document; freeing it waits for the jobs that read it.
+        QCoreApplication::processEvents();
+        QVERIFY(KLDocumentFactory::Instance()->Release(second));
+        QCOMPARE(model.rowCount(), 0);
+        DocumentModelTest::SettleThumbnails();
+        QVERIFY(KLDocumentFactory::Instance()->Release(first));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
     void detachOrFreeWhileJobsRun_data()
     {
         QTest::addColumn<bool>("free");
