@@ -5,6 +5,7 @@
 // adjustment parameters, the composite), the panel's selection, and the
 // checks every step makes before it acts.
 
+#include "CommandStreamFixture.h"
 #include "LayerCommandFixture.h"
 #include "LayerCreateCommand.h"
 #include "LayerCreateCommandData.h"
@@ -390,6 +391,58 @@ private slots:
         HistoryFixture::WaitForJobs();
         stack->redo();
         QCOMPARE(CreateRemoveSelectedRows(panel), QList<int>{0});
+    }
+
+    void dataTypes()
+    {
+        LayerCommandFixture fixture;
+        QCOMPARE(LayerMaskRemoveCommandData().GetDataType(), 17u);
+        QCOMPARE(LayerMaskCreateCommandData(LayerMaskCreateCommandData::RevealAll, QSize(), true).GetDataType(), 18u);
+        QCOMPARE(LayerCreateCommandData(nullptr, LayerCreateCommandData::RasterLayer, -1).GetDataType(), 19u);
+        QCOMPARE(LayerRemoveCommandData(nullptr).GetDataType(), 20u);
+    }
+
+    // Only the block of blend mode, index, opacity and type is written; the
+    // other values stay in memory when the block is released, and a new
+    // block holds blend mode 0, opacity 1.0 and index 0.
+    void createDataStream()
+    {
+        LayerCommandFixture fixture;
+        CommandStreamFixture stream(m_dir.path());
+        LayerCreateCommandData fresh(nullptr, LayerCreateCommandData::TextLayer, -1);
+        unsigned int blendMode = 9;
+        unsigned int index = 9;
+        double opacity = 0.0;
+        QVERIFY(fresh.GetBendMode(blendMode) && fresh.GetLayerId(index) && fresh.GetOpacity(opacity));
+        QCOMPARE(blendMode, 0u);
+        QCOMPARE(index, 0u);
+        QCOMPARE(opacity, 1.0);
+
+        LayerCreateCommandData data(nullptr, LayerCreateCommandData::TextLayer, -1);
+        data.SetBlendMode(5);
+        data.SetLayerId(3);
+        data.SetOpacity(0.5);
+        data.SetLayerName(QStringLiteral("Kept"));
+        data.SetLayerImage(HistoryFixture::Filled(QSize(4, 4), 0xFF00FF00));
+        bool ok = false;
+        const QByteArray bytes = stream.WriteOut(data, &ok);
+        QVERIFY(ok);
+        QCOMPARE(bytes.toHex(), QByteArray("00000005" "00000003" "3fe0000000000000" "00000001"));
+        data.ReleaseSerializeData();
+        QVERIFY(!data.GetLayerId(index));
+        QVERIFY(!data.Serialize(nullptr));
+        QString name;
+        CreateRemoveImage image;
+        QVERIFY(data.GetLayerName(name) && data.GetLayerImage(image));
+        QCOMPARE(name, QStringLiteral("Kept"));
+        QCOMPARE(image.GetSize(), QSize(4, 4));
+        QVERIFY(!stream.ReadBack(bytes.left(bytes.size() - 1), data));
+        QVERIFY(stream.ReadBack(bytes, data));
+        QVERIFY(data.GetLayerId(index) && data.GetBendMode(blendMode) && data.GetOpacity(opacity));
+        QCOMPARE(index, 3u);
+        QCOMPARE(blendMode, 5u);
+        QCOMPARE(opacity, 0.5);
+        QCOMPARE(data.GetLayerType(), LayerCreateCommandData::TextLayer);
     }
 
     // Each step checks its document and data before it acts, and an
