@@ -110,6 +110,8 @@ const StreamCaseTable& StreamsTable()
                       {"Point", "Int", "Raw4", "Raw4", "Int", "Raw4", "Transform", "Transform"},
                       8,
                       2});
+        AddSampleStreamCases(cases);
+        AddStyleStreamCases(cases);
         return cases;
     }();
     return table;
