@@ -2,6 +2,7 @@
 #include "KLImage"
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
+#include "TilePatternSupport.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtTest/QtTest>
@@ -10,8 +11,6 @@
 
 namespace
 {
-constexpr int kWords = KLTileData::Bytes / 4;
-
 using RGBAImage = KLImage<KLRGBA32i, 128, 128>;
 
 qint64 LiveTiles()
@@ -40,24 +39,8 @@ const KLTileData* HandleAt(const KLImage<P, TW, TH>& image, quint32 tx, quint32 
     return image.GetTile(tx, ty)->constData();
 }
 
-// Tile contents that no other seed repeats.
-void FillPattern(char* tile, quint32 seed)
-{
-    quint32* words = reinterpret_cast<quint32*>(tile);
-    for (int k = 0; k < kWords; ++k)
-        words[k] = seed * kWords + quint32(k);
-}
-
-bool HasPattern(const char* tile, quint32 seed)
-{
-    const quint32* words = reinterpret_cast<const quint32*>(tile);
-    for (int k = 0; k < kWords; ++k)
-    {
-        if (words[k] != seed * kWords + quint32(k))
-            return false;
-    }
-    return true;
-}
+using TilePattern::FillPattern;
+using TilePattern::HasPattern;
 
 template <class Image>
 void WriteTile(Image& image, int index, quint32 seed)

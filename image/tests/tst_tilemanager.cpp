@@ -1,6 +1,7 @@
 #include "KLFileIOManager.h"
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
+#include "TilePatternSupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -16,26 +17,8 @@
 namespace
 {
 constexpr int kTileBytes = 65536;
-constexpr int kWords = kTileBytes / 4;
-
-// A tile image that no other seed repeats: word k of tile seed is seed * 16384 + k.
-void FillPattern(void* block, quint32 seed)
-{
-    quint32* words = static_cast<quint32*>(block);
-    for (int k = 0; k < kWords; ++k)
-        words[k] = seed * kWords + quint32(k);
-}
-
-bool HasPattern(const void* block, quint32 seed)
-{
-    const quint32* words = static_cast<const quint32*>(block);
-    for (int k = 0; k < kWords; ++k)
-    {
-        if (words[k] != seed * kWords + quint32(k))
-            return false;
-    }
-    return true;
-}
+using TilePattern::FillPattern;
+using TilePattern::HasPattern;
 
 QString SwapFolder()
 {
