@@ -13,9 +13,9 @@
 
 namespace
 {
-// Session data is read in pieces of this size, so that a byte count that
+// Session data is read in chunks of this size, so that a byte count that
 // reaches past the file never allocates more than is actually there.
-constexpr int kLayerItemReadPiece = 1 << 20;
+constexpr int kLayerItemReadChunk = 1 << 20;
 
 // A run of writes whose results are AND-ed: one failure does not stop the
 // writes after it.
@@ -117,10 +117,10 @@ private:
         bytes.clear();
         while (bytes.size() < count)
         {
-            const int piece = qMin(kLayerItemReadPiece, count - bytes.size());
+            const int chunk = qMin(kLayerItemReadChunk, count - bytes.size());
             const int at = bytes.size();
-            bytes.resize(at + piece);
-            if (m_reader->ReadRawData(bytes.data() + at, piece) != piece)
+            bytes.resize(at + chunk);
+            if (m_reader->ReadRawData(bytes.data() + at, chunk) != chunk)
             {
                 bytes.clear();
                 return false;
