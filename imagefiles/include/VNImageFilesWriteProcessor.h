@@ -1,8 +1,9 @@
 #pragma once
 // The job of one general write: copies a tiled image into ImageMagick, fits
 // it into the caller's size limit, applies the format's option record and
-// encodes it in memory with the coder of the target's suffix (Process); the
-// encoded file then replaces the target only as a whole (Commit). Process
+// encodes it with the coder of the target's suffix into a temporary file
+// beside the target (Process); that file then replaces the target only as
+// a whole (Commit). Process
 // runs on the caller's thread or on the pool behind the write prompt; only
 // the cancel flag is shared, under the job's lock.
 
@@ -39,11 +40,11 @@ public:
     void SetTIFFSettings(const VNTIFFCompressionSettings& settings);
     void SetFormatOptions(const FormatOptions& options);
 
-    // Encodes the file into memory; status 0, 2 or 4.
+    // Encodes the file beside the target; status 0, 2 or 4.
     void Process();
     // After a Process that left status 0: puts the encoded file in place of
     // the target (status 2 when that fails, 4 when cancelled before the
-    // target was touched) and frees the encoded bytes.
+    // target was touched); otherwise discards it.
     void Commit();
 
     // 0 written, 2 failed, 4 cancelled.

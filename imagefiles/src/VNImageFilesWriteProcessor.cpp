@@ -1,7 +1,6 @@
 #include "VNImageFilesWriteProcessor.h"
 
 #include "KLLog.h"
-#include "VNImageFilesSafeCommit.h"
 #include "VNImageFilesWriteMagick.h"
 #include "VNImageFilesWriteProcessorPrivate.h"
 #include "VNImageFilesWriter.h"
@@ -106,24 +105,23 @@ void VNImageFilesWriteProcessor::Process()
     if (IsCancelled())
         d->status = WriteStatusCancelled;
     if (d->status != 0)
-        d->encoded = Magick::Blob();
+        d->target.reset();
 }
 
 void VNImageFilesWriteProcessor::Commit()
 {
     if (IsCancelled())
         d->status = WriteStatusCancelled;
-    if (d->status != 0)
-        return;
-    using VNImageFilesSafeCommit::Result;
-    const Result result = VNImageFilesSafeCommit::Commit(
-        d->fileName, static_cast<const char*>(d->encoded.data()), d->encoded.length(),
-        [this] { return IsCancelled(); }, VNImageFilesWriteMagick::LogSource);
-    d->encoded = Magick::Blob();
-    if (result == Result::Failed)
-        d->status = WriteStatusFailed;
-    else if (result == Result::Cancelled)
-        d->status = WriteStatusCancelled;
+    if (d->status == 0 && d->target)
+    {
+        using Result = VNImageFilesSafeFile::Result;
+        const Result result = d->target->Commit([this] { return IsCancelled(); });
+        if (result == Result::Failed)
+            d->status = WriteStatusFailed;
+        else if (result == Result::Cancelled)
+            d->status = WriteStatusCancelled;
+    }
+    d->target.reset();
 }
 
 int VNImageFilesWriteProcessor::GetStatus() const
@@ -159,6 +157,13 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         status = WriteStatusFailed;
         return;
     }
+    // ImageMagick writes into a temporary file beside the target.
+    target.reset(new VNImageFilesSafeFile(fileName, LogSource));
+    if (!target->Open())
+    {
+        status = WriteStatusFailed;
+        return;
+    }
     // Destroyed before the proxy that its monitor reports to.
     MonitorTarget monitor;
     monitor.proxy = &proxy;
@@ -176,25 +181,49 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         MagickCore::SetImageProgressMonitor(magick.image(), WriteMonitor, &monitor);
         try
         {
-            magick.write(&encoded, coder);
+            WriteEncoded(magick, coder, target->Stream());
         }
         catch (const Magick::Warning& warning)
         {
             KL_LOG_ERROR(LogSource, QString::fromUtf8(warning.what()));
         }
-        if (encoded.length() == 0)
+        if (std::ftell(target->Stream()) <= 0)
         {
             KL_LOG_ERROR(LogSource, QStringLiteral("ImageMagick encoded nothing for \"%1\".").arg(fileName));
             status = WriteStatusFailed;
-            return;
         }
     }
     catch (const Magick::Exception& e)
     {
         KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
         status = WriteStatusFailed;
+    }
+}
+
+void VNImageFilesWriteProcessorPrivate::WriteEncoded(Magick::Image& magick, const std::string& coder, FILE* stream)
+{
+    // The JPEG coder's search for a quality within a file size writes its
+    // trial encodings to the output stream; there the file is encoded in
+    // memory first.
+    if (!magick.defineValue("jpeg", "extent").empty())
+    {
+        Magick::Blob encoded;
+        magick.write(&encoded, coder);
+        std::fwrite(encoded.data(), 1, encoded.length(), stream);
         return;
     }
+    // The stream is the file; the name only names the coder.
+    MagickCore::SetImageInfoFile(magick.imageInfo(), stream);
+    try
+    {
+        magick.write(coder + ":");
+    }
+    catch (...)
+    {
+        MagickCore::SetImageInfoFile(magick.imageInfo(), nullptr);
+        throw;
+    }
+    MagickCore::SetImageInfoFile(magick.imageInfo(), nullptr);
 }
 
 void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy)

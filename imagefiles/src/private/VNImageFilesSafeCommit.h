@@ -1,11 +1,8 @@
 #pragma once
-// Replacing a file only by a complete one. The bytes go to a temporary file
-// created exclusively, under an unpredictable name, in the target's folder;
-// it is synced and renamed over the target only when everything was written,
-// so a failed or cancelled write leaves the earlier file (or none) and no
-// temporary file behind. A replaced file keeps its mode, a symbolic link
-// stays a link (the file it points to is replaced), and an existing target
-// that is not a regular file is never replaced.
+// Replacing a file only by a complete one, for bytes already in memory: the
+// rules of VNImageFilesSafeFile (a temporary file beside the target, synced
+// and renamed over it only when everything was written; modes, links and
+// targets that are not regular files respected).
 
 #include <QtCore/QString>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VNImageFilesSafeFile.h"
 #include "VNImageFilesWriteProcessor.h"
 #include "VNJPEGCompressionSettings.h"
 #include "VNPNGCompressionSettings.h"
@@ -8,6 +9,8 @@
 #include <Magick++.h>
 
 #include <QtCore/QReadWriteLock>
+
+#include <memory>
 
 class VNProgressProxy;
 
@@ -26,6 +29,8 @@ public:
     // The steps of Process inside its exception guard; a step that fails
     // sets the status.
     void Encode(VNProgressProxy& proxy);
+    // Encodes into the stream with the coder; ImageMagick's exceptions pass.
+    void WriteEncoded(Magick::Image& magick, const std::string& coder, FILE* stream);
     // Stops at the first row after a cancel.
     void CopyPixels(Magick::Image& magick, VNProgressProxy& proxy);
     void FitIntoSizeLimit(Magick::Image& magick) const;
@@ -47,6 +52,6 @@ public:
     VNPNGCompressionSettings png;
     VNTIFFCompressionSettings tiff;
     VNImageFilesWriteProcessor::FormatOptions formatOptions;
-    // The encoded file between Process and Commit.
-    Magick::Blob encoded;
+    // The encoded file beside the target between Process and Commit.
+    std::unique_ptr<VNImageFilesSafeFile> target;
 };
