@@ -24,6 +24,7 @@
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QTransform>
 
+class KLColorTransformBase;
 class KLDocumentInterface;
 class KLRGBA32ColorProfileTransform;
 class QFutureWatcherBase;
@@ -114,6 +115,12 @@ public:
     void UpdateDocumentPreview();
     void UpdateLayerThumbnail(unsigned int row);
     void UpdateMaskThumbnail(unsigned int row);
+
+    // A new transform stack, the caller's, showing the document as its view
+    // does: a snapshot of the channel model's filter, then the conversion from
+    // the document's profile to the working profile when the colour profile
+    // manager exists. Empty without a document.
+    KLColorTransformBase* CreateComplexFilter() const;
 
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;

@@ -53,16 +53,22 @@ void KLDocumentModel::ConnectChannelModel()
     KLChannelModel* channels = m_document->GetChannelModel();
     if (!channels)
         return;
-    connect(this, SIGNAL(DocumentThumbnailChanged()), channels, SLOT(OnDocumentThumbnailChanged()));
-    connect(this, SIGNAL(StyledThumbnailChanged()), channels, SLOT(OnStyledThumbnailChanged()));
-    QMetaObject::invokeMethod(channels, m_document->GetStyleState() ? "OnStyledThumbnailChanged"
-                                                                    : "OnDocumentThumbnailChanged");
+    connect(this, &KLDocumentModel::DocumentThumbnailChanged, channels, &KLChannelModel::OnDocumentThumbnailChanged);
+    connect(this, &KLDocumentModel::StyledThumbnailChanged, channels, &KLChannelModel::OnStyledThumbnailChanged);
+    if (m_document->GetStyleState())
+        channels->OnStyledThumbnailChanged();
+    else
+        channels->OnDocumentThumbnailChanged();
 }
 
 void KLDocumentModel::DisconnectChannelModel()
 {
-    if (KLChannelModel* channels = m_document->GetChannelModel())
-        disconnect(this, nullptr, channels, nullptr);
+    KLChannelModel* channels = m_document->GetChannelModel();
+    if (!channels)
+        return;
+    disconnect(this, &KLDocumentModel::DocumentThumbnailChanged, channels,
+               &KLChannelModel::OnDocumentThumbnailChanged);
+    disconnect(this, &KLDocumentModel::StyledThumbnailChanged, channels, &KLChannelModel::OnStyledThumbnailChanged);
 }
 
 QImage KLDocumentModel::GetDocumentThumbnail() const

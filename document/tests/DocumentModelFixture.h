@@ -48,6 +48,17 @@ inline bool SettleComposition(KLDocumentInterface* document)
     return idle();
 }
 
+// Settles the document and stops its blending thread, so that no composition
+// signal of its own comes any more; the composite stays as it is.
+inline bool QuietDocument(KLDocumentInterface* document)
+{
+    if (!SettleComposition(document))
+        return false;
+    document->StopBlending();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // The colour of a thumbnail's centre pixel, alpha included.
 inline QRgb CentreColour(const QImage& image)
 {

@@ -3,9 +3,15 @@
 // detaching or freeing the document while thumbnail jobs run.
 
 #include "DocumentModelFixture.h"
+#include "KLChannelModel.h"
+#include "KLColorTransformStack.h"
 #include "KLDocumentModel.h"
+#include "KLRGBA32ColorProfileTransform.h"
+#include "KLRGBChannelFilter.h"
+#include "VNCMSManager.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QAbstractItemModelTester>
 
 #include <functional>
@@ -460,6 +466,40 @@ private slots:
         model.UpdateDocumentPreview();
         DocumentModelTest::SettleThumbnails();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    void complexFilter()
+    {
+        KLDocumentModel model;
+        std::unique_ptr<KLColorTransformBase> detached(model.CreateComplexFilter());
+        const auto* empty = dynamic_cast<const KLColorTransformStack*>(detached.get());
+        QVERIFY(empty && empty->isEmpty());
+
+        KLDocumentInterface* document = ThreeLayers();
+        model.SetDocument(document);
+        KLChannelModel* channels = document->GetChannelModel();
+        QVERIFY(channels->SetVisible(channels->index(1, 0), false));
+        const KLRGBChannelFilter shown = channels->CurrentFilter();
+        QVERIFY(shown.GetChannelFilter() != KLRGBChannelFilter::ShowAll);
+        std::unique_ptr<KLColorTransformBase> filter(model.CreateComplexFilter());
+        // A snapshot: showing every channel again does not reach it.
+        QVERIFY(channels->SetVisible(channels->index(0, 0), true));
+        KLRGBA32i expected(0xFF804020u);
+        shown(expected);
+        QVERIFY(expected != KLRGBA32i(0xFF804020u));
+        KLRGBA32i pixel(0xFF804020u);
+        (*filter)(pixel);
+        QCOMPARE(pixel.argb, expected.argb);
+        QVERIFY(!dynamic_cast<const KLRGBA32ColorProfileTransform*>(
+            static_cast<KLColorTransformStack*>(filter.get())->Top()));
+
+        // With the colour profile manager the working profile comes last.
+        QTemporaryDir noProfiles;
+        VNCMSManager::InitInstance(noProfiles.path());
+        std::unique_ptr<KLColorTransformBase> managed(model.CreateComplexFilter());
+        VNCMSManager::ReleaseInstance();
+        QVERIFY(dynamic_cast<const KLRGBA32ColorProfileTransform*>(
+            static_cast<KLColorTransformStack*>(managed.get())->Top()));
     }
 
     void switchDocumentsWhileJobsRun()

@@ -155,7 +155,8 @@ private slots:
     void requestsWhileJobsRun()
     {
         KLDocumentInterface* document = m_fixture->CreateWithLayers(QSize(64, 48), {Red, Green});
-        QVERIFY(SettleComposition(document));
+        // Only the test's own composition signals ask for pictures.
+        QVERIFY(DocumentModelTest::QuietDocument(document));
         KLDocumentModel model;
         QSignalSpy documentThumbnail(&model, &KLDocumentModel::DocumentThumbnailChanged);
         QSignalSpy styledThumbnail(&model, &KLDocumentModel::StyledThumbnailChanged);
