@@ -1,0 +1,20 @@
+#pragma once
+// The batch server's application object: sets up the log, the crash
+// handlers, the registries, the tile store and the plug-ins it needs, and
+// turns an exception out of event handling into the end of the program.
+
+#include "VNApplication.h"
+
+class KLApplication : public VNApplication
+{
+    Q_OBJECT
+
+public:
+    KLApplication(int& argc, char** argv);
+    ~KLApplication() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The pipe name of the command line: the first argument, empty without one.
+    static QString PipeNameArgument(int argc, char** argv);
+};

@@ -1,0 +1,19 @@
+#pragma once
+// The batch server's own log: one UTF-8 file per run in the user data
+// folder's "batchlog" folder, named after the start time; earlier logs are
+// deleted when it opens. Each Qt message is one line, written as it is
+// (escape sequences kept) and not flushed line by line. The crash handlers
+// of the shared module write their lines into the same file.
+
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+
+namespace KLBatchServerLog
+{
+// Opens the log once and installs LogFileMessageHandler; false (and Qt's
+// output left as it was) when there is no log file. A later call tries again.
+bool OpenLogFile();
+void LogFileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
+// The open log file's path; empty without one.
+QString LogFileName();
+} // namespace KLBatchServerLog

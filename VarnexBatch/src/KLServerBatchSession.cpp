@@ -1,0 +1,411 @@
+#include "KLServerBatchSession.h"
+
+#include "KLBatchDocument.h"
+#include "ProcessFile.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QtCore/QDataStream>
+#include <QtCore/QThread>
+
+namespace
+{
+// Deleted in its own thread; a last reference dropped elsewhere defers it.
+void SessionDeleteDocument(KLBatchDocument* document)
+{
+    if (document->thread() == QThread::currentThread())
+        delete document;
+    else
+        document->deleteLater();
+}
+
+bool SessionRunsFiles(int state)
+{
+    return state == KLServerBatchSession::Processing || state == KLServerBatchSession::Paused
+        || state == KLServerBatchSession::Cancelling;
+}
+} // namespace
+
+KLServerBatchSession::KLServerBatchSession(QObject* parent)
+    : QObject(parent)
+    , m_processWatcher(this)
+    , m_inputWatcher(this)
+{
+    connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
+    connect(&m_processWatcher, &QFutureWatcher<SaveResult>::resultReadyAt, this,
+            &KLServerBatchSession::OnProcessResultReadyAt);
+    connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::resultReadyAt, this,
+            &KLServerBatchSession::OnInputReadyAt);
+    connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
+            &KLServerBatchSession::OnInputProcessingFinished);
+}
+
+KLServerBatchSession::~KLServerBatchSession()
+{
+    {
+        QWriteLocker lock(&m_cancelLock);
+        m_cancelMark = true;
+    }
+    WaitForTasks();
+}
+
+void KLServerBatchSession::WaitForTasks()
+{
+    m_inputWatcher.waitForFinished();
+    m_processWatcher.waitForFinished();
+}
+
+void KLServerBatchSession::HandleMessage(int number, const QByteArray& data)
+{
+    QDataStream stream(data);
+    QString id;
+    stream >> id;
+    switch (number)
+    {
+    case KLBatchMessage::PauseSession:
+        Pause();
+        break;
+    case KLBatchMessage::ResumeSession:
+        Resume();
+        break;
+    case KLBatchMessage::CancelSession:
+        Cancel();
+        break;
+    case KLBatchMessage::ProcessSession:
+    {
+        QString text;
+        qint32 input = 0, output = 0, processing = 0, naming = 0, writeToFormat = 0;
+        stream >> text >> input >> output >> processing >> naming >> writeToFormat;
+        m_inputPolicy = input;
+        m_outputPolicy = output;
+        m_processingPolicy = processing;
+        m_namingPolicy = naming;
+        m_currentNamingPolicy = naming;
+        m_writeToFormatPolicy = writeToFormat;
+        StartProcessing(text);
+        break;
+    }
+    case KLBatchMessage::InputQuestion:
+    case KLBatchMessage::OutputQuestion:
+    case KLBatchMessage::ProcessingQuestion:
+    case KLBatchMessage::NamingQuestion:
+    case KLBatchMessage::WriteToFormatQuestion:
+    {
+        qint32 answer = 0;
+        bool remember = false;
+        stream >> answer >> remember;
+        Answer(number, answer, remember);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void KLServerBatchSession::Answer(int question, int answer, bool remember)
+{
+    // An answer counts only for the question that is waiting for it.
+    if (question != m_openQuestion)
+        return;
+    switch (question)
+    {
+    case KLBatchMessage::InputQuestion:
+    case KLBatchMessage::OutputQuestion:
+    case KLBatchMessage::ProcessingQuestion:
+    {
+        if (remember)
+        {
+            int& policy = question == KLBatchMessage::InputQuestion    ? m_inputPolicy
+                : question == KLBatchMessage::OutputQuestion           ? m_outputPolicy
+                                                                       : m_processingPolicy;
+            policy = answer;
+        }
+        if (answer == 0)
+        {
+            SkipFailedFile();
+            Resume();
+        }
+        else if (answer == 1)
+            Cancel();
+        else if (answer == 2)
+            Resume();
+        break;
+    }
+    case KLBatchMessage::NamingQuestion:
+        if (remember)
+            m_namingPolicy = answer;
+        if (answer == 0)
+        {
+            m_currentNamingPolicy = 0;
+            Resume();
+        }
+        else if (answer == 1)
+        {
+            SkipFailedFile();
+            Resume();
+        }
+        else if (answer == 2)
+            Cancel();
+        else if (answer == 3)
+            Resume();
+        break;
+    case KLBatchMessage::WriteToFormatQuestion:
+        if (remember)
+            m_writeToFormatPolicy = answer;
+        if (answer == 0)
+            Resume();
+        else
+            Cancel();
+        break;
+    default:
+        break;
+    }
+}
+
+void KLServerBatchSession::SkipFailedFile()
+{
+    if (!m_queue.isEmpty())
+        m_queue.removeFirst();
+}
+
+void KLServerBatchSession::StartProcessing(const QString& document)
+{
+    if (m_state != New && m_state != Ended)
+        return;
+    // A file of a cancelled run may still be at work: one file task at a time.
+    m_processWatcher.waitForFinished();
+    {
+        QWriteLocker lock(&m_cancelLock);
+        m_cancelMark = false;
+    }
+    m_openQuestion = 0;
+    // Every run reads its batch into a fresh document, so a text that does not
+    // parse runs on nothing rather than on the previous batch.
+    m_document = QSharedPointer<KLBatchDocument>(new KLBatchDocument(nullptr), SessionDeleteDocument);
+    m_document->Deserialize(document);
+    StartOutputStructure();
+    emit LogMessage(tr("Start building output structure..."));
+}
+
+void KLServerBatchSession::StartOutputStructure()
+{
+    m_inputWatcher.waitForFinished();
+    m_allInputs.clear();
+    m_inputWatcher.setFuture(QtConcurrent::run([this]() { return BuildOutputStructure(); }));
+    m_state = Building;
+    m_request = RequestRun;
+}
+
+void KLServerBatchSession::OnInputReadyAt(int index)
+{
+    m_allInputs = m_inputWatcher.resultAt(index);
+}
+
+void KLServerBatchSession::OnInputProcessingFinished()
+{
+    if (m_state != Building)
+        return;
+    m_queue = m_allInputs;
+    emit LogMessage(tr("Output structure built OK."));
+    emit LogMessage(tr("Start image processing..."));
+    if (m_request == RequestPause)
+    {
+        m_state = Paused;
+        m_request = RequestRun;
+        emit Respond(KLBatchMessage::SessionPaused, QByteArray());
+    }
+    else if (m_request == RequestCancel)
+    {
+        m_state = Ended;
+        m_request = RequestEnded;
+        emit Respond(KLBatchMessage::SessionCancelled, QByteArray());
+    }
+    else
+        ProcessNext();
+}
+
+void KLServerBatchSession::ProcessNext()
+{
+    if (m_queue.size() == m_allInputs.size())
+        emit ProgressRangeChanged(0, m_allInputs.size());
+    if (m_queue.isEmpty())
+    {
+        EndFinished();
+        return;
+    }
+    const InputData input = m_queue.takeFirst();
+    m_running = true;
+    const ProcessFile task(m_document.data(), m_allInputs.size() - m_queue.size() - 1, m_inputPolicy, m_outputPolicy,
+                           m_processingPolicy, m_currentNamingPolicy, m_writeToFormatPolicy, &m_cancelLock,
+                           &m_cancelMark);
+    // The task keeps the document alive while it works.
+    m_processWatcher.setFuture(
+        QtConcurrent::run([task, input, document = m_document]() { return task(input); }));
+    m_currentNamingPolicy = m_namingPolicy;
+    emit FileInProgress(input.inputPath, input.inputUID);
+    m_state = Processing;
+}
+
+void KLServerBatchSession::OnProcessResultReadyAt(int index)
+{
+    if (!SessionRunsFiles(m_state))
+        return;
+    const SaveResult result = m_processWatcher.resultAt(index);
+    emit Progress(m_allInputs.size() - m_queue.size());
+    if (result.errorCode == KLBatchMessage::NoError)
+    {
+        // A file stopped by a cancel was not written: it is not reported as
+        // done.
+        if (result.action != 2)
+            emit Progress(result.inputPath, result.output);
+        return;
+    }
+    emit ProgressError(result.inputPath, result.output, result.action, result.errorCode);
+    int policy = -1;
+    int stop = 1;
+    int ask = 2;
+    int question = 0;
+    switch (result.errorCode)
+    {
+    case KLBatchMessage::EmptyBatchDocument:
+        Cancel();
+        return;
+    case KLBatchMessage::UnsupportedInputFormat:
+    case KLBatchMessage::ReadFileError:
+        policy = m_inputPolicy;
+        question = KLBatchMessage::InputQuestion;
+        break;
+    case KLBatchMessage::UnsupportedOutputFormat:
+        policy = m_writeToFormatPolicy;
+        question = KLBatchMessage::WriteToFormatQuestion;
+        break;
+    case KLBatchMessage::WriteOutputFormatError:
+    case KLBatchMessage::ReadOutputSettingsError:
+        policy = m_outputPolicy;
+        question = KLBatchMessage::OutputQuestion;
+        break;
+    case KLBatchMessage::NoAdjustmentManager:
+    case KLBatchMessage::NoAdjustment:
+    case KLBatchMessage::ApplyAdjustmentError:
+    case KLBatchMessage::ImageTooLarge:
+        policy = m_processingPolicy;
+        question = KLBatchMessage::ProcessingQuestion;
+        break;
+    case KLBatchMessage::FileNameExists:
+        policy = m_namingPolicy;
+        stop = 2;
+        ask = 3;
+        question = KLBatchMessage::NamingQuestion;
+        break;
+    default:
+        return;
+    }
+    if (policy == stop)
+    {
+        if (!m_queue.isEmpty())
+            Cancel();
+    }
+    else if (policy == ask)
+    {
+        Pause();
+        if (result.errorCode != KLBatchMessage::UnsupportedOutputFormat)
+            m_queue.prepend(InputData{result.inputPath, result.outputFolder, result.inputUID});
+        m_openQuestion = question;
+        emit Respond(KLBatchMessage::Message(question), QByteArray());
+    }
+}
+
+void KLServerBatchSession::OnProcessingFinished()
+{
+    m_running = false;
+    if (!SessionRunsFiles(m_state))
+        return;
+    if (m_queue.isEmpty())
+    {
+        if (m_state == Cancelling)
+        {
+            EndCancelled();
+            return;
+        }
+        if (m_state == Paused)
+            emit Respond(KLBatchMessage::SessionPaused, QByteArray());
+        EndFinished();
+        return;
+    }
+    if (m_state == Paused)
+        emit Respond(KLBatchMessage::SessionPaused, QByteArray());
+    else if (m_state == Cancelling)
+    {
+        m_queue.clear();
+        EndCancelled();
+    }
+    else
+        ProcessNext();
+}
+
+void KLServerBatchSession::Pause()
+{
+    if (m_state == Building)
+        m_request = RequestPause;
+    else if (m_state == Processing)
+    {
+        m_state = Paused;
+        m_request = RequestRun;
+    }
+}
+
+void KLServerBatchSession::Resume()
+{
+    if (m_state == Building)
+    {
+        if (m_request == RequestPause)
+            m_request = RequestRun;
+        return;
+    }
+    if (m_state != Paused || m_request != RequestRun)
+        return;
+    m_openQuestion = 0;
+    if (m_running)
+        m_state = Processing;
+    else
+        ProcessNext();
+    if (m_state == Processing)
+        emit Respond(KLBatchMessage::SessionResumed, QByteArray());
+}
+
+void KLServerBatchSession::Cancel()
+{
+    {
+        QWriteLocker lock(&m_cancelLock);
+        m_cancelMark = true;
+    }
+    if (m_state == Building)
+        m_request = RequestCancel;
+    else if (m_state == Processing)
+    {
+        m_state = Cancelling;
+        m_request = RequestCancel;
+    }
+    else if (m_state == Paused)
+    {
+        m_queue.clear();
+        EndCancelled();
+    }
+}
+
+void KLServerBatchSession::EndCancelled()
+{
+    m_state = Ended;
+    m_request = RequestEnded;
+    m_openQuestion = 0;
+    emit LogMessage(tr("Processing cancelled."));
+    emit Respond(KLBatchMessage::SessionCancelled, QByteArray());
+}
+
+void KLServerBatchSession::EndFinished()
+{
+    emit LogMessage(tr("Processing finished."));
+    m_state = Ended;
+    m_request = RequestEnded;
+    m_openQuestion = 0;
+    emit Respond(KLBatchMessage::SessionFinished, QByteArray());
+}

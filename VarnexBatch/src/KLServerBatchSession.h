@@ -1,0 +1,102 @@
+#pragma once
+// The server side of one batch run: takes the batch and the five exception
+// policies, builds the list of input files on the pool, processes them one
+// after the other in pool tasks, reports through its signals and obeys pause,
+// resume, cancel and the answers to its questions.
+
+#include "InputData.h"
+#include "SaveResult.h"
+
+#include "KLBatchMessage.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFutureWatcher>
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QSharedPointer>
+
+class KLBatchDocument;
+
+class KLServerBatchSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum State : int
+    {
+        New = 0,
+        Building = 1,
+        Processing = 2,
+        Paused = 3,
+        Cancelling = 5,
+        Ended = 6
+    };
+    enum Request : int
+    {
+        RequestRun = 2,
+        RequestPause = 3,
+        RequestCancel = 5,
+        RequestEnded = 6
+    };
+
+    explicit KLServerBatchSession(QObject* parent);
+    ~KLServerBatchSession() override;
+
+    // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
+    void HandleMessage(int number, const QByteArray& data);
+    void Pause();
+    void Resume();
+    void Cancel();
+    void StartProcessing(const QString& document);
+    void StartOutputStructure();
+    void ProcessNext();
+    // The pool task: the run's input files with their output folders.
+    QList<InputData> BuildOutputStructure() const;
+    // The same walk over any batch document.
+    static QList<InputData> BuildOutputStructure(const KLBatchDocument* document);
+    // Waits for the structure task and the file task in work.
+    void WaitForTasks();
+
+    int GetState() const { return m_state; }
+
+signals:
+    void Progress(int done);
+    void FileInProgress(QString inputFileName, QString inputUID);
+    void Progress(QString inputFileName, QString outputFileName);
+    void ProgressError(QString inputFile, QString outputFile, int action, int errorCode);
+    void LogMessage(QString message);
+    void ProgressRangeChanged(int minimum, int maximum);
+    void Respond(KLBatchMessage::Message message, QByteArray data);
+
+private slots:
+    void OnProcessingFinished();
+    void OnInputProcessingFinished();
+    void OnInputReadyAt(int index);
+    void OnProcessResultReadyAt(int index);
+
+private:
+    void Answer(int question, int answer, bool remember);
+    void SkipFailedFile();
+    void EndCancelled();
+    void EndFinished();
+
+    QFutureWatcher<SaveResult> m_processWatcher;
+    QFutureWatcher<QList<InputData>> m_inputWatcher;
+    QSharedPointer<KLBatchDocument> m_document;
+    QList<InputData> m_allInputs;
+    QList<InputData> m_queue;
+    int m_state = New;
+    int m_request = RequestRun;
+    bool m_running = false;
+    int m_inputPolicy = 2;
+    int m_outputPolicy = 2;
+    int m_processingPolicy = 2;
+    int m_namingPolicy = 3;
+    int m_currentNamingPolicy = 3;
+    int m_writeToFormatPolicy = 2;
+    // The question sent and not answered yet (16 to 20), 0 when none.
+    int m_openQuestion = 0;
+    QReadWriteLock m_cancelLock;
+    bool m_cancelMark = false;
+};

@@ -1,0 +1,231 @@
+#include "KLTaskManager.h"
+
+#include "KLLog.h"
+#include "KLPipeSession.h"
+#include "KLServerBatchSession.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDataStream>
+#include <QtCore/QThreadPool>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
+
+namespace
+{
+const char* const taskManagerLogPath = "src\\KLTaskManager";
+
+QString TaskManagerPipePart(const QString& pipeName)
+{
+    return pipeName.mid(pipeName.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+} // namespace
+
+KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent)
+    : QObject(parent)
+    , m_server(new QLocalServer(this))
+{
+    connect(m_server, &QLocalServer::newConnection, this, &KLTaskManager::OnNewConnection);
+    // The name becomes a socket in the user's private folder; a name that
+    // would lead elsewhere is refused.
+    const QString path = IsValidPipeName(pipeName) ? KLPipeSession::SocketPath(pipeName) : QString();
+    if (path.isEmpty() || !m_server->listen(path))
+        KL_LOG_ERROR(taskManagerLogPath,
+                     QStringLiteral("Error to listen pipe: %1")
+                         .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName()));
+}
+
+KLTaskManager::~KLTaskManager()
+{
+    for (KLServerBatchSession* session : qAsConst(m_ids).keys())
+        session->Cancel();
+    for (KLServerBatchSession* session : m_ids.keys())
+        session->WaitForTasks();
+    QThreadPool::globalInstance()->waitForDone();
+    qDeleteAll(m_connections);
+    m_connections.clear();
+}
+
+bool KLTaskManager::IsValidPipeName(const QString& pipeName)
+{
+    const QString part = TaskManagerPipePart(pipeName);
+    return !part.isEmpty() && part != QLatin1String(".") && part != QLatin1String("..")
+        && !part.contains(QLatin1Char('/'));
+}
+
+bool KLTaskManager::IsListening() const
+{
+    return m_server->isListening();
+}
+
+void KLTaskManager::OnNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection())
+    {
+        KLPipeSession* connection = new KLPipeSession(socket, this);
+        connect(connection, &KLPipeSession::SessionDown, this, &KLTaskManager::OnSessionDown);
+        connect(connection, &KLPipeSession::IncomingMessage, this, &KLTaskManager::OnSessionMessage);
+        connection->RunReadCycle();
+        m_connections.append(connection);
+    }
+}
+
+void KLTaskManager::OnSessionDown()
+{
+    KLPipeSession* connection = qobject_cast<KLPipeSession*>(sender());
+    if (!connection || !m_connections.contains(connection))
+        return;
+    m_connections.removeAll(connection);
+    // The sessions of a lost connection stop, and what they still report has
+    // nowhere to go.
+    for (auto it = m_sessionConnections.begin(); it != m_sessionConnections.end();)
+    {
+        if (it.value() == connection)
+        {
+            it.key()->Cancel();
+            it = m_sessionConnections.erase(it);
+        }
+        else
+            ++it;
+    }
+    connection->deleteLater();
+    if (m_connections.isEmpty())
+        QCoreApplication::quit();
+}
+
+void KLTaskManager::OnSessionMessage(QString message, QByteArray data)
+{
+    KLPipeSession* connection = qobject_cast<KLPipeSession*>(sender());
+    if (!connection)
+        return;
+    QDataStream stream(data);
+    const KLBatchMessage::Message number = KLBatchMessage::FromName(message);
+    switch (number)
+    {
+    case KLBatchMessage::StartSession:
+    {
+        QString id;
+        stream >> id;
+        if (m_sessions.contains(id))
+        {
+            KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Session already created: %1").arg(id));
+            return;
+        }
+        KLServerBatchSession* session = new KLServerBatchSession(this);
+        connect(session, &KLServerBatchSession::Respond, this, &KLTaskManager::OnSessionRespond);
+        connect(session, QOverload<int>::of(&KLServerBatchSession::Progress), this,
+                QOverload<int>::of(&KLTaskManager::OnSessionProgress));
+        connect(session, &KLServerBatchSession::FileInProgress, this, &KLTaskManager::OnSessionFileInProgress);
+        connect(session, QOverload<QString, QString>::of(&KLServerBatchSession::Progress), this,
+                QOverload<QString, QString>::of(&KLTaskManager::OnSessionProgress));
+        connect(session, &KLServerBatchSession::LogMessage, this, &KLTaskManager::OnSessionLog);
+        connect(session, &KLServerBatchSession::ProgressError, this, &KLTaskManager::OnSessionError);
+        connect(session, &KLServerBatchSession::ProgressRangeChanged, this, &KLTaskManager::OnSessionProgressRange);
+        m_sessions.insert(id, session);
+        m_ids.insert(session, id);
+        m_sessionConnections.insert(session, connection);
+        KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+        break;
+    }
+    case KLBatchMessage::PauseSession:
+    case KLBatchMessage::ResumeSession:
+    case KLBatchMessage::CancelSession:
+    case KLBatchMessage::ProcessSession:
+    case KLBatchMessage::InputQuestion:
+    case KLBatchMessage::OutputQuestion:
+    case KLBatchMessage::ProcessingQuestion:
+    case KLBatchMessage::NamingQuestion:
+    case KLBatchMessage::WriteToFormatQuestion:
+    {
+        QString id;
+        stream >> id;
+        KLServerBatchSession* session = m_sessions.value(id);
+        if (!session)
+        {
+            KL_LOG_ERROR(taskManagerLogPath,
+                         QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
+                             .arg(message, id));
+            return;
+        }
+        session->HandleMessage(number, data);
+        break;
+    }
+    case KLBatchMessage::CloseServer:
+        KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Close batch message."));
+        QCoreApplication::quit();
+        break;
+    default:
+        break;
+    }
+}
+
+void KLTaskManager::Send(KLServerBatchSession* session, KLBatchMessage::Message message, const QByteArray& bytes)
+{
+    KLPipeSession* connection = m_sessionConnections.value(session);
+    if (connection && m_connections.contains(connection))
+        connection->Send(KLBatchMessage::Name(message), bytes);
+}
+
+template <class... Fields>
+void KLTaskManager::SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields)
+{
+    KLServerBatchSession* session = qobject_cast<KLServerBatchSession*>(sender);
+    if (!session)
+        return;
+    const QString id = m_ids.value(session);
+    if (id.isEmpty())
+        return;
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << id;
+        (stream << ... << fields);
+    }
+    Send(session, message, bytes);
+}
+
+void KLTaskManager::OnSessionRespond(KLBatchMessage::Message msg, QByteArray data)
+{
+    KLServerBatchSession* session = qobject_cast<KLServerBatchSession*>(sender());
+    if (!session)
+        return;
+    const QString id = m_ids.value(session);
+    if (id.isEmpty())
+        return;
+    QByteArray bytes;
+    {
+        QDataStream stream(&bytes, QIODevice::WriteOnly);
+        stream << id;
+    }
+    bytes.append(data);
+    Send(session, msg, bytes);
+}
+
+void KLTaskManager::OnSessionProgress(int done)
+{
+    SendFor(sender(), KLBatchMessage::SessionProgress, qint32(done));
+}
+
+void KLTaskManager::OnSessionFileInProgress(QString inputFileName, QString inputUID)
+{
+    SendFor(sender(), KLBatchMessage::SessionFileInProgress, inputFileName, inputUID);
+}
+
+void KLTaskManager::OnSessionProgress(QString inputFileName, QString outputFileName)
+{
+    SendFor(sender(), KLBatchMessage::SessionFileProcessed, inputFileName, outputFileName);
+}
+
+void KLTaskManager::OnSessionLog(QString message)
+{
+    SendFor(sender(), KLBatchMessage::SessionLog, message);
+}
+
+void KLTaskManager::OnSessionError(QString inputFile, QString outputFile, int action, int errorCode)
+{
+    SendFor(sender(), KLBatchMessage::SessionError, inputFile, outputFile, qint32(action), qint32(errorCode));
+}
+
+void KLTaskManager::OnSessionProgressRange(int minimum, int maximum)
+{
+    SendFor(sender(), KLBatchMessage::SessionProgressRange, qint32(minimum), qint32(maximum));
+}

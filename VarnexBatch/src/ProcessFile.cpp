@@ -1,0 +1,271 @@
+#include "ProcessFile.h"
+
+#include "KLBatchDocument.h"
+#include "KLBatchMessage.h"
+#include "KLBatchOutputNaming.h"
+#include "KLBatchOutputSettings.h"
+#include "KLLog.h"
+#include "VNImageFileManager.h"
+#include "VNImageFileReader.h"
+#include "VNImageFileWriter.h"
+
+#include <QtCore/QFileInfo>
+#include <QtCore/QReadWriteLock>
+
+#include <new>
+
+namespace
+{
+const char* const processFileLogPath = "src\\ProcessFile";
+}
+
+ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy,
+                         int processingPolicy, int namingPolicy, int writeToFormatPolicy,
+                         QReadWriteLock* cancelLock, bool* cancelMark)
+    : m_document(document)
+    , m_settings(document ? document->GetOutputSettings() : nullptr)
+    , m_fileIndex(fileIndex)
+    , m_inputPolicy(inputPolicy)
+    , m_outputPolicy(outputPolicy)
+    , m_processingPolicy(processingPolicy)
+    , m_namingPolicy(namingPolicy)
+    , m_writeToFormatPolicy(writeToFormatPolicy)
+    , m_cancelLock(cancelLock)
+    , m_cancelMark(cancelMark)
+{
+    if (!m_settings)
+        return;
+    m_outputProfile.FromByteArray(m_settings->GetICCProfile());
+    PrepareBackground();
+}
+
+bool ProcessFile::IsCancelled() const
+{
+    if (!m_cancelLock || !m_cancelMark)
+        return false;
+    QReadLocker lock(m_cancelLock);
+    return *m_cancelMark;
+}
+
+int ProcessFile::ActionFor(int policy, int skipValue)
+{
+    return policy == skipValue ? 1 : 2;
+}
+
+SaveResult ProcessFile::operator()(const InputData& input) const
+{
+    Stage stage = Stage::Reading;
+    try
+    {
+        return Run(input, stage);
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(processFileLogPath, e);
+        SaveResult result;
+        result.inputPath = input.inputPath;
+        result.outputFolder = input.outputFolder;
+        result.inputUID = input.inputUID;
+        // A file that cannot be held is too large; any other failure is that
+        // of the stage it came from, under the stage's own policy.
+        if (dynamic_cast<const std::bad_alloc*>(&e))
+        {
+            result.errorCode = KLBatchMessage::ImageTooLarge;
+            result.action = ActionFor(m_processingPolicy);
+        }
+        else if (stage == Stage::Reading)
+        {
+            result.errorCode = KLBatchMessage::ReadFileError;
+            result.action = ActionFor(m_inputPolicy);
+        }
+        else if (stage == Stage::Writing)
+        {
+            result.errorCode = KLBatchMessage::WriteOutputFormatError;
+            result.action = ActionFor(m_outputPolicy);
+        }
+        else
+        {
+            result.errorCode = KLBatchMessage::ApplyAdjustmentError;
+            result.action = ActionFor(m_processingPolicy);
+        }
+        return result;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(processFileLogPath);
+        SaveResult result;
+        result.inputPath = input.inputPath;
+        result.outputFolder = input.outputFolder;
+        result.inputUID = input.inputUID;
+        result.errorCode = stage == Stage::Reading ? KLBatchMessage::ReadFileError
+            : stage == Stage::Writing              ? KLBatchMessage::WriteOutputFormatError
+                                                   : KLBatchMessage::ApplyAdjustmentError;
+        result.action = ActionFor(stage == Stage::Reading ? m_inputPolicy
+                                  : stage == Stage::Writing ? m_outputPolicy
+                                                            : m_processingPolicy);
+        return result;
+    }
+}
+
+SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
+{
+    SaveResult result;
+    result.inputPath = input.inputPath;
+    result.outputFolder = input.outputFolder;
+    result.inputUID = input.inputUID;
+    const auto stopped = [&result]() {
+        result.action = 2;
+        return result;
+    };
+    if (!m_document)
+    {
+        result.errorCode = KLBatchMessage::EmptyBatchDocument;
+        result.action = 2;
+        return result;
+    }
+    if (!m_settings)
+    {
+        result.errorCode = KLBatchMessage::ReadOutputSettingsError;
+        result.action = 2;
+        return result;
+    }
+
+    stage = Stage::Reading;
+    VNImageFileManager* files = VNImageFileManager::GetInstance();
+    VNImageFileReader* reader = files ? files->CreateReader(QFileInfo(input.inputPath).suffix()) : nullptr;
+    if (!reader)
+    {
+        result.errorCode = KLBatchMessage::UnsupportedInputFormat;
+        result.action = ActionFor(m_inputPolicy);
+        return result;
+    }
+    Image image;
+    bool readOk = false;
+    try
+    {
+        reader->SetColorProfile(m_outputProfile);
+        image = reader->Read(input.inputPath, false, nullptr);
+        readOk = reader->GetLastError() == 0;
+    }
+    catch (...)
+    {
+        files->ReleaseReader(reader);
+        throw;
+    }
+    files->ReleaseReader(reader);
+    if (IsCancelled())
+        return stopped();
+    if (!readOk)
+    {
+        result.errorCode = KLBatchMessage::ReadFileError;
+        result.action = ActionFor(m_inputPolicy);
+        return result;
+    }
+
+    stage = Stage::Steps;
+    int code = 0;
+    int action = 0;
+    image = ResizeImage(image, code, action);
+    if (IsCancelled())
+        return stopped();
+    if (code != 0)
+    {
+        result.errorCode = code;
+        result.action = action;
+        return result;
+    }
+    image = ApplyCrop(image);
+    if (IsCancelled())
+        return stopped();
+    QString effect;
+    code = ApplyStyle(image, effect, action, false);
+    if (IsCancelled())
+        return stopped();
+    if (code != 0)
+    {
+        result.output = effect;
+        result.errorCode = code;
+        result.action = action;
+        return result;
+    }
+    ApplyTransformation(image);
+    if (IsCancelled())
+        return stopped();
+    code = ApplyStyle(image, effect, action, true);
+    if (IsCancelled())
+        return stopped();
+    if (code != 0)
+    {
+        result.output = effect;
+        result.errorCode = code;
+        result.action = action;
+        return result;
+    }
+
+    stage = Stage::Writing;
+    QString format;
+    QByteArray formatSettings;
+    m_settings->GetFormat(format, formatSettings);
+    if (format.compare(KLBatchOutputSettings::GetOriginalFormat(), Qt::CaseInsensitive) == 0)
+        format = QFileInfo(input.inputPath).suffix();
+    const QString outputPath = BuildOutputFileName(input.inputPath, input.outputFolder, format);
+    result.output = outputPath;
+    image.SetProfile(m_outputProfile);
+    // A name or folder built from the settings never leads out of the output
+    // folder.
+    if (!KLBatchOutputNaming::IsInsideFolder(m_settings->GetPath(), outputPath, false))
+    {
+        KL_LOG_ERROR(processFileLogPath, QStringLiteral("Output file outside the output folder: %1").arg(outputPath));
+        result.errorCode = KLBatchMessage::WriteOutputFormatError;
+        result.action = ActionFor(m_outputPolicy);
+        return result;
+    }
+    result.errorCode = WriteImage(image, outputPath, formatSettings, m_settings->GetResolution(), result.action);
+    return result;
+}
+
+QString ProcessFile::BuildOutputFileName(const QString& inputPath, const QString& outputFolder,
+                                         const QString& suffix) const
+{
+    return KLBatchOutputNaming::BuildOutputFileName(m_settings, inputPath, outputFolder, suffix, m_fileIndex,
+                                                    QDateTime::currentDateTime());
+}
+
+int ProcessFile::WriteImage(const Image& image, const QString& path, const QByteArray& settings, int,
+                            int& action) const
+{
+    action = 0;
+    if (QFileInfo::exists(path) && m_namingPolicy != 0)
+    {
+        action = m_namingPolicy == 1 ? 1 : 2;
+        return KLBatchMessage::FileNameExists;
+    }
+    VNImageFileManager* files = VNImageFileManager::GetInstance();
+    if (!files)
+        return KLBatchMessage::NoError;
+    // Writers are registered under lower-case suffixes; the name keeps the
+    // format's own case.
+    VNImageFileWriter* writer = files->CreateWriter(QFileInfo(path).suffix().toLower());
+    if (!writer)
+    {
+        action = ActionFor(m_writeToFormatPolicy);
+        return KLBatchMessage::UnsupportedOutputFormat;
+    }
+    int code = KLBatchMessage::NoError;
+    try
+    {
+        writer->WriteImage(image, settings, path, false, nullptr);
+        if (writer->GetLastError() != 0)
+        {
+            action = ActionFor(m_outputPolicy);
+            code = KLBatchMessage::WriteOutputFormatError;
+        }
+    }
+    catch (...)
+    {
+        files->ReleaseWriter(writer);
+        throw;
+    }
+    files->ReleaseWriter(writer);
+    return code;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The task that turns one input file of a batch run into one output file:
+// read (into the output profile), size, crop, the style's first effects, the
+// output transformation, the signature and watermark, write under the output
+// name. Every failure becomes an error code and an action of the result; the
+// session decides what follows. Copied by value into its pool task.
+
+#include "InputData.h"
+#include "SaveResult.h"
+
+#include "KLImage"
+#include "VNCMSProfile.h"
+
+#include <QtGui/QBrush>
+
+class KLBatchDocument;
+class KLBatchOutputSettings;
+class QReadWriteLock;
+
+class ProcessFile
+{
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy, int processingPolicy,
+                int namingPolicy, int writeToFormatPolicy, QReadWriteLock* cancelLock, bool* cancelMark);
+
+    SaveResult operator()(const InputData& input) const;
+
+private:
+    // The stage a file task is in, for the code of an exception that leaves it.
+    enum class Stage
+    {
+        Reading,
+        Steps,
+        Writing
+    };
+
+    bool IsCancelled() const;
+    // The action of a failure under a policy whose skip value is skipValue.
+    static int ActionFor(int policy, int skipValue = 0);
+    SaveResult Run(const InputData& input, Stage& stage) const;
+
+    Image ResizeImage(const Image& image, int& code, int& action) const;
+    Image ApplyCrop(const Image& image) const;
+    int ApplyStyle(Image& image, QString& effectName, int& action, bool lastPhase) const;
+    void ApplyTransformation(Image& image) const;
+    void PrepareBackground();
+    QString BuildOutputFileName(const QString& inputPath, const QString& outputFolder, const QString& suffix) const;
+    int WriteImage(const Image& image, const QString& path, const QByteArray& settings, int resolution,
+                   int& action) const;
+
+    KLBatchDocument* m_document;
+    KLBatchOutputSettings* m_settings;
+    int m_fileIndex;
+    int m_inputPolicy;
+    int m_outputPolicy;
+    int m_processingPolicy;
+    int m_namingPolicy;
+    int m_writeToFormatPolicy;
+    KLRGBA32i m_backgroundPixel;
+    QBrush m_backgroundBrush;
+    Image m_backgroundImage;
+    VNCMSProfile m_outputProfile;
+    QReadWriteLock* m_cancelLock;
+    bool* m_cancelMark;
+};

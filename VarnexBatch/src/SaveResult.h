@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+
+// The result of one file task: the written file (or the failing effect), the
+// error code of KLBatchMessage::Error, the action (1 the file is skipped, 2 the
+// run stops or asks), and the file's input record.
+struct SaveResult
+{
+    QString output;
+    int errorCode = 0;
+    int action = 0;
+    QString inputPath;
+    QString outputFolder;
+    QString inputUID;
+};
+
+Q_DECLARE_METATYPE(SaveResult)

@@ -1,0 +1,48 @@
+// The batch server program: listens on the pipe named by its first argument
+// and runs the batches that the editor sends.
+
+#include "KLApplication.h"
+#include "KLLog.h"
+#include "KLPipeSession.h"
+#include "KLTaskManager.h"
+
+#include <QtNetwork/QLocalServer>
+
+#include <exception>
+
+namespace
+{
+const char* const entryLogPath = "src\\VarnexBatchEntry";
+}
+
+int main(int argc, char** argv)
+{
+    // No display is needed: the server runs offscreen unless a platform is set.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    try
+    {
+        KLApplication application(argc, argv);
+        const QString pipeName = KLApplication::PipeNameArgument(argc, argv);
+        // Only a name that stays in the private pipe folder is cleared.
+        if (KLTaskManager::IsValidPipeName(pipeName))
+            QLocalServer::removeServer(KLPipeSession::SocketPath(pipeName));
+        KL_LOG_ERROR(entryLogPath, QStringLiteral("pipe name:'%1'").arg(pipeName));
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        int code = 0;
+        {
+            KLTaskManager manager(pipeName, nullptr);
+            code = application.exec();
+        }
+        return code;
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_ERROR(entryLogPath, QStringLiteral("Unhandled exception: '%1'").arg(QString::fromLocal8Bit(e.what())));
+    }
+    catch (...)
+    {
+        KL_LOG_ERROR(entryLogPath, QStringLiteral("Unhandled unknown exception."));
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Shared fixtures of the batch server's tests: batch documents with input
+// trees and output settings, pictures on disk, and the in-process registries
+// with the fixture image file plug-in.
+
+#include "BatchFixtureImageFiles.h"
+#include "KLBatchDocument.h"
+#include "KLBatchInputModel.h"
+#include "KLBatchOutputSettings.h"
+#include "KLFileIOManager.h"
+#include "KLTileManager.h"
+#include "VNAdjustmentManager.h"
+#include "VNImageFileManager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtGui/QImage>
+
+namespace BatchServerTest
+{
+using Model = KLBatchInputModel;
+
+inline Model::Node* FileNode(const QString& path)
+{
+    Model::Node* node = new Model::Node;
+    node->data.roles.insert(Qt::DisplayRole, QFileInfo(path).fileName());
+    node->data.roles.insert(Model::TypeRole, 1);
+    node->data.roles.insert(Model::PathRole, path);
+    node->data.roles.insert(Model::FileCountRole, 1);
+    return node;
+}
+
+inline Model::Node* FolderNode(const QString& path, const QList<Model::Node*>& children)
+{
+    Model::Node* folder = new Model::Node;
+    folder->data.roles.insert(Qt::DisplayRole, QFileInfo(path).fileName());
+    folder->data.roles.insert(Model::TypeRole, 0);
+    folder->data.roles.insert(Model::PathRole, path);
+    folder->data.roles.insert(Model::FileCountRole, 0);
+    for (Model::Node* child : children)
+    {
+        Model::AddFileCount(folder, child->data.roles.value(Model::FileCountRole).toInt());
+        folder->InsertChild(child);
+    }
+    return folder;
+}
+
+// Output settings that name a file by its original name alone and keep the
+// input's format and size.
+inline void PlainOutput(KLBatchOutputSettings* settings, const QString& folder)
+{
+    settings->SetPath(folder);
+    settings->SetFormat(KLBatchOutputSettings::GetOriginalFormat(), QByteArray());
+    settings->SetRestriction(KLBatchOutputSettings::RestrictionOriginal);
+    settings->SetNamingTemplate(KLBatchOutputSettings::Prefix, KLBatchOutputSettings::OriginalName);
+    settings->SetNamingTemplate(KLBatchOutputSettings::Middle, KLBatchOutputSettings::NoText);
+    settings->SetNamingTemplate(KLBatchOutputSettings::Suffix, KLBatchOutputSettings::NoText);
+    settings->SetPrefixSeparator(QString());
+    settings->SetSuffixSeparator(QString());
+}
+
+inline bool WritePicture(const QString& path, int width, int height, QRgb color)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    return image.save(path, "PNG");
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The registries of a server process, with the fixture plug-in registered.
+class Registries
+{
+public:
+    Registries()
+    {
+        KLFileIOManager::InitInstance();
+        KLTileManager::InitInstance(true);
+        VNImageFileManager::InitInstance();
+        VNAdjustmentManager::InitInstance();
+        VNImageFileManager::GetInstance()->Register(&m_plugin);
+    }
+    ~Registries()
+    {
+        VNImageFileManager::GetInstance()->Unregister(&m_plugin);
+        VNAdjustmentManager::ReleaseInstance();
+        VNImageFileManager::ReleaseInstance();
+        KLTileManager::ReleaseInstance();
+        KLFileIOManager::Stop();
+    }
+
+private:
+    BatchFixtureImageFiles m_plugin;
+};
+} // namespace BatchServerTest

@@ -1,0 +1,431 @@
+// One file task: its error codes and actions, the steps between reading and
+// writing, and the output transformation on small pictures.
+
+#include "BatchServerTestSupport.h"
+#include "KLBatchMessage.h"
+#include "ProcessFile.h"
+
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace
+{
+struct ProcessFilePolicies
+{
+    int input = 2;
+    int output = 2;
+    int processing = 2;
+    int naming = 3;
+    int writeToFormat = 2;
+};
+
+SaveResult ProcessFileRun(KLBatchDocument* document, const QString& input, const QString& folder,
+                          const ProcessFilePolicies& policies = ProcessFilePolicies(), bool cancelled = false,
+                          int fileIndex = 0)
+{
+    QReadWriteLock lock;
+    bool mark = cancelled;
+    const ProcessFile task(document, fileIndex, policies.input, policies.output, policies.processing, policies.naming,
+                           policies.writeToFormat, &lock, &mark);
+    return task(InputData{input, folder, QString()});
+}
+
+// The output of a 40 by 40 opaque red picture under the transformation.
+QImage ProcessFileTransformed(const KLBatchOutputSettings::Transformation& transformation, QSize size = QSize(40, 40))
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in/pic.png"));
+    if (!BatchServerTest::WritePicture(input, size.width(), size.height(), qRgba(255, 0, 0, 255)))
+        return QImage();
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), dir.filePath(QStringLiteral("out")));
+    document.GetOutputSettings()->SetTransformationSettings(transformation);
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const SaveResult result = ProcessFileRun(&document, input, dir.filePath(QStringLiteral("out")));
+    if (result.errorCode != 0)
+        return QImage();
+    return QImage(result.output).convertToFormat(QImage::Format_ARGB32);
+}
+
+// The bounding box of the pixels whose alpha is at least 128.
+QRect ProcessFileAlphaBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            if (qAlpha(image.pixel(x, y)) >= 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+bool ProcessFileNear(const QRect& actual, const QRect& expected)
+{
+    return qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
+        && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
+}
+
+KLBatchOutputSettings::Transformation ProcessFilePlainTransformation()
+{
+    KLBatchOutputSettings::Transformation t;
+    t.state = true;
+    t.margins = QMargins(0, 0, 0, 0);
+    t.shadowEnabled = false;
+    t.backgroundColor = QColor(0, 0, 255);
+    return t;
+}
+} // namespace
+
+class TestProcessFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void codes_data();
+    void codes();
+    void withoutDocument();
+    void cancelledFileIsNotWritten();
+    void outputOutsideTheFolderFails();
+    void cropPlacesThePicture();
+    void resizeToMaximum();
+    void identityShortcut_data();
+    void identityShortcut();
+    void canvas_data();
+    void canvas();
+    void hardShadowBelowThePicture();
+    void softShadowSpreads();
+
+private:
+    BatchServerTest::Registries* m_registries = nullptr;
+};
+
+void TestProcessFile::initTestCase()
+{
+    m_registries = new BatchServerTest::Registries;
+}
+
+void TestProcessFile::cleanupTestCase()
+{
+    delete m_registries;
+}
+
+void TestProcessFile::codes_data()
+{
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<QByteArray>("content"); // "png" for a picture
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QList<int>>("policies"); // input, output, processing, naming, write-to-format
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<double>("exactWidth"); // 0: keep the size
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("written"); // the output's name, empty when none is written
+
+    const QList<int> ask{2, 2, 2, 3, 2};
+    const QByteArray png("png");
+    QTest::newRow("original format") << "a.png" << png << "Original" << ask << false << 0.0 << 0 << 0 << "a.png";
+    QTest::newRow("original in any case") << "a.png" << png << "oRIGINAL" << ask << false << 0.0 << 0 << 0 << "a.png";
+    QTest::newRow("format keeps its case") << "a.png" << png << "PNG" << ask << false << 0.0 << 0 << 0 << "a.PNG";
+    QTest::newRow("unknown input, skip") << "a.xyz" << png << "Original" << QList<int>{0, 2, 2, 3, 2} << false << 0.0
+                                         << 1 << 1 << "";
+    QTest::newRow("unknown input, ask") << "a.xyz" << png << "Original" << ask << false << 0.0 << 1 << 2 << "";
+    QTest::newRow("corrupt input, stop") << "a.png" << QByteArray("not a picture") << "png"
+                                         << QList<int>{1, 2, 2, 3, 2} << false << 0.0 << 2 << 2 << "";
+    QTest::newRow("corrupt input, skip") << "a.png" << QByteArray("") << "png" << QList<int>{0, 2, 2, 3, 2} << false
+                                         << 0.0 << 2 << 1 << "";
+    QTest::newRow("reader throws") << "throw-here.png" << png << "png" << ask << false << 0.0 << 2 << 2 << "";
+    QTest::newRow("no writer, skip") << "a.png" << png << "bmp" << QList<int>{2, 2, 2, 3, 0} << false << 0.0 << 3 << 1
+                                     << "";
+    QTest::newRow("no writer, ask") << "a.png" << png << "BMP" << ask << false << 0.0 << 3 << 2 << "";
+    QTest::newRow("existing, overwrite") << "a.png" << png << "png" << QList<int>{2, 2, 2, 0, 2} << true << 0.0 << 0
+                                         << 0 << "a.png";
+    QTest::newRow("existing, skip") << "a.png" << png << "png" << QList<int>{2, 2, 2, 1, 2} << true << 0.0 << 11 << 1
+                                    << "";
+    QTest::newRow("existing, stop") << "a.png" << png << "png" << QList<int>{2, 2, 2, 2, 2} << true << 0.0 << 11 << 2
+                                    << "";
+    QTest::newRow("existing, ask") << "a.png" << png << "png" << ask << true << 0.0 << 11 << 2 << "";
+    QTest::newRow("too large, ask") << "a.png" << png << "png" << ask << false << 10001.0 << 10 << 2 << "";
+    QTest::newRow("too large, skip") << "a.png" << png << "png" << QList<int>{2, 2, 0, 3, 2} << false << 1e12 << 10
+                                     << 1 << "";
+}
+
+void TestProcessFile::codes()
+{
+    QFETCH(QString, inputName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, format);
+    QFETCH(QList<int>, policies);
+    QFETCH(bool, existing);
+    QFETCH(double, exactWidth);
+    QFETCH(int, code);
+    QFETCH(int, action);
+    QFETCH(QString, written);
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("in/") + inputName);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(content == "png" ? BatchServerTest::WritePicture(input, 6, 4, qRgba(0, 255, 0, 255))
+                             : BatchServerTest::WriteBytes(input, content));
+    QVERIFY(QDir().mkpath(out));
+    const QString existingPath = out + QLatin1Char('/') + QFileInfo(inputName).completeBaseName() + QStringLiteral(".png");
+    if (existing)
+        QVERIFY(BatchServerTest::WritePicture(existingPath, 2, 2, qRgba(1, 2, 3, 255)));
+
+    KLBatchDocument document(nullptr);
+    KLBatchOutputSettings* settings = document.GetOutputSettings();
+    BatchServerTest::PlainOutput(settings, out);
+    settings->SetFormat(format, QByteArray());
+    if (exactWidth > 0)
+    {
+        settings->SetRestriction(KLBatchOutputSettings::RestrictionExactly);
+        settings->SetSide(KLBatchOutputSettings::SideHorizontal);
+        settings->SetUnit(KLBatchOutputSettings::UnitPixels);
+        settings->SetSize(exactWidth);
+    }
+    ProcessFilePolicies p{policies.at(0), policies.at(1), policies.at(2), policies.at(3), policies.at(4)};
+    const SaveResult result = ProcessFileRun(&document, input, out, p);
+    QCOMPARE(result.errorCode, code);
+    QCOMPARE(result.action, action);
+    QCOMPARE(result.inputPath, input);
+    QCOMPARE(result.outputFolder, out);
+    if (written.isEmpty())
+    {
+        QStringList expected;
+        if (existing)
+            expected << QFileInfo(existingPath).fileName();
+        QCOMPARE(QDir(out).entryList(QDir::Files), expected);
+        if (existing)
+            QCOMPARE(QImage(existingPath).size(), QSize(2, 2));
+        return;
+    }
+    QCOMPARE(result.output, out + QLatin1Char('/') + written);
+    const QImage image(result.output, "PNG");
+    QCOMPARE(image.size(), QSize(6, 4));
+    QCOMPARE(image.pixel(3, 2), qRgba(0, 255, 0, 255));
+}
+
+void TestProcessFile::withoutDocument()
+{
+    const SaveResult result = ProcessFileRun(nullptr, QStringLiteral("/in/a.png"), QStringLiteral("/out"));
+    QCOMPARE(result.errorCode, int(KLBatchMessage::EmptyBatchDocument));
+    QCOMPARE(result.action, 2);
+    QCOMPARE(result.inputPath, QStringLiteral("/in/a.png"));
+}
+
+void TestProcessFile::cancelledFileIsNotWritten()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 4, 4, qRgba(0, 0, 0, 255)));
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), dir.filePath(QStringLiteral("out")));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const SaveResult result =
+        ProcessFileRun(&document, input, dir.filePath(QStringLiteral("out")), ProcessFilePolicies(), true);
+    QCOMPARE(result.errorCode, 0);
+    QCOMPARE(result.action, 2);
+    QVERIFY(result.output.isEmpty());
+    QVERIFY(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::Files).isEmpty());
+}
+
+void TestProcessFile::outputOutsideTheFolderFails()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 4, 4, qRgba(0, 0, 0, 255)));
+    const QString out = dir.filePath(QStringLiteral("base/out"));
+    QVERIFY(QDir().mkpath(out));
+    KLBatchDocument document(nullptr);
+    KLBatchOutputSettings* settings = document.GetOutputSettings();
+    BatchServerTest::PlainOutput(settings, out);
+    settings->SetNamingTemplate(KLBatchOutputSettings::Prefix, KLBatchOutputSettings::CustomText);
+    settings->SetCustomTemplate(KLBatchOutputSettings::Prefix, QStringLiteral("../escape"));
+    ProcessFilePolicies policies;
+    policies.output = 0;
+    const SaveResult result = ProcessFileRun(&document, input, out, policies);
+    QCOMPARE(result.errorCode, int(KLBatchMessage::WriteOutputFormatError));
+    QCOMPARE(result.action, 1);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("base/escape.png"))));
+}
+
+void TestProcessFile::cropPlacesThePicture()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QImage picture(100, 50, QImage::Format_ARGB32);
+    for (int x = 0; x < 100; ++x)
+    {
+        for (int y = 0; y < 50; ++y)
+            picture.setPixel(x, y, qRgba(x, y, 7, 255));
+    }
+    QVERIFY(picture.save(input, "PNG"));
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), dir.filePath(QStringLiteral("out")));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    KLBatchOutputSettings::Crop crop;
+    crop.enabled = true;
+    crop.width = 80;
+    crop.height = 60;
+    document.GetOutputSettings()->SetCropSettings(crop);
+    const SaveResult result = ProcessFileRun(&document, input, dir.filePath(QStringLiteral("out")));
+    QCOMPARE(result.errorCode, 0);
+    const QImage output = QImage(result.output).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(output.size(), QSize(80, 60));
+    QCOMPARE(qAlpha(output.pixel(0, 4)), 0);
+    QCOMPARE(output.pixel(0, 5), qRgba(10, 0, 7, 255));
+    QCOMPARE(output.pixel(79, 54), qRgba(89, 49, 7, 255));
+    QCOMPARE(qAlpha(output.pixel(79, 55)), 0);
+}
+
+void TestProcessFile::resizeToMaximum()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 400, 300, qRgba(10, 20, 30, 255)));
+    KLBatchDocument document(nullptr);
+    KLBatchOutputSettings* settings = document.GetOutputSettings();
+    BatchServerTest::PlainOutput(settings, dir.filePath(QStringLiteral("out")));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    settings->SetRestriction(KLBatchOutputSettings::RestrictionMaximum);
+    settings->SetSide(KLBatchOutputSettings::SideAny);
+    settings->SetUnit(KLBatchOutputSettings::UnitPixels);
+    settings->SetSize(100);
+    const SaveResult result = ProcessFileRun(&document, input, dir.filePath(QStringLiteral("out")));
+    QCOMPARE(result.errorCode, 0);
+    const QImage output(result.output);
+    QCOMPARE(output.size(), QSize(100, 75));
+    QCOMPARE(output.pixel(50, 37), qRgba(10, 20, 30, 255));
+}
+
+void TestProcessFile::identityShortcut_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::newRow("angle 0") << 0;
+    QTest::newRow("angle 360") << 360;
+    QTest::newRow("angle -720") << -720;
+}
+
+void TestProcessFile::identityShortcut()
+{
+    QFETCH(int, angle);
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    t.angle = angle;
+    t.shadowEnabled = true;
+    t.backgroundCustomOutput = true;
+    const QImage output = ProcessFileTransformed(t);
+    QCOMPARE(output.size(), QSize(40, 40));
+    for (int y = 0; y < 40; ++y)
+    {
+        for (int x = 0; x < 40; ++x)
+            QCOMPARE(output.pixel(x, y), qRgba(255, 0, 0, 255));
+    }
+}
+
+void TestProcessFile::canvas_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("backgroundType");
+    QTest::addColumn<double>("backgroundOpacity");
+    QTest::addColumn<QSize>("customCanvas"); // invalid: the picture's size
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("border");
+    QTest::addColumn<QRgb>("borderPixel");
+    QTest::addColumn<QPoint>("inside");
+    QTest::addColumn<QRgb>("insidePixel");
+
+    const QRgb red = qRgba(255, 0, 0, 255);
+    const QRgb blue = qRgba(0, 0, 255, 255);
+    QTest::newRow("colour background") << 5 << 0 << 1.0 << QSize() << QSize(40, 40) << QPoint(1, 1) << blue
+                                       << QPoint(20, 20) << red;
+    QTest::newRow("no room: background only") << 30 << 0 << 1.0 << QSize() << QSize(40, 40) << QPoint(1, 1) << blue
+                                              << QPoint(20, 20) << blue;
+    QTest::newRow("half opaque colour") << 30 << 0 << 0.5 << QSize() << QSize(40, 40) << QPoint(1, 1)
+                                        << qRgba(0, 0, 255, 128) << QPoint(20, 20) << qRgba(0, 0, 255, 128);
+    QTest::newRow("background opacity 0") << 5 << 0 << 0.0 << QSize() << QSize(40, 40) << QPoint(1, 1) << QRgb(0)
+                                          << QPoint(20, 20) << red;
+    QTest::newRow("pattern beyond the list") << 5 << 1 << 1.0 << QSize() << QSize(40, 40) << QPoint(1, 1) << QRgb(0)
+                                             << QPoint(20, 20) << red;
+    QTest::newRow("missing picture background") << 5 << 2 << 1.0 << QSize() << QSize(40, 40) << QPoint(1, 1)
+                                                << QRgb(0) << QPoint(20, 20) << red;
+    QTest::newRow("custom canvas cuts at the top left") << 5 << 0 << 1.0 << QSize(20, 10) << QSize(20, 10)
+                                                        << QPoint(2, 2) << blue << QPoint(10, 7) << red;
+    QTest::newRow("larger custom canvas shows background") << 5 << 0 << 1.0 << QSize(60, 50) << QSize(60, 50)
+                                                           << QPoint(50, 45) << blue << QPoint(20, 20) << red;
+}
+
+void TestProcessFile::canvas()
+{
+    QFETCH(int, margin);
+    QFETCH(int, backgroundType);
+    QFETCH(double, backgroundOpacity);
+    QFETCH(QSize, customCanvas);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, border);
+    QFETCH(QRgb, borderPixel);
+    QFETCH(QPoint, inside);
+    QFETCH(QRgb, insidePixel);
+
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    t.margins = QMargins(margin, margin, margin, margin);
+    t.backgroundType = backgroundType;
+    t.backgroundOpacity = backgroundOpacity;
+    t.backgroundPattern = 5;
+    t.backgroundImage = QStringLiteral("/nonexistent/background.png");
+    t.backgroundCustomOutput = customCanvas.isValid();
+    if (customCanvas.isValid())
+    {
+        t.backgroundCustomWidth = customCanvas.width();
+        t.backgroundCustomHeight = customCanvas.height();
+    }
+    const QImage output = ProcessFileTransformed(t);
+    QCOMPARE(output.size(), size);
+    QCOMPARE(output.pixel(border), borderPixel);
+    QCOMPARE(output.pixel(inside), insidePixel);
+}
+
+void TestProcessFile::hardShadowBelowThePicture()
+{
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    t.margins = QMargins(10, 10, 10, 10);
+    t.backgroundOpacity = 0.0;
+    t.shadowEnabled = true;
+    t.shadowSize = 0;
+    t.shadowOpacity = 1.0;
+    t.shadowAngle = 90;
+    t.shadowDistance = 5;
+    t.shadowColor = QColor(0, 0, 0);
+    const QImage output = ProcessFileTransformed(t);
+    QVERIFY(ProcessFileNear(ProcessFileAlphaBox(output), QRect(QPoint(10, 10), QPoint(29, 34))));
+    QCOMPARE(output.pixel(20, 20), qRgba(255, 0, 0, 255));
+    QCOMPARE(output.pixel(20, 32), qRgba(0, 0, 0, 255));
+    QCOMPARE(qAlpha(output.pixel(20, 37)), 0);
+}
+
+void TestProcessFile::softShadowSpreads()
+{
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    t.margins = QMargins(10, 10, 10, 10);
+    t.backgroundOpacity = 0.0;
+    t.shadowEnabled = true;
+    t.shadowSize = 1;
+    t.shadowOpacity = 1.0;
+    t.shadowAngle = 90;
+    t.shadowDistance = 5;
+    t.shadowColor = QColor(0, 0, 255);
+    const QImage output = ProcessFileTransformed(t);
+    // Beyond the hard edge the blurred silhouette still shows, fading out
+    // within four passes of the radius.
+    QVERIFY(qAlpha(output.pixel(20, 35)) > 0);
+    QVERIFY(qAlpha(output.pixel(20, 35)) < 255);
+    QCOMPARE(qAlpha(output.pixel(20, 39)), 0);
+    QCOMPARE(qBlue(output.pixel(20, 35)), 255);
+    QCOMPARE(output.pixel(20, 20), qRgba(255, 0, 0, 255));
+}
+
+VARNEX_TEST_MAIN(TestProcessFile)
+#include "tst_processfile.moc"
