@@ -213,6 +213,8 @@ QByteArray VNImageFilesWriter::GetSettings()
 
 int VNImageFilesWriter::GetLastError()
 {
+    // Held for writing only for the short updates around a write.
+    QReadLocker locker(&d->jobLock);
     return d->lastError;
 }
 

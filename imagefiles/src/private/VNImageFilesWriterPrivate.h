@@ -5,16 +5,13 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QReadWriteLock>
 
-#include <atomic>
-
 class VNImageFilesWriterPrivate
 {
 public:
-    // Guards the current job and the updates of the last error.
+    // Guards the current job and the last error.
     QReadWriteLock jobLock;
     VNImageFilesWriteProcessor* currentJob = nullptr;
-    // Read without the lock.
-    std::atomic<int> lastError{0};
+    int lastError = 0;
     QByteArray settings;
     VNImageFilesWriteProcessor::FormatOptions formatOptions;
 };
