@@ -12,7 +12,7 @@
 
 namespace
 {
-const QString LayersMimeType = QStringLiteral("application/layers");
+const QString LayersModelMimeType = QStringLiteral("application/layers");
 
 // Runs call(document, row + 1) on the attached document, or gives fallback
 // without one.
@@ -30,7 +30,7 @@ void CallForLayerRow(KLDocumentInterface* document, unsigned int row, Call call)
 }
 
 // Whether every row from 0 to count - 1 appears exactly once.
-bool IsRowPermutation(const QList<int>& rows, int count)
+bool IsLayerRowPermutation(const QList<int>& rows, int count)
 {
     if (rows.size() != count)
         return false;
@@ -358,7 +358,7 @@ Qt::ItemFlags KLDocumentModel::flags(const QModelIndex& index) const
 
 QStringList KLDocumentModel::mimeTypes() const
 {
-    return QStringList(LayersMimeType);
+    return QStringList(LayersModelMimeType);
 }
 
 QMimeData* KLDocumentModel::mimeData(const QModelIndexList& indexes) const
@@ -371,7 +371,7 @@ QMimeData* KLDocumentModel::mimeData(const QModelIndexList& indexes) const
             stream << qint32(at.row());
     }
     QMimeData* data = new QMimeData;
-    data->setData(LayersMimeType, bytes);
+    data->setData(LayersModelMimeType, bytes);
     return data;
 }
 
@@ -380,7 +380,7 @@ bool KLDocumentModel::dropMimeData(const QMimeData* data, Qt::DropAction action,
 {
     if (action == Qt::IgnoreAction)
         return true;
-    if (!data || !data->hasFormat(LayersMimeType))
+    if (!data || !data->hasFormat(LayersModelMimeType))
         return false;
     emit dropMimeDataSignal(data, action, row, column, parent);
     return true;
@@ -494,7 +494,7 @@ void KLDocumentModel::OnLayersSequenceChanged(const QList<uint>& order)
         target.append(int(order.at(k)) - 1);
     // A list that does not name every row exactly once would drop or double
     // items: the rows then keep their order.
-    const bool reorder = IsRowPermutation(target, count);
+    const bool reorder = IsLayerRowPermutation(target, count);
     for (int row = 0; row < count; ++row)
         setItem(row, 0, taken.at(reorder ? target.at(row) : row));
 }

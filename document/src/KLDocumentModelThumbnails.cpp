@@ -17,14 +17,14 @@
 
 namespace
 {
-const int LayerThumbnailSide = 128;
+const int LayerThumbnailLongSide = 128;
 
-double CurrentPixelRatio()
+double ThumbnailPixelRatio()
 {
     return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
-QImage ImageOrNull(const QSharedPointer<QImage>& image)
+QImage ThumbnailImageOrNull(const QSharedPointer<QImage>& image)
 {
     return image ? *image : QImage();
 }
@@ -113,7 +113,7 @@ KLDocumentModel::ThumbnailTask KLDocumentModel::MakeTask(uint index, const QSize
     ThumbnailTask task;
     task.layerUID = m_document->GetLayerUID(index);
     task.size = size;
-    task.pixelRatio = CurrentPixelRatio();
+    task.pixelRatio = ThumbnailPixelRatio();
     return task;
 }
 
@@ -186,7 +186,7 @@ void KLDocumentModel::OnStyledThumbnailFinished()
     m_styledIdle = !m_styledRequested || !CanStartJobs();
     if (m_styledIdle)
         return;
-    m_styledWatcher->setFuture(QtConcurrent::run(this, &KLDocumentModel::MakeStyledThumbnail, CurrentPixelRatio(),
+    m_styledWatcher->setFuture(QtConcurrent::run(this, &KLDocumentModel::MakeStyledThumbnail, ThumbnailPixelRatio(),
                                                  QSize(m_layerThumbWidth, m_layerThumbHeight), CurrentTransform()));
     m_styledRequested = false;
 }
@@ -212,7 +212,7 @@ void KLDocumentModel::StoreItemThumbnail(QFutureWatcher<ThumbnailResult>* watche
     if (index < 1)
         return;
     if (QStandardItem* layerItem = ItemOfIndex(uint(index)))
-        layerItem->setData(ImageOrNull(result.image), role);
+        layerItem->setData(ThumbnailImageOrNull(result.image), role);
 }
 
 void KLDocumentModel::OnMakeLayerThumbnailRadyAt(int position)
@@ -230,8 +230,8 @@ void KLDocumentModel::OnMakeDocumentThumbnailRadyAt(int position)
     if (!m_document)
         return;
     const ThumbnailResult result = m_documentWatcher->resultAt(position);
-    m_documentThumbnail = ImageOrNull(result.image);
-    m_rawDocumentThumbnail = ImageOrNull(result.rawImage);
+    m_documentThumbnail = ThumbnailImageOrNull(result.image);
+    m_rawDocumentThumbnail = ThumbnailImageOrNull(result.rawImage);
     emit DocumentThumbnailChanged();
 }
 
@@ -239,7 +239,7 @@ void KLDocumentModel::OnStyledThumbnailReadyAt(int position)
 {
     if (!m_document)
         return;
-    m_styledThumbnail = ImageOrNull(m_styledWatcher->resultAt(position));
+    m_styledThumbnail = ThumbnailImageOrNull(m_styledWatcher->resultAt(position));
     emit StyledThumbnailChanged();
 }
 
@@ -258,12 +258,12 @@ void KLDocumentModel::OnStyledCompositionChanged(const QRect&)
 void KLDocumentModel::OnDocumentSizeChanged(const QSize& size)
 {
     const double aspect = size.height() == 0 ? 1.0 : double(size.width()) / size.height();
-    m_layerThumbWidth = LayerThumbnailSide;
-    m_layerThumbHeight = LayerThumbnailSide;
+    m_layerThumbWidth = LayerThumbnailLongSide;
+    m_layerThumbHeight = LayerThumbnailLongSide;
     if (aspect >= 1.0)
-        m_layerThumbHeight = int(LayerThumbnailSide / aspect);
+        m_layerThumbHeight = int(LayerThumbnailLongSide / aspect);
     else if (aspect != 0.0)
-        m_layerThumbWidth = int(LayerThumbnailSide * aspect);
+        m_layerThumbWidth = int(LayerThumbnailLongSide * aspect);
     OnUpdateAllThumbnails();
 }
 
