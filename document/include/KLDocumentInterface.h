@@ -205,6 +205,10 @@ public:
     virtual uint GetLayersCount() const = 0;
     virtual int GetChannelsCount() const = 0;
     virtual double GetOpacity(uint index) const = 0;
+    // The opacity last asked of SetOpacity for the layer while the parameter
+    // thread has not applied it yet, else GetOpacity: what the layer is about
+    // to show.
+    virtual double GetRequestedOpacity(uint index) const;
     virtual bool GetVisible(uint index) const = 0;
     virtual uint GetLockFlags(uint index) const = 0;
     virtual uint GetBlendingMode(uint index) const = 0;

@@ -295,6 +295,11 @@ bool KLDocumentInterface::CheckResourceRequest(const QList<QRect>&, const QList<
     return true;
 }
 
+double KLDocumentInterface::GetRequestedOpacity(uint index) const
+{
+    return GetOpacity(index);
+}
+
 void KLDocumentInterface::LayerDataChangedExternal(uint index)
 {
     emit LayerDataChanged(index);

@@ -6,6 +6,7 @@
 #include "KLDocumentLockSet.h"
 #include "KLDocumentTemplate.h"
 
+#include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QPair>
 
@@ -109,6 +110,7 @@ public:
     uint GetLayersCount() const override;
     int GetChannelsCount() const override;
     double GetOpacity(uint index) const override;
+    double GetRequestedOpacity(uint index) const override;
     bool GetVisible(uint index) const override;
     uint GetLockFlags(uint index) const override;
     uint GetBlendingMode(uint index) const override;
@@ -357,6 +359,10 @@ private:
     bool m_forwardsProgress = true;
     // Guards the blending thread pointer for posts from other threads.
     mutable QMutex m_threadMutex;
+    // The opacities asked of SetOpacity that the parameter thread has not
+    // applied yet, by layer id; ApplyOpacities drops the ones it wrote.
+    mutable QMutex m_requestedMutex;
+    QMap<QString, double> m_requestedOpacities;
 };
 
 template <class Change>

@@ -20,8 +20,27 @@ bool IsCanvasDimension(int value)
 
 bool KLDocumentRGBA32i::SetOpacity(uint index, double opacity)
 {
+    const QString layerUID = index > 0 ? GetLayerUID(index) : QString();
+    if (!layerUID.isEmpty())
+    {
+        QMutexLocker requested(&m_requestedMutex);
+        m_requestedOpacities.insert(layerUID, opacity);
+    }
     m_paramProxy->SetOpacity(index, opacity);
     return true;
+}
+
+double KLDocumentRGBA32i::GetRequestedOpacity(uint index) const
+{
+    const QString layerUID = index > 0 ? GetLayerUID(index) : QString();
+    if (!layerUID.isEmpty())
+    {
+        QMutexLocker requested(&m_requestedMutex);
+        const auto it = m_requestedOpacities.constFind(layerUID);
+        if (it != m_requestedOpacities.constEnd())
+            return it.value();
+    }
+    return GetOpacity(index);
 }
 
 QList<QPair<uint, double>> KLDocumentRGBA32i::ApplyOpacities(const QMap<QString, double>& opacities)
@@ -45,6 +64,15 @@ QList<QPair<uint, double>> KLDocumentRGBA32i::ApplyOpacities(const QMap<QString,
             record->opacity = it.value();
             changed.append(qMakePair(uint(it.key()), it.value()));
         }
+    }
+    // A value asked for after these were taken stays requested.
+    QMutexLocker requested(&m_requestedMutex);
+    for (auto it = opacities.begin(); it != opacities.end(); ++it)
+    {
+        const auto waiting = m_requestedOpacities.find(it.key());
+        if (waiting != m_requestedOpacities.end() &&
+            (waiting.value() == it.value() || (qIsNaN(waiting.value()) && qIsNaN(it.value()))))
+            m_requestedOpacities.erase(waiting);
     }
     return changed;
 }
