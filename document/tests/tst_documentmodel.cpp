@@ -502,6 +502,41 @@ private slots:
             static_cast<KLColorTransformStack*>(managed.get())->Top()));
     }
 
+    void aboutToCloseStopsThumbnails()
+    {
+        KLDocumentInterface* document = ThreeLayers();
+        QVERIFY(DocumentModelTest::QuietDocument(document));
+        KLDocumentModel model;
+        model.SetDocument(document);
+        DocumentModelTest::SettleThumbnails();
+        QSignalSpy pictures(&model, &KLDocumentModel::DocumentThumbnailChanged);
+
+        // A job runs when the document announces that it closes: the model
+        // waits for it and starts nothing more for that document.
+        model.UpdateDocumentPreview();
+        emit document->AboutToClose(document);
+        document->SetLayerImage(1, DocumentFixture::Filled(QSize(40, 30), Blue));
+        emit document->CompositionChanged(QRect());
+        model.UpdateDocumentPreview();
+        model.UpdateMaskThumbnail(1);
+        DocumentModelTest::SettleThumbnails();
+        QCOMPARE(pictures.count(), 0);
+        QCOMPARE(DocumentModelTest::CentreColour(
+                     DocumentModelTest::RoleImage(model, 0, KLDocumentModel::LayerThumbnailRole)),
+                 QRgb(Red));
+        QCOMPARE(model.GetDocument(), document);
+        QCOMPARE(model.rowCount(), 3);
+
+        // Attached again, the document is served as before.
+        model.SetDocument(nullptr);
+        model.SetDocument(document);
+        DocumentModelTest::SettleThumbnails();
+        QVERIFY(pictures.count() >= 1);
+        QCOMPARE(DocumentModelTest::CentreColour(
+                     DocumentModelTest::RoleImage(model, 0, KLDocumentModel::LayerThumbnailRole)),
+                 QRgb(Blue));
+    }
+
     void switchDocumentsWhileJobsRun()
     {
         const QSize size(3000, 2000);
