@@ -112,6 +112,8 @@ const StreamCaseTable& StreamsTable()
                       2});
         AddSampleStreamCases(cases);
         AddStyleStreamCases(cases);
+        AddChannelStreamCases(cases);
+        AddPathStreamCases(cases);
         return cases;
     }();
     return table;
