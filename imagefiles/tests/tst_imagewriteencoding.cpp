@@ -284,6 +284,52 @@ private slots:
         QCOMPARE(QSize(int(image.columns()), int(image.rows())), written);
     }
 
+    void everySuffixHasItsCoder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("coder");
+        const char* const rows[][2] = {{"a.bmp", "BMP"},   {"a.pbm", "PBM"},   {"a.pgm", "PGM"},  {"a.ppm", "PPM"},
+                                       {"a.xbm", "XBM"},   {"a.xpm", "XPM"},   {"a.jpg", "JPEG"}, {"a.jpeg", "JPEG"},
+                                       {"a.jpe", "JPEG"},  {"a.png", "PNG"},   {"a.tiff", "TIFF"}, {"a.tif", "TIFF"},
+                                       {"UPPER.PNG", "PNG"}, {"Mixed.JpG", "JPEG"}, {"gif.jpeg.bmp", "BMP"}};
+        for (const auto& row : rows)
+            QTest::newRow(row[0]) << row[0] << row[1];
+    }
+    void everySuffixHasItsCoder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, coder);
+        const QString path = m_dir.filePath(name);
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(24, 16, 255)), QByteArray(), path), 0);
+        Magick::Image image = EncodingDecode(path);
+        QCOMPARE(QString::fromStdString(image.magick()), coder);
+        QCOMPARE(QSize(int(image.columns()), int(image.rows())), QSize(24, 16));
+    }
+
+    void damagedRecordsStillWrite_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<int>("logLines");
+        const QByteArray png = EncodingPNG(2, true);
+        QTest::newRow("jpeg, a PNG record") << "foreign.jpg" << png << 1;
+        QTest::newRow("tiff, random bytes") << "random.tif" << QByteArray::fromHex("000000046162") << 1;
+        // The tag and nothing else: the fields read as 0.
+        QTest::newRow("png, cut after the tag") << "cut.png" << png.left(66) << 0;
+        QTest::newRow("png, empty") << "empty.png" << QByteArray() << 0;
+    }
+    void damagedRecordsStillWrite()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, settings);
+        QFETCH(int, logLines);
+        ImageWriteTest::WriteLog log;
+        const QString path = m_dir.filePath(name);
+        QCOMPARE(Write(ImageWriteTest::FromQImage(ImageWriteTest::Gradient(24, 16, 255)), settings, path), 0);
+        QCOMPARE(EncodingDecode(path).columns(), size_t(24));
+        QCOMPARE(log.Count(QStringLiteral("Wrong data to restore file options.")), logLines);
+    }
+
     void progressRunsUpTo100()
     {
         VNImageFilesWriter writer;
