@@ -4,6 +4,7 @@
 // is pending, rows that no longer match, and refused data.
 
 #include "HistoryFixture.h"
+#include "HistoryStubDocument.h"
 #include "KLStyleChangeModelCommand.h"
 #include "KLStyleChangeModelCommandData.h"
 #include "KLStyleEffectCommand.h"
@@ -418,6 +419,45 @@ private slots:
         step->undoExec(data);
         QCOMPARE(StyleRows(*document->GetStyleProxy()), QStringList{"a"});
         QCOMPARE(document->GetDocumentState(), state);
+    }
+
+    // Without a style nothing changes; the effect commands leave the state,
+    // the style model commands still move it.
+    void documentWithoutStyle()
+    {
+        StyleTestEffects effects;
+        HistoryFixture fixture;
+        HistoryStubDocument document(0);
+        QVERIFY(!document.GetStyleProxy());
+        KLStyleEffectInsertCommandData insert;
+        insert.SetRow(0);
+        insert.SetEffectUID(effects.a.uid);
+        KLStyleEffectInsertCommand inserting(&document);
+        inserting.redoExec(&insert);
+        inserting.undoExec(&insert);
+        KLStyleEffectMoveCommandData move;
+        move.SetSourceRow(0);
+        move.SetDestinationRow(1);
+        KLStyleEffectMoveCommand moving(&document, true);
+        moving.redoExec(&move);
+        QCOMPARE(document.GetDocumentState(), 0);
+
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(m_dir.path()));
+        auto* change = new KLStyleChangeModelCommand(&document, false);
+        change->SetCommandData(new KLStyleChangeModelCommandData);
+        stack.pushDelayed(change);
+        QCOMPARE(document.GetDocumentState(), 1);
+        stack.commit();
+        QCOMPARE(document.GetDocumentState(), 1);
+        HistoryFixture::WaitForJobs();
+        stack.undo();
+        QCOMPARE(document.GetDocumentState(), 0);
+        auto* params = new KLStyleChangeModelParamsCommand(&document);
+        params->SetCommandData(new KLStyleChangeModelParamsCommandData);
+        stack.pushDelayed(params);
+        stack.commit();
+        QCOMPARE(document.GetDocumentState(), 1);
     }
 
     // A row of -1 (no record) makes insert and remove do nothing at all.
