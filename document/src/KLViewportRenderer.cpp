@@ -177,7 +177,9 @@ void KLViewport::KLRenderer::StartMerge()
 void KLViewport::KLRenderer::OnMergeReady(int index)
 {
     const QSharedPointer<QImage> merged = m_mergeWatcher->resultAt(index);
-    m_screen = merged && !merged->isNull() ? QPixmap::fromImage(*merged) : QPixmap();
+    // The pixmap takes a shallow copy of the merged image where its format
+    // allows: results are never written once made.
+    m_screen = merged && !merged->isNull() ? QPixmap::fromImage(QImage(*merged)) : QPixmap();
     emit ViewportComplete();
 }
 

@@ -338,6 +338,42 @@ private slots:
         VNCMSManager::ReleaseInstance();
     }
 
+    void lastOfScaleAndScrollWins_data()
+    {
+        QTest::addColumn<bool>("scrollLast");
+        QTest::newRow("scroll after the scale") << true;
+        QTest::newRow("scale after the scroll") << false;
+    }
+    void lastOfScaleAndScrollWins()
+    {
+        QFETCH(bool, scrollLast);
+        DocumentFixture fixture;
+        const QSize documentSize(120, 90);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        Show(viewport, document, QSize(70, 50), 1.0, QPoint(0, 0));
+        // A running job makes the scale and the scroll one batch.
+        emit document->CompositionChanged(QRect());
+        const QPoint scalePosition(31, 17);
+        const QPoint scrollPosition(-9, 44);
+        if (scrollLast)
+        {
+            viewport.Scale(2.0, scalePosition);
+            viewport.ScrollContents(scrollPosition);
+        }
+        else
+        {
+            viewport.ScrollContents(scrollPosition);
+            viewport.Scale(2.0, scalePosition);
+        }
+        Settle();
+        QString message;
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), scrollLast ? scrollPosition : scalePosition, documentSize, 2.0,
+                                &message),
+                 qPrintable(message));
+    }
+
     void scaleBeforeTheFirstResizeIsDropped()
     {
         DocumentFixture fixture;
