@@ -40,6 +40,9 @@ public:
     void SetColorProfile(const VNCMSProfile& profile) override;
 
 private:
+    // The native reader takes the same colour profile decision.
+    friend class VNInternalIOReader;
+
     // Puts a decoded picture into an empty document; false (status 256) when
     // the document refuses it.
     bool PlacePicture(KLDocumentInterface* document, const Image& picture);

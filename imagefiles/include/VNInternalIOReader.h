@@ -1,0 +1,62 @@
+#pragma once
+// The reader of the native layered format ("varnx"): a file into a new
+// document, into the caller's document, or flattened into one picture; its
+// canvas size and its thumbnail. Each read is one job, run behind a
+// progress prompt when the caller asks for one and the reader may show
+// dialogs; the colour profile is decided as for raster files. The status of
+// the last read is GetLastError.
+
+#include "VNImageFileReader.h"
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+#include "VNCMSProfile.h"
+
+#include <QtCore/QSize>
+
+class KLDocumentInterface;
+class VNInternalIOReaderPrivate;
+class VNInternalReadProcessor;
+
+class VNInternalIOReader : public VNImageFileReader
+{
+    Q_OBJECT
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    explicit VNInternalIOReader(QObject* parent = nullptr);
+    ~VNInternalIOReader() override;
+
+    QString GetUID() override;
+    QString GetName() override;
+    QStringList GetExtensions() override;
+    bool CanRead(const QString& fileName) override;
+    void Cancel() override;
+    QSize GetImageSize(const QString& fileName) override;
+    QImage ReadThumbnail(const QString& fileName) override;
+    Image Read(const QString& fileName, const QByteArray& settings, bool showPrompt, QWidget* parent) override;
+    Image Read(const QString& fileName, bool showPrompt, QWidget* parent) override;
+    // The document is handed out whatever the status; the caller releases
+    // it through the document factory when the status is not 0.
+    KLDocumentInterface* ReadDocument(const QString& fileName, bool showPrompt, QWidget* parent) override;
+    void ReadIntoDocument(const QString& fileName, const QByteArray& settings, KLDocumentInterface* document,
+                          bool showPrompt, QWidget* parent) override;
+    QByteArray GetSettings() override;
+    int GetLastError() override;
+    void SetColorProfile(const VNCMSProfile& profile) override;
+
+private:
+    enum class Finish
+    {
+        Recompose,
+        Flatten
+    };
+    // The job frame of the three reads.
+    void RunJob(VNInternalReadProcessor& processor, const QString& fileName, bool showPrompt, QWidget* parent, Finish finish);
+
+    VNInternalIOReaderPrivate* const d;
+};
+
+// The canvas size in a native file's header without reading further;
+// (-1, -1) for anything else.
+QSize ProbeImageSize(const QString& fileName);

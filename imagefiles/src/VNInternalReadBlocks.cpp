@@ -1,0 +1,279 @@
+// The native reader's block handlers: layers with their masks, the
+// selection, channels, paths and colour samples into the document.
+#include "VNInternalReadProcessor.h"
+
+#include "KLColorSampleModel.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "KLImageHelper.h"
+#include "KLLog.h"
+#include "KLPathElementStream.h"
+#include "KLPathsListModel.h"
+#include "VNAdjustment.h"
+#include "VNAdjustmentManager.h"
+#include "VNInternalFormat.h"
+#include "VNInternalReadProcessorPrivate.h"
+
+#include <QtCore/QDataStream>
+#include <QtGui/QBrush>
+#include <QtGui/QFont>
+#include <QtGui/QTransform>
+
+namespace
+{
+constexpr int ReadBlocksRefused = 256;
+// The stream form of one path node and of a subpath's node count and
+// logical operation.
+constexpr quint64 ReadBlocksNodeBytes = 56;
+constexpr quint64 ReadBlocksSubpathBytes = 8;
+
+// The subpaths of a path data stream. Counts are checked against the bytes
+// that remain, and a stream cut short keeps the subpaths read whole.
+KLPath ReadBlocksPath(const QByteArray& data)
+{
+    KLPath path;
+    QDataStream stream(data);
+    quint32 count = 0;
+    stream >> count;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
+    {
+        quint32 nodes = 0;
+        stream >> nodes;
+        if (stream.status() != QDataStream::Ok ||
+            quint64(nodes) * ReadBlocksNodeBytes + ReadBlocksSubpathBytes - 4 > VNInternalRead::BytesLeft(stream.device()))
+            break;
+        KLPathNodes subpath;
+        subpath.reserve(int(nodes));
+        for (quint32 n = 0; n < nodes; ++n)
+        {
+            KLPathElement element;
+            stream >> element;
+            subpath.append(element);
+        }
+        qint32 operation = 0;
+        stream >> operation;
+        if (stream.status() != QDataStream::Ok)
+            break;
+        path.append(qMakePair(subpath, int(operation)));
+    }
+    return path;
+}
+} // namespace
+
+void VNInternalRead::DrawText(KLDocumentInterface* document, uint index)
+{
+    KLImageHelper helper;
+    helper.InitHelper(document, index);
+    helper.SetRenderMode(document->GetTextLayerRenderMode(index));
+    QTransform result;
+    helper.drawImage(document, index, QTransform(), result, false, false);
+}
+
+bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
+{
+    VNInternalLayerHeader layer;
+    if (!layer.Read(device))
+        return d->Damaged("Read layer error.");
+    const quint64 p = quint64(device->pos());
+    if (layer.GetContentRecordSize() == 0)
+    {
+        VNInternalRead::SeekTo(device, p, layer.GetPayloadSize());
+        return true;
+    }
+    if (!VNInternalRead::SeekTo(device, p, layer.GetContentRecordOffset()))
+        return d->Damaged("Read layer error.");
+    KLDocumentInterface* document = d->document;
+    const uint index = document->GetLayersCount();
+    const QString name = layer.GetName();
+    switch (layer.GetKind())
+    {
+    case quint16(VNInternalLayerKind::Raster): {
+        VNInternalRasterHeader raster;
+        if (!raster.Read(device))
+            return d->Damaged("Read raster header error.");
+        Image image;
+        if (raster.GetDataSize() != 0 &&
+            (!VNInternalRead::SeekTo(device, quint64(device->pos()), raster.GetDataOffset()) ||
+             !ReadRasterData(device, image, raster.GetDataSize())))
+            return d->Damaged("Read layer raster error.");
+        const QPoint position(raster.GetX(), raster.GetY());
+        bool added = false;
+        if (index == 1 && name == QLatin1String("Background layer"))
+        {
+            added = document->AddBackgroundLayer(image);
+            if (added)
+                document->SetLayerOffset(index, position);
+        }
+        else
+        {
+            added = document->AddLayer(name, image, position, layer.GetBlendMode(), layer.GetOpacity(), index);
+        }
+        if (!added)
+        {
+            KL_LOG_ERROR(d->LogSource, QStringLiteral("Create layer error."));
+            d->Fail(ReadBlocksRefused);
+            return false;
+        }
+        break;
+    }
+    case quint16(VNInternalLayerKind::Text): {
+        VNInternalTextHeader text;
+        if (!text.Read(device))
+            return d->Damaged("Read text header error.");
+        if (!document->CreateTextLayer(name, index))
+        {
+            KL_LOG_ERROR(d->LogSource, QStringLiteral("Create layer error."));
+            d->Fail(ReadBlocksRefused);
+            return false;
+        }
+        document->SetLayerOffset(index, QPoint(text.GetX(), text.GetY()));
+        document->SetTextLayerStyle(index, text.GetWarpStyle());
+        document->SetTextLayerRenderMode(index, int(text.GetRenderMode()) + 1);
+        document->SetTextLayerOrientation(index, text.GetWarpOrientation() != 0);
+        document->SetTextLayerHDistortion(index, text.GetHDistortion());
+        document->SetTextLayerVDistortion(index, text.GetVDistortion());
+        document->SetTextLayerBend(index, text.GetBend());
+        QFont font(text.GetFontFamily(), text.GetPointSize(), text.GetFontWeight(), false);
+        font.setStyle((text.GetFontFlags() & 1) != 0 ? QFont::StyleItalic : QFont::StyleNormal);
+        font.setUnderline((text.GetFontFlags() & 2) != 0);
+        document->SetLayerFont(index, font);
+        document->SetLayerBrush(index, QBrush(QColor(QRgb(text.GetColor()))));
+        document->SetLayerText(index, text.GetText());
+        document->SetTextLayerTransformation(index, text.GetTransformation());
+        document->SetTextLayerOffset(index, QPoint(text.GetTextX(), text.GetTextY()));
+        VNInternalRead::DrawText(document, index);
+        break;
+    }
+    case quint16(VNInternalLayerKind::Adjustment): {
+        VNInternalAdjustmentHeader record;
+        if (!record.Read(device))
+            return d->Damaged("Read adjustment header error.");
+        VNAdjustmentManager* manager = VNAdjustmentManager::GetInstance();
+        VNAdjustment* adjustment = manager ? manager->GetAdjustment(record.GetAdjustmentID()) : nullptr;
+        if (!adjustment)
+        {
+            KL_LOG_ERROR(d->LogSource,
+                         QStringLiteral("Adjustment is not exists UID\"%1\"").arg(record.GetAdjustmentID()));
+            break;
+        }
+        const auto create = [&] {
+            document->CreateAdjustmentLayer(name, index, adjustment);
+            QString session;
+            if (!record.GetParameters().isEmpty() && document->GetAdjustmentUID(index, session))
+                adjustment->SetSessionData(session, record.GetParameters());
+        };
+        if (!VNInternalRead::InDocumentThread(document, create, [this] { return IsCancelled(); }))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    document->SetBlendingMode(index, layer.GetBlendMode());
+    document->SetOpacity(index, layer.GetOpacity());
+    document->SetLockFlags(index, layer.GetLockFlags());
+    document->SetVisible(index, layer.GetVisible() != 0);
+    if (layer.GetMaskRecordSize() != 0)
+    {
+        VNInternalMaskHeader mask;
+        if (!VNInternalRead::SeekTo(device, p, layer.GetMaskRecordOffset()) || !mask.Read(device))
+            return d->Damaged("Read mask header error.");
+        Image image;
+        if (mask.GetDataSize() != 0 &&
+            (!VNInternalRead::SeekTo(device, quint64(device->pos()), mask.GetDataOffset()) ||
+             !ReadRasterData(device, image, mask.GetDataSize())))
+            return d->Damaged("Read mask raster error.");
+        document->CreateMask(index, image, mask.GetType() != 0);
+        document->SetMaskLinked(index, mask.GetLinked() != 0);
+        document->SetMaskEnabled(index, mask.GetEnabled() != 0);
+        document->SetMaskOffset(index, QPoint(mask.GetX(), mask.GetY()));
+    }
+    VNInternalRead::SeekTo(device, p, layer.GetPayloadSize());
+    return true;
+}
+
+bool VNInternalReadProcessor::ReadChannelBlock(QIODevice* device)
+{
+    VNInternalChannelHeader record;
+    if (!record.Read(device))
+        return d->Damaged("Read channel error.");
+    const quint64 p = quint64(device->pos());
+    Image image;
+    if (record.GetDataSize() != 0 && !ReadRasterData(device, image, record.GetDataSize()))
+        return d->Damaged("Read channel raster error.");
+    const int channel = d->document->GetChannelsCount();
+    if (!d->document->AddChannel(record.GetName(), image))
+    {
+        KL_LOG_ERROR(d->LogSource, QStringLiteral("Unexcpected error."));
+        d->Fail(ReadBlocksRefused);
+        return false;
+    }
+    d->document->SetChannelOffset(uint(channel), QPoint(record.GetX(), record.GetY()));
+    VNInternalRead::SeekTo(device, p, record.GetPayloadSize());
+    return true;
+}
+
+bool VNInternalReadProcessor::ReadSelectionBlock(QIODevice* device)
+{
+    VNInternalSelectionHeader record;
+    if (!record.Read(device))
+        return d->Damaged("Read selection error.");
+    const quint64 p = quint64(device->pos());
+    if (record.GetDataSize() != 0)
+    {
+        // Decoded aside and put in place whole, so that no one sees a half
+        // decoded selection of a shown document.
+        Image mask;
+        if (!VNInternalRead::SeekTo(device, p, record.GetDataOffset()) ||
+            !ReadRasterData(device, mask, record.GetDataSize()))
+            return d->Damaged("Read selection raster error.");
+        {
+            KLDocumentSelectionLockerForWrite locker(d->document);
+            d->document->BeginEditSelection() = mask;
+        }
+        d->document->EndEditSelection();
+        d->document->MoveToSelection(QPoint(record.GetX(), record.GetY()));
+    }
+    VNInternalRead::SeekTo(device, p, record.GetPayloadSize());
+    return true;
+}
+
+bool VNInternalReadProcessor::ReadPathBlock(QIODevice* device)
+{
+    VNInternalPathHeader record;
+    if (!record.Read(device))
+        return d->Damaged("Read path error.");
+    KLPathsListModel* model = d->document->GetPathListModel();
+    if (!model)
+        return true;
+    model->InsertPath(model->rowCount(QModelIndex()), ReadBlocksPath(record.GetPathData()), record.GetName());
+    VNInternalRead::SeekTo(device, quint64(device->pos()), record.GetTrailingSize());
+    return true;
+}
+
+bool VNInternalReadProcessor::ReadSamplesBlock(QIODevice* device)
+{
+    VNInternalSamplesHeader record;
+    if (!record.Read(device))
+        return d->Damaged("Read samples error.");
+    KLColorSampleModel* model = d->document->GetColorSamples();
+    const QByteArray data = record.GetSamplesData();
+    if (!model || data.isEmpty())
+        return true;
+    QDataStream stream(data);
+    while (!stream.atEnd())
+    {
+        QPoint point;
+        qint32 radius = 0;
+        qint8 format = 0;
+        stream >> point >> radius >> format;
+        if (stream.status() != QDataStream::Ok)
+            return d->Damaged("Unexpected error.");
+        const int row = model->rowCount(QModelIndex());
+        model->InsertPoint(row, point, QColor());
+        if (!model->SetSampleRadius(row, radius) ||
+            !model->SetDisplayFormat(row, KLColorSampleModel::SampleFormat(quint8(format))))
+            return d->Damaged("Unexpected error.");
+    }
+    return true;
+}

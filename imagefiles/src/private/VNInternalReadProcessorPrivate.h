@@ -1,0 +1,69 @@
+#pragma once
+
+#include "VNInternalReadProcessor.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QReadWriteLock>
+
+#include <functional>
+
+class QFile;
+class VNInternalFileHeader;
+class VNProgressProxy;
+
+class VNInternalReadProcessorPrivate
+{
+public:
+    // The source unit of the job's log lines.
+    static const char* const LogSource;
+
+    // Runs one step: memory and tile store exceptions, and anything else
+    // that escapes, are logged and give status 256; the proxy is dropped.
+    void Guarded(const std::function<void()>& step);
+    // The first failure's status stays.
+    void Fail(int code);
+    // Logs message and fails with status 16.
+    bool Damaged(const char* message);
+    void BeginProgress();
+    void EndProgress();
+    // Opens the file: status 2 when it does not exist, 4 otherwise.
+    bool Open(QFile& file);
+    // Signature, header record size, gap and header; origin: the data
+    // origin. Status 32 for another signature, 16 for the rest.
+    bool ReadStart(QFile& file, VNInternalFileHeader& header, quint64& origin);
+    // The metadata block at origin + offset, size bytes that must lie in the
+    // file; false, 16, logged with message, otherwise.
+    bool ReadMetadata(QIODevice* device, quint64 origin, quint64 offset, quint64 size, QByteArray& bytes,
+                      const char* message);
+    void ApplyStyle(const QByteArray& bytes);
+
+    VNInternalIOReader* reader = nullptr;
+    VNInternalReadProcessor::Image image;
+    QImage thumbnail;
+    QString fileName;
+    int status = 0;
+    mutable QReadWriteLock lock;
+    bool cancelled = false;
+    KLDocumentInterface* document = nullptr;
+    VNProgressProxy* progress = nullptr;
+};
+
+namespace VNInternalRead
+{
+// base + offset; false when the sum overflows or passes the largest position.
+bool AddOffset(quint64 base, quint64 offset, quint64& sum);
+// Seeks to base + offset, checked for overflow.
+bool SeekTo(QIODevice* device, quint64 base, quint64 offset);
+// Signature, header record size, gap and header; origin: the data origin.
+// 0, 32 for another signature, 16 for anything else; nothing logged.
+int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin);
+// The bytes between the device's position and its end.
+quint64 BytesLeft(const QIODevice* device);
+// Runs call on the thread the document belongs to, so that the objects it
+// creates get the document as their parent: directly on that thread, else
+// queued to it while this thread waits. A cancel ends the wait (false) and
+// the call never runs then.
+bool InDocumentThread(QObject* document, const std::function<void()>& call, const std::function<bool()>& cancelled);
+// Renders a text layer's text into its pixels.
+void DrawText(KLDocumentInterface* document, uint index);
+} // namespace VNInternalRead

@@ -1,0 +1,231 @@
+// A document with every kind of content saved as a native file and opened
+// again by each read call: equal field by field and pixel by pixel; flat
+// images; empty layers and pictures; the file laid out block by block.
+#include "ImageFilesTestSupport.h"
+#include "InternalTestSupport.h"
+#include "KLDocumentInterface.h"
+#include "VNApplication.h"
+#include "VNCMSManager.h"
+#include "VNEXIFElement.h"
+#include "VNImageFilesReadProcessor.h"
+#include "VNInternalIOReader.h"
+#include "VNInternalIOWriter.h"
+#include "VarnxTestFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtEndian>
+#include <QtTest/QtTest>
+
+namespace
+{
+enum class RoundTripRead
+{
+    Document,
+    IntoDocument,
+    Flat
+};
+
+QByteArray RoundTripFileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The metadata block of a written file by its header fields: size at
+// sizeAt, offset at sizeAt + 8 within the 106-byte header record.
+QByteArray RoundTripMetadata(const QByteArray& file, int sizeAt)
+{
+    const int headerStart = 6 + 16;
+    const quint64 size = qFromLittleEndian<quint64>(file.constData() + headerStart + sizeAt);
+    const quint64 offset = qFromLittleEndian<quint64>(file.constData() + headerStart + sizeAt + 8);
+    return file.mid(int(headerStart + 106 + offset), int(size));
+}
+
+// Temporary files of the format anywhere below the test's temporary folder.
+QStringList RoundTripLeftovers()
+{
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("~varnx*")}, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(RoundTripRead)
+
+class tst_InternalRoundTrip : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        InternalTest::Init(m_dir.filePath(QStringLiteral("profiles")));
+        VNApplication::SetColorManagementEqualPolicy(VNApplication::ColorManagementEqualPolicy(1));
+    }
+    void cleanupTestCase() { InternalTest::Release(); }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<RoundTripRead>("how");
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("ReadDocument, prompted") << RoundTripRead::Document << true;
+        QTest::newRow("ReadDocument") << RoundTripRead::Document << false;
+        QTest::newRow("ReadIntoDocument over a filled document, prompted") << RoundTripRead::IntoDocument << true;
+        QTest::newRow("Read, prompted") << RoundTripRead::Flat << true;
+    }
+    void roundTrip()
+    {
+        QFETCH(RoundTripRead, how);
+        QFETCH(bool, prompt);
+        const QString path = m_dir.filePath(QStringLiteral("full.varnx"));
+        KLDocumentInterface* original = InternalTest::NewDocument();
+        InternalTest::FillDocument(original, InternalTest::WorkingProfile());
+        if (QTest::currentTestFailed())
+            return;
+        VNInternalIOWriter writer;
+        writer.WriteDocument(original, path, QByteArray(), prompt, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        QVERIFY(RoundTripLeftovers().isEmpty());
+
+        // The EXIF block is stored as packed, the style block is there.
+        const QByteArray bytes = RoundTripFileBytes(path);
+        QCOMPARE(RoundTripMetadata(bytes, 18), InternalTest::FilledExifBlock());
+        QCOMPARE(RoundTripMetadata(bytes, 2), InternalTest::WorkingProfile());
+        QVERIFY(!RoundTripMetadata(bytes, 66).isEmpty());
+
+        VNInternalIOReader reader;
+        reader.SetColorProfile(VNCMSManager::GetInstance()->GetRGBProfile(0));
+        KLDocumentInterface* read = nullptr;
+        switch (how)
+        {
+        case RoundTripRead::Document:
+            read = reader.ReadDocument(path, prompt, nullptr);
+            break;
+        case RoundTripRead::IntoDocument:
+            read = InternalTest::NewDocument();
+            InternalTest::FillDocument(read, InternalTest::OtherProfile());
+            read->AddLayer(QStringLiteral("Extra"), InternalTest::Pattern(10, 10, 5, false));
+            reader.ReadIntoDocument(path, QByteArray(), read, prompt, nullptr);
+            break;
+        case RoundTripRead::Flat: {
+            const VNInternalIOReader::Image flat = reader.Read(path, prompt, nullptr);
+            QCOMPARE(reader.GetLastError(), 0);
+            QVERIFY(InternalTest::ToQImage(flat) == InternalTest::ToQImage(original->ComposeImage()));
+            InternalTest::ReleaseDocument(original);
+            QVERIFY(RoundTripLeftovers().isEmpty());
+            return;
+        }
+        }
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(read);
+        InternalTest::CompareDocuments(original, read);
+        // The stored EXIF list is replaced by the file's own times.
+        QList<VNEXIFElement> times;
+        AddFileTimesToExif(times, path);
+        const QList<VNEXIFElement> exif = read->GetExif();
+        QCOMPARE(exif.size(), times.size());
+        for (int i = 0; i < times.size(); ++i)
+        {
+            QCOMPARE(exif[i].GetType(), times[i].GetType());
+            QCOMPARE(exif[i].ToRawDataValue(), times[i].ToRawDataValue());
+        }
+        InternalTest::ReleaseDocument(read);
+        InternalTest::ReleaseDocument(original);
+        QVERIFY(RoundTripLeftovers().isEmpty());
+    }
+
+    // The saved file as the records support walks it.
+    void fileLayout()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("walk.varnx"));
+        KLDocumentInterface* original = InternalTest::NewDocument();
+        InternalTest::FillDocument(original, InternalTest::WorkingProfile());
+        QVERIFY(original->AddLayer(QStringLiteral("Empty"), InternalTest::Image(), QPoint(3, 4), 0, 1.0, 8));
+        VNInternalIOWriter writer;
+        writer.WriteDocument(original, path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const VarnxTestWalkResult walk = VarnxTestWalk(&file);
+        QVERIFY2(walk.complete, qPrintable(walk.steps.join(QLatin1Char('\n'))));
+        QCOMPARE(walk.end, file.size());
+        const QStringList expected = {
+            QStringLiteral("canvas 300x130"),
+            QStringLiteral("raster layer Raster one at -37,-5"),
+            QStringLiteral("raster layer Hidden at 3,250"),
+            QStringLiteral("text layer Text: Varnex \u00e9t\u00e9"),
+            QStringLiteral("adjustment layer Adjusted: ") + InternalTest::AdjustmentID(),
+            QStringLiteral("adjustment layer Plain adjustment: ") + InternalTest::AdjustmentID(),
+            QStringLiteral("raster layer Empty at 3,4"),
+            QStringLiteral("selection at -3,7"),
+            QStringLiteral("channel Alpha 1 at 0,0"),
+            QStringLiteral("channel Spot \u00fc at -4,9"),
+            QStringLiteral("path Path 3"),
+            QStringLiteral("samples 39")};
+        for (const QString& step : expected)
+            QVERIFY2(walk.steps.contains(step), qPrintable(step + QStringLiteral(" in\n") + walk.steps.join('\n')));
+        int masks = 0;
+        for (const QString& step : walk.steps)
+            masks += step.startsWith(QLatin1String("mask data")) ? 1 : 0;
+        QCOMPARE(masks, 6);
+        InternalTest::ReleaseDocument(original);
+    }
+
+    // A flat image: one "Background layer", resolution 72, no style; an
+    // empty picture is stored with data size 0 and reads back empty.
+    void flatImage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("picture") << 141 << 67;
+        QTest::newRow("empty") << 0 << 0;
+    }
+    void flatImage()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString path = m_dir.filePath(QStringLiteral("flat.varnx"));
+        InternalTest::Image image = width > 0 ? InternalTest::Pattern(width, height, 7, true) : InternalTest::Image();
+        VNInternalIOWriter writer;
+        writer.WriteImage(image, QByteArray(), path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const VarnxTestWalkResult walk = VarnxTestWalk(&file);
+        QVERIFY(walk.complete);
+        QVERIFY(walk.steps.contains(QStringLiteral("raster layer Background layer at 0,0")));
+        const QByteArray bytes = RoundTripFileBytes(path);
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 22 + 90), 72u);
+        QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 22 + 66), quint64(0));
+
+        VNInternalIOReader reader;
+        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(read->GetSize(), QSize(width, height));
+        QCOMPARE(read->GetLayersCount(), 2u);
+        QCOMPARE(read->GetLayerName(1), QStringLiteral("Background layer"));
+        const InternalTest::Image* layer = static_cast<const KLDocumentInterface*>(read)->GetLayerImage(1);
+        QVERIFY(layer);
+        QVERIFY(InternalTest::ToQImage(*layer) == InternalTest::ToQImage(image));
+        if (width > 0)
+        {
+            QCOMPARE(reader.GetImageSize(path), QSize(width, height));
+            QVERIFY(!reader.ReadThumbnail(path).isNull());
+            QCOMPARE(reader.GetLastError(), 0);
+        }
+        InternalTest::ReleaseDocument(read);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VARNEX_TEST_MAIN(tst_InternalRoundTrip)
+#include "tst_internalroundtrip.moc"
