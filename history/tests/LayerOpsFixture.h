@@ -4,10 +4,12 @@
 // data to files, waited for before each undo and redo) and a snapshot of
 // every layer's attributes and pixels.
 
+#include "../../document/tests/TestAdjustment.h"
 #include "DocumentSnapshot.h"
 #include "HistoryFixture.h"
 #include "KLDocumentModel.h"
 #include "KeloUndoStack.h"
+#include "VNAdjustmentManager.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
@@ -95,7 +97,8 @@ struct LayerOpsSnapshot
             taken.blendModes << document->GetBlendingMode(index);
             taken.locks << document->GetLockFlags(index);
             bool maskType = false;
-            document->GetMaskType(index, maskType);
+            if (document->HasMask(index))
+                document->GetMaskType(index, maskType);
             taken.maskFlags << (int(document->HasMask(index)) | int(document->GetMaskEnabled(index)) << 1 |
                                 int(document->GetMaskLinked(index)) << 2 | int(maskType) << 3);
         }
@@ -150,4 +153,26 @@ private:
     QSemaphore m_held;
     QSemaphore m_gate;
     bool m_released = false;
+};
+
+// A test adjustment registered with the adjustment manager while it lives.
+// Declared before the test's HistoryFixture, so that the documents and their
+// adjustment layers go first.
+class LayerOpsAdjustments
+{
+public:
+    LayerOpsAdjustments()
+    {
+        VNAdjustmentManager::InitInstance();
+        VNAdjustmentManager::GetInstance()->Register(&adjustment);
+    }
+    ~LayerOpsAdjustments()
+    {
+        VNAdjustmentManager::GetInstance()->Unregister(adjustment.GetUID());
+        VNAdjustmentManager::ReleaseInstance();
+    }
+    LayerOpsAdjustments(const LayerOpsAdjustments&) = delete;
+    LayerOpsAdjustments& operator=(const LayerOpsAdjustments&) = delete;
+
+    TestAdjustment adjustment;
 };

@@ -3,7 +3,6 @@
 // mode, a delayed adjustment change, a rename; the refusals and their log
 // lines.
 
-#include "../../document/tests/TestAdjustment.h"
 #include "AdjustmentChangeCommand.h"
 #include "AdjustmentChangeCommandData.h"
 #include "ChangeBlendCommand.h"
@@ -14,7 +13,6 @@
 #include "LayerNameChangeCommand.h"
 #include "LayerNameChangeCommandData.h"
 #include "LayerOpsFixture.h"
-#include "VNAdjustmentManager.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -116,10 +114,9 @@ private slots:
 
     void adjustmentDelayed()
     {
+        LayerOpsAdjustments adjustments;
+        TestAdjustment& adjustment = adjustments.adjustment;
         HistoryFixture fixture;
-        VNAdjustmentManager::InitInstance();
-        TestAdjustment adjustment;
-        VNAdjustmentManager::GetInstance()->Register(&adjustment);
         KLDocumentInterface* document = fixture.CreateWithLayer(QSize(16, 16), 0xFF102030);
         QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("Levels"), 2, &adjustment));
         QString uid;
@@ -145,8 +142,6 @@ private slots:
             QCOMPARE(adjustment.GetSessionData(uid), QByteArray("new"));
         }
         document->DeleteLayer(2);
-        VNAdjustmentManager::GetInstance()->Unregister(adjustment.GetUID());
-        VNAdjustmentManager::ReleaseInstance();
     }
 
     void rename()
