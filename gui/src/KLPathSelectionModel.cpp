@@ -3,7 +3,7 @@
 #include "KLPathsListModel.h"
 
 KLPathSelectionModel::KLPathSelectionModel(KLPathsListModel* model)
-    : QItemSelectionModel(model)
+    : QItemSelectionModel(model, nullptr)
 {
     connect(this, &QItemSelectionModel::currentChanged, this, &KLPathSelectionModel::OnCurrentChanged);
 }
