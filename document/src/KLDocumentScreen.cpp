@@ -145,10 +145,11 @@ QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batc
     const bool resized = summary.Has(KLRenderTask::Resize);
     const bool scaled = summary.Has(KLRenderTask::Scale);
     const CanvasState state = ApplyGeometry(summary, true);
+    // A scale counts with a resize (even to no canvas) or on a canvas.
+    if (scaled && (resized || state != CanvasState::None))
+        UpdateCheckerBrush();
     if (state == CanvasState::None)
         return Compose(m_documentSize, m_frameColour, &m_background);
-    if (scaled)
-        UpdateCheckerBrush();
     if (state == CanvasState::Whole || summary.Has(KLRenderTask::ChannelFilter) || profile)
     {
         RenderRect(documentRect);

@@ -184,10 +184,11 @@ KLRenderScreen::CanvasState KLRenderScreen::ApplyGeometry(const KLTaskBatch& bat
         const QSize size = resize->GetSize().expandedTo(QSize(0, 0)) * m_step;
         if (!m_canvas || m_canvas->size() != size)
             m_canvas = QSharedPointer<QImage>::create(size, QImage::Format_ARGB32_Premultiplied);
+        // A viewport of size 0 has no canvas, but keeps the scale for later.
+        SetScaleAndOffset(batch);
         if (m_canvas->isNull())
             return CanvasState::None;
         ClearCanvas();
-        SetScaleAndOffset(batch);
         return CanvasState::Whole;
     }
     if (batch.Has(KLRenderTask::Scale))

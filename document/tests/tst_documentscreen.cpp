@@ -392,6 +392,27 @@ private slots:
         QVERIFY2(FollowsMapping(ScreenImage(viewport), QPoint(0, 0), documentSize, 1.0, &message), qPrintable(message));
     }
 
+    void viewportOfSizeZeroKeepsItsScale()
+    {
+        DocumentFixture fixture;
+        const QSize documentSize(50, 40);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        viewport.SetDocument(document);
+        // A running job makes the resize and the scale one batch.
+        emit document->CompositionChanged(QRect());
+        viewport.Resize(0, 0);
+        viewport.Scale(2.0, QPoint(-3, 11));
+        Settle();
+        QVERIFY(viewport.Screen().isNull());
+        viewport.Resize(60, 50);
+        Settle();
+        QString message;
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), QPoint(-3, 11), documentSize, 2.0, &message),
+                 qPrintable(message));
+    }
+
     void nothingToShow_data()
     {
         QTest::addColumn<QSize>("documentSize");
