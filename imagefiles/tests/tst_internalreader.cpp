@@ -1,0 +1,343 @@
+// The native reader over hand-laid files: the edge cases of the format and
+// cut, damaged or hostile files, each with its status, its log line and
+// what the document holds; no temporary file is left behind.
+#include "InternalTestSupport.h"
+#include "KLColorSampleModel.h"
+#include "KLDocumentInterface.h"
+#include "KLPathElementStream.h"
+#include "KLPathsListModel.h"
+#include "VNInternalIOReader.h"
+#include "VarnxTestBytes.h"
+#include "VarnxTestFile.h"
+#include "VarnxTestLog.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDataStream>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtTest/QtTest>
+
+namespace
+{
+QByteArray ReaderPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(qRgba(10, 200, 30, 128));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+VarnxTestLayerValues ReaderLayer(const QByteArray& name)
+{
+    VarnxTestLayerValues layer;
+    layer.name = name;
+    return layer;
+}
+
+QByteArray ReaderRasterFile(const QByteArray& data, quint32 width = 40, quint32 height = 30)
+{
+    VarnxTestFileBuilder builder;
+    builder.SetCanvas(width, height, 72);
+    builder.AddRasterLayer(ReaderLayer("Layer"), VarnxTestRasterValues(), data);
+    return builder.Build();
+}
+
+// A file whose header carries the given values and nothing after it but
+// tail.
+QByteArray ReaderHeaderFile(const VarnxTestFileHeaderValues& header, const QByteArray& tail)
+{
+    VarnxTestPacker file;
+    file.Raw(QByteArrayLiteral("Varnex")).U64(106).U64(0);
+    file.Raw(VarnxTestFileHeaderSample(QString(), header).golden).Raw(tail);
+    return file.Bytes();
+}
+
+QByteArray ReaderStyle(qint32 version, bool whole)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << version << QStringLiteral("Style") << QStringLiteral("{uid}");
+    if (whole)
+        stream << qint8(1) << QString();
+    return bytes;
+}
+
+QByteArray ReaderPathData(quint32 subpaths)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << subpaths;
+    return bytes;
+}
+
+QStringList ReaderLeftovers()
+{
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("~varnx*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+} // namespace
+
+class tst_InternalReader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        InternalTest::Init(m_dir.filePath(QStringLiteral("profiles")));
+    }
+    void cleanupTestCase() { InternalTest::Release(); }
+
+    void handLaidFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("log");
+        // The document's layer count including the composite; -1: not looked at.
+        QTest::addColumn<int>("layers");
+
+        QTest::newRow("another format") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24) << 32
+                                         << "Not a Varnex file." << 1;
+        QTest::newRow("signature cut") << QByteArray("Varn") << 16 << "Read header error." << 1;
+        QTest::newRow("header cut") << ReaderRasterFile(ReaderPng(4, 4)).left(60) << 16 << "Read header error." << 1;
+        QByteArray flipped = ReaderRasterFile(ReaderPng(4, 4));
+        flipped[22 + 83] = char(flipped[22 + 83] ^ 0x10);
+        QTest::newRow("header flipped") << flipped << 16 << "Read header error." << 1;
+
+        VarnxTestFileHeaderValues header;
+        header.width = 20;
+        header.height = 10;
+        QTest::newRow("no blocks") << ReaderHeaderFile(header, QByteArray()) << 0 << QString() << 1;
+        header.width = 10001;
+        QTest::newRow("canvas 10001 wide") << ReaderHeaderFile(header, QByteArray()) << 16 << "Image size error." << 1;
+        header.width = 20;
+        header.recordsOffset = 0xFFFFFFFFFFFFFFF0ull;
+        QTest::newRow("records offset overflows") << ReaderHeaderFile(header, QByteArray()) << 16
+                                                  << "Read records error." << 1;
+        header.recordsOffset = 0;
+        header.iccSize = 1000;
+        header.recordsOffset = 0;
+        QTest::newRow("icc beyond the file") << ReaderHeaderFile(header, QByteArray(10, 'i')) << 16
+                                             << "Read icc error." << -1;
+        header.iccSize = 0;
+        header.exifSize = 0x7FFFFFFFFFFFull;
+        QTest::newRow("exif beyond the file") << ReaderHeaderFile(header, QByteArray(10, 'e')) << 16
+                                              << "Read exif error." << -1;
+        header.exifSize = 0;
+        header.styleSize = 5000;
+        QTest::newRow("style beyond the file") << ReaderHeaderFile(header, QByteArray(10, 's')) << 16
+                                               << "Read style error." << -1;
+
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(10, 10, 72);
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(2, true));
+            QTest::newRow("style version 2") << builder.Build() << 0 << "Incompatible style version." << 1;
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(1, false));
+            QTest::newRow("style cut short") << builder.Build() << 0 << QString() << 1;
+            QByteArray hostile;
+            QDataStream stream(&hostile, QIODevice::WriteOnly);
+            stream << qint32(1) << quint32(0xFFFFFFF0u);
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), hostile);
+            QTest::newRow("style name of 4 GB") << builder.Build() << 0 << QString() << 1;
+        }
+
+        QTest::newRow("raster 10000 x 1") << ReaderRasterFile(ReaderPng(10000, 1)) << 0 << QString() << 2;
+        QTest::newRow("raster 10001 x 1") << ReaderRasterFile(ReaderPng(10001, 1)) << 16 << "Image is too large."
+                                          << 1;
+        const QByteArray png = ReaderPng(8, 8);
+        QTest::newRow("raster data cut") << ReaderRasterFile(png).left(ReaderRasterFile(png).size() - 5) << 16
+                                         << "Read raster error." << 1;
+        QByteArray broken = ReaderRasterFile(png);
+        broken[broken.size() - 20] = char(broken[broken.size() - 20] ^ 0xFF);
+        QTest::newRow("raster data flipped") << broken << 16 << "Read layer raster error." << 1;
+        QTest::newRow("layer data is MVG")
+            << ReaderRasterFile("viewbox 0 0 10 10 fill red rectangle 0 0 10 10\n") << 16 << "Read layer raster error."
+            << 1;
+        QTest::newRow("layer data is SVG")
+            << ReaderRasterFile("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"/>") << 16
+            << "Read layer raster error." << 1;
+        QTest::newRow("layer data is text") << ReaderRasterFile("hello, world\n") << 16 << "Read layer raster error."
+                                            << 1;
+        QTest::newRow("layer data is MSL")
+            << ReaderRasterFile("<?xml version=\"1.0\"?><image><read filename=\"logo:\"/><write filename=\"" +
+                                QFile::encodeName(m_dir.filePath(QStringLiteral("touched.png"))) + "\"/></image>")
+            << 16 << "Read layer raster error." << 1;
+
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddBlockCode(7);
+            builder.AddRasterLayer(ReaderLayer("Background layer"), VarnxTestRasterValues(), png);
+            builder.AddEmptyLayer(ReaderLayer("Nothing"), QByteArray("payload"));
+            builder.AddRasterLayer(ReaderLayer("Background layer"), VarnxTestRasterValues(), png);
+            QTest::newRow("code 7, backgrounds, empty layer") << builder.Build() << 0 << QString() << 3;
+        }
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            VarnxTestAdjustmentValues adjustment;
+            adjustment.id = "{not-registered}";
+            builder.AddAdjustmentLayer(ReaderLayer("Missing"), adjustment);
+            builder.AddRasterLayer(ReaderLayer("After"), VarnxTestRasterValues(), png);
+            QTest::newRow("adjustment not registered") << builder.Build() << 0
+                                                       << "Adjustment is not exists UID\"{not-registered}\"" << 2;
+        }
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            VarnxTestPathValues path;
+            path.data = ReaderPathData(0xFFFFFFFFu);
+            path.name = "Endless";
+            builder.AddPath(path);
+            QTest::newRow("subpath count 0xFFFFFFFF") << builder.Build() << 0 << QString() << 1;
+        }
+        for (int extra : {0, 1})
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            QByteArray data;
+            QDataStream stream(&data, QIODevice::WriteOnly);
+            for (int s = 0; s < 2; ++s)
+                stream << QPoint(s, s) << qint32(3) << qint8(1);
+            data.append(QByteArray(extra, '\x01'));
+            VarnxTestSamplesValues samples;
+            samples.data = data;
+            builder.AddSamples(samples);
+            QTest::newRow(qPrintable(QStringLiteral("samples of 26 + %1 bytes").arg(extra)))
+                << builder.Build() << (extra == 0 ? 0 : 16) << (extra == 0 ? QString() : QStringLiteral("Unexpected error."))
+                << 1;
+        }
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            VarnxTestChannelValues channel;
+            channel.name = "Offset data";
+            channel.dataOffset = 99;
+            builder.AddChannel(channel, png);
+            QTest::newRow("channel data offset not 0") << builder.Build() << 0 << QString() << 1;
+        }
+    }
+    void handLaidFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QFETCH(QString, log);
+        QFETCH(int, layers);
+        const QString path = m_dir.filePath(QStringLiteral("hand.varnx"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        VarnxTestLog messages;
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), status);
+        QVERIFY(document);
+        if (!log.isEmpty())
+            QVERIFY2(VarnxTestLog::Messages().contains(log), qPrintable(VarnxTestLog::Messages().join('\n')));
+        if (layers >= 0)
+            QCOMPARE(int(document->GetLayersCount()), layers);
+        if (status == 0 && bytes.contains("Offset data"))
+            QCOMPARE(document->GetChannelsCount(), 1);
+        InternalTest::ReleaseDocument(document);
+        QVERIFY(ReaderLeftovers().isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("touched.png"))));
+    }
+
+    // Missing and unreadable files, and a folder in the file's place.
+    void unopenable()
+    {
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(m_dir.filePath(QStringLiteral("none.varnx")), false, nullptr);
+        QCOMPARE(reader.GetLastError(), 2);
+        QVERIFY(document);
+        InternalTest::ReleaseDocument(document);
+        const QString folder = m_dir.filePath(QStringLiteral("x.varnx"));
+        QVERIFY(QDir().mkpath(folder));
+        document = reader.ReadDocument(folder, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 4);
+        InternalTest::ReleaseDocument(document);
+        QCOMPARE(reader.GetImageSize(folder), QSize(-1, -1));
+        QVERIFY(reader.ReadThumbnail(folder).isNull());
+        QCOMPARE(reader.GetLastError(), 4);
+    }
+
+    // A path stream cut inside its second subpath keeps the first whole.
+    void cutPathStream()
+    {
+        KLPath full;
+        for (int s = 0; s < 2; ++s)
+            full.append(qMakePair(KLPathNodes{KLPathElement(QPointF(s, 1), KLPathElement::StartPoint),
+                                              KLPathElement(QPointF(s, 9), KLPathElement::LinePoint)},
+                                  s));
+        QByteArray data;
+        {
+            QDataStream stream(&data, QIODevice::WriteOnly);
+            stream << full;
+        }
+        VarnxTestFileBuilder builder;
+        builder.SetCanvas(40, 30, 72);
+        VarnxTestPathValues path;
+        path.data = data.left(data.size() - 30);
+        path.name = "Cut";
+        builder.AddPath(path);
+        const QString name = m_dir.filePath(QStringLiteral("cutpath.varnx"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(builder.Build());
+        file.close();
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(name, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(document->GetPathListModel()->rowCount(QModelIndex()), 1);
+        const KLPath read = document->GetPathListModel()->GetPath(0);
+        QCOMPARE(read.size(), 1);
+        QVERIFY(read.first() == full.first());
+        InternalTest::ReleaseDocument(document);
+    }
+
+    // A null document changes nothing; a damaged file leaves the lent
+    // document emptied and partly filled, and it stays the caller's.
+    void readIntoDocument()
+    {
+        VNInternalIOReader reader;
+        reader.ReadIntoDocument(m_dir.filePath(QStringLiteral("none.varnx")), QByteArray(), nullptr, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        VarnxTestFileBuilder builder;
+        builder.SetCanvas(40, 30, 72);
+        builder.AddRasterLayer(ReaderLayer("Kept"), VarnxTestRasterValues(), ReaderPng(8, 8));
+        builder.AddRasterLayer(ReaderLayer("Broken"), VarnxTestRasterValues(), QByteArray("not a png"));
+        const QString name = m_dir.filePath(QStringLiteral("partly.varnx"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(builder.Build());
+        file.close();
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        document->SetSize(QSize(5, 5));
+        QVERIFY(document->AddLayer(QStringLiteral("Old"), InternalTest::Pattern(5, 5, 1, false)));
+        reader.ReadIntoDocument(name, QByteArray(), document, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 16);
+        QCOMPARE(document->GetLayersCount(), 2u);
+        QCOMPARE(document->GetLayerName(1), QStringLiteral("Kept"));
+        QCOMPARE(document->GetSize(), QSize(40, 30));
+        InternalTest::ReleaseDocument(document);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VARNEX_TEST_MAIN(tst_InternalReader)
+#include "tst_internalreader.moc"
