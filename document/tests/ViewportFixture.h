@@ -57,7 +57,9 @@ inline KLDocumentInterface* ComposedDocument(DocumentFixture& fixture, const Ima
     document->AddLayer(QStringLiteral("Picture"), picture);
     if (!QTest::qWaitFor([&] { return CompositeProbe::Same(CompositeProbe::Composite(document), picture); }, 20000))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return !document->IsInBlending(); }, 20000))
+    if (!QTest::qWaitFor([&] { return !document->IsInBlending() && !document->IsStylizing(); }, 20000))
+        return nullptr;
+    if (styled && !QTest::qWaitFor([&] { return CompositeProbe::Same(document->GetComposition(), picture); }, 20000))
         return nullptr;
     QCoreApplication::sendPostedEvents();
     return document;

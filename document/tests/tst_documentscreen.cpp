@@ -65,6 +65,28 @@ private slots:
         QVERIFY2(FollowsMapping(screen, position, documentSize, scale, &message), qPrintable(message));
     }
 
+    void styledCompositeShownWhileTheStyleIsOn()
+    {
+        DocumentFixture fixture;
+        const QSize documentSize(90, 60);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize), true);
+        QVERIFY(document);
+        QVERIFY(document->GetStyleState());
+        KLViewport viewport;
+        Show(viewport, document, QSize(70, 50), 1.5, QPoint(-4, 9));
+        QString message;
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), QPoint(-4, 9), documentSize, 1.5, &message),
+                 qPrintable(message));
+        // The plain composite changes unseen: its updates are ignored while
+        // the styled composite is shown, and the styled one is unchanged.
+        FillComposite(document, QRect(QPoint(0, 0), documentSize), DocumentScreenNew);
+        emit document->CompositionChanged(QRect());
+        emit document->StyledCompositionChanged(QRect(10, 10, 5, 5));
+        Settle();
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), QPoint(-4, 9), documentSize, 1.5, &message),
+                 qPrintable(message));
+    }
+
     void farEdgeOfALargeDocument()
     {
         // 10000 pixels wide at scale 40: the picture is 400000 pixels wide and
