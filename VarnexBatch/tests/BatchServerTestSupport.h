@@ -3,11 +3,13 @@
 // trees and output settings, pictures on disk, and the in-process registries
 // with the fixture image file plug-in.
 
+#include "BatchFixtureAdjustment.h"
 #include "BatchFixtureImageFiles.h"
 #include "KLBatchDocument.h"
 #include "KLBatchInputModel.h"
 #include "KLBatchOutputSettings.h"
 #include "KLFileIOManager.h"
+#include "KLStyle.h"
 #include "KLTileManager.h"
 #include "VNAdjustmentManager.h"
 #include "VNImageFileManager.h"
@@ -15,6 +17,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtGui/QImage>
+
+#include <memory>
+#include <vector>
 
 namespace BatchServerTest
 {
@@ -74,7 +79,8 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The registries of a server process, with the fixture plug-in registered.
+// The registries of a server process, with the fixture image file plug-in
+// and the fixture adjustments registered.
 class Registries
 {
 public:
@@ -85,9 +91,17 @@ public:
         VNImageFileManager::InitInstance();
         VNAdjustmentManager::InitInstance();
         VNImageFileManager::GetInstance()->Register(&m_plugin);
+        for (int kind = BatchFixtureAdjustment::Invert; kind <= BatchFixtureAdjustment::Watermark; ++kind)
+        {
+            m_adjustments.push_back(
+                std::make_unique<BatchFixtureAdjustment>(BatchFixtureAdjustment::Kind(kind)));
+            VNAdjustmentManager::GetInstance()->Register(m_adjustments.back().get());
+        }
     }
     ~Registries()
     {
+        for (const auto& adjustment : m_adjustments)
+            VNAdjustmentManager::GetInstance()->Unregister(adjustment->GetAdjustmentUID());
         VNImageFileManager::GetInstance()->Unregister(&m_plugin);
         VNAdjustmentManager::ReleaseInstance();
         VNImageFileManager::ReleaseInstance();
@@ -95,7 +109,16 @@ public:
         KLFileIOManager::Stop();
     }
 
+    int OpenSessions() const
+    {
+        int open = 0;
+        for (const auto& adjustment : m_adjustments)
+            open += adjustment->OpenSessions();
+        return open;
+    }
+
 private:
     BatchFixtureImageFiles m_plugin;
+    std::vector<std::unique_ptr<BatchFixtureAdjustment>> m_adjustments;
 };
 } // namespace BatchServerTest

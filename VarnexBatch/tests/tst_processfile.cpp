@@ -97,6 +97,9 @@ private slots:
     void identityShortcut();
     void canvas_data();
     void canvas();
+    void style_data();
+    void style();
+    void lastPhaseGoesOnTheCanvas();
     void hardShadowBelowThePicture();
     void softShadowSpreads();
 
@@ -386,6 +389,93 @@ void TestProcessFile::canvas()
     QCOMPARE(output.size(), size);
     QCOMPARE(output.pixel(border), borderPixel);
     QCOMPARE(output.pixel(inside), insidePixel);
+}
+
+void TestProcessFile::style_data()
+{
+    QTest::addColumn<QList<int>>("effects"); // fixture kinds; -1 an id nobody registered
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("processingPolicy");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("output"); // the failing effect, or "inverted" / "plain" for the written picture
+
+    const QString unknown = QStringLiteral("{b7c40000-0000-0000-0000-0000000009ff}");
+    QTest::newRow("invert") << QList<int>{0} << true << 2 << 0 << 0 << "inverted";
+    QTest::newRow("disabled effect passed over") << QList<int>{0} << false << 2 << 0 << 0 << "plain";
+    QTest::newRow("unknown id, ask") << QList<int>{-1} << true << 2 << 8 << 2 << unknown;
+    QTest::newRow("unknown id, skip") << QList<int>{-1, 0} << true << 0 << 0 << 0 << "inverted";
+    QTest::newRow("not for batches, stop") << QList<int>{1} << true << 1 << 8 << 2 << "Fixture 1";
+    QTest::newRow("not for batches, skip") << QList<int>{1} << true << 0 << 0 << 0 << "plain";
+    QTest::newRow("failing, ask") << QList<int>{0, 2} << true << 2 << 9 << 2 << "Fixture 2";
+    QTest::newRow("failing, skip") << QList<int>{2, 0} << true << 0 << 0 << 0 << "inverted";
+    QTest::newRow("throwing") << QList<int>{3} << true << 2 << 9 << 2 << "";
+    QTest::newRow("throwing, skip") << QList<int>{3} << true << 0 << 9 << 1 << "";
+}
+
+void TestProcessFile::style()
+{
+    QFETCH(QList<int>, effects);
+    QFETCH(bool, enabled);
+    QFETCH(int, processingPolicy);
+    QFETCH(int, code);
+    QFETCH(int, action);
+    QFETCH(QString, output);
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 4, 4, qRgba(255, 0, 0, 255)));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    for (int kind : effects)
+    {
+        const QString uid = kind < 0 ? QStringLiteral("{b7c40000-0000-0000-0000-0000000009ff}")
+                                     : BatchFixtureAdjustment::UIDOf(BatchFixtureAdjustment::Kind(kind));
+        document.GetStyle()->AppendEffect(uid, QByteArray("record"), enabled);
+    }
+    ProcessFilePolicies policies;
+    policies.processing = processingPolicy;
+    const SaveResult result = ProcessFileRun(&document, input, out, policies);
+    QCOMPARE(result.errorCode, code);
+    QCOMPARE(result.action, action);
+    QCOMPARE(m_registries->OpenSessions(), 0);
+    if (code != 0)
+    {
+        QCOMPARE(result.output, output);
+        QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    const QRgb expected = output == QLatin1String("inverted") ? qRgba(0, 255, 255, 255) : qRgba(255, 0, 0, 255);
+    QCOMPARE(QImage(result.output).pixel(2, 2), expected);
+}
+
+// The signature lies on the finished canvas: in its corner, which the
+// picture does not reach; the other effects only on the picture.
+void TestProcessFile::lastPhaseGoesOnTheCanvas()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 40, 40, qRgba(255, 0, 0, 255)));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    t.margins = QMargins(10, 10, 10, 10);
+    t.backgroundOpacity = 0.0;
+    document.GetOutputSettings()->SetTransformationSettings(t);
+    document.GetStyle()->AppendEffect(BatchFixtureAdjustment::UIDOf(BatchFixtureAdjustment::Signature), QByteArray(),
+                                      true);
+    document.GetStyle()->AppendEffect(BatchFixtureAdjustment::UIDOf(BatchFixtureAdjustment::Invert), QByteArray(),
+                                      true);
+    const SaveResult result = ProcessFileRun(&document, input, out);
+    QCOMPARE(result.errorCode, 0);
+    const QImage output = QImage(result.output).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(output.pixel(0, 0), qRgba(0, 255, 0, 255));
+    QCOMPARE(qAlpha(output.pixel(5, 5)), 0);
+    QCOMPARE(output.pixel(20, 20), qRgba(0, 255, 255, 255));
 }
 
 void TestProcessFile::hardShadowBelowThePicture()
