@@ -227,6 +227,9 @@ void TestBatchPipe::oddMessagesAreIgnored()
         server.client->Send(name, PipeData(QStringLiteral("s"), qint32(1), qint32(2)));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("2"), PipeData(QStringLiteral("zz")));
+    // A real line feed breaks the log line; a backslash and an n stay as they are.
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("two\nlines")));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("one\\nline")));
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
@@ -242,7 +245,10 @@ void TestBatchPipe::oddMessagesAreIgnored()
     QVERIFY(start >= 0);
     QVERIFY(lines.at(start + 1).endsWith(QLatin1String("Session already created: s")));
     QVERIFY(lines.at(start + 2).endsWith(QLatin1String("Error to process message 2 for the session zz:. Session does not exist.")));
-    QVERIFY(lines.at(start + 3).endsWith(QLatin1String("Close batch message.")));
+    QVERIFY(lines.at(start + 3).endsWith(QLatin1String("Start session: two")));
+    QCOMPARE(lines.at(start + 4), QStringLiteral("lines"));
+    QVERIFY(lines.at(start + 5).endsWith(QLatin1String("Start session: one\\nline")));
+    QVERIFY(lines.at(start + 6).endsWith(QLatin1String("Close batch message.")));
 }
 
 void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()

@@ -92,6 +92,7 @@ private slots:
     void cancelledFileIsNotWritten();
     void outputOutsideTheFolderFails();
     void cropPlacesThePicture();
+    void pictureTooLargeToHold();
     void resizeToMaximum();
     void identityShortcut_data();
     void identityShortcut();
@@ -283,6 +284,31 @@ void TestProcessFile::cropPlacesThePicture()
     QCOMPARE(output.pixel(0, 5), qRgba(10, 0, 7, 255));
     QCOMPARE(output.pixel(79, 54), qRgba(89, 49, 7, 255));
     QCOMPARE(qAlpha(output.pixel(79, 55)), 0);
+}
+
+// A crop frame of more tiles than the store holds: the allocation failure is
+// that file's "Image too large.", not the end of the run.
+void TestProcessFile::pictureTooLargeToHold()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 4, 4, qRgba(0, 0, 0, 255)));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    KLBatchOutputSettings::Crop crop;
+    crop.enabled = true;
+    crop.width = 200000;
+    crop.height = 200000;
+    document.GetOutputSettings()->SetCropSettings(crop);
+    ProcessFilePolicies policies;
+    policies.processing = 0;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Unexpected exception")));
+    const SaveResult result = ProcessFileRun(&document, input, out, policies);
+    QCOMPARE(result.errorCode, int(KLBatchMessage::ImageTooLarge));
+    QCOMPARE(result.action, 1);
+    QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
 }
 
 void TestProcessFile::resizeToMaximum()
