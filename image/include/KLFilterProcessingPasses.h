@@ -24,6 +24,15 @@
 // image onto another with a blender of KLBlender.h (see KLBlendLines for the
 // clipping). A null rectangle is the whole of its image.
 //
+// In-place tile passes (KLInPlaceTilePass, KLInPlacePositionalTilePass): an
+// operation changes the pixels inside a rectangle where they lie, one tile
+// per Step(), tiles row by row from the top, each row from the left, and
+// inside a tile row by row. The rectangle is cut to the image but never
+// widened (pass the image's own rectangle for the whole image). The plain
+// pass calls operation(pixel) in the calling thread, in that order; the
+// positional one calls operation(x, y, pixel) with image coordinates, the
+// rows of a tile spread over the global thread pool.
+//
 // Every rectangle is cut to the image; nothing left means no steps. The
 // pixels of one line are spread over the global thread pool in chunks; a
 // blur pass's chunks are long, each priming its own window.
@@ -34,6 +43,7 @@
 #include "KLImage"
 #include "KLKernels1D.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QRect>
 
 #include <algorithm>
@@ -72,6 +82,109 @@ IMAGE_EXPORT LineSpan MakeLineSpan(const Image& image, const QRect& rect, bool w
 IMAGE_EXPORT void ReadLine(const Image& image, Direction direction, int line, int from, std::vector<KLRGBA32i>& buffer);
 IMAGE_EXPORT void WriteLine(Image& image, Direction direction, int line, int from,
                             const std::vector<KLRGBA32i>& buffer);
+
+// The tiles that a rectangle cut to an image touches, in tile units; none
+// for an empty cut.
+struct TileSpan
+{
+    QRect rect; // the cut rectangle, in pixels
+    int firstColumn = 0;
+    int lastColumn = -1;
+    int firstRow = 0;
+    int lastRow = -1;
+
+    int Count() const
+    {
+        return lastColumn < firstColumn || lastRow < firstRow
+                   ? 0
+                   : (lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
+    }
+};
+
+IMAGE_EXPORT TileSpan MakeTileSpan(const Image& image, const QRect& rect);
+
+// The pixels of tile (column, row) detached and locked for writing through
+// lock; null for a slot without storage.
+IMAGE_EXPORT KLRGBA32i* OpenTileForWriting(Image& image, int column, int row, KLTileWriteLock& lock);
+
+template <class Operation, bool Positional>
+class InPlaceTilePass
+{
+public:
+    static constexpr int TileSide = 128;
+
+    static int StepCount(const Image* image, const QRect& rect)
+    {
+        return image ? MakeTileSpan(*image, rect).Count() : 0;
+    }
+
+    InPlaceTilePass(Image* image, const QRect& rect, const Operation& operation)
+        : m_image(image), m_operation(operation)
+    {
+        if (image)
+            m_span = MakeTileSpan(*image, rect);
+        m_column = m_span.firstColumn;
+        m_row = m_span.firstRow;
+    }
+    InPlaceTilePass(const InPlaceTilePass&) = delete;
+    InPlaceTilePass& operator=(const InPlaceTilePass&) = delete;
+
+    bool AtEnd() const { return m_span.Count() == 0 || m_row > m_span.lastRow; }
+
+    // Changes the next tile and returns false; true, doing nothing, once
+    // every tile is done.
+    bool Step()
+    {
+        if (AtEnd())
+            return true;
+        const int column = m_column;
+        const int row = m_row;
+        if (++m_column > m_span.lastColumn)
+        {
+            m_column = m_span.firstColumn;
+            ++m_row;
+        }
+        KLTileWriteLock lock;
+        KLRGBA32i* tile = OpenTileForWriting(*m_image, column, row, lock);
+        if (!tile)
+            return false;
+        const QPoint origin(column * TileSide, row * TileSide);
+        const QRect local = (m_span.rect & QRect(origin, QSize(TileSide, TileSide))).translated(-origin);
+        if constexpr (Positional)
+            MapRows(tile, local, origin);
+        else
+            for (int y = local.top(); y <= local.bottom(); ++y)
+            {
+                KLRGBA32i* line = tile + y * TileSide;
+                for (int x = local.left(); x <= local.right(); ++x)
+                    m_operation(line[x]);
+            }
+        return false;
+    }
+
+private:
+    void MapRows(KLRGBA32i* tile, const QRect& local, const QPoint& origin) const
+    {
+        std::vector<int> rows(size_t(local.height()));
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = local.top() + int(i);
+        const Operation& operation = m_operation;
+        const int left = local.left();
+        const int right = local.right();
+        QtConcurrent::blockingMap(rows, [&operation, tile, left, right, origin](int y) {
+            KLRGBA32i* line = tile + y * TileSide;
+            const int imageY = origin.y() + y;
+            for (int x = left; x <= right; ++x)
+                operation(origin.x() + x, imageY, line[x]);
+        });
+    }
+
+    Image* m_image;
+    Operation m_operation;
+    TileSpan m_span;
+    int m_column = 0;
+    int m_row = 0;
+};
 
 // Kernels that compute the alpha alone: the pass gives each destination
 // pixel the colour of its source pixel first.
@@ -243,6 +356,11 @@ template <class Kernel>
 using KLKernelRowPass = KLFilterPasses::KernelPass<Kernel, KLFilterPasses::Direction::Rows>;
 template <class Kernel>
 using KLKernelColumnPass = KLFilterPasses::KernelPass<Kernel, KLFilterPasses::Direction::Columns>;
+
+template <class Operation>
+using KLInPlaceTilePass = KLFilterPasses::InPlaceTilePass<Operation, false>;
+template <class Operation>
+using KLInPlacePositionalTilePass = KLFilterPasses::InPlaceTilePass<Operation, true>;
 
 template <class Accumulator>
 using KLBlurRowPass = KLFilterPasses::BlurPass<Accumulator, KLFilterPasses::Direction::Rows, false>;

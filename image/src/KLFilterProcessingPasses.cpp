@@ -36,4 +36,29 @@ void WriteLine(Image& image, Direction direction, int line, int from, const std:
     else
         image.SetColumn(unsigned(line), unsigned(from), buffer.data(), bytes);
 }
+
+TileSpan MakeTileSpan(const Image& image, const QRect& rect)
+{
+    TileSpan span;
+    span.rect = rect & image.GetRect();
+    if (span.rect.isEmpty())
+    {
+        span.rect = QRect();
+        return span;
+    }
+    span.firstColumn = span.rect.left() / 128;
+    span.lastColumn = span.rect.right() / 128;
+    span.firstRow = span.rect.top() / 128;
+    span.lastRow = span.rect.bottom() / 128;
+    return span;
+}
+
+KLRGBA32i* OpenTileForWriting(Image& image, int column, int row, KLTileWriteLock& lock)
+{
+    Image::Tile* slot = image.GetTile(quint32(column), quint32(row));
+    if (!slot || !slot->constData())
+        return nullptr;
+    lock.Attach(slot->data()); // detaches a shared tile first
+    return reinterpret_cast<KLRGBA32i*>(lock.Data());
+}
 } // namespace KLFilterPasses
