@@ -208,8 +208,18 @@ void VNImageFilesWriteProcessorPrivate::WriteEncoded(Magick::Image& magick, cons
     if (!magick.defineValue("jpeg", "extent").empty())
     {
         Magick::Blob encoded;
-        magick.write(&encoded, coder);
-        std::fwrite(encoded.data(), 1, encoded.length(), stream);
+        const auto put = [&] { std::fwrite(encoded.data(), 1, encoded.length(), stream); };
+        try
+        {
+            magick.write(&encoded, coder);
+        }
+        catch (const Magick::Warning&)
+        {
+            // The file is encoded all the same.
+            put();
+            throw;
+        }
+        put();
         return;
     }
     // The stream is the file; the name only names the coder.
