@@ -165,19 +165,28 @@ void KLTaskManager::Send(KLServerBatchSession* session, KLBatchMessage::Message 
         connection->Send(KLBatchMessage::Name(message), bytes);
 }
 
-template <class... Fields>
-void KLTaskManager::SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields)
+KLServerBatchSession* KLTaskManager::ReportingSession(QObject* sender, QByteArray& bytes) const
 {
     KLServerBatchSession* session = qobject_cast<KLServerBatchSession*>(sender);
     if (!session)
-        return;
+        return nullptr;
     const QString id = m_ids.value(session);
     if (id.isEmpty())
-        return;
+        return nullptr;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << id;
+    return session;
+}
+
+template <class... Fields>
+void KLTaskManager::SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields)
+{
     QByteArray bytes;
+    KLServerBatchSession* session = ReportingSession(sender, bytes);
+    if (!session)
+        return;
     {
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << id;
+        QDataStream stream(&bytes, QIODevice::Append);
         (stream << ... << fields);
     }
     Send(session, message, bytes);
@@ -185,19 +194,9 @@ void KLTaskManager::SendFor(QObject* sender, KLBatchMessage::Message message, co
 
 void KLTaskManager::OnSessionRespond(KLBatchMessage::Message msg, QByteArray data)
 {
-    KLServerBatchSession* session = qobject_cast<KLServerBatchSession*>(sender());
-    if (!session)
-        return;
-    const QString id = m_ids.value(session);
-    if (id.isEmpty())
-        return;
     QByteArray bytes;
-    {
-        QDataStream stream(&bytes, QIODevice::WriteOnly);
-        stream << id;
-    }
-    bytes.append(data);
-    Send(session, msg, bytes);
+    if (KLServerBatchSession* session = ReportingSession(sender(), bytes))
+        Send(session, msg, bytes + data);
 }
 
 void KLTaskManager::OnSessionProgress(int done)

@@ -45,6 +45,9 @@ private slots:
     void OnSessionProgressRange(int minimum, int maximum);
 
 private:
+    // The reporting session with its id written into bytes; null when the
+    // sender is no session or has no id.
+    KLServerBatchSession* ReportingSession(QObject* sender, QByteArray& bytes) const;
     template <class... Fields>
     void SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields);
     void Send(KLServerBatchSession* session, KLBatchMessage::Message message, const QByteArray& bytes);

@@ -59,52 +59,41 @@ SaveResult ProcessFile::operator()(const InputData& input) const
     {
         return Run(input, stage);
     }
+    catch (const std::bad_alloc& e)
+    {
+        KL_LOG_EXCEPTION(processFileLogPath, e);
+        return Failed(input, KLBatchMessage::ImageTooLarge, m_processingPolicy);
+    }
     catch (const std::exception& e)
     {
         KL_LOG_EXCEPTION(processFileLogPath, e);
-        SaveResult result;
-        result.inputPath = input.inputPath;
-        result.outputFolder = input.outputFolder;
-        result.inputUID = input.inputUID;
-        // A file that cannot be held is too large; any other failure is that
-        // of the stage it came from, under the stage's own policy.
-        if (dynamic_cast<const std::bad_alloc*>(&e))
-        {
-            result.errorCode = KLBatchMessage::ImageTooLarge;
-            result.action = ActionFor(m_processingPolicy);
-        }
-        else if (stage == Stage::Reading)
-        {
-            result.errorCode = KLBatchMessage::ReadFileError;
-            result.action = ActionFor(m_inputPolicy);
-        }
-        else if (stage == Stage::Writing)
-        {
-            result.errorCode = KLBatchMessage::WriteOutputFormatError;
-            result.action = ActionFor(m_outputPolicy);
-        }
-        else
-        {
-            result.errorCode = KLBatchMessage::ApplyAdjustmentError;
-            result.action = ActionFor(m_processingPolicy);
-        }
-        return result;
     }
     catch (...)
     {
         KL_LOG_UNKNOWN_EXCEPTION(processFileLogPath);
-        SaveResult result;
-        result.inputPath = input.inputPath;
-        result.outputFolder = input.outputFolder;
-        result.inputUID = input.inputUID;
-        result.errorCode = stage == Stage::Reading ? KLBatchMessage::ReadFileError
-            : stage == Stage::Writing              ? KLBatchMessage::WriteOutputFormatError
-                                                   : KLBatchMessage::ApplyAdjustmentError;
-        result.action = ActionFor(stage == Stage::Reading ? m_inputPolicy
-                                  : stage == Stage::Writing ? m_outputPolicy
-                                                            : m_processingPolicy);
-        return result;
     }
+    // Any other failure is that of the stage it came from, under the stage's
+    // own policy; the run goes on.
+    switch (stage)
+    {
+    case Stage::Reading:
+        return Failed(input, KLBatchMessage::ReadFileError, m_inputPolicy);
+    case Stage::Writing:
+        return Failed(input, KLBatchMessage::WriteOutputFormatError, m_outputPolicy);
+    default:
+        return Failed(input, KLBatchMessage::ApplyAdjustmentError, m_processingPolicy);
+    }
+}
+
+SaveResult ProcessFile::Failed(const InputData& input, int code, int policy)
+{
+    SaveResult result;
+    result.inputPath = input.inputPath;
+    result.outputFolder = input.outputFolder;
+    result.inputUID = input.inputUID;
+    result.errorCode = code;
+    result.action = ActionFor(policy);
+    return result;
 }
 
 SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const

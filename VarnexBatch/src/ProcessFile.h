@@ -39,6 +39,8 @@ private:
     bool IsCancelled() const;
     // The action of a failure under a policy whose skip value is skipValue.
     static int ActionFor(int policy, int skipValue = 0);
+    // The result of a file that failed with code under policy.
+    static SaveResult Failed(const InputData& input, int code, int policy);
     SaveResult Run(const InputData& input, Stage& stage) const;
 
     Image ResizeImage(const Image& image, int& code, int& action) const;

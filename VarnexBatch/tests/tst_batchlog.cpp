@@ -21,6 +21,8 @@ void TestBatchLog::opensOnceTheFolderCanBeMade()
     QVERIFY(QDir().mkpath(data));
     // A file where the folder should be: no log, and Qt's output stays.
     const QString blocker = data + QStringLiteral("/batchlog");
+    QDir(blocker).removeRecursively();
+    QFile::remove(blocker);
     {
         QFile file(blocker);
         QVERIFY(file.open(QIODevice::WriteOnly));
