@@ -38,6 +38,11 @@ public:
     };
 
     using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    // The source's shape (through the layer mask) blurred by a box of the
+    // size (kept within 0 .. 10000) in the shadow colour, on whole tiles of
+    // margin; size 0: the shape in the colour at (0, 0).
+    DropShadowResult run(DropShadowData data);
 };
 
 class IMAGE_EXPORT KLInnerShadowProcessing : public KLFilterProcessingBase
@@ -70,6 +75,11 @@ public:
     };
 
     using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    // The shape in the shadow colour, and the inner mask: the shape's alpha
+    // blurred by a box of the size (kept within 0 .. 10000) and inverted, on
+    // whole tiles of margin.
+    InnerShadowResult run(InnerShadowData data);
 };
 
 IMAGE_EXPORT QDataStream& operator<<(QDataStream& stream, const KLDropShadowProcessing::Params& params);
