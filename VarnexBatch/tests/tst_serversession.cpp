@@ -18,7 +18,7 @@ QByteArray SessionData(const Fields&... fields)
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
     stream << sessionId;
-    (stream << ... << fields);
+    static_cast<void>((stream << ... << fields));
     return data;
 }
 
