@@ -40,7 +40,44 @@ public:
     {
     };
 
+    // The pixel becomes the colour, opaque where its luminance
+    // (30 R + 59 G + 11 B) / 100 reaches the threshold, transparent elsewhere.
+    class KLColorizeThreshold
+    {
+    public:
+        KLColorizeThreshold(int threshold, const KLRGBA32i& color) : m_threshold(threshold), m_color(color) {}
+
+        void operator()(KLRGBA32i& pixel) const
+        {
+            const int luminance = (30 * pixel.r + 59 * pixel.g + 11 * pixel.b) / 100;
+            const quint8 alpha = luminance >= m_threshold ? 255 : 0;
+            pixel = m_color;
+            pixel.a = alpha;
+        }
+
+    private:
+        int m_threshold;
+        KLRGBA32i m_color;
+    };
+
+    // The alpha becomes 0 below the threshold and 255 from it on; the colour
+    // stays.
+    class KLAlphaThreshold
+    {
+    public:
+        explicit KLAlphaThreshold(int threshold) : m_threshold(threshold) {}
+
+        void operator()(KLRGBA32i& pixel) const { pixel.a = pixel.a < m_threshold ? 0 : 255; }
+
+    private:
+        int m_threshold;
+    };
+
     using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    // Opacity is kept within 0 .. 100 and the radius within 0 .. 10000; a
+    // radius below 1 blurs with the identity kernel.
+    KLImage<KLRGBA32i, 128, 128> run(DiffuseGlowData data);
 };
 
 IMAGE_EXPORT QDataStream& operator<<(QDataStream& stream, const KLDiffuseGlowProcessing::Params& params);
