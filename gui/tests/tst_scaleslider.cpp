@@ -1,6 +1,7 @@
 // The ruler: spacing for a zoom factor, tick positions and heights, labels,
 // the background job with its coalesced follow-up, and the refused inputs.
 #include "GuiTestFonts.h"
+#include "RulerFixture.h"
 #include "ScaleSlider.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -15,38 +16,15 @@
 
 namespace ScaleSliderTest
 {
-// What the widget must show: its background with the picture of the data.
-QImage ExpectedRuler(const ScaleSlider& slider, const ScaleSlider::TaskData& data)
-{
-    QImage expected(slider.size(), QImage::Format_ARGB32_Premultiplied);
-    expected.fill(slider.palette().color(QPalette::Window));
-    const QSharedPointer<QImage> content = ScaleSlider::CreateContent(data);
-    if (content)
-    {
-        QPainter painter(&expected);
-        painter.drawImage(0, 0, *content);
-    }
-    return expected.convertToFormat(QImage::Format_ARGB32);
-}
+using RulerFixture::ExpectedRuler;
+using RulerFixture::Grabbed;
+using RulerFixture::RulerData;
 
-QImage Grabbed(ScaleSlider& slider)
+// A shown ruler: grabbing a hidden widget resizes it again, which renders again.
+void Show(ScaleSlider& slider)
 {
-    return slider.grab().toImage().convertToFormat(QImage::Format_ARGB32);
-}
-
-ScaleSlider::TaskData RulerData(const ScaleSlider& slider, double spacing, double offset, double valuePerPixel)
-{
-    ScaleSlider::TaskData data;
-    data.width = slider.width();
-    data.height = slider.height();
-    data.palette = slider.palette();
-    data.scale.SetPattern({spacing});
-    data.scale.SetLabelPeriod(10 * spacing);
-    data.scale.SetOffset(offset);
-    data.scale.SetLength(slider.width());
-    data.tickParams.labelPeriod = 10 * spacing;
-    data.valuePerPixel = valuePerPixel;
-    return data;
+    slider.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&slider));
 }
 
 QFutureWatcherBase* RulerWatcher(ScaleSlider& slider)
@@ -115,6 +93,7 @@ private slots:
         ScaleSlider slider;
         slider.showRuler(false);
         slider.resize(400, 20);
+        ScaleSliderTest::Show(slider);
         slider.scale(zoom);
         QCOMPARE(slider.valuePerPixel(), double(1.0f / float(zoom)));
         const QImage expected = ScaleSliderTest::ExpectedRuler(
@@ -137,6 +116,7 @@ private slots:
         QFETCH(double, zoom);
         ScaleSlider slider;
         slider.resize(300, 20);
+        ScaleSliderTest::Show(slider);
         slider.scale(2.0);
         ScaleSliderTest::Grabbed(slider);
         QTRY_VERIFY(ScaleSliderTest::RulerWatcher(slider)->isFinished());
@@ -229,6 +209,7 @@ private slots:
         // start stay empty.
         ScaleSlider slider;
         slider.resize(300, 20);
+        ScaleSliderTest::Show(slider);
         ScaleSlider::TaskData data = ScaleSliderTest::RulerData(slider, 10, 0, 1);
         const QImage withLabels = ScaleSlider::CreateContent(data)->convertToFormat(QImage::Format_ARGB32);
         bool labelInk = false;
@@ -293,6 +274,7 @@ private slots:
         QFETCH(QVector<double>, pattern);
         ScaleSlider slider;
         slider.resize(200, 20);
+        ScaleSliderTest::Show(slider);
         ScaleSliderTest::Grabbed(slider);
         QTRY_VERIFY(ScaleSliderTest::RulerWatcher(slider)->isFinished());
         QSignalSpy started(ScaleSliderTest::RulerWatcher(slider), &QFutureWatcherBase::started);
@@ -305,13 +287,16 @@ private slots:
         ScaleSlider slider;
         slider.showRuler(false);
         slider.resize(300, 20);
+        ScaleSliderTest::Show(slider);
+        QFutureWatcherBase* watcher = ScaleSliderTest::RulerWatcher(slider);
+        ScaleSliderTest::Grabbed(slider);
+        QTRY_VERIFY(watcher->isFinished());
         QTRY_COMPARE(ScaleSliderTest::Grabbed(slider),
                      ScaleSliderTest::ExpectedRuler(slider, ScaleSliderTest::RulerData(slider, 10, 0, 1)));
         slider.setBase(1000);
         slider.setValuePerPixel(2);
         QCOMPARE(slider.base(), 1000.0);
-        QFutureWatcherBase* watcher = ScaleSliderTest::RulerWatcher(slider);
-        QTRY_VERIFY(watcher->isFinished());
+        QVERIFY(watcher->isFinished());
         QCOMPARE(ScaleSliderTest::Grabbed(slider),
                  ScaleSliderTest::ExpectedRuler(slider, ScaleSliderTest::RulerData(slider, 10, 0, 1)));
         slider.setOffset(5);
@@ -325,6 +310,7 @@ private slots:
         ScaleSlider slider;
         slider.showRuler(false);
         slider.resize(300, 20);
+        ScaleSliderTest::Show(slider);
         QFutureWatcherBase* watcher = ScaleSliderTest::RulerWatcher(slider);
         // The hidden widget's resize arrives with the first grab.
         ScaleSliderTest::Grabbed(slider);
@@ -348,6 +334,7 @@ private slots:
         ScaleSlider slider;
         slider.showRuler(false);
         slider.resize(300, 20);
+        ScaleSliderTest::Show(slider);
         slider.setOffset(10.0);
         slider.move(15.0);
         slider.move(5);
@@ -359,6 +346,7 @@ private slots:
     {
         ScaleSlider slider;
         slider.resize(300, 20);
+        ScaleSliderTest::Show(slider);
         QFutureWatcherBase* watcher = ScaleSliderTest::RulerWatcher(slider);
         ScaleSliderTest::Grabbed(slider);
         QTRY_VERIFY(watcher->isFinished());
