@@ -9,8 +9,11 @@
 #include "ChangeOpacityCommandData.h"
 #include "CommandStreamFixture.h"
 #include "HistoryFixture.h"
+#include "LayerDuplicateCommandData.h"
 #include "LayerMaskInvertCommand.h"
 #include "LayerNameChangeCommandData.h"
+#include "MergeCommandData.h"
+#include "NewLayerData.h"
 #include "RecordingWriter.h"
 #include "StreamCases.h"
 #include "TextLayerChangeCommandData.h"
@@ -99,6 +102,97 @@ KeloCommandData* LayerOpsFake(KLDocumentInterface*)
     return new MaskInvertFake;
 }
 
+// The common part of a new layer, with or without its mask.
+void LayerOpsCommon(NewLayerData& data, bool mask)
+{
+    data.SetName(QStringLiteral("New"));
+    data.SetOpacity(0.5);
+    data.SetLayerID(3);
+    data.SetBlendMode(2);
+    data.SetLocks(6);
+    data.SetMaskCreated(mask);
+    data.SetMaskType(true);
+    if (mask)
+    {
+        data.SetMask(HistoryFixture::Pattern(QSize(7, 5), 2));
+        data.SetMaskPos(QPoint(-3, 4));
+    }
+}
+
+KeloCommandData* LayerOpsRaster(KLDocumentInterface*)
+{
+    auto* data = new NewRasterLayerData;
+    data->SetRaster(HistoryFixture::Pattern(QSize(9, 4), 1));
+    data->SetRasterPos(QPoint(2, 3));
+    LayerOpsCommon(*data, false);
+    return data;
+}
+
+KeloCommandData* LayerOpsMaskedRaster(KLDocumentInterface* document)
+{
+    auto* data = static_cast<NewRasterLayerData*>(LayerOpsRaster(document));
+    LayerOpsCommon(*data, true);
+    return data;
+}
+
+KeloCommandData* LayerOpsNewText(KLDocumentInterface*)
+{
+    auto* data = new NewTextLayerData;
+    data->SetText(QStringLiteral("Words"));
+    data->SetFont(QFont(QStringLiteral("Serif"), 11));
+    data->SetBrush(QBrush(Qt::green));
+    data->SetPosition(QPoint(1, 2));
+    data->SetStyle(1);
+    data->SetRenderMode(1);
+    data->SetBend(0.5);
+    data->SetHDistortion(0.25);
+    data->SetVDistortion(-0.25);
+    QMatrix4x4 scaled;
+    scaled.scale(2.0f);
+    data->SetTransformation(scaled);
+    data->SetOrientation(true);
+    LayerOpsCommon(*data, true);
+    return data;
+}
+
+KeloCommandData* LayerOpsNewAdjustment(KLDocumentInterface*)
+{
+    auto* data = new NewAdjustmentLayerData;
+    data->SetAdjustmentID(QStringLiteral("{5e1f7c9a-0d0c-4d51-9a1e-6c1b0d2f3a41}"));
+    data->SetParams(QByteArray("\x01\x02\x03", 3));
+    LayerOpsCommon(*data, false);
+    return data;
+}
+
+KeloCommandData* LayerOpsNewCommon(KLDocumentInterface*)
+{
+    auto* data = new NewLayerData;
+    LayerOpsCommon(*data, false);
+    return data;
+}
+
+KeloCommandData* LayerOpsMerge(KLDocumentInterface*)
+{
+    return new MergeCommandData(2, HistoryFixture::Pattern(QSize(6, 9), 5), QPoint(-4, 1), 0, 1.0);
+}
+
+KeloCommandData* LayerOpsBlankMerge()
+{
+    return new MergeCommandData(0, MergeCommandData::Image(), QPoint(), 0, 0.0);
+}
+
+KeloCommandData* LayerOpsDuplicate(KLDocumentInterface*)
+{
+    auto* data = new LayerDuplicateCommandData(nullptr);
+    data->SetLayerId(4);
+    return data;
+}
+
+KeloCommandData* LayerOpsBlankDuplicate()
+{
+    return new LayerDuplicateCommandData(nullptr);
+}
+
 template <class Data>
 KeloCommandData* LayerOpsBlank()
 {
@@ -127,6 +221,20 @@ StreamCaseTable LayerOpsCases()
     cases.insert("layer order", {LayerOpsSequence, LayerOpsBlankSequence,
                                  {"Int", "Int", "UInt", "UInt", "UInt", "UInt", "Int", "Int", "Int"}, 4, 4});
     cases.insert("mask invert", {LayerOpsFake, LayerOpsBlank<MaskInvertFake>, {}});
+    const QStringList common{"String", "UInt", "Double", "UInt", "UInt", "UInt"};
+    const QStringList masked = common + QStringList{"TiledImage", "Point"};
+    cases.insert("new raster layer", {LayerOpsRaster, LayerOpsBlank<NewRasterLayerData>,
+                                      QStringList{"TiledImage", "Point"} + common});
+    cases.insert("new raster layer with mask", {LayerOpsMaskedRaster, LayerOpsBlank<NewRasterLayerData>,
+                                                QStringList{"TiledImage", "Point"} + masked});
+    cases.insert("new text layer", {LayerOpsNewText, LayerOpsBlank<NewTextLayerData>,
+                                    QStringList{"String", "Font", "Brush", "Point", "Int", "Int", "Double", "Double",
+                                                "Double", "Matrix", "Int"} + masked});
+    cases.insert("new adjustment layer", {LayerOpsNewAdjustment, LayerOpsBlank<NewAdjustmentLayerData>,
+                                          QStringList{"String", "Bytes"} + common});
+    cases.insert("new layer, common part", {LayerOpsNewCommon, LayerOpsBlank<NewLayerData>, common});
+    cases.insert("merge", {LayerOpsMerge, LayerOpsBlankMerge, {"UInt", "TiledImage", "Point", "UInt", "Double"}});
+    cases.insert("duplicate", {LayerOpsDuplicate, LayerOpsBlankDuplicate, {"UInt"}});
     return cases;
 }
 } // namespace
@@ -276,6 +384,17 @@ private slots:
         textData.SetText(QStringLiteral("t"));
         QCOMPARE(textData.GetLayerID(), 0xFFFFFFFFu);
 
+        // A derived new layer data writes nothing without its own record.
+        NewRasterLayerData raster;
+        raster.SetName(QStringLiteral("only the common part"));
+        QVERIFY(!raster.Serialize(&writer));
+        LayerDuplicateCommandData duplicate(nullptr);
+        unsigned int index = 7;
+        QVERIFY(!duplicate.GetLayerId(index));
+        QCOMPARE(index, 7u);
+        QVERIFY(!duplicate.Serialize(&writer));
+        QVERIFY(writer.calls.isEmpty());
+
         ChangeLayersSequenceData sequence({0, 1}, {0}, true);
         sequence.ReleaseSerializeData();
         QVERIFY(sequence.GetRedoSequence().isEmpty());
@@ -292,6 +411,7 @@ private slots:
         QCOMPARE(LayerNameChangeCommandData().GetDataType(), 41u);
         QCOMPARE(TextLayerChangeCommandData().GetDataType(), 42u);
         QCOMPARE(MaskInvertFake().GetDataType(), 0xFFFFFFFFu);
+        QCOMPARE(LayerDuplicateCommandData(nullptr).GetDataType(), 19u);
     }
 };
 
