@@ -136,6 +136,7 @@ private slots:
     void managerRunsNestedFolders();
     void twoRunsLeaveOneLog();
     void oddMessagesAreIgnored();
+    void lostConnectionDropsItsSessionsReports();
     void clientGoneMidRunLeavesWholeOutputs();
     void crashLeavesOneDumpAndStartsTheEditor();
 };
@@ -249,6 +250,60 @@ void TestBatchPipe::oddMessagesAreIgnored()
     QCOMPARE(lines.at(start + 4), QStringLiteral("lines"));
     QVERIFY(lines.at(start + 5).endsWith(QLatin1String("Start session: one\\nline")));
     QVERIFY(lines.at(start + 6).endsWith(QLatin1String("Close batch message.")));
+}
+
+// With two clients, the one that goes leaves the server up; what its
+// sessions report later goes nowhere.
+void TestBatchPipe::lostConnectionDropsItsSessionsReports()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    const QString input = work.filePath(QStringLiteral("in/p.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 5, 5, qRgba(1, 2, 3, 255)));
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(input), QModelIndex());
+    const auto process = [&document](const QString& id) {
+        return PipeData(id, document.Serialize(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2));
+    };
+
+    PipeChildSanitizer(false);
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    KLPipeSession* first = server.client;
+    server.client = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QSignalSpy firstReplies(first, &KLPipeSession::IncomingMessage);
+    first->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
+    first->Send(QStringLiteral("5"), process(QStringLiteral("a")));
+    QTRY_VERIFY_WITH_TIMEOUT(!firstReplies.isEmpty() && firstReplies.last().at(0).toString() == QLatin1String("6"),
+                             60000);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("b")));
+    server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
+    delete first;
+    QVERIFY(QFile::remove(out + QStringLiteral("/p.png")));
+    replies.clear();
+    // "a" runs for the remaining client, but reports to no one.
+    server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + QStringLiteral("/p.png")), 60000);
+    server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
+    for (const QList<QVariant>& reply : qAsConst(replies))
+    {
+        QDataStream stream(reply.at(1).toByteArray());
+        QString id;
+        stream >> id;
+        QCOMPARE(id, QStringLiteral("b"));
+    }
+    QCOMPARE(server.process.state(), QProcess::Running);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
 }
 
 void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
