@@ -16,6 +16,7 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
 #include <QtGui/QDropEvent>
+#include <QtGui/QWindow>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
@@ -228,6 +229,41 @@ private slots:
         QVERIFY(qAbs(view.horizontalScrollBar()->value() - 100) <= 1);
         QVERIFY(qAbs(view.verticalScrollBar()->value() - 50) <= 1);
         QVERIFY2(DocumentViewFixture::ShowsDocumentAtItsPosition(view, size, &message), qPrintable(message));
+        view.SetDocument(nullptr);
+    }
+
+    void autoscrollFollowsThePointerOutside()
+    {
+        DocumentFixture fixture;
+        const QSize size(2000, 1500);
+        KLDocumentInterface* document = DocumentViewFixture::DistinctDocument(fixture, size);
+        QVERIFY(document);
+        VNDocumentView view;
+        DocumentViewFixture::PrepareView(view, QSize(300, 200));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.SetDocument(document);
+        view.horizontalScrollBar()->setValue(500);
+        view.verticalScrollBar()->setValue(400);
+        view.EnableAutoscroll(true);
+        // Through the window, so that the application knows the held button.
+        QWindow* window = view.windowHandle();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, view.viewport()->mapTo(&view, QPoint(150, 100)));
+        const QPoint outside(330, 80);
+        QCursor::setPos(view.mapToGlobal(outside));
+        QTest::mouseMove(window, outside);
+        const int before = view.horizontalScrollBar()->value();
+        const int top = view.verticalScrollBar()->value();
+        // Every 40 ms the view scrolls by the pointer's distance outside it.
+        QTRY_VERIFY(view.horizontalScrollBar()->value() >= before + 2 * (outside.x() - view.width()));
+        QCOMPARE(view.verticalScrollBar()->value(), top);
+        QCOMPARE((view.horizontalScrollBar()->value() - before) % (outside.x() - view.width()), 0);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, outside);
+        QString message;
+        QVERIFY2(DocumentViewFixture::ShowsDocumentAtItsPosition(view, size, &message), qPrintable(message));
+        const int stopped = view.horizontalScrollBar()->value();
+        view.EnableAutoscroll(false);
+        QCOMPARE(view.horizontalScrollBar()->value(), stopped);
         view.SetDocument(nullptr);
     }
 
