@@ -4,6 +4,7 @@
 #include "BatchServerTestSupport.h"
 #include "KLBatchMessage.h"
 #include "ProcessFile.h"
+#include "VNApplication.h"
 
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QTemporaryDir>
@@ -101,6 +102,7 @@ private slots:
     void style_data();
     void style();
     void lastPhaseGoesOnTheCanvas();
+    void patternAndPictureBackgrounds();
     void hardShadowBelowThePicture();
     void softShadowSpreads();
 
@@ -502,6 +504,46 @@ void TestProcessFile::lastPhaseGoesOnTheCanvas()
     QCOMPARE(output.pixel(0, 0), qRgba(0, 255, 0, 255));
     QCOMPARE(qAlpha(output.pixel(5, 5)), 0);
     QCOMPARE(output.pixel(20, 20), qRgba(0, 255, 255, 255));
+}
+
+// A pattern tiles the canvas from its top-left corner; a picture is stretched
+// to the canvas, proportions not kept.
+void TestProcessFile::patternAndPictureBackgrounds()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("texture"))));
+    QImage pattern(2, 2, QImage::Format_ARGB32);
+    pattern.setPixel(0, 0, qRgba(200, 0, 0, 255));
+    pattern.setPixel(1, 0, qRgba(0, 200, 0, 255));
+    pattern.setPixel(0, 1, qRgba(0, 0, 200, 255));
+    pattern.setPixel(1, 1, qRgba(200, 200, 200, 255));
+    QVERIFY(pattern.save(dir.filePath(QStringLiteral("texture/p.png")), "PNG"));
+    static_cast<VNApplication*>(QCoreApplication::instance())->LoadPatterns(dir.filePath(QStringLiteral("texture")));
+    QCOMPARE(VNApplication::GetPatternCount(), 1);
+
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    t.margins = QMargins(5, 5, 5, 5);
+    t.backgroundType = 1;
+    t.backgroundPattern = 0;
+    QImage output = ProcessFileTransformed(t);
+    QCOMPARE(output.pixel(0, 0), qRgba(200, 0, 0, 255));
+    QCOMPARE(output.pixel(1, 0), qRgba(0, 200, 0, 255));
+    QCOMPARE(output.pixel(2, 1), qRgba(0, 0, 200, 255));
+    QCOMPARE(output.pixel(3, 3), qRgba(200, 200, 200, 255));
+    QCOMPARE(output.pixel(20, 20), qRgba(255, 0, 0, 255));
+
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(0, 0, 255, 255));
+    picture.setPixel(1, 0, qRgba(0, 255, 0, 255));
+    const QString background = dir.filePath(QStringLiteral("background.png"));
+    QVERIFY(picture.save(background, "PNG"));
+    t.backgroundType = 2;
+    t.backgroundImage = background;
+    output = ProcessFileTransformed(t);
+    QVERIFY(qBlue(output.pixel(1, 20)) > 200 && qGreen(output.pixel(1, 20)) < 50);
+    QVERIFY(qGreen(output.pixel(38, 20)) > 200 && qBlue(output.pixel(38, 20)) < 50);
+    QCOMPARE(qAlpha(output.pixel(1, 1)), 255);
+    QCOMPARE(output.pixel(20, 20), qRgba(255, 0, 0, 255));
 }
 
 void TestProcessFile::hardShadowBelowThePicture()
