@@ -30,6 +30,16 @@ public:
     KLAddNoiseProcessing(QReadWriteLock& dataGuard, bool& cancel, QReadWriteLock& noiseLock,
                          KLImage<KLRGBA32i, 128, 128>& uniformNoise, KLImage<KLRGBA32i, 128, 128>& gaussianNoise);
 
+    // The noise image of the work area's size comes from the distribution's
+    // cache, or is drawn (and cached unless the run is cancelled); it is
+    // composed over the source at amount x 256 / 100, the amount kept within
+    // 0 .. 100.
+    KLImage<KLRGBA32i, 128, 128> run(AddNoiseData data);
+
+    // For tests only: seed >= 0 seeds the noise drawings with seed instead
+    // of the calendar time; a negative seed goes back to the time.
+    static void SetTestSeed(qint64 seed);
+
 private:
     QReadWriteLock& m_noiseLock;
     KLImage<KLRGBA32i, 128, 128>& m_uniformNoise;
