@@ -39,6 +39,14 @@ public:
     };
 
     using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    // The mask feathered (three box blurs of int(feather) along rows and
+    // columns, outside counting as transparent) and then its edge shifted,
+    // on a rectangle grown by the margin the two need and cut to the canvas.
+    // Feather is kept within 0 .. 10000 (NaN as 0), shift within
+    // -10000 .. 10000. An empty selection rectangle, or a grown rectangle
+    // that misses the canvas, gives an empty mask at (0, 0).
+    VNRefineSelectionResult run(RefineSelectionData data);
 };
 
 IMAGE_EXPORT QDataStream& operator<<(QDataStream& stream, const VNRefineSelectionProcessing::Params& params);
