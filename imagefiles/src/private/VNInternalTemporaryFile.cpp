@@ -20,7 +20,10 @@ namespace VNInternalTemporaryFile
 {
 QString Create(const char* logSource)
 {
-    const QString folder = KLPrivateFolder::PrepareTemporary(QDir::tempPath());
+    // Qt answers an empty path for a temporary folder that is not one; the
+    // files never go to the working folder instead.
+    const QString base = QDir::tempPath();
+    const QString folder = base.isEmpty() ? QString() : KLPrivateFolder::PrepareTemporary(base);
     if (folder.isEmpty())
     {
         KL_LOG_ERROR(logSource, QStringLiteral("Temporary folder error."));

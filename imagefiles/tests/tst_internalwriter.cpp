@@ -1,0 +1,280 @@
+// The native writer: its identity; saves that fail or are cancelled keep the
+// earlier file with its bytes and mode and leave no temporary file; calls of
+// other threads show no dialog; the encoders' pixels and progress.
+#include "ImageWriteTestSupport.h"
+#include "InternalTestSupport.h"
+#include "KLDocumentInterface.h"
+#include "VNInternalIOReader.h"
+#include "VNInternalIOWriter.h"
+#include "VNInternalWriteProcessor.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QThread>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace
+{
+QStringList WriterLeftovers()
+{
+    QStringList found;
+    QDirIterator it(QDir::tempPath(), {QStringLiteral("~varnx*")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+mode_t WriterMode(const QString& path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode : 0;
+}
+
+// Limits the size of files that this process writes while it lives.
+class WriterFileSizeLimit
+{
+public:
+    explicit WriterFileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~WriterFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_previous;
+    void (*m_handler)(int);
+};
+
+enum class WriterFailure
+{
+    CancelAtFirstProgress,
+    LongChannelName,
+    TemporaryFolderBelowFile,
+    FileSizeLimit
+};
+} // namespace
+
+Q_DECLARE_METATYPE(WriterFailure)
+
+class tst_InternalWriter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        InternalTest::Init(m_dir.filePath(QStringLiteral("profiles")));
+    }
+    void cleanupTestCase() { InternalTest::Release(); }
+
+    void identity()
+    {
+        VNInternalIOWriter writer;
+        QCOMPARE(writer.GetUID(), QStringLiteral("{00000000-0000-0000-0000-000000000002}"));
+        QCOMPARE(writer.GetName(), QStringLiteral("Varnex writer"));
+        QCOMPARE(writer.GetExtensions(), QStringList{QStringLiteral("varnx")});
+        QCOMPARE(writer.GetFormatOptions(QStringLiteral("varnx")), 0);
+        QVERIFY(writer.CanWrite(QStringLiteral("anything")));
+        QVERIFY(writer.GetSettings().isEmpty());
+        // A null document leaves the last error as it was.
+        writer.WriteImage(InternalTest::Image(), QByteArray(), QStringLiteral("/nonexistent/folder/x.varnx"), false,
+                          nullptr);
+        QCOMPARE(writer.GetLastError(), 2);
+        writer.WriteDocument(nullptr, m_dir.filePath(QStringLiteral("null.varnx")), QByteArray(), false, nullptr);
+        QCOMPARE(writer.GetLastError(), 2);
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("null.varnx"))));
+        VNInternalIOReader reader;
+        QCOMPARE(reader.GetUID(), QStringLiteral("{00000000-0000-0000-0000-000000000003}"));
+        QCOMPARE(reader.GetName(), QStringLiteral("Varnex reader"));
+        QCOMPARE(reader.GetExtensions(), QStringList{QStringLiteral("varnx")});
+        QVERIFY(reader.CanRead(QStringLiteral("x.png")));
+        QVERIFY(reader.GetSettings().isEmpty());
+    }
+
+    void failedSaveKeepsTarget_data()
+    {
+        QTest::addColumn<WriterFailure>("failure");
+        QTest::addColumn<int>("result");
+        QTest::newRow("cancel at the first progress of a prompted save") << WriterFailure::CancelAtFirstProgress << 4;
+        QTest::newRow("channel name of 1024 bytes") << WriterFailure::LongChannelName << 2;
+        QTest::newRow("temporary folder below a regular file") << WriterFailure::TemporaryFolderBelowFile << 2;
+        QTest::newRow("file size limit") << WriterFailure::FileSizeLimit << 2;
+    }
+    void failedSaveKeepsTarget()
+    {
+        QFETCH(WriterFailure, failure);
+        QFETCH(int, result);
+        const QString folder = m_dir.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/old.varnx");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("the earlier file");
+        }
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        const QStringList entries = ImageWriteTest::FolderEntries(folder);
+
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        InternalTest::FillDocument(document, InternalTest::WorkingProfile());
+        VNInternalIOWriter writer;
+        const QByteArray tmp = qgetenv("TMPDIR");
+        std::unique_ptr<WriterFileSizeLimit> limit;
+        bool prompt = false;
+        switch (failure)
+        {
+        case WriterFailure::CancelAtFirstProgress:
+            prompt = true;
+            connect(&writer, &VNInternalIOWriter::WriteProgressChanged, &writer, [&writer] { writer.Cancel(); });
+            break;
+        case WriterFailure::LongChannelName:
+            QVERIFY(document->AddChannel(QString(1024, QLatin1Char('c')), InternalTest::MaskPattern(4, 4, 1)));
+            break;
+        case WriterFailure::TemporaryFolderBelowFile: {
+            const QString file = m_dir.filePath(QStringLiteral("plain"));
+            QFile plain(file);
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.close();
+            qputenv("TMPDIR", QFile::encodeName(file + QStringLiteral("/below")));
+            break;
+        }
+        case WriterFailure::FileSizeLimit:
+            limit.reset(new WriterFileSizeLimit(4096));
+            break;
+        }
+        writer.WriteDocument(document, path, prompt, nullptr);
+        limit.reset();
+        qputenv("TMPDIR", tmp);
+        QCOMPARE(writer.GetLastError(), result);
+        QCOMPARE(ImageWriteTest::FileBytes(path), QByteArray("the earlier file"));
+        QCOMPARE(WriterMode(path) & 0777, mode_t(0640));
+        QCOMPARE(ImageWriteTest::FolderEntries(folder), entries);
+        QVERIFY(WriterLeftovers().isEmpty());
+        InternalTest::ReleaseDocument(document);
+    }
+
+    // A save over an earlier file keeps its mode.
+    void replacedFileKeepsMode()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("mode.varnx"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("old");
+        }
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        VNInternalIOWriter writer;
+        writer.WriteImage(InternalTest::Pattern(20, 10, 3, true), path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        QCOMPARE(WriterMode(path) & 0777, mode_t(0604));
+        QVERIFY(ImageWriteTest::FileBytes(path).startsWith("Varnex"));
+    }
+
+    // Prompts asked of a writer or reader of another thread: logged, no
+    // widget, the same result as without prompt.
+    void otherThreads()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("thread.varnx"));
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        InternalTest::FillDocument(document, InternalTest::WorkingProfile());
+        const int widgets = QApplication::allWidgets().size();
+        ImageWriteTest::WriteLog log;
+        int written = -1, read = -1;
+        // A thread of its own: a waited-for pool task may run on this thread.
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            VNInternalIOWriter writer;
+            writer.WriteDocument(document, path, true, nullptr);
+            written = writer.GetLastError();
+            VNInternalIOReader reader;
+            KLDocumentInterface* opened = reader.ReadDocument(path, true, nullptr);
+            read = reader.GetLastError();
+            InternalTest::ReleaseDocument(opened);
+        }));
+        thread->start();
+        QVERIFY(thread->wait(120000));
+        QCOMPARE(written, 0);
+        QCOMPARE(read, 0);
+        QCOMPARE(log.Count(QStringLiteral("Write an image error with prompt.")), 1);
+        QVERIFY(log.Count(QStringLiteral("Read an image error with prompt.")) >= 1);
+        QCOMPARE(QApplication::allWidgets().size(), widgets);
+        InternalTest::ReleaseDocument(document);
+    }
+
+    // Every byte value of every channel survives the encoding and decoding.
+    void everyByteValue()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("bytes.varnx"));
+        const InternalTest::Image image = ImageWriteTest::FromQImage(ImageWriteTest::Gradient(256, 8, 0));
+        VNInternalIOWriter writer;
+        writer.WriteImage(image, path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        const InternalTest::Image* layer = static_cast<const KLDocumentInterface*>(document)->GetLayerImage(1);
+        QVERIFY(layer);
+        QVERIFY(InternalTest::ToQImage(*layer) == InternalTest::ToQImage(image));
+        InternalTest::ReleaseDocument(document);
+    }
+
+    // The row transfer reports 0, 25, 50, 75 for four rows, then 0 before
+    // the encoding; a copy of 2.5 MiB reports 0, 40, 80, 100.
+    void encoderProgress()
+    {
+        VNInternalIOWriter writer;
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        QList<int> values;
+        connect(&writer, &VNInternalIOWriter::WriteProgressChanged, this, [&values](int value) { values.append(value); });
+        {
+            VNInternalWriteProcessor job(&writer, document, QString());
+            job.BeginProgress();
+            QString name;
+            QVERIFY(job.WriteTemporaryRaster(InternalTest::Pattern(7, 4, 1, true), name));
+            QCoreApplication::processEvents();
+            QVERIFY(values.size() >= 5);
+            QCOMPARE(values.mid(0, 5), (QList<int>{0, 25, 50, 75, 0}));
+            QFile::remove(name);
+        }
+        values.clear();
+        {
+            const QString big = m_dir.filePath(QStringLiteral("big.bin"));
+            QFile file(big);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(5 * 1048576 / 2, 'b'));
+            file.close();
+            QBuffer target;
+            target.open(QIODevice::WriteOnly);
+            VNInternalWriteProcessor job(&writer, document, QString());
+            job.BeginProgress();
+            QVERIFY(job.CopyTemporaryData(big, &target));
+            QCoreApplication::processEvents();
+            QCOMPARE(values, (QList<int>{0, 40, 80, 100}));
+            QCOMPARE(target.data().size(), 5 * 1048576 / 2);
+        }
+        InternalTest::ReleaseDocument(document);
+        QVERIFY(WriterLeftovers().isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+VARNEX_TEST_MAIN(tst_InternalWriter)
+#include "tst_internalwriter.moc"
