@@ -23,7 +23,9 @@ public:
     // Blocks until Process has returned.
     void WaitForFinished();
 
-    // The work, run on a pool thread.
+    // The work, run on a pool thread; whatever it throws is logged. A
+    // subclass whose Process reads its own members must call WaitForFinished
+    // in its own destructor: this destructor runs after those members died.
     virtual void Process() = 0;
 
 signals:
@@ -35,6 +37,7 @@ protected:
 
 private slots:
     void OnFinished();
+    void OnDialogFinished(int result);
 
 private:
     KLOperationProgressPrivate* const d;

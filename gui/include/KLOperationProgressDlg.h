@@ -15,16 +15,20 @@ public:
     explicit KLOperationProgressDlg(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~KLOperationProgressDlg() override;
 
+    void SetProgressMin(int minimum);
+    void SetProgressMax(int maximum);
     int GetProgressMin() const;
     int GetProgressMax() const;
     int GetProgressPos() const;
     QString GetProgressLabel() const;
     // Whether reaching the bar's maximum accepts the dialog.
     void SetAutoAccept(bool autoAccept);
+    bool IsAutoAccept() const;
 
 public slots:
     void SetProgressRange(int minimum, int maximum);
     void SetProgressPos(int val);
+    void SetCancelButtonVisible(bool visible = true);
     void SetProgressLabel(const QString& text);
 
 protected:

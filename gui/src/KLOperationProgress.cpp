@@ -1,10 +1,8 @@
 #include "KLOperationProgress.h"
 
 #include "KLOperationProgressPrivate.h"
-#include "VNApplication.h"
 
-#include <QtConcurrent/QtConcurrent>
-#include <QtGui/QGuiApplication>
+#include <QtCore/QTimerEvent>
 
 KLOperationProgress::KLOperationProgress(QWidget* parent, Qt::WindowFlags flags)
     : KLOperationProgressDlg(parent, flags)
@@ -31,56 +29,29 @@ KLOperationProgress::~KLOperationProgress()
 
 int KLOperationProgress::Execute()
 {
-    if (d->startTimer == -1)
-        d->startTimer = startTimer(1, Qt::CoarseTimer);
-    if (d->waitTimer == -1)
-        d->waitTimer = startTimer(VNApplication::GetProgressTimeout(), Qt::CoarseTimer);
+    d->wait.StartTimers(this);
     return Exec();
 }
 
 void KLOperationProgress::WaitForFinished()
 {
-    if (d->startTimer != -1)
-        killTimer(d->startTimer);
-    if (d->waitTimer != -1)
-        killTimer(d->waitTimer);
-    d->startTimer = d->waitTimer = -1;
-    if (!d->waitCursor)
-    {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        d->watcher->waitForFinished();
-        QGuiApplication::restoreOverrideCursor();
-        return;
-    }
-    d->watcher->waitForFinished();
-    QGuiApplication::restoreOverrideCursor();
-    d->waitCursor = false;
+    d->wait.KillTimers(this);
+    d->wait.WaitForWork(d->watcher);
 }
 
 void KLOperationProgress::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == d->startTimer)
+    if (event->timerId() == d->wait.startTimer)
     {
-        if (!d->waitCursor)
-        {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            d->waitCursor = true;
-        }
-        d->watcher->setFuture(QtConcurrent::run(this, &KLOperationProgress::Process));
-        killTimer(d->startTimer);
-        d->startTimer = -1;
+        d->wait.SetWaitCursor();
+        d->watcher->setFuture(KLProgressWaitState::RunGuarded([this] { Process(); }));
+        killTimer(d->wait.startTimer);
+        d->wait.startTimer = -1;
     }
-    else if (event->timerId() == d->waitTimer)
+    else if (event->timerId() == d->wait.waitTimer)
     {
-        if (d->startTimer != -1)
-            killTimer(d->startTimer);
-        killTimer(d->waitTimer);
-        d->startTimer = d->waitTimer = -1;
-        if (d->waitCursor)
-        {
-            QGuiApplication::restoreOverrideCursor();
-            d->waitCursor = false;
-        }
+        d->wait.KillTimers(this);
+        d->wait.RestoreWaitCursor();
         CancelFadeAction(true);
     }
     KLOperationProgressDlg::timerEvent(event);
@@ -89,10 +60,10 @@ void KLOperationProgress::timerEvent(QTimerEvent* event)
 void KLOperationProgress::OnFinished()
 {
     setWindowOpacity(0.0);
-    if (d->startTimer != -1)
-        killTimer(d->startTimer);
-    if (d->waitTimer != -1)
-        killTimer(d->waitTimer);
-    d->startTimer = d->waitTimer = -1;
+    d->wait.KillTimers(this);
     Accept();
+}
+
+void KLOperationProgress::OnDialogFinished(int)
+{
 }

@@ -25,6 +25,16 @@ KLOperationProgressDlg::~KLOperationProgressDlg()
     delete d;
 }
 
+void KLOperationProgressDlg::SetProgressMin(int minimum)
+{
+    d->form->m_pProgressBar->setMinimum(minimum);
+}
+
+void KLOperationProgressDlg::SetProgressMax(int maximum)
+{
+    d->form->m_pProgressBar->setMaximum(maximum);
+}
+
 int KLOperationProgressDlg::GetProgressMin() const
 {
     return d->form->m_pProgressBar->minimum();
@@ -48,6 +58,16 @@ QString KLOperationProgressDlg::GetProgressLabel() const
 void KLOperationProgressDlg::SetAutoAccept(bool autoAccept)
 {
     d->autoAccept = autoAccept;
+}
+
+bool KLOperationProgressDlg::IsAutoAccept() const
+{
+    return d->autoAccept;
+}
+
+void KLOperationProgressDlg::SetCancelButtonVisible(bool visible)
+{
+    d->form->m_pCancel->setVisible(visible);
 }
 
 void KLOperationProgressDlg::SetProgressRange(int minimum, int maximum)
