@@ -1,27 +1,40 @@
 #pragma once
-// The one network manager of the web service requests. For now it only keeps
-// the web service base address; requests are made by the update checker.
+// The one process-wide network manager. It is a thread of its own: the network
+// access object, every request and every reply live on it, so the caller's
+// thread never waits for the network.
 
 #include "webservices_export.h"
 
 #include <QtCore/QString>
+#include <QtCore/QThread>
 
-class WEBSERVICES_EXPORT VNNetworkManager
+class VNNetworkRequest;
+class VNNetworkManagerPrivate;
+
+class WEBSERVICES_EXPORT VNNetworkManager : public QThread
 {
+    Q_OBJECT
 public:
-    // Creates the manager for this base address; a second call keeps the first.
-    static void CreateManager(const QString& baseUrl);
-    // Deletes the manager; without one it logs "Multiply release.".
+    // Creates the manager; an empty address selects the built-in default.
+    static void CreateManager(const QString& url);
     static void ReleaseManager();
-    // The manager, or null.
     static VNNetworkManager* GetManager();
+    // The base address; kept after the manager is released.
+    static QString GetWebAPIBaseUrl();
 
-    QString GetBaseUrl() const;
+    // A new request for the full address, registered and living on the manager's thread.
+    VNNetworkRequest* CreateRequest(const QString& url);
+    void SendRequest(VNNetworkRequest* request);
+    // Withdraws the request; once this returns its data handler is never called again.
+    void ReleaseRequest(VNNetworkRequest* request);
+
+signals:
+    void SendRequestPrivate(VNNetworkRequest* request);
+    void DeleteRequestPrivate(VNNetworkRequest* request);
 
 private:
-    explicit VNNetworkManager(const QString& baseUrl);
-    ~VNNetworkManager();
+    VNNetworkManager();
+    ~VNNetworkManager() override;
 
-    QString m_baseUrl;
-    static VNNetworkManager* m_pINSTANCE;
+    VNNetworkManagerPrivate* d;
 };

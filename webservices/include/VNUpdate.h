@@ -1,6 +1,7 @@
 #pragma once
-// The update checker. It keeps what an update request would carry; no request
-// is sent yet, so no answer arrives and the last state stays 0.
+// The update check: one GET to the web service, answered by a small XML
+// document naming the newest version and its links; it ends after at most ten
+// ticks of its timer.
 
 #include "webservices_export.h"
 
@@ -9,47 +10,48 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+class VNUpdatePrivate;
+
 class WEBSERVICES_EXPORT VNUpdate : public QObject
 {
     Q_OBJECT
 public:
+    enum UpdateState
+    {
+        NoNewVersion = 1,
+        NewVersionAvailable = 2,
+        CheckFailed = 3,
+        CheckTimedOut = 4
+    };
+
+    VNUpdate();
     explicit VNUpdate(QObject* parent);
     ~VNUpdate() override;
 
     static void SetSoftwareVersion(const QString& version);
-    static QString GetSoftwareVersion();
 
-    // Keeps the request's values; true when they were taken.
-    bool CheckForUpdate(const QString& channel, const QString& language, const QString& third,
+    // Starts a check; false only when no request could be created. The
+    // arguments go under "ch", "lang", "lic" and "ts_inst"; the last is the
+    // request's user agent.
+    bool CheckForUpdate(const QString& channel, const QString& language, const QString& licence,
                         const QDateTime& installTime, const QByteArray& userAgent);
 
     QString GetNewVersion() const;
     QString GetDownloadLink() const;
     QString GetReleaseNotesLink() const;
     int LastUpdateState() const;
-
-    // The values of the last CheckForUpdate call and how many calls were made.
+    // How many checks were asked for in this object's life.
     int GetRequestCount() const;
-    QString GetChannel() const;
-    QString GetLanguage() const;
-    QString GetThird() const;
-    QDateTime GetInstallTime() const;
-    QByteArray GetUserAgent() const;
 
 signals:
+    void UpdateRequestFinished(int state);
     void UpdateProgressRangeChanged(int minimum, int maximum);
     void UpdateProgressValueChanged(int value);
-    void UpdateRequestFinished(int state);
+
+private slots:
+    void OnUpdateReady();
+    void OnUpdateTimeout();
 
 private:
-    int m_requestCount = 0;
-    QString m_channel;
-    QString m_language;
-    QString m_third;
-    QDateTime m_installTime;
-    QByteArray m_userAgent;
-    QString m_newVersion;
-    QString m_downloadLink;
-    QString m_releaseNotesLink;
-    int m_lastState = 0;
+    VNUpdatePrivate* d;
 };

@@ -1,39 +1,114 @@
 #include "VNNetworkManager.h"
 
 #include "KLLog.h"
+#include "VNNetworkRequest.h"
+#include "private/VNNetworkAccess.h"
+#include "private/VNWebServiceSite.h"
 
-VNNetworkManager* VNNetworkManager::m_pINSTANCE = nullptr;
+#include <QtCore/QCoreApplication>
 
-VNNetworkManager::VNNetworkManager(const QString& baseUrl)
-    : m_baseUrl(baseUrl)
+namespace
 {
+const char* const ManagerLogPath = "src\\VNNetworkManager";
+
+VNNetworkManager*& ManagerInstance()
+{
+    static VNNetworkManager* instance = nullptr;
+    return instance;
 }
 
-VNNetworkManager::~VNNetworkManager() = default;
-
-void VNNetworkManager::CreateManager(const QString& baseUrl)
+QString& ManagerBaseUrl()
 {
-    if (!m_pINSTANCE)
-        m_pINSTANCE = new VNNetworkManager(baseUrl);
+    static QString url;
+    return url;
+}
+} // namespace
+
+class VNNetworkManagerPrivate
+{
+public:
+    explicit VNNetworkManagerPrivate(VNNetworkManager* owner)
+        : owner(owner)
+        , access(new VNNetworkAccess(owner))
+    {
+    }
+
+    VNNetworkManager* owner;
+    VNNetworkAccess* access;
+};
+
+VNNetworkManager::VNNetworkManager()
+    : d(new VNNetworkManagerPrivate(this))
+{
+    start(QThread::InheritPriority);
+    while (!isRunning())
+        QThread::yieldCurrentThread();
+    d->access->moveToThread(this);
+    connect(d->access, &VNNetworkAccess::DeleteRequest, d->access, &QObject::deleteLater, Qt::QueuedConnection);
+    // Should the loop end before the queued deletion ran, the thread's end still frees it there.
+    connect(this, &QThread::finished, d->access, &QObject::deleteLater, Qt::DirectConnection);
+    connect(this, &VNNetworkManager::SendRequestPrivate, d->access, &VNNetworkAccess::OnSendRequest, Qt::QueuedConnection);
+    connect(this, &VNNetworkManager::DeleteRequestPrivate, d->access, &VNNetworkAccess::OnDeleteRequest, Qt::QueuedConnection);
+}
+
+VNNetworkManager::~VNNetworkManager()
+{
+    emit d->access->DeleteRequest();
+    QCoreApplication::sendPostedEvents();
+    quit();
+    wait();
+    delete d;
+}
+
+void VNNetworkManager::CreateManager(const QString& url)
+{
+    if (ManagerInstance())
+    {
+        KL_LOG_ERROR(ManagerLogPath, QStringLiteral("Multiply creation."));
+        return;
+    }
+    ManagerInstance() = new VNNetworkManager();
+    ManagerBaseUrl() = url.isEmpty() ? VNWebServiceSite::SiteAddress() + QStringLiteral("/api/v1") : url;
 }
 
 void VNNetworkManager::ReleaseManager()
 {
-    if (!m_pINSTANCE)
+    if (!ManagerInstance())
     {
-        KL_LOG_ERROR("src\\VNNetworkManager", QStringLiteral("Multiply release."));
+        KL_LOG_ERROR(ManagerLogPath, QStringLiteral("Multiply release."));
         return;
     }
-    delete m_pINSTANCE;
-    m_pINSTANCE = nullptr;
+    delete ManagerInstance();
+    ManagerInstance() = nullptr;
 }
 
 VNNetworkManager* VNNetworkManager::GetManager()
 {
-    return m_pINSTANCE;
+    return ManagerInstance();
 }
 
-QString VNNetworkManager::GetBaseUrl() const
+QString VNNetworkManager::GetWebAPIBaseUrl()
 {
-    return m_baseUrl;
+    return ManagerBaseUrl();
+}
+
+VNNetworkRequest* VNNetworkManager::CreateRequest(const QString& url)
+{
+    return d->access->CreateRequest(url);
+}
+
+void VNNetworkManager::SendRequest(VNNetworkRequest* request)
+{
+    if (request)
+        emit SendRequestPrivate(request);
+}
+
+void VNNetworkManager::ReleaseRequest(VNNetworkRequest* request)
+{
+    if (!request)
+        return;
+    // Once the handler pair is cleared no handler call can follow; the rest of
+    // the release happens on the network thread without running the caller's events.
+    d->access->DetachRequest(request);
+    emit DeleteRequestPrivate(request);
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+
+#include <atomic>
+
+class QIODevice;
+class QNetworkReply;
+class VNNetworkRequest;
+
+class VNNetworkRequestPrivate
+{
+public:
+    VNNetworkRequestPrivate(VNNetworkRequest* owner, const QString& url)
+        : owner(owner)
+        , url(url)
+    {
+    }
+
+    VNNetworkRequest* owner;
+    // Held while the handler pair is set and while the handler runs, so a
+    // release that clears the pair waits for a running handler.
+    QMutex handlerMutex;
+    const QString url;
+    std::atomic<int> status{3};
+    void (*dataHandler)(QIODevice*, void*) = nullptr;
+    void* handlerContext = nullptr;
+    QNetworkReply* reply = nullptr;
+    QByteArray userAgent;
+};
