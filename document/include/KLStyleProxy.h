@@ -12,7 +12,9 @@
 #include <QtCore/QAbstractItemModel>
 #include <QtCore/QByteArray>
 #include <QtCore/QRect>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QSize>
+#include <QtGui/QImage>
 
 class KLStyle;
 class VNAdjustmentWidget;
@@ -23,6 +25,7 @@ class DOCUMENT_EXPORT KLStyleProxy : public QAbstractItemModel
 
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
+    using CMYKImage = KLImage<KLCMYKA, 128, 64>;
 
     // style may be null: an empty effect stack.
     KLStyleProxy(KLStyle* style, QObject* parent);
@@ -37,6 +40,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QMap<int, QVariant> itemData(const QModelIndex& index) const override;
     QStringList mimeTypes() const override;
+    // One record per valid index: row, parameters, uid and enabled flag.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    // Inserts each record's effect at the target row (-1: the end) and
+    // announces every record with IndexMoved; only the move action.
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
     Qt::DropActions supportedDropActions() const override;
     bool insertRows(int row, int count, const QModelIndex& parent = QModelIndex()) override;
     bool insertColumns(int column, int count, const QModelIndex& parent = QModelIndex()) override;
@@ -75,16 +84,36 @@ public:
 
     // The picture the attached effects read; the proxy does not own it.
     void AttachImage(KLSharedImage<Image>* image);
+    void AttachImage(KLSharedImage<CMYKImage>* image);
+    void AttachImage(KLSharedImage<QImage>* image);
     void DetachImage();
     void AttachedImageChanged(QRect rect);
+    // Marks the effect as one that reads the attached picture.
+    void AddAttachment(const QModelIndex& index);
+    void RemoveAttachment(const QModelIndex& index);
+    void ClearAttachments();
 
+    // Runs a copy of image through the enabled effects on the pool; the copy
+    // arrives as ImageReady. A request made while one runs waits, replacing
+    // any request that waited before it.
+    void ProcessImage(QSharedPointer<QImage> image, const QSize& size);
+    // Applies the enabled effects in place within rect (invalid: the whole
+    // image) on the calling thread; false when cancelled.
+    bool ProcessImage(Image& image, const QSize& size, const QRect& rect);
+    bool ProcessImage(QImage& image, const QSize& size, const QRect& rect);
+    // CMYK pictures are left as they are.
+    bool ProcessImage(CMYKImage& image, const QSize& size, const QRect& rect);
+    // Stops the running jobs of every thread's synchronous processing;
+    // callable from any thread.
     bool CancelProcessing();
+    // The enabled effects, with or without an open session.
     int GetEffectiveEffectCount() const;
+    // The area the enabled effects must read to produce rect.
     QRect GetProcessingRectangle(const QRect& rect) const;
-    // Applies the enabled effects within rect (invalid: the whole image).
-    bool ProcessImage(Image& image, const QSize& canvasSize, const QRect& rect);
+    bool IsFilter() const;
 
 signals:
+    void ImageReady(QSharedPointer<QImage> image);
     void ModelChanged();
     void StyleNameChanged(QString name);
     void StyleUIDChanged(QString uid);
@@ -92,11 +121,21 @@ signals:
     void JobValueChanged(int value);
     // A drop with the move action inserted the effect at destination.
     void IndexMoved(int source, int destination, QString effectUID, QByteArray effectData, bool isEnabled);
+    void InternalRangeChanged(int minimum, int maximum);
+    void InternalJobNumberChanged(int number);
 
 private slots:
     void OnAdjustmentDataChanged(QString uid);
+    void OnProcessImageReadyAt(int index);
+    void OnProcessImageFinished();
+    void OnProgressRangeChanged(int minVal, int maxVal);
+    void OnProgressChanged(int val);
+    void OnInternalRangeChanged(int minimum, int maximum);
+    void OnInternalJobNumberChanged(int number);
 
 private:
     class Private;
     Private* const d;
 };
+
+Q_DECLARE_METATYPE(QSharedPointer<QImage>)

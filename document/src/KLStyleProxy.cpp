@@ -6,8 +6,13 @@
 #include "KLStyleProxy_p.h"
 #include "VNAdjustment.h"
 #include "VNAdjustmentManager.h"
+#include "VNAdjustmentJob.h"
 #include "VNStringHelper.h"
 
+#include <QtCore/QDataStream>
+#include <QtCore/QMimeData>
+#include <QtCore/QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QPixmap>
 
 namespace
@@ -17,6 +22,28 @@ const char* const kStyleProxyPath = "src\\KLStyleProxy";
 // Flags of VNAdjustment::GetFlags.
 constexpr int kStyleUsable = 4;
 constexpr int kFilterFlag = 8;
+
+const QString kStyleProxyMime = QStringLiteral("KLStyleProxy/effect");
+
+bool StyleProxyHasSize(const KLStyleProxy::Image& image)
+{
+    return image.GetWidth() > 0 && image.GetHeight() > 0;
+}
+
+bool StyleProxyHasSize(const QImage& image)
+{
+    return image.width() >= 1 && image.height() >= 1;
+}
+
+QRect StyleProxyWholeImage(const KLStyleProxy::Image& image)
+{
+    return QRect(0, 0, image.GetWidth(), image.GetHeight());
+}
+
+QRect StyleProxyWholeImage(const QImage& image)
+{
+    return image.rect();
+}
 } // namespace
 
 VNAdjustment* KLStyleProxy::Private::Accepted(const QString& uid)
@@ -47,7 +74,11 @@ void KLStyleProxy::Private::OpenSession(EffectEntry& entry)
 {
     if (!entry.adjustment || !entry.session.isEmpty())
         return;
-    entry.session = entry.adjustment->CreateSession();
+    const QString session = entry.adjustment->CreateSession();
+    {
+        QWriteLocker locker(&effectsLock);
+        entry.session = session;
+    }
     const QString uid = entry.adjustment->GetAdjustmentUID();
     auto* changed = new KLAdjustmentChanged(uid, entry.session, entry.session, owner);
     QObject::connect(changed, &KLAdjustmentChanged::DataChanged, owner, &KLStyleProxy::OnAdjustmentDataChanged);
@@ -66,6 +97,7 @@ bool KLStyleProxy::Private::CloseSession(EffectEntry& entry)
         entry.adjustment->DetachImage(entry.session);
     if (!entry.adjustment->ReleaseSession(entry.session))
         return false;
+    QWriteLocker locker(&effectsLock);
     entry.session.clear();
     return true;
 }
@@ -79,7 +111,10 @@ void KLStyleProxy::Private::CloseAllSessions()
 void KLStyleProxy::Private::Load(const KLStyle* style)
 {
     CloseAllSessions();
-    effects.clear();
+    {
+        QWriteLocker locker(&effectsLock);
+        effects.clear();
+    }
     filter = false;
     if (!style)
         return;
@@ -94,7 +129,10 @@ void KLStyleProxy::Private::Load(const KLStyle* style)
         entry.data = style->DataAt(i);
         entry.enabled = style->IsEnabled(i);
         entry.filter = (adjustment->GetFlags() & kFilterFlag) != 0;
-        effects.append(entry);
+        {
+            QWriteLocker locker(&effectsLock);
+            effects.append(entry);
+        }
         OpenSession(effects.last());
     }
     UpdateFilterFlag();
@@ -109,16 +147,160 @@ void KLStyleProxy::Private::UpdateFilterFlag()
         filter = filter || (entry.enabled && entry.filter);
 }
 
+void KLStyleProxy::Private::SetEntryEnabled(EffectEntry& entry, bool enabled)
+{
+    QWriteLocker locker(&effectsLock);
+    entry.enabled = enabled;
+}
+
+KLStyleProxy::Private::Snapshot KLStyleProxy::Private::TakeSnapshot() const
+{
+    Snapshot snapshot;
+    QReadLocker locker(&effectsLock);
+    for (const EffectEntry& entry : effects)
+    {
+        if (entry.enabled)
+            snapshot.append(qMakePair(entry.adjustment, entry.session));
+    }
+    return snapshot;
+}
+
+QSharedPointer<QImage> KLStyleProxy::Private::Work(QSharedPointer<QImage> image, Snapshot snapshot, QSize size)
+{
+    if (!image)
+        return {};
+    auto copy = QSharedPointer<QImage>::create(image->copy());
+    for (const auto& effect : snapshot)
+    {
+        if (effect.first && !effect.second.isEmpty())
+            effect.first->Apply(effect.second, copy.data(), copy->rect(), size);
+    }
+    return copy;
+}
+
+void KLStyleProxy::Private::StartWorker(const QSharedPointer<QImage>& image, const QSize& size)
+{
+    resultWatcher.setFuture(QtConcurrent::run(&Private::Work, image, TakeSnapshot(), size));
+    busy = true;
+    pendingImage.reset();
+}
+
+template <class Picture>
+bool KLStyleProxy::Private::RunEffect(VNAdjustment* adjustment, const QString& session, Picture& image,
+                                      const QRect& rect, const QSize& size, bool progress)
+{
+    VNAdjustmentJob* job = adjustment->CreateJob(session, &image, rect, size);
+    if (!job)
+    {
+        adjustment->Apply(session, &image, rect, size);
+        return true;
+    }
+    QThread* thread = QThread::currentThread();
+    {
+        QWriteLocker locker(&jobsLock);
+        runningJobs.insert(thread, job);
+    }
+    if (progress)
+    {
+        QObject::connect(job, &VNAdjustmentJob::RangeChanged, owner, &KLStyleProxy::OnProgressRangeChanged,
+                         Qt::QueuedConnection);
+        QObject::connect(job, &VNAdjustmentJob::ProgressChanged, owner, &KLStyleProxy::OnProgressChanged,
+                         Qt::QueuedConnection);
+    }
+    const bool done = job->Run();
+    {
+        // Under the lock, so that a cancel never reaches a job given back.
+        QWriteLocker locker(&jobsLock);
+        adjustment->ReleaseJob(job);
+        runningJobs.remove(thread);
+    }
+    return done;
+}
+
+template <class Picture>
+bool KLStyleProxy::Private::Process(Picture& image, const QSize& size, const QRect& rect, bool progress)
+{
+    if (!StyleProxyHasSize(image))
+        return true;
+    const QRect area = rect.right() < rect.left() || rect.bottom() < rect.top() ? StyleProxyWholeImage(image) : rect;
+    const Snapshot snapshot = TakeSnapshot();
+    if (progress)
+    {
+        emit owner->InternalJobNumberChanged(0);
+        emit owner->InternalRangeChanged(0, snapshot.size() * 100);
+    }
+    int processed = 0;
+    for (const auto& effect : snapshot)
+    {
+        if (!effect.first || effect.second.isEmpty())
+            continue;
+        if (!RunEffect(effect.first, effect.second, image, area, size, progress))
+            return false;
+        ++processed;
+        if (progress)
+            emit owner->InternalJobNumberChanged(processed);
+    }
+    return true;
+}
+
+void KLStyleProxy::Private::HandAttachedImage(const EffectEntry& entry) const
+{
+    if (!entry.adjustment || !attachedImage)
+        return;
+    switch (attachedKind)
+    {
+    case AttachedRGBA:
+        entry.adjustment->AttachImage(entry.session, static_cast<KLSharedImage<Image>*>(attachedImage), nullptr,
+                                      QPoint(0, 0), true);
+        break;
+    case AttachedCMYK:
+        entry.adjustment->AttachImage(entry.session, static_cast<KLSharedImage<CMYKImage>*>(attachedImage),
+                                      nullptr, QPoint(0, 0), true);
+        break;
+    default:
+        entry.adjustment->AttachImage(entry.session, static_cast<KLSharedImage<QImage>*>(attachedImage));
+        break;
+    }
+}
+
+void KLStyleProxy::Private::Attach(void* image, int kind)
+{
+    if (kind == attachedKind && image == attachedImage)
+        return;
+    if (!image)
+    {
+        owner->DetachImage();
+        return;
+    }
+    attachedKind = kind;
+    attachedImage = image;
+    for (const EffectEntry& entry : effects)
+    {
+        if (entry.attached)
+            HandAttachedImage(entry);
+    }
+}
+
 KLStyleProxy::KLStyleProxy(KLStyle* style, QObject* parent)
     : QAbstractItemModel(parent)
     , d(new Private(this))
 {
+    connect(&d->resultWatcher, &QFutureWatcher<QSharedPointer<QImage>>::resultReadyAt, this,
+            &KLStyleProxy::OnProcessImageReadyAt);
+    connect(&d->resultWatcher, &QFutureWatcher<QSharedPointer<QImage>>::finished, this,
+            &KLStyleProxy::OnProcessImageFinished);
     connect(this, &QAbstractItemModel::modelReset, this, &KLStyleProxy::ModelChanged);
+    connect(this, &KLStyleProxy::InternalRangeChanged, this, &KLStyleProxy::OnInternalRangeChanged,
+            Qt::QueuedConnection);
+    connect(this, &KLStyleProxy::InternalJobNumberChanged, this, &KLStyleProxy::OnInternalJobNumberChanged,
+            Qt::QueuedConnection);
     d->Load(style);
 }
 
 KLStyleProxy::~KLStyleProxy()
 {
+    d->pendingImage.reset();
+    d->resultWatcher.waitForFinished();
     d->CloseAllSessions();
     delete d;
 }
@@ -175,7 +357,8 @@ bool KLStyleProxy::setData(const QModelIndex& index, const QVariant& value, int 
     const bool enabled = state == Qt::Checked;
     if (entry->enabled != enabled)
     {
-        entry->enabled = enabled;
+        d->SetEntryEnabled(*entry, enabled);
+        d->UpdateFilterFlag();
         emit dataChanged(index, index);
         emit ModelChanged();
     }
@@ -231,7 +414,11 @@ bool KLStyleProxy::removeRows(int row, int count, const QModelIndex& parent)
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     for (int i = 0; i < count; ++i)
     {
-        Private::EffectEntry entry = d->effects.takeAt(row);
+        Private::EffectEntry entry;
+        {
+            QWriteLocker locker(&d->effectsLock);
+            entry = d->effects.takeAt(row);
+        }
         // The image is not detached first: the session goes as a whole.
         if (entry.adjustment && !entry.session.isEmpty())
             entry.adjustment->ReleaseSession(entry.session);
@@ -263,7 +450,10 @@ bool KLStyleProxy::InsertEffect(int row, const QString& uid, const QByteArray& d
     entry.enabled = enabled;
     entry.filter = (adjustment->GetFlags() & kFilterFlag) != 0;
     d->filter = d->filter || (entry.filter && enabled);
-    d->effects.insert(row, entry);
+    {
+        QWriteLocker locker(&d->effectsLock);
+        d->effects.insert(row, entry);
+    }
     d->OpenSession(d->effects[row]);
     endInsertRows();
     emit ModelChanged();
@@ -280,7 +470,7 @@ void KLStyleProxy::SetEnabled(const QModelIndex& index, bool enabled)
     Private::EffectEntry* entry = d->Entry(index);
     if (!entry || entry->enabled == enabled)
         return;
-    entry->enabled = enabled;
+    d->SetEntryEnabled(*entry, enabled);
     d->UpdateFilterFlag();
     emit dataChanged(index, index);
     emit ModelChanged();
@@ -417,39 +607,196 @@ void KLStyleProxy::SaveToStyle(KLStyle& style) const
     }
 }
 
-// Attachments of effects to the picture come with the processing of images
-// through the stack; until then the proxy only keeps the picture.
+QMimeData* KLStyleProxy::mimeData(const QModelIndexList& indexes) const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    for (const QModelIndex& at : indexes)
+    {
+        const Private::EffectEntry* entry = d->Entry(at);
+        if (!entry)
+            continue;
+        stream << qint32(at.row()) << GetSessionData(at) << GetEffectUID(at) << qint32(entry->enabled ? 1 : 0);
+    }
+    auto* data = new QMimeData;
+    data->setData(kStyleProxyMime, bytes);
+    return data;
+}
+
+bool KLStyleProxy::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent)
+{
+    if (!data || action != Qt::MoveAction)
+        return false;
+    int target = parent.isValid() ? parent.row() : row;
+    if (target == -1)
+        target = d->effects.size();
+    QDataStream stream(data->data(kStyleProxyMime));
+    while (!stream.atEnd())
+    {
+        qint32 source = 0;
+        QByteArray effectData;
+        QString uid;
+        qint32 enabled = 0;
+        stream >> source >> effectData >> uid >> enabled;
+        // A record cut short is no record.
+        if (stream.status() != QDataStream::Ok)
+            break;
+        InsertEffect(target, uid, effectData, enabled != 0);
+        emit IndexMoved(source, target, uid, effectData, enabled != 0);
+        ++target;
+    }
+    return true;
+}
+
 void KLStyleProxy::AttachImage(KLSharedImage<Image>* image)
 {
-    d->attachedImage = image;
+    d->Attach(image, Private::AttachedRGBA);
+}
+
+void KLStyleProxy::AttachImage(KLSharedImage<CMYKImage>* image)
+{
+    d->Attach(image, Private::AttachedCMYK);
+}
+
+void KLStyleProxy::AttachImage(KLSharedImage<QImage>* image)
+{
+    d->Attach(image, Private::AttachedQImage);
 }
 
 void KLStyleProxy::DetachImage()
 {
+    if (!d->attachedImage)
+        return;
+    for (const Private::EffectEntry& entry : d->effects)
+    {
+        if (entry.attached && entry.adjustment)
+            entry.adjustment->DetachImage(entry.session);
+    }
     d->attachedImage = nullptr;
 }
 
-void KLStyleProxy::AttachedImageChanged(QRect)
+void KLStyleProxy::AttachedImageChanged(QRect rect)
 {
+    for (const Private::EffectEntry& entry : d->effects)
+    {
+        if (entry.attached && entry.adjustment)
+            entry.adjustment->AttachedImageChanged(entry.session, rect);
+    }
+}
+
+void KLStyleProxy::AddAttachment(const QModelIndex& index)
+{
+    Private::EffectEntry* entry = d->Entry(index);
+    if (!entry || entry->attached)
+        return;
+    d->HandAttachedImage(*entry);
+    entry->attached = true;
+}
+
+void KLStyleProxy::RemoveAttachment(const QModelIndex& index)
+{
+    Private::EffectEntry* entry = d->Entry(index);
+    if (!entry || !entry->attached)
+        return;
+    if (entry->adjustment)
+        entry->adjustment->DetachImage(entry->session);
+    entry->attached = false;
+}
+
+void KLStyleProxy::ClearAttachments()
+{
+    for (int row = 0; row < d->effects.size(); ++row)
+        RemoveAttachment(index(row, 0));
+}
+
+void KLStyleProxy::ProcessImage(QSharedPointer<QImage> image, const QSize& size)
+{
+    if (!image)
+        return;
+    if (d->busy)
+    {
+        d->pendingImage = image;
+        d->pendingSize = size;
+        return;
+    }
+    d->StartWorker(image, size);
+}
+
+bool KLStyleProxy::ProcessImage(Image& image, const QSize& size, const QRect& rect)
+{
+    return d->Process(image, size, rect, true);
+}
+
+bool KLStyleProxy::ProcessImage(QImage& image, const QSize& size, const QRect& rect)
+{
+    return d->Process(image, size, rect, false);
+}
+
+bool KLStyleProxy::ProcessImage(CMYKImage&, const QSize&, const QRect&)
+{
+    return true;
 }
 
 bool KLStyleProxy::CancelProcessing()
 {
+    QReadLocker locker(&d->jobsLock);
+    for (VNAdjustmentJob* job : qAsConst(d->runningJobs))
+        job->Cancel();
     return true;
 }
 
-// No effect is applied to images yet, so none counts.
 int KLStyleProxy::GetEffectiveEffectCount() const
 {
-    return 0;
+    return d->TakeSnapshot().size();
 }
 
 QRect KLStyleProxy::GetProcessingRectangle(const QRect& rect) const
 {
-    return rect;
+    QRect area = rect;
+    for (const auto& effect : d->TakeSnapshot())
+    {
+        if (effect.first && !effect.second.isEmpty())
+            area = effect.first->GetProcessingRectangle(effect.second, area);
+    }
+    return area;
 }
 
-bool KLStyleProxy::ProcessImage(Image&, const QSize&, const QRect&)
+bool KLStyleProxy::IsFilter() const
 {
-    return true;
+    return d->filter;
+}
+
+void KLStyleProxy::OnProcessImageReadyAt(int index)
+{
+    emit ImageReady(d->resultWatcher.resultAt(index));
+}
+
+void KLStyleProxy::OnProcessImageFinished()
+{
+    d->busy = false;
+    if (d->pendingImage)
+        d->StartWorker(d->pendingImage, d->pendingSize);
+}
+
+void KLStyleProxy::OnProgressRangeChanged(int minVal, int maxVal)
+{
+    d->progressMinimum = minVal;
+    d->progressMaximum = maxVal;
+}
+
+void KLStyleProxy::OnProgressChanged(int val)
+{
+    const int span = d->progressMaximum - d->progressMinimum;
+    const int base = d->jobNumber * 100;
+    emit JobValueChanged(span == 0 ? base : (val - d->progressMinimum) * 100 / span + base);
+}
+
+void KLStyleProxy::OnInternalRangeChanged(int minimum, int maximum)
+{
+    emit JobRangeChanged(minimum, maximum);
+}
+
+void KLStyleProxy::OnInternalJobNumberChanged(int number)
+{
+    d->jobNumber = number;
 }

@@ -2,11 +2,18 @@
 
 #include "KLStyleProxy.h"
 
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QReadWriteLock>
 #include <QtCore/QString>
+#include <QtCore/QVector>
 
 class KLStyle;
+class QThread;
 class VNAdjustment;
+class VNAdjustmentJob;
 
 class KLStyleProxy::Private
 {
@@ -23,6 +30,18 @@ public:
         bool enabled = false;
         bool attached = false;
         bool filter = false;
+    };
+
+    // The enabled effects at the start of a processing run, in stack order:
+    // each adjustment (may be null) with its session id (may be empty).
+    using Snapshot = QVector<QPair<VNAdjustment*, QString>>;
+
+    // Which KLSharedImage the attached picture is.
+    enum AttachedKind
+    {
+        AttachedRGBA = 0,
+        AttachedCMYK = 1,
+        AttachedQImage = 2
     };
 
     explicit Private(KLStyleProxy* owner)
@@ -42,11 +61,45 @@ public:
     // name and uid; a null style keeps them.
     void Load(const KLStyle* style);
     void UpdateFilterFlag();
+    // Sets an entry's enabled flag under the effects lock.
+    void SetEntryEnabled(EffectEntry& entry, bool enabled);
+
+    Snapshot TakeSnapshot() const;
+    // The pool worker: a copy of image through the snapshot's effects.
+    static QSharedPointer<QImage> Work(QSharedPointer<QImage> image, Snapshot snapshot, QSize size);
+    // Starts the pool worker on image and marks the proxy busy.
+    void StartWorker(const QSharedPointer<QImage>& image, const QSize& size);
+    // Hands the attached picture to the entry's session by its kind.
+    void HandAttachedImage(const EffectEntry& entry) const;
+    // Replaces the attached picture by image of kind; null detaches.
+    void Attach(void* image, int kind);
+    // The synchronous processing shared by the tiled and the QImage forms.
+    template <class Picture>
+    bool Process(Picture& image, const QSize& size, const QRect& rect, bool progress);
+    // Runs one effect, through a job when the adjustment makes one; false
+    // when the job was cancelled or failed.
+    template <class Picture>
+    bool RunEffect(VNAdjustment* adjustment, const QString& session, Picture& image, const QRect& rect,
+                   const QSize& size, bool progress);
 
     KLStyleProxy* owner;
+    // The effect list is changed on the GUI thread only, under this lock
+    // for writing; processing threads read it under the lock. It is never
+    // held across an adjustment call or a signal.
+    mutable QReadWriteLock effectsLock;
     QList<EffectEntry> effects;
+    QSharedPointer<QImage> pendingImage;
+    QSize pendingSize{-1, -1};
+    QFutureWatcher<QSharedPointer<QImage>> resultWatcher;
+    bool busy = false;
     QString styleName;
     QString styleUID;
-    KLSharedImage<KLStyleProxy::Image>* attachedImage = nullptr;
+    void* attachedImage = nullptr;
+    int attachedKind = AttachedRGBA;
+    QReadWriteLock jobsLock;
+    QMap<QThread*, VNAdjustmentJob*> runningJobs;
+    int progressMinimum = 0;
+    int progressMaximum = 0;
+    int jobNumber = 0;
     bool filter = false;
 };
