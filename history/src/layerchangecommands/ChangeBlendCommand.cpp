@@ -1,18 +1,19 @@
 #include "ChangeBlendCommand.h"
 
 #include "ChangeBlendModeCommandData.h"
-#include "KLDocumentInterface.h"
-#include "KLLayerOpsSupport.h"
+#include "KLDelayedValueSteps.h"
 
 namespace
 {
-const char* const kBlendCommandPath = "src\\layerchangecommands\\changeblendcommand";
-
-ChangeBlendModeCommandData* BlendData(KLDocumentInterface* document, KeloCommandData* data)
-{
-    return KLLayerOps::Checked<ChangeBlendModeCommandData>(
-        document, data, kBlendCommandPath, QStringLiteral("Error command. No Document or No CommandData."));
-}
+const KLLayerOps::DelayedValue<ChangeBlendModeCommandData, unsigned int> kBlendSteps{
+    &ChangeBlendModeCommandData::GetOldMode,
+    &ChangeBlendModeCommandData::GetNewMode,
+    &ChangeBlendModeCommandData::SetNewMode,
+    &ChangeBlendModeCommandData::GetLayerNumber,
+    &KLDocumentInterface::GetBlendingMode,
+    &KLDocumentInterface::SetBlendingMode,
+    "src\\layerchangecommands\\changeblendcommand",
+    "Error command. No Document or No CommandData."};
 } // namespace
 
 ChangeBlendCommand::ChangeBlendCommand(KLDocumentInterface* document)
@@ -30,13 +31,7 @@ void ChangeBlendCommand::BeginTransaction()
 
 void ChangeBlendCommand::EndTransaction(KeloCommandData* data)
 {
-    ChangeBlendModeCommandData* mode = BlendData(m_document, data);
-    if (!mode)
-        return;
-    unsigned int layer = 0;
-    if (mode->GetLayerNumber(layer))
-        mode->SetNewMode(m_document->GetBlendingMode(layer));
-    KLLayerOps::ShiftState(m_document, -1);
+    KLLayerOps::DelayedEnd(kBlendSteps, m_document, data);
 }
 
 void ChangeBlendCommand::RedoExecute(KeloCommandData* data)
@@ -51,12 +46,5 @@ void ChangeBlendCommand::UndoExecute(KeloCommandData* data)
 
 void ChangeBlendCommand::Apply(KeloCommandData* data, bool redo)
 {
-    ChangeBlendModeCommandData* mode = BlendData(m_document, data);
-    if (!mode)
-        return;
-    unsigned int value = 0;
-    unsigned int layer = 0;
-    if ((redo ? mode->GetNewMode(value) : mode->GetOldMode(value)) && mode->GetLayerNumber(layer))
-        m_document->SetBlendingMode(layer, value);
-    KLLayerOps::ShiftState(m_document, redo ? 1 : -1);
+    KLLayerOps::DelayedApply(kBlendSteps, m_document, data, redo);
 }

@@ -1,18 +1,21 @@
 #include "ChangeOpacityCommand.h"
 
 #include "ChangeOpacityCommandData.h"
-#include "KLDocumentInterface.h"
-#include "KLLayerOpsSupport.h"
+#include "KLDelayedValueSteps.h"
 
 namespace
 {
-const char* const kOpacityCommandPath = "src\\layerchangecommands\\changeopacitycommand";
-
-ChangeOpacityCommandData* OpacityData(KLDocumentInterface* document, KeloCommandData* data)
-{
-    return KLLayerOps::Checked<ChangeOpacityCommandData>(
-        document, data, kOpacityCommandPath, QStringLiteral("Command error. No Docuemnt or No CommandData."));
-}
+// The last opacity asked of the document may still wait for the parameter
+// thread; it is the one the layer ends with, so the commit takes it.
+const KLLayerOps::DelayedValue<ChangeOpacityCommandData, double> kOpacitySteps{
+    &ChangeOpacityCommandData::GetOldOpacity,
+    &ChangeOpacityCommandData::GetNewOpacity,
+    &ChangeOpacityCommandData::SetNewOpacity,
+    &ChangeOpacityCommandData::GetLayerNumber,
+    &KLDocumentInterface::GetRequestedOpacity,
+    &KLDocumentInterface::SetOpacity,
+    "src\\layerchangecommands\\changeopacitycommand",
+    "Command error. No Docuemnt or No CommandData."};
 } // namespace
 
 ChangeOpacityCommand::ChangeOpacityCommand(KLDocumentInterface* document)
@@ -30,15 +33,7 @@ void ChangeOpacityCommand::BeginTransaction()
 
 void ChangeOpacityCommand::EndTransaction(KeloCommandData* data)
 {
-    ChangeOpacityCommandData* opacity = OpacityData(m_document, data);
-    if (!opacity)
-        return;
-    unsigned int layer = 0;
-    // The last value asked of the document may still wait for the parameter
-    // thread; it is the one the layer ends with.
-    if (opacity->GetLayerNumber(layer))
-        opacity->SetNewOpacity(m_document->GetRequestedOpacity(layer));
-    KLLayerOps::ShiftState(m_document, -1);
+    KLLayerOps::DelayedEnd(kOpacitySteps, m_document, data);
 }
 
 void ChangeOpacityCommand::RedoExecute(KeloCommandData* data)
@@ -53,12 +48,5 @@ void ChangeOpacityCommand::UndoExecute(KeloCommandData* data)
 
 void ChangeOpacityCommand::Apply(KeloCommandData* data, bool redo)
 {
-    ChangeOpacityCommandData* opacity = OpacityData(m_document, data);
-    if (!opacity)
-        return;
-    double value = 0.0;
-    unsigned int layer = 0;
-    if ((redo ? opacity->GetNewOpacity(value) : opacity->GetOldOpacity(value)) && opacity->GetLayerNumber(layer))
-        m_document->SetOpacity(layer, value);
-    KLLayerOps::ShiftState(m_document, redo ? 1 : -1);
+    KLLayerOps::DelayedApply(kOpacitySteps, m_document, data, redo);
 }
