@@ -1,14 +1,18 @@
 // The style proxy's effect stack: insertion with clamped rows and refused
 // uids, sessions opened with the effect's data, removal of clipped ranges,
 // enabled flags with their signals, parameter changes, style name and uid,
-// and loading from and saving to a style.
+// loading from and saving to a style, drag and drop of effects, and the
+// attached picture handed to chosen effects.
 
 #include "KLStyle.h"
+#include "KLSharedImage.h"
 #include "KLStyleProxy.h"
 #include "TestAdjustment.h"
 #include "VNAdjustmentManager.h"
 
+#include <QtCore/QMimeData>
 #include <QtCore/QRegularExpression>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
 #include <memory>
@@ -40,7 +44,30 @@ public:
         return id;
     }
 
+    // The attachment calls, as "<call> <session>".
+    void AttachImage(const QString& session, KLSharedImage<QImage>*) override { calls << "qimage " + session; }
+    void AttachImage(const QString& session, KLImage<KLCMYKA, 128, 64>*, const Image*, const QPoint&, bool) override
+    {
+        calls << "cmyk " + session;
+    }
+    void AttachImage(const QString& session, Image* image, const Image* mask, const QPoint& offset,
+                     bool reveal) override
+    {
+        calls << QStringLiteral("rgba %1%2").arg(session, reveal && !mask && offset.isNull() ? "" : " odd");
+        TestAdjustment::AttachImage(session, image, mask, offset, reveal);
+    }
+    void DetachImage(const QString& session) override
+    {
+        calls << "detach " + session;
+        TestAdjustment::DetachImage(session);
+    }
+    void AttachedImageChanged(const QString& session, const QRect& rect) override
+    {
+        calls << QStringLiteral("changed %1 %2").arg(session).arg(rect.width());
+    }
+
     QString uid;
+    QStringList calls;
 };
 
 // The registry with a tone adjustment, a filter and an adjustment that no
@@ -67,6 +94,34 @@ QStringList ProxyRows(const KLStyleProxy& proxy)
     for (int row = 0; row < proxy.rowCount(); ++row)
         rows << QString::fromLatin1(proxy.GetSessionData(proxy.index(row, 0)));
     return rows;
+}
+
+// The item model tester's findings while it lives.
+struct ProxyTesterFindings
+{
+    ProxyTesterFindings()
+    {
+        current = this;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && QByteArray(context.category) == "qt.modeltest")
+                current->seen << text;
+            else
+                current->previous(type, context, text);
+        });
+    }
+    ~ProxyTesterFindings() { qInstallMessageHandler(previous); }
+
+    static ProxyTesterFindings* current;
+    QtMessageHandler previous = nullptr;
+    QStringList seen;
+};
+
+ProxyTesterFindings* ProxyTesterFindings::current = nullptr;
+
+// One drag record as the proxy writes it.
+void ProxyRecord(QDataStream& stream, qint32 row, const QByteArray& data, const QString& uid, qint32 enabled)
+{
+    stream << row << data << uid << enabled;
 }
 
 // A proxy holding the tone adjustment with data "a", "b", ... per row.
@@ -287,6 +342,236 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(proxy.GetStyleName(), QStringLiteral("Film"));
         QCOMPARE(registry.tone.sessions.size() + registry.blur.sessions.size(), 0);
+    }
+
+    void underModelTester()
+    {
+        ProxyRegistry registry;
+        std::unique_ptr<KLStyleProxy> proxy = ProxyWith(3);
+        // The root index is selectable, enabled and a drag source as well as
+        // a drop target, where the tester expects a drop target alone; every
+        // other finding of the tester fails the test.
+        ProxyTesterFindings findings;
+        {
+            QAbstractItemModelTester tester(proxy.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
+            QVERIFY(proxy->InsertEffect(-5, kProxyBlur, "x", true));
+            QVERIFY(proxy->InsertEffect(100, kProxyTone, "y", true));
+            QVERIFY(proxy->removeRows(-1, 3));
+            QVERIFY(proxy->removeRows(proxy->rowCount(), 1));
+            QVERIFY(proxy->setData(proxy->index(0, 0), int(Qt::Unchecked), Qt::CheckStateRole));
+            KLStyle style(QStringLiteral("Film"), QStringLiteral("{film}"), nullptr, nullptr);
+            style.AppendEffect(kProxyTone, "t", true);
+            style.AppendEffect(QStringLiteral("{unknown}"), "u", true);
+            proxy->LoadFromStyle(&style);
+            QCOMPARE(proxy->rowCount(), 1);
+            proxy->LoadFromStyle(nullptr);
+            QCOMPARE(proxy->rowCount(), 0);
+        }
+        QVERIFY(!findings.seen.isEmpty());
+        for (const QString& finding : findings.seen)
+            QVERIFY2(finding.contains(QStringLiteral("flags == Qt::ItemIsDropEnabled || flags == 0")), qPrintable(finding));
+    }
+
+    // A style read back with an effect no adjustment takes keeps the others.
+    void styleRoundTrip()
+    {
+        ProxyRegistry registry;
+        KLStyle style(QStringLiteral("Film"), QStringLiteral("{film}"), nullptr, nullptr);
+        style.AppendEffect(kProxyBlur, "b", false);
+        style.AppendEffect(QStringLiteral("{unknown}"), "u", true);
+        style.AppendEffect(kProxyTone, "t", true);
+        KLStyleProxy proxy(&style, nullptr);
+        KLStyle saved(QString(), QString(), nullptr, nullptr);
+        proxy.SaveToStyle(saved);
+        QCOMPARE(saved.GetEffectCount(), 2);
+        QCOMPARE(saved.EffectAt(0), kProxyBlur);
+        QCOMPARE(saved.DataAt(0), QByteArray("b"));
+        QVERIFY(!saved.IsEnabled(0));
+        QCOMPARE(saved.EffectAt(1), kProxyTone);
+        QCOMPARE(saved.DataAt(1), QByteArray("t"));
+        QVERIFY(saved.IsEnabled(1));
+        KLStyleProxy again(&saved, nullptr);
+        QCOMPARE(ProxyRows(again), (QStringList{"b", "t"}));
+    }
+
+    // The check state recomputes the filter flag as SetEnabled does.
+    void filterFlag()
+    {
+        ProxyRegistry registry;
+        KLStyleProxy proxy(nullptr, nullptr);
+        QVERIFY(proxy.AddEffect(kProxyTone, "a", true));
+        QVERIFY(!proxy.IsFilter());
+        QVERIFY(proxy.AddEffect(kProxyBlur, "b", true));
+        QVERIFY(proxy.IsFilter());
+        QVERIFY(proxy.setData(proxy.index(1, 0), int(Qt::Unchecked), Qt::CheckStateRole));
+        QVERIFY(!proxy.IsFilter());
+        proxy.SetEnabled(proxy.index(1, 0), true);
+        QVERIFY(proxy.IsFilter());
+        QVERIFY(proxy.removeRows(1, 1));
+        QVERIFY(!proxy.IsFilter());
+    }
+
+    // The adjustment releasing a session itself takes the proxy's triggers
+    // with it; a later data change of the effect and the proxy's end touch
+    // nothing that went.
+    void sessionReleasedByAdjustment()
+    {
+        ProxyRegistry registry;
+        std::unique_ptr<KLStyleProxy> proxy = ProxyWith(2);
+        const QString first = registry.tone.sessions.firstKey();
+        QCOMPARE(registry.tone.sessions[first].change.size(), 1);
+        QVERIFY(registry.tone.ReleaseSession(first));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(proxy->GetSessionData(proxy->index(0, 0)).isEmpty());
+        QSignalSpy changed(proxy.get(), &KLStyleProxy::ModelChanged);
+        QVERIFY(proxy->SetSessionData(proxy->index(1, 0), "new"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(proxy->findChildren<QObject*>().size(), 2);
+        proxy.reset();
+        QVERIFY(registry.tone.sessions.isEmpty());
+    }
+
+    void mimeData()
+    {
+        ProxyRegistry registry;
+        std::unique_ptr<KLStyleProxy> proxy = ProxyWith(3);
+        proxy->SetEnabled(proxy->index(2, 0), false);
+        QByteArray expected;
+        QDataStream stream(&expected, QIODevice::WriteOnly);
+        ProxyRecord(stream, 2, "c", kProxyTone, 0);
+        ProxyRecord(stream, 0, "a", kProxyTone, 1);
+        std::unique_ptr<QMimeData> data(
+            proxy->mimeData({proxy->index(2, 0), QModelIndex(), proxy->index(0, 0)}));
+        QCOMPARE(data->formats(), QStringList{QStringLiteral("KLStyleProxy/effect")});
+        QCOMPARE(data->data(QStringLiteral("KLStyleProxy/effect")), expected);
+    }
+
+    void drop_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("parentRow");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("destinations");
+        const int move = Qt::MoveAction;
+        QTest::newRow("on row 1") << 1 << -1 << move << 0 << true << QStringList{"a", "x", "y", "b", "c"}
+                                  << QList<int>{1, 2, 3};
+        QTest::newRow("at the end") << -1 << -1 << move << 0 << true << QStringList{"a", "b", "c", "x", "y"}
+                                    << QList<int>{3, 4, 5};
+        QTest::newRow("past the end") << 10 << -1 << move << 0 << true << QStringList{"a", "b", "c", "x", "y"}
+                                      << QList<int>{10, 11, 12};
+        QTest::newRow("on a parent") << 2 << 0 << move << 0 << true << QStringList{"x", "y", "a", "b", "c"}
+                                     << QList<int>{0, 1, 2};
+        QTest::newRow("copy action") << 1 << -1 << int(Qt::CopyAction) << 0 << false
+                                     << QStringList{"a", "b", "c"} << QList<int>{};
+        QTest::newRow("cut inside the last record") << 1 << -1 << move << 3 << true
+                                                    << QStringList{"a", "x", "y", "b", "c"} << QList<int>{1, 2};
+    }
+
+    // Two accepted records and one whose uid no style can hold, which is
+    // announced all the same.
+    void drop()
+    {
+        QFETCH(int, row);
+        QFETCH(int, parentRow);
+        QFETCH(int, action);
+        QFETCH(int, cut);
+        QFETCH(bool, result);
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, destinations);
+        ProxyRegistry registry;
+        std::unique_ptr<KLStyleProxy> proxy = ProxyWith(3);
+        QByteArray payload;
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        ProxyRecord(stream, 4, "x", kProxyTone, 1);
+        ProxyRecord(stream, 5, "y", kProxyBlur, 0);
+        ProxyRecord(stream, 6, "z", kProxyPlain, 1);
+        payload.chop(cut);
+        QMimeData data;
+        data.setData(QStringLiteral("KLStyleProxy/effect"), payload);
+        QSignalSpy moved(proxy.get(), &KLStyleProxy::IndexMoved);
+        QCOMPARE(proxy->dropMimeData(&data, Qt::DropAction(action), row, 0, proxy->index(parentRow, 0)), result);
+        QCOMPARE(ProxyRows(*proxy), rows);
+        QList<int> announced;
+        for (const QList<QVariant>& signal : moved)
+            announced << signal.at(1).toInt();
+        QCOMPARE(announced, destinations);
+        if (moved.isEmpty())
+            return;
+        QCOMPARE(moved.at(0), (QVariantList{4, destinations.at(0), kProxyTone, QByteArray("x"), true}));
+        QCOMPARE(moved.at(1), (QVariantList{5, destinations.at(1), kProxyBlur, QByteArray("y"), false}));
+        const QModelIndex dropped = proxy->index(rows.indexOf("y"), 0);
+        QVERIFY(!proxy->IsEnabled(dropped));
+        QVERIFY(proxy->IsSesstionStarted(dropped));
+    }
+
+    void attachments_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("calls");
+        // s1..s3 are the sessions of rows 0..2; "A<k>" attaches row k, "R<k>"
+        // removes it, "I<kind>" attaches a picture, "D" detaches it, "C"
+        // announces a change, "X" clears all attachments, "N" attaches none.
+        QTest::newRow("attach rows, then a picture") << "A0 A2 I0" << QStringList{"rgba s1", "rgba s3"};
+        QTest::newRow("picture first") << "I1 A1 A1" << QStringList{"cmyk s2"};
+        QTest::newRow("QImage picture") << "I2 A0" << QStringList{"qimage s1"};
+        QTest::newRow("same picture again") << "A0 I0 I0" << QStringList{"rgba s1"};
+        QTest::newRow("changes reach attached rows") << "A1 C" << QStringList{"changed s2 7"};
+        QTest::newRow("detach") << "I0 A0 A1 D D" << QStringList{"rgba s1", "rgba s2", "detach s1", "detach s2"};
+        QTest::newRow("attach none") << "I0 A2 N" << QStringList{"rgba s3", "detach s3"};
+        QTest::newRow("remove") << "I0 A0 R0 R0 R1" << QStringList{"rgba s1", "detach s1"};
+        QTest::newRow("clear") << "I0 A0 A2 X C" << QStringList{"rgba s1", "rgba s3", "detach s1", "detach s3"};
+    }
+
+    void attachments()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, calls);
+        ProxyRegistry registry;
+        {
+            std::unique_ptr<KLStyleProxy> proxy = ProxyWith(3);
+            KLSharedImage<KLStyleProxy::Image> rgba;
+            KLSharedImage<KLStyleProxy::CMYKImage> cmyk;
+            KLSharedImage<QImage> picture;
+            for (const QString& step : steps.split(' '))
+            {
+                const int arg = step.mid(1).toInt();
+                switch (step.at(0).toLatin1())
+                {
+                case 'A':
+                    proxy->AddAttachment(proxy->index(arg, 0));
+                    break;
+                case 'R':
+                    proxy->RemoveAttachment(proxy->index(arg, 0));
+                    break;
+                case 'I':
+                    if (arg == 0)
+                        proxy->AttachImage(&rgba);
+                    else if (arg == 1)
+                        proxy->AttachImage(&cmyk);
+                    else
+                        proxy->AttachImage(&picture);
+                    break;
+                case 'D':
+                    proxy->DetachImage();
+                    break;
+                case 'N':
+                    proxy->AttachImage(static_cast<KLSharedImage<KLStyleProxy::Image>*>(nullptr));
+                    break;
+                case 'C':
+                    proxy->AttachedImageChanged(QRect(0, 0, 7, 7));
+                    break;
+                default:
+                    proxy->ClearAttachments();
+                    break;
+                }
+            }
+            QStringList seen = registry.tone.calls;
+            seen.replaceInStrings(kProxyTone + "-", "s");
+            QCOMPARE(seen, calls);
+        }
     }
 };
 
