@@ -33,6 +33,7 @@ KLPath ReadBlocksPath(const QByteArray& data)
 {
     KLPath path;
     QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_15);
     quint32 count = 0;
     stream >> count;
     for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
@@ -261,6 +262,7 @@ bool VNInternalReadProcessor::ReadSamplesBlock(QIODevice* device)
     if (!model || data.isEmpty())
         return true;
     QDataStream stream(data);
+    stream.setVersion(QDataStream::Qt_5_15);
     while (!stream.atEnd())
     {
         QPoint point;

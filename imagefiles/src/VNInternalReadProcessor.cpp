@@ -322,6 +322,7 @@ void VNInternalReadProcessor::Read()
 void VNInternalReadProcessorPrivate::ApplyStyle(const QByteArray& bytes)
 {
     QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_15);
     qint32 version = 0;
     stream >> version;
     if (stream.status() != QDataStream::Ok)

@@ -341,6 +341,7 @@ bool VNInternalWriteProcessor::WritePaths(QIODevice* target)
         QByteArray data;
         {
             QDataStream stream(&data, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_5_15);
             stream << model->GetPath(row);
         }
         VNInternalPathHeader record;
@@ -361,6 +362,7 @@ bool VNInternalWriteProcessor::WriteSamples(QIODevice* target)
     QByteArray data;
     {
         QDataStream stream(&data, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_5_15);
         for (int row = 0; row < rows; ++row)
             stream << model->GetPoint(row) << qint32(model->GetSampleRadius(row))
                    << qint8(model->GetDisplayFormat(row));

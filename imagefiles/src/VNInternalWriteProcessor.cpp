@@ -328,6 +328,7 @@ QByteArray VNInternalWriteProcessorPrivate::MakeStyleData() const
     proxy->SaveToStyle(style);
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_15);
     stream << qint32(1) << style.GetName() << style.GetUID() << qint8(document->GetStyleState() ? 1 : 0)
            << style.Serialize();
     return data;
