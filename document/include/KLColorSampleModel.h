@@ -43,6 +43,11 @@ public:
     bool GetSampleRadius(int row, int& radius) const;
     SampleFormat GetDisplayFormat(int row) const;
     bool GetDisplayFormat(int row, SampleFormat& format) const;
+    // The average of the composite around the sample, computed again only
+    // after a move or a composite change; fails for a row without a sample
+    // and while no document is bound.
+    QColor GetColor(int row) const;
+    bool GetColor(int row, QColor& colour) const;
 
     // A new stale sample at row (appended at the row count) with radius 0
     // and display format 0; colour is only a placeholder. A row outside
@@ -68,14 +73,16 @@ private slots:
 private:
     friend class KLDocumentFactory;
 
-    // Attaches the model to its document; binding the same document again
-    // does nothing.
+    // Attaches the model to its document (null: to none); binding the same
+    // document again does nothing.
     void Bind(KLDocumentInterface* document);
     void FollowComposition(bool styled);
     // The sample's item, or null.
     QStandardItem* Sample(int row) const;
     // The item of row, or throws std::out_of_range with message.
     QStandardItem* SampleOrThrow(int row, const char* message) const;
+    // The sample's colour, averaged again when it is stale.
+    QColor FreshColor(QStandardItem* sample) const;
 
     KLDocumentInterface* m_document = nullptr;
     bool m_styled = false;

@@ -1,5 +1,6 @@
 #include "KLColorSampleModel.h"
 
+#include "KLColorInfoHelper.h"
 #include "KLDocumentInterface.h"
 
 #include <stdexcept>
@@ -11,11 +12,14 @@ KLColorSampleModel::KLColorSampleModel(QObject* parent)
 
 void KLColorSampleModel::Bind(KLDocumentInterface* document)
 {
-    if (!document || document == m_document)
+    if (document == m_document)
         return;
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
+    m_styled = false;
+    if (!document)
+        return;
     connect(document, &KLDocumentInterface::StyleStateChanged, this, &KLColorSampleModel::OnStyleStateChanged);
     FollowComposition(document->GetStyleState());
 }
@@ -106,6 +110,36 @@ bool KLColorSampleModel::GetDisplayFormat(int row, SampleFormat& format) const
     if (sample)
         format = SampleFormat(sample->data(Qt::DisplayRole).toInt());
     return sample != nullptr;
+}
+
+QColor KLColorSampleModel::FreshColor(QStandardItem* sample) const
+{
+    if (sample->data(SampleStaleRole).toBool())
+    {
+        const QColor colour = KLColorInfoHelper::AverageColor(m_document, 0, sample->data(SamplePointRole).toPoint(),
+                                                              sample->data(SampleRadiusRole).toInt());
+        sample->setData(colour, SampleColorRole);
+        sample->setData(false, SampleStaleRole);
+    }
+    return sample->data(SampleColorRole).value<QColor>();
+}
+
+QColor KLColorSampleModel::GetColor(int row) const
+{
+    static const char* const message = "KLColorSampleModel::GetColor(int index)";
+    QStandardItem* sample = SampleOrThrow(row, message);
+    if (!m_document)
+        throw std::out_of_range(message);
+    return FreshColor(sample);
+}
+
+bool KLColorSampleModel::GetColor(int row, QColor& colour) const
+{
+    QStandardItem* sample = Sample(row);
+    if (!sample || !m_document)
+        return false;
+    colour = FreshColor(sample);
+    return true;
 }
 
 void KLColorSampleModel::InsertPoint(int row, const QPoint& point, const QColor& colour)

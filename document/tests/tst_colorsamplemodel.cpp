@@ -1,9 +1,10 @@
 // The colour sample model's rows: insertion, queries that throw or answer
 // false for a missing row, moves that mark the colour stale, radius and
-// display format, removal, and composite changes announced once per fresh
-// sample.
+// display format, removal, composite changes announced once per fresh
+// sample, and colours averaged over a real composite.
 
 #include "DocumentFixture.h"
+#include "KLColorInfoHelper.h"
 #include "KLColorSampleModel.h"
 
 #include <QtTest/QSignalSpy>
@@ -23,6 +24,22 @@ bool SampleStale(const KLColorSampleModel& model, int row)
 void SampleFresh(KLColorSampleModel& model, int row)
 {
     model.item(row, 0)->setData(false, KLColorSampleModel::SampleStaleRole);
+}
+
+// A document of 20 x 20 whose top-left 10 x 10 holds colour and the rest is
+// transparent, once its composite shows it.
+KLDocumentInterface* SampleDocument(DocumentFixture& fixture, quint32 colour)
+{
+    KLDocumentInterface* document = fixture.Create();
+    document->SetSize(QSize(20, 20));
+    DocumentFixture::Image layer = DocumentFixture::Filled(QSize(20, 20), 0);
+    for (int y = 0; y < 10; ++y)
+    {
+        for (int x = 0; x < 10; ++x)
+            layer.SetColor(x, y, KLRGBA32i(colour));
+    }
+    document->AddLayer(QStringLiteral("Layer"), layer);
+    return document;
 }
 } // namespace
 
@@ -165,6 +182,92 @@ private slots:
         QCOMPARE(colours.count(), 1);
         QCOMPARE(colours.at(0).at(0).toInt(), 1);
         QVERIFY(SampleStale(*model, 1));
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("inside") << QPoint(4, 4) << 2 << QColor(0x11, 0x22, 0x33, 255);
+        QTest::newRow("transparent area") << QPoint(15, 15) << 1 << QColor(0, 0, 0, 0);
+        QTest::newRow("outside the canvas") << QPoint(40, 40) << 0 << QColor(0, 0, 0, 0);
+        QTest::newRow("on the edge") << QPoint(9, 9) << 0 << QColor(0x11, 0x22, 0x33, 255);
+    }
+
+    // The colour given at insertion is a placeholder: the first read
+    // averages the composite and caches it.
+    void colours()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(int, radius);
+        QFETCH(QColor, expected);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = SampleDocument(fixture, 0xFF112233u);
+        KLColorSampleModel* model = document->GetColorSamples();
+        model->InsertPoint(0, point, Qt::magenta);
+        QVERIFY(model->SetSampleRadius(0, radius));
+        QTRY_COMPARE(model->GetColor(0), expected);
+        QVERIFY(!SampleStale(*model, 0));
+        QColor colour;
+        QVERIFY(model->GetColor(0, colour));
+        QCOMPARE(colour, expected);
+        QCOMPARE(model->item(0, 0)->data(KLColorSampleModel::SampleColorRole).value<QColor>(), expected);
+    }
+
+    // A cached colour stays through radius changes until the point moves or
+    // the followed composition changes.
+    void cachedColour()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = SampleDocument(fixture, 0xFF112233u);
+        KLColorSampleModel* model = document->GetColorSamples();
+        // Wait for the composite; what follows runs without the event loop,
+        // so no composition change comes between.
+        QTRY_COMPARE(KLColorInfoHelper::AverageColor(document, 0, QPoint(4, 4), 0), QColor(0x11, 0x22, 0x33, 255));
+        model->InsertPoint(0, QPoint(10, 5), QColor());
+        QCOMPARE(model->GetColor(0), QColor(0, 0, 0, 0));
+        QVERIFY(model->SetSampleRadius(0, 1));
+        QCOMPARE(model->GetColor(0), QColor(0, 0, 0, 0));
+        QVERIFY(model->SetPoint(0, QPoint(9, 5)));
+        const QColor inside = model->GetColor(0);
+        QVERIFY(inside != QColor(0, 0, 0, 0));
+        QVERIFY(model->SetSampleRadius(0, 0));
+        QCOMPARE(model->GetColor(0), inside);
+
+        // The style is on: only styled composition changes count.
+        QVERIFY(document->GetStyleState());
+        QSignalSpy changed(model, &KLColorSampleModel::SampleColorChanged);
+        emit document->CompositionChanged(QRect());
+        QCOMPARE(changed.count(), 0);
+        emit document->StyledCompositionChanged(QRect());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model->GetColor(0), QColor(0x11, 0x22, 0x33, 255));
+    }
+
+    void unbound()
+    {
+        KLColorSampleModel model;
+        model.InsertPoint(0, QPoint(1, 1), Qt::red);
+        QString thrown;
+        try
+        {
+            model.GetColor(0);
+        }
+        catch (const std::out_of_range& e)
+        {
+            thrown = QString::fromLatin1(e.what());
+        }
+        QCOMPARE(thrown, QStringLiteral("KLColorSampleModel::GetColor(int index)"));
+        QColor colour(Qt::blue);
+        QVERIFY(!model.GetColor(0, colour));
+        QCOMPARE(colour, QColor(Qt::blue));
+        QVERIFY(SampleStale(model, 0));
+
+        DocumentFixture fixture;
+        KLDocumentInterface* document = SampleDocument(fixture, 0xFF112233u);
+        QVERIFY(!document->GetColorSamples()->GetColor(3, colour));
+        QVERIFY_EXCEPTION_THROWN(document->GetColorSamples()->GetColor(3), std::out_of_range);
     }
 };
 
