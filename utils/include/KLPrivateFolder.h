@@ -14,7 +14,8 @@ class UTILS_EXPORT KLPrivateFolder
 {
 public:
     // The folder base + "/VarnexLabs-<uid>" + "/" + each level, made where
-    // missing; an empty string when a level cannot be made or is not ours.
+    // missing; an empty string when the base is empty or a level cannot be
+    // made or is not ours.
     static QString Prepare(const QString& base, const QStringList& levels = QStringList());
     // The folder of temporary files: base + "/VarnexLabs-<uid>/Varnex/tmp".
     static QString PrepareTemporary(const QString& base);

@@ -28,6 +28,10 @@ bool MakePrivateLevel(const QString& path)
 
 QString KLPrivateFolder::Prepare(const QString& base, const QStringList& levels)
 {
+    // Qt answers an empty temporary path when TMPDIR names no folder; the
+    // private folder then never lands in the working folder instead.
+    if (base.isEmpty())
+        return QString();
     QString path = QDir(base).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
     if (!MakePrivateLevel(path))
         return QString();

@@ -20,10 +20,7 @@ namespace VNInternalTemporaryFile
 {
 QString Create(const char* logSource)
 {
-    // Qt answers an empty path for a temporary folder that is not one; the
-    // files never go to the working folder instead.
-    const QString base = QDir::tempPath();
-    const QString folder = base.isEmpty() ? QString() : KLPrivateFolder::PrepareTemporary(base);
+    const QString folder = KLPrivateFolder::PrepareTemporary(QDir::tempPath());
     if (folder.isEmpty())
     {
         KL_LOG_ERROR(logSource, QStringLiteral("Temporary folder error."));
