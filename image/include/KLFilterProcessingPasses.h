@@ -163,21 +163,29 @@ public:
     }
 
 private:
+    // The rows of the tile in bands of RowsPerTask, one pool task a band:
+    // a task of a single short row would cost more to hand out than to do.
     void MapRows(KLRGBA32i* tile, const QRect& local, const QPoint& origin) const
     {
-        std::vector<int> rows(size_t(local.height()));
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = local.top() + int(i);
+        std::vector<int> bands;
+        for (int y = local.top(); y <= local.bottom(); y += RowsPerTask)
+            bands.push_back(y);
         const Operation& operation = m_operation;
         const int left = local.left();
         const int right = local.right();
-        QtConcurrent::blockingMap(rows, [&operation, tile, left, right, origin](int y) {
-            KLRGBA32i* line = tile + y * TileSide;
-            const int imageY = origin.y() + y;
-            for (int x = left; x <= right; ++x)
-                operation(origin.x() + x, imageY, line[x]);
+        const int bottom = local.bottom();
+        QtConcurrent::blockingMap(bands, [&operation, tile, left, right, bottom, origin](int first) {
+            for (int y = first, end = std::min(first + RowsPerTask - 1, bottom); y <= end; ++y)
+            {
+                KLRGBA32i* line = tile + y * TileSide;
+                const int imageY = origin.y() + y;
+                for (int x = left; x <= right; ++x)
+                    operation(origin.x() + x, imageY, line[x]);
+            }
         });
     }
+
+    static constexpr int RowsPerTask = 16;
 
     Image* m_image;
     Operation m_operation;
