@@ -6,7 +6,9 @@
 
 #include <QtCore/QList>
 
-namespace
+// The records are members of the data classes' private values, so they
+// need a name that links outside this file.
+namespace KLStyleModelRecords
 {
 struct StyleModelEffect
 {
@@ -16,6 +18,12 @@ struct StyleModelEffect
 };
 
 using StyleModelEffects = QList<StyleModelEffect>;
+} // namespace KLStyleModelRecords
+
+namespace
+{
+using KLStyleModelRecords::StyleModelEffect;
+using KLStyleModelRecords::StyleModelEffects;
 
 // The count, then per effect its id (when withUid), bytes and flag as an
 // int; stops at the first failed write.
@@ -61,8 +69,8 @@ const StyleModelEffect* StyleModelAt(const StyleModelEffects* effects, int index
 
 struct KLStyleChangeModelCommandData::Values
 {
-    StyleModelEffects undoEffects;
-    StyleModelEffects redoEffects;
+    KLStyleModelRecords::StyleModelEffects undoEffects;
+    KLStyleModelRecords::StyleModelEffects redoEffects;
     QString undoName;
     QString undoUID;
     QString redoName;
@@ -71,8 +79,8 @@ struct KLStyleChangeModelCommandData::Values
 
 struct KLStyleChangeModelParamsCommandData::Values
 {
-    StyleModelEffects undoEffects;
-    StyleModelEffects redoEffects;
+    KLStyleModelRecords::StyleModelEffects undoEffects;
+    KLStyleModelRecords::StyleModelEffects redoEffects;
 };
 
 KLStyleChangeModelCommandData::KLStyleChangeModelCommandData() = default;
