@@ -1,6 +1,7 @@
 #include "VNImageFilesRAWReader.h"
 
 #include "VNCMSProfile.h"
+#include "VNImageFilesRAWReadProcessor.h"
 
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QSize>
@@ -58,9 +59,9 @@ void VNImageFilesRAWReader::Cancel()
 {
 }
 
-QSize VNImageFilesRAWReader::GetImageSize(const QString&)
+QSize VNImageFilesRAWReader::GetImageSize(const QString& fileName)
 {
-    return QSize(-1, -1);
+    return ReadRawImageSize(fileName);
 }
 
 QImage VNImageFilesRAWReader::ReadThumbnail(const QString&)

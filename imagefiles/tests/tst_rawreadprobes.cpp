@@ -1,0 +1,76 @@
+// The raw reads without a development: the image size and the EXIF list of
+// files that LibRaw cannot open, directly and through the raw reader.
+
+#include "ImageFilesTestSupport.h"
+#include "VNImageFilesRAWReadProcessor.h"
+#include "VNImageFilesRAWReader.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <libraw/libraw.h>
+
+class TestRawReadProbes : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        ImageFilesTest::InitEnvironment();
+    }
+
+    void cleanupTestCase() { ImageFilesTest::ReleaseEnvironment(); }
+
+    // Files that cannot be opened: no size, no EXIF list, and the LibRaw
+    // code in the log.
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<int>("code");
+        QTest::newRow("missing") << QByteArray() << false << int(LIBRAW_IO_ERROR);
+        // Too short to hold a header: LibRaw's stream ends early.
+        QTest::newRow("empty") << QByteArray() << true << int(LIBRAW_IO_ERROR);
+        QTest::newRow("six bytes of text") << QByteArray("abcdef") << true << int(LIBRAW_IO_ERROR);
+        QTest::newRow("4 KB of text") << QByteArray(4096, 'x') << true << int(LIBRAW_FILE_UNSUPPORTED);
+        QTest::newRow("TIFF header only") << QByteArray("II*\0\x08\0\0\0", 8) << true << int(LIBRAW_IO_ERROR);
+    }
+
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, create);
+        QFETCH(int, code);
+        const QString path = Path(QStringLiteral("%1.nef").arg(QTest::currentDataTag()));
+        if (create)
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        const QRegularExpression line(
+            QStringLiteral("file=\"src\\\\VNImageFilesRAWReadProcessor\"\\. LIBRAW ERROR CODE = %1$").arg(code));
+        QTest::ignoreMessage(QtDebugMsg, line);
+        QCOMPARE(ReadRawImageSize(path), QSize(-1, -1));
+        QTest::ignoreMessage(QtDebugMsg, line);
+        QVERIFY(ReadRawExif(path).isEmpty());
+
+        // The reader reports the same size and leaves its last error alone.
+        VNImageFilesRAWReader reader;
+        QTest::ignoreMessage(QtDebugMsg, line);
+        QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(reader.CanRead(path));
+    }
+};
+
+VARNEX_TEST_MAIN(TestRawReadProbes)
+#include "tst_rawreadprobes.moc"
