@@ -18,7 +18,8 @@ QByteArray SessionData(const Fields&... fields)
     QByteArray data;
     QDataStream stream(&data, QIODevice::WriteOnly);
     stream << sessionId;
-    static_cast<void>((stream << ... << fields));
+    if constexpr (sizeof...(fields) > 0)
+        (stream << ... << fields);
     return data;
 }
 
