@@ -285,6 +285,8 @@ KLStyleProxy::KLStyleProxy(KLStyle* style, QObject* parent)
     : QAbstractItemModel(parent)
     , d(new Private(this))
 {
+    // Listeners on other threads receive ImageReady through queued calls.
+    qRegisterMetaType<QSharedPointer<QImage>>();
     connect(&d->resultWatcher, &QFutureWatcher<QSharedPointer<QImage>>::resultReadyAt, this,
             &KLStyleProxy::OnProcessImageReadyAt);
     connect(&d->resultWatcher, &QFutureWatcher<QSharedPointer<QImage>>::finished, this,
