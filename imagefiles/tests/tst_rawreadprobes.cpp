@@ -1,6 +1,7 @@
 // The raw reads without a development: the image size and the EXIF list of
 // files that LibRaw cannot open, directly and through the raw reader.
 
+#include "DngTestWriter.h"
 #include "ImageFilesTestSupport.h"
 #include "VNImageFilesRAWReadProcessor.h"
 #include "VNImageFilesRAWReader.h"
@@ -69,6 +70,31 @@ private slots:
         QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
         QCOMPARE(reader.GetLastError(), 0);
         QVERIFY(reader.CanRead(path));
+    }
+
+    // The size stays in the sensor's orientation whichever way the camera
+    // was turned; a file without a preview has no EXIF list.
+    void sizeUnswapped_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("1") << 1;
+        QTest::newRow("3") << 3;
+        QTest::newRow("6") << 6;
+        QTest::newRow("8") << 8;
+    }
+
+    void sizeUnswapped()
+    {
+        QFETCH(int, orientation);
+        DngTest::Mosaic mosaic;
+        mosaic.width = 64;
+        mosaic.height = 48;
+        mosaic.orientation = orientation;
+        const QString path = Path(QStringLiteral("turned%1.dng").arg(orientation));
+        QVERIFY(DngTest::WriteFile(mosaic, path));
+        QCOMPARE(ReadRawImageSize(path), QSize(64, 48));
+        VNImageFilesRAWReader reader;
+        QCOMPARE(reader.GetImageSize(path), QSize(64, 48));
     }
 };
 
