@@ -4,7 +4,7 @@
 // data to files, waited for before each undo and redo) and a snapshot of
 // every layer's attributes and pixels.
 
-#include "../../document/tests/TestAdjustment.h"
+#include "TestAdjustment.h"
 #include "DocumentSnapshot.h"
 #include "HistoryFixture.h"
 #include "KLDocumentModel.h"

@@ -3,7 +3,7 @@
 // under their own ids, each handing out session ids of its own, so that the
 // style proxy can tell their sessions apart.
 
-#include "../../document/tests/TestAdjustment.h"
+#include "TestAdjustment.h"
 #include "VNAdjustmentManager.h"
 
 #include <QtCore/QStringList>

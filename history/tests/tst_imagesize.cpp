@@ -3,7 +3,7 @@
 // against the resampler called directly; resolution-only changes; a push
 // that fails half way; foreign data.
 
-#include "../../document/tests/TestAdjustment.h"
+#include "TestAdjustment.h"
 #include "DocumentSnapshot.h"
 #include "ImageSizeCommand.h"
 #include "ImageSizeCommandData.h"

@@ -17,7 +17,7 @@
 #include "LayerRemoveCommandData.h"
 #include "VNAdjustmentManager.h"
 
-#include "../../document/tests/TestAdjustment.h"
+#include "TestAdjustment.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "HistoryFixture.h"
 #include "VNAdjustmentManager.h"
 
-#include "../../document/tests/TestAdjustment.h"
+#include "TestAdjustment.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
