@@ -7,11 +7,33 @@
 #include "VNImageFilesRAWReader.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <libraw/libraw.h>
+
+namespace
+{
+// Keeps the thousands of LibRaw error lines of the damaged-file loop quiet.
+void RawProbesSilent(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+// A probe of damaged bytes: either no size or a plausible one, no EXIF list
+// (the mosaic has no preview), and no crash.
+bool RawProbesSurvive(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const QSize size = ReadRawImageSize(path);
+    const bool sizeOk = size == QSize(-1, -1) || (size.width() >= 0 && size.height() >= 0);
+    return sizeOk && ReadRawExif(path).isEmpty();
+}
+} // namespace
 
 class TestRawReadProbes : public QObject
 {
@@ -95,6 +117,38 @@ private slots:
         QCOMPARE(ReadRawImageSize(path), QSize(64, 48));
         VNImageFilesRAWReader reader;
         QCOMPARE(reader.GetImageSize(path), QSize(64, 48));
+    }
+
+    // Every cut of a DNG and seeded bit flips in its header, pixels and IFD.
+    void damagedFiles()
+    {
+        DngTest::Mosaic mosaic;
+        mosaic.width = 16;
+        mosaic.height = 8;
+        const QByteArray good = DngTest::Write(mosaic);
+        const QString path = Path(QStringLiteral("damaged.dng"));
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("bit flip seed %u", seed);
+        const QtMessageHandler previous = qInstallMessageHandler(&RawProbesSilent);
+        QString failure;
+        for (int length = 0; length < good.size() && failure.isEmpty(); ++length)
+            if (!RawProbesSurvive(path, good.left(length)))
+                failure = QStringLiteral("cut at %1").arg(length);
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 400 && failure.isEmpty(); ++round)
+        {
+            QByteArray bytes = good;
+            const int flips = 1 + random.bounded(4);
+            for (int i = 0; i < flips; ++i)
+            {
+                const int at = random.bounded(bytes.size());
+                bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+            }
+            if (!RawProbesSurvive(path, bytes))
+                failure = QStringLiteral("round %1 of seed %2").arg(round).arg(seed);
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };
 
