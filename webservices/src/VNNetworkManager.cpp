@@ -45,7 +45,7 @@ VNNetworkManager::VNNetworkManager()
         QThread::yieldCurrentThread();
     d->access->moveToThread(this);
     connect(d->access, &VNNetworkAccess::DeleteRequest, d->access, &QObject::deleteLater, Qt::QueuedConnection);
-    // Should the loop end before the queued deletion ran, the thread's end still frees it there.
+    // The loop ends right after the deletion is asked for; the thread's end frees it there.
     connect(this, &QThread::finished, d->access, &QObject::deleteLater, Qt::DirectConnection);
     connect(this, &VNNetworkManager::SendRequestPrivate, d->access, &VNNetworkAccess::OnSendRequest, Qt::QueuedConnection);
     connect(this, &VNNetworkManager::DeleteRequestPrivate, d->access, &VNNetworkAccess::OnDeleteRequest, Qt::QueuedConnection);
@@ -53,9 +53,18 @@ VNNetworkManager::VNNetworkManager()
 
 VNNetworkManager::~VNNetworkManager()
 {
-    emit d->access->DeleteRequest();
     QCoreApplication::sendPostedEvents();
-    quit();
+    // Posted after every hand-over already sent (releases above all), so they
+    // all run before the loop ends; the access object then goes with the
+    // thread's end, on its own thread.
+    VNNetworkAccess* access = d->access;
+    QMetaObject::invokeMethod(
+        access,
+        [this, access]() {
+            emit access->DeleteRequest();
+            quit();
+        },
+        Qt::QueuedConnection);
     wait();
     delete d;
 }

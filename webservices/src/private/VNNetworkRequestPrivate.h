@@ -2,12 +2,13 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
+#include <QtNetwork/QNetworkReply>
 
 #include <atomic>
 
 class QIODevice;
-class QNetworkReply;
 class VNNetworkRequest;
 
 class VNNetworkRequestPrivate
@@ -27,6 +28,7 @@ public:
     std::atomic<int> status{3};
     void (*dataHandler)(QIODevice*, void*) = nullptr;
     void* handlerContext = nullptr;
-    QNetworkReply* reply = nullptr;
+    // The access manager owns its replies too; it may go first at shutdown.
+    QPointer<QNetworkReply> reply;
     QByteArray userAgent;
 };
