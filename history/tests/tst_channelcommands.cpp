@@ -7,7 +7,7 @@
 #include "DeleteChannelCommand.h"
 #include "DeleteChannelCommandData.h"
 #include "HistoryFixture.h"
-#include "HistoryStubDocument.h"
+#include "StubDocument.h"
 #include "InsertChannelCommand.h"
 #include "InsertChannelCommandData.h"
 #include "KLChannelModel.h"
@@ -258,7 +258,7 @@ private slots:
     void compositeRowsOfAnotherFormat()
     {
         HistoryFixture fixture;
-        HistoryStubDocument document(1);
+        StubDocument document(1);
         KLChannelModel* channels = document.GetChannelModel();
         QCOMPARE(channels->GetCompositeChannelsCount(), 5);
         QItemSelectionModel selection(channels);

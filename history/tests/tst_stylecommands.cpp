@@ -4,7 +4,7 @@
 // is pending, rows that no longer match, and refused data.
 
 #include "HistoryFixture.h"
-#include "HistoryStubDocument.h"
+#include "StubDocument.h"
 #include "KLStyleChangeModelCommand.h"
 #include "KLStyleChangeModelCommandData.h"
 #include "KLStyleEffectCommand.h"
@@ -427,7 +427,7 @@ private slots:
     {
         StyleTestEffects effects;
         HistoryFixture fixture;
-        HistoryStubDocument document(0);
+        StubDocument document(0);
         QVERIFY(!document.GetStyleProxy());
         KLStyleEffectInsertCommandData insert;
         insert.SetRow(0);

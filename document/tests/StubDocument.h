@@ -1,16 +1,17 @@
 #pragma once
 // A document that answers every question with nothing (no layers, no
 // style, no channels), of a native format of the test's choosing, with its
-// own channel model. Commands run on it where a factory document cannot
-// stand in: a document without a style, or one of another native format.
+// own channel model. Tests use it where a factory document cannot stand in:
+// a document without a style, or one of another native format; a test
+// overrides what its case needs.
 
 #include "KLChannelModel.h"
 #include "KLDocumentInterface.h"
 
-class HistoryStubDocument : public KLDocumentInterface
+class StubDocument : public KLDocumentInterface
 {
 public:
-    explicit HistoryStubDocument(int format)
+    explicit StubDocument(int format)
         : m_format(format)
         , m_channels(new KLChannelModel(this))
     {
