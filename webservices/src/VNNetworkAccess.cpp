@@ -145,7 +145,9 @@ void VNNetworkAccess::TryNextConfiguration()
     m_current.proxies = VNNetworkSeams::QueryProxies(QNetworkProxyQuery(m_current.configuration, VNNetworkSeams::ProbeTarget()));
     if (m_current.proxies.isEmpty())
         m_current.proxies.append(QNetworkProxy());
-    if (m_current.configuration.isValid())
+    // Setting a configuration makes the access manager open a session of its
+    // own, which Qt leaks at exit: only a change of configuration is set.
+    if (m_current.configuration.isValid() && m_current.configuration != m_pAccessManager->configuration())
         m_pAccessManager->setConfiguration(m_current.configuration);
     TryNextProxy();
 }
