@@ -7,6 +7,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
 
@@ -42,15 +43,20 @@ LogFileState& LogState()
 
 bool OpenLog()
 {
+    return OpenLogIn(QStringLiteral("log"), LogFileMessageHandler, false);
+}
+
+bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffered)
+{
     LogFileState& state = LogState();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.file.isOpen())
     {
         const QString dataFolder = VNApplication::GetUserDataFolder();
-        const QString folder = dataFolder + QStringLiteral("/log");
+        const QString folder = dataFolder + QLatin1Char('/') + folderName;
         QDir data(dataFolder);
-        if (!data.exists(QStringLiteral("log")))
-            data.mkpath(QStringLiteral("log"));
+        if (!data.exists(folderName))
+            data.mkpath(folderName);
         if (QFileInfo(folder).isDir())
         {
             QDir logDir(folder);
@@ -64,7 +70,9 @@ bool OpenLog()
                                   O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
             if (fd >= 0)
             {
-                if (state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+                const QIODevice::OpenMode mode =
+                    buffered ? QIODevice::ReadWrite : (QIODevice::ReadWrite | QIODevice::Unbuffered);
+                if (state.file.open(fd, mode, QFileDevice::AutoCloseHandle))
                 {
                     state.fileName = name;
                     state.stream.setDevice(&state.file);
@@ -80,8 +88,17 @@ bool OpenLog()
     }
     if (!state.file.isOpen())
         return false;
-    qInstallMessageHandler(LogFileMessageHandler);
+    qInstallMessageHandler(handler);
     return true;
+}
+
+void WriteLogLine(const QString& text, bool flush)
+{
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.stream << text << '\n';
+    if (flush)
+        state.stream.flush();
 }
 
 QString GetLogFileName()
@@ -103,9 +120,7 @@ void LogFileMessageHandler(QtMsgType, const QMessageLogContext&, const QString& 
 {
     QString text = message;
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    LogFileState& state = LogState();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.stream << text << Qt::endl;
+    WriteLogLine(text, true);
 }
 
 void ConsoleMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
