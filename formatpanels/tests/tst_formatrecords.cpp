@@ -1,7 +1,7 @@
 // The JPEG, PNG, TIFF and raw settings records: their exact bytes, the older
 // streams they still read, what bad streams restore to, and their summaries.
 
-#include "FormatPanelsTestLog.h"
+#include "VarnexTestLog.h"
 #include "FormatPanelsTestRecords.h"
 #include "VNJPEGCompressionSettings.h"
 #include "VNPNGCompressionSettings.h"
@@ -228,7 +228,7 @@ void tst_FormatRecords::versionOneStreamsRestoreAndWriteBackAsVersionTwo()
     const QByteArray png1 = RecordTag(QStringLiteral("PngCompressWidgetData 1.000000")) + Int32(6) + Byte(0) + Int32(2)
         + Int32(1);
     QCOMPARE(png1.size(), 77);
-    FormatPanelsTestLog log;
+    VarnexTestLog log;
     VNPNGCompressionSettings png;
     png.Restore(png1);
     QCOMPARE(png.m_compressionLevel, 6);
@@ -255,7 +255,7 @@ void tst_FormatRecords::versionOneStreamsRestoreAndWriteBackAsVersionTwo()
     QCOMPARE(tiff.m_compression, 0);
     QCOMPARE(tiff.m_colorSpace, 1);
     QCOMPARE(tiff.m_embedICCProfile, false);
-    QCOMPARE(FormatPanelsTestLog::Messages(), QStringList());
+    QCOMPARE(VarnexTestLog::Messages(), QStringList());
 }
 
 void tst_FormatRecords::restoreHandlesEveryKindOfStream_data()
@@ -349,10 +349,10 @@ void tst_FormatRecords::restoreHandlesEveryKindOfStream()
     QFETCH(QByteArray, expected);
     QFETCH(QStringList, log);
 
-    FormatPanelsTestLog capture;
+    VarnexTestLog capture;
     const QByteArray restored = RestoredBytes(kind, input);
     QCOMPARE(restored.toHex(' '), expected.toHex(' '));
-    QCOMPARE(FormatPanelsTestLog::Messages(), log);
+    QCOMPARE(VarnexTestLog::Messages(), log);
 }
 
 void tst_FormatRecords::everyFieldSurvivesSerializeAndRestore()

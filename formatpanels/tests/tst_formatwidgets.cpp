@@ -3,7 +3,7 @@
 
 #include "FormatPanelsTestAbi.h"
 #include "FormatPanelsTestControls.h"
-#include "FormatPanelsTestLog.h"
+#include "VarnexTestLog.h"
 #include "FormatPanelsTestRecords.h"
 #include "VNJPEGCompressionWidget.h"
 #include "VNPNGCompressionWidget.h"
@@ -309,9 +309,9 @@ void tst_FormatWidgets::recordShownAndReadBack()
 
     const std::unique_ptr<VNFormatCompressionWidget> widget = MakeFormatWidget(kind);
     QVERIFY(FormatPanelsTest::ApplyControls(widget.get(), before));
-    FormatPanelsTestLog capture;
+    VarnexTestLog capture;
     widget->RestoreSettings(record);
-    QCOMPARE(FormatPanelsTestLog::Messages(), log);
+    QCOMPARE(VarnexTestLog::Messages(), log);
     QCOMPARE(FormatPanelsTest::CheckedOf(widget.get(), WidgetRadioNames()), checked);
     QCOMPARE(widget->SerializeSettings().toHex(' '), readBack.toHex(' '));
 }

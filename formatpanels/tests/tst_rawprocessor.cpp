@@ -4,7 +4,7 @@
 
 #include "FakeRAWProcessor.h"
 #include "FormatPanelsTestAbi.h"
-#include "FormatPanelsTestLog.h"
+#include "VarnexTestLog.h"
 #include "KLTileManager.h"
 #include "VNRAWProcessor.h"
 
@@ -177,9 +177,9 @@ void tst_RawProcessor::restoreIgnoresEmptyAndForeignRecords()
     FakeRAWProcessor processor;
     RawChangeEveryParameter(processor);
     const QByteArray before = processor.SaveSettings();
-    FormatPanelsTestLog capture;
+    VarnexTestLog capture;
     processor.RestoreSettings(record);
-    QCOMPARE(FormatPanelsTestLog::Messages(), log);
+    QCOMPARE(VarnexTestLog::Messages(), log);
     QCOMPARE(processor.SaveSettings(), before);
 }
 

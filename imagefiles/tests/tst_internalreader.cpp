@@ -9,7 +9,7 @@
 #include "VNInternalIOReader.h"
 #include "VarnxTestBytes.h"
 #include "VarnxTestFile.h"
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -240,13 +240,13 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(bytes);
         }
-        VarnxTestLog messages;
+        VarnexTestLog messages;
         VNInternalIOReader reader;
         KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), status);
         QVERIFY(document);
         if (!log.isEmpty())
-            QVERIFY2(VarnxTestLog::Messages().contains(log), qPrintable(VarnxTestLog::Messages().join('\n')));
+            QVERIFY2(VarnexTestLog::Messages().contains(log), qPrintable(VarnexTestLog::Messages().join('\n')));
         if (layers >= 0)
             QCOMPARE(int(document->GetLayersCount()), layers);
         if (status == 0 && bytes.contains("Offset data"))

@@ -3,7 +3,7 @@
 // is no byte count reads back with only its own field changed.
 
 #include "VarnxTestBytes.h"
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 #include "VarnxTestRecords.h"
 
 #include <QtCore/QBuffer>
@@ -68,7 +68,7 @@ void TestVarnxCoverage::eachByte()
         QBuffer source(&changed);
         source.open(QIODevice::ReadOnly);
         std::unique_ptr<VarnxTestCodec> record = sample.empty();
-        VarnxTestLog log;
+        VarnexTestLog log;
         const bool read = record->Read(&source);
         const bool covered = (offset >= sample.coveredFrom && offset < sample.coveredTo) || offset >= crcAt;
         if (VarnxCoverageIsCount(sample, offset))
@@ -99,7 +99,7 @@ void TestVarnxCoverage::versionTwoWithGoodCrc()
     values.width = 640;
     const VarnxTestSample sample = VarnxTestFileHeaderSample(QStringLiteral("version 2"), values);
     QCOMPARE(sample.golden.left(2), QByteArray::fromHex("0200"));
-    VarnxTestLog log;
+    VarnexTestLog log;
     VNInternalFileHeader header;
     QBuffer source;
     source.setData(sample.golden);

@@ -2,7 +2,7 @@
 // written, and strings a reader would refuse, which are never written.
 
 #include "VarnxTestDevices.h"
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 #include "VarnxTestRecords.h"
 
 #include <QtCore/QBuffer>
@@ -48,7 +48,7 @@ void TestVarnxCuts::cutRecords()
         QBuffer source(&cut);
         source.open(QIODevice::ReadOnly);
         std::unique_ptr<VarnxTestCodec> record = sample.empty();
-        VarnxTestLog log;
+        VarnexTestLog log;
         QVERIFY2(!record->Read(&source), qPrintable(QString::number(length)));
         QCOMPARE(log.Messages(), expected);
         QVERIFY(source.pos() <= length);
@@ -77,7 +77,7 @@ void TestVarnxCuts::shortDevice()
     for (int limit = 0; limit < sample.golden.size(); ++limit)
     {
         VarnxTestLimitedDevice device(limit);
-        VarnxTestLog log;
+        VarnexTestLog log;
         QVERIFY2(!record->Record().Write(&device), qPrintable(QString::number(limit)));
         QCOMPARE(log.Messages(), expected);
         QCOMPARE(device.data(), sample.golden.left(limit));
@@ -136,7 +136,7 @@ void TestVarnxCuts::refusedStrings()
     record->Record().UpdateCRC();
     QBuffer device;
     device.open(QIODevice::WriteOnly);
-    VarnxTestLog log;
+    VarnexTestLog log;
     QCOMPARE(record->Record().Write(&device), result);
     if (result)
     {

@@ -2,7 +2,7 @@
 // reading steps with the codecs, to its exact end.
 
 #include "VarnxTestFile.h"
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 
 #include <QtCore/QBuffer>
 
@@ -88,7 +88,7 @@ void TestVarnxFile::everyBlock()
     file.SetGap("0123456789");
     const QByteArray bytes = file.Build();
     QCOMPARE(bytes.left(22).toHex(), QByteArray("5661726e6578" "6a00000000000000" "0a00000000000000"));
-    VarnxTestLog log;
+    VarnexTestLog log;
     const VarnxTestWalkResult walk = VarnxFileWalk(bytes);
     QVERIFY(walk.complete);
     QCOMPARE(walk.end, qint64(bytes.size()));

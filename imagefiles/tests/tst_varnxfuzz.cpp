@@ -4,7 +4,7 @@
 // allocation sized by a length field (the test runs under an allocation cap).
 
 #include "VarnxTestFile.h"
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QRandomGenerator>
@@ -43,7 +43,7 @@ QByteArray VarnxFuzzDamage(QByteArray bytes, const QList<int>& countOffsets, QRa
 int VarnxFuzzErrors()
 {
     int errors = 0;
-    for (const QString& message : VarnxTestLog::Messages())
+    for (const QString& message : VarnexTestLog::Messages())
     {
         if (message != QLatin1String("Warning."))
             ++errors;
@@ -85,7 +85,7 @@ void TestVarnxFuzz::records()
             QBuffer device(&bytes);
             device.open(QIODevice::ReadOnly);
             std::unique_ptr<VarnxTestCodec> record = sample.empty();
-            VarnxTestLog log;
+            VarnexTestLog log;
             const bool read = record->Read(&device);
             QVERIFY(device.pos() <= bytes.size());
             if (read)
@@ -131,7 +131,7 @@ void TestVarnxFuzz::wholeFile()
         QByteArray bytes = VarnxFuzzDamage(golden, QList<int>(), random);
         QBuffer device(&bytes);
         device.open(QIODevice::ReadOnly);
-        VarnxTestLog log;
+        VarnexTestLog log;
         const VarnxTestWalkResult walk = VarnxTestWalk(&device);
         QVERIFY(device.pos() <= bytes.size());
         QVERIFY(!walk.complete || walk.end <= bytes.size());

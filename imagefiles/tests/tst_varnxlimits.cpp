@@ -2,7 +2,7 @@
 // than the device holds: refused with the record's one message before any
 // byte of the string is read or reserved.
 
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 #include "VarnxTestRecords.h"
 
 #include <QtCore/QBuffer>
@@ -110,7 +110,7 @@ void TestVarnxLimits::counts()
     QFETCH(QStringList, messages);
     QFETCH(int, end);
     messages.replaceInStrings(QStringLiteral("error"), VarnxLimitsReadError(sample));
-    VarnxTestLog log;
+    VarnexTestLog log;
     QBuffer source(&sample.golden);
     source.open(QIODevice::ReadOnly);
     std::unique_ptr<VarnxTestCodec> record = sample.empty();
@@ -135,7 +135,7 @@ void TestVarnxLimits::announcedHeaderSize()
     QFETCH(quint64, announced);
     QFETCH(bool, result);
     VarnxTestSample sample = VarnxTestDistinctSamples().first();
-    VarnxTestLog log;
+    VarnexTestLog log;
     QBuffer source(&sample.golden);
     source.open(QIODevice::ReadOnly);
     VNInternalFileHeader header;

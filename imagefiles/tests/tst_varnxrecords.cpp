@@ -2,7 +2,7 @@
 // reads every field back, ending at the record's end.
 
 #include "VarnxTestBytes.h"
-#include "VarnxTestLog.h"
+#include "VarnexTestLog.h"
 #include "VarnxTestRecords.h"
 
 #include <QtCore/QBuffer>
@@ -147,7 +147,7 @@ void TestVarnxRecords::roundTrip()
     QFETCH(qint64, crc);
     QFETCH(int, bytesAt);
     QFETCH(QByteArray, bytes);
-    VarnxTestLog log;
+    VarnexTestLog log;
 
     if (size >= 0)
         QCOMPARE(sample.golden.size(), size);

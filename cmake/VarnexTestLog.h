@@ -1,21 +1,22 @@
 #pragma once
-// Collects what the native format codecs log while it lives: the message
-// part of each log line (the text after the line's fixed prefix).
+// Collects what is logged through Qt's output while it lives (what was
+// collected before is cleared): the message part of each log line (the text
+// after its fixed prefix). Every test program can include it.
 
 #include <QtCore/QStringList>
 #include <QtCore/QtGlobal>
 
-class VarnxTestLog
+class VarnexTestLog
 {
 public:
-    VarnxTestLog()
+    VarnexTestLog()
     {
         Lines().clear();
-        m_previous = qInstallMessageHandler(&VarnxTestLog::Handle);
+        m_previous = qInstallMessageHandler(&VarnexTestLog::Handle);
     }
-    ~VarnxTestLog() { qInstallMessageHandler(m_previous); }
-    VarnxTestLog(const VarnxTestLog&) = delete;
-    VarnxTestLog& operator=(const VarnxTestLog&) = delete;
+    ~VarnexTestLog() { qInstallMessageHandler(m_previous); }
+    VarnexTestLog(const VarnexTestLog&) = delete;
+    VarnexTestLog& operator=(const VarnexTestLog&) = delete;
 
     static QStringList Messages()
     {
