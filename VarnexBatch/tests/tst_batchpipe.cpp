@@ -288,9 +288,17 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
     delete first;
     QVERIFY(QFile::remove(out + QStringLiteral("/p.png")));
     replies.clear();
-    // "a" runs for the remaining client, but reports to no one.
+    // "a" runs for the remaining client, but reports to no one. The server
+    // may see the first client go only after this run started, and then
+    // cancels it with that client's sessions; a run after that is never
+    // cancelled again.
+    const auto written = [&out] { return QFile::exists(out + QStringLiteral("/p.png")); };
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out + QStringLiteral("/p.png")), 60000);
+    if (!QTest::qWaitFor(written, 20000))
+    {
+        server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
+        QTRY_VERIFY_WITH_TIMEOUT(written(), 60000);
+    }
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
     QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
     for (const QList<QVariant>& reply : qAsConst(replies))
