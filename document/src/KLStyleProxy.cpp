@@ -679,11 +679,20 @@ void KLStyleProxy::DetachImage()
 
 void KLStyleProxy::AttachedImageChanged(QRect rect)
 {
-    for (const Private::EffectEntry& entry : d->effects)
+    // The document calls this from its blending thread while the GUI thread
+    // may change the list: the attached entries are read under the list's
+    // lock, and the adjustments are called after it is released.
+    QList<QPair<VNAdjustment*, QString>> attached;
     {
-        if (entry.attached && entry.adjustment)
-            entry.adjustment->AttachedImageChanged(entry.session, rect);
+        QReadLocker locker(&d->effectsLock);
+        for (const Private::EffectEntry& entry : d->effects)
+        {
+            if (entry.attached && entry.adjustment)
+                attached.append(qMakePair(entry.adjustment, entry.session));
+        }
     }
+    for (const QPair<VNAdjustment*, QString>& entry : qAsConst(attached))
+        entry.first->AttachedImageChanged(entry.second, rect);
 }
 
 void KLStyleProxy::AddAttachment(const QModelIndex& index)
@@ -692,6 +701,7 @@ void KLStyleProxy::AddAttachment(const QModelIndex& index)
     if (!entry || entry->attached)
         return;
     d->HandAttachedImage(*entry);
+    QWriteLocker locker(&d->effectsLock);
     entry->attached = true;
 }
 
@@ -702,6 +712,7 @@ void KLStyleProxy::RemoveAttachment(const QModelIndex& index)
         return;
     if (entry->adjustment)
         entry->adjustment->DetachImage(entry->session);
+    QWriteLocker locker(&d->effectsLock);
     entry->attached = false;
 }
 
