@@ -207,7 +207,7 @@ private slots:
     void scrollSeriesEndAsAFreshRender_data()
     {
         QTest::addColumn<double>("scale");
-        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<quint32>("variant");
         QTest::newRow("scale 1") << 1.0 << 1u;
         QTest::newRow("scale 0.3") << 0.3 << 2u;
         QTest::newRow("scale 2.5") << 2.5 << 3u;
@@ -216,7 +216,7 @@ private slots:
     void scrollSeriesEndAsAFreshRender()
     {
         QFETCH(double, scale);
-        QFETCH(quint32, seed);
+        QFETCH(quint32, variant);
         DocumentFixture fixture;
         const QSize documentSize(150, 110);
         KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
@@ -224,7 +224,7 @@ private slots:
         const QSize viewSize(90, 70);
         KLViewport scrolled;
         Show(scrolled, document, viewSize, scale, QPoint(-20, -10));
-        QRandomGenerator random(seed);
+        QRandomGenerator random(variant);
         const int W = Scaled(documentSize.width(), scale);
         const int H = Scaled(documentSize.height(), scale);
         QPoint position;

@@ -60,9 +60,9 @@ private:
     IReader& m_source;
 };
 
-ItemImage ItemPattern(int width, int height, quint32 seed)
+ItemImage ItemPattern(int width, int height, quint32 variant)
 {
-    return HistoryFixture::Pattern(QSize(width, height), seed);
+    return HistoryFixture::Pattern(QSize(width, height), variant);
 }
 
 LayerDataItem ItemRaster(bool withMask)

@@ -28,12 +28,12 @@ using SelOp = SelectionCommandData::LogicalOp;
 using SelRule = std::function<int(const QPoint&, int)>;
 
 // A w x h mask whose alphas vary from pixel to pixel (never 0), colour 0.
-SelImage SelPartialMask(const QSize& size, int seed)
+SelImage SelPartialMask(const QSize& size, int variant)
 {
     SelImage mask(unsigned(size.width()), unsigned(size.height()));
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            mask.SetColor(x, y, KLRGBA32i(quint32(20 + (31 * x + 17 * y + seed) % 220) << 24));
+            mask.SetColor(x, y, KLRGBA32i(quint32(20 + (31 * x + 17 * y + variant) % 220) << 24));
     return mask;
 }
 

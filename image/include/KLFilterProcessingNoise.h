@@ -36,9 +36,9 @@ public:
     // 0 .. 100.
     KLImage<KLRGBA32i, 128, 128> run(AddNoiseData data);
 
-    // For tests only: seed >= 0 seeds the noise drawings with seed instead
-    // of the calendar time; a negative seed goes back to the time.
-    static void SetTestSeed(qint64 seed);
+    // For tests only: start >= 0 starts the noise drawings' generator at
+    // start instead of the calendar time; a negative start goes back to the time.
+    static void SetTestRandomStart(qint64 start);
 
 private:
     QReadWriteLock& m_noiseLock;

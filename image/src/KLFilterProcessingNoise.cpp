@@ -11,7 +11,7 @@
 
 namespace
 {
-std::atomic<qint64> noiseTestSeed{-1};
+std::atomic<qint64> noiseTestStart{-1};
 
 // Four fresh draws per pixel, red, green, blue, alpha, each channel from its
 // own distribution (a normal distribution keeps the second value of its pair
@@ -20,7 +20,7 @@ std::atomic<qint64> noiseTestSeed{-1};
 class NoiseDraw
 {
 public:
-    NoiseDraw(quint32 seed, bool gaussian) : m_engine(seed), m_gaussian(gaussian) {}
+    NoiseDraw(quint32 start, bool gaussian) : m_engine(start), m_gaussian(gaussian) {}
 
     void operator()(KLRGBA32i& pixel)
     {
@@ -52,10 +52,10 @@ private:
 
 using NoisePass = KLInPlaceTilePass<NoiseDraw>;
 
-quint32 NoiseSeed()
+quint32 NoiseRandomStart()
 {
-    const qint64 seed = noiseTestSeed.load();
-    return seed >= 0 ? quint32(seed) : quint32(std::time(nullptr));
+    const qint64 start = noiseTestStart.load();
+    return start >= 0 ? quint32(start) : quint32(std::time(nullptr));
 }
 } // namespace
 
@@ -69,9 +69,9 @@ KLAddNoiseProcessing::KLAddNoiseProcessing(QReadWriteLock& dataGuard, bool& canc
 {
 }
 
-void KLAddNoiseProcessing::SetTestSeed(qint64 seed)
+void KLAddNoiseProcessing::SetTestRandomStart(qint64 start)
 {
-    noiseTestSeed.store(seed);
+    noiseTestStart.store(start);
 }
 
 KLImage<KLRGBA32i, 128, 128> KLAddNoiseProcessing::run(AddNoiseData data)
@@ -124,7 +124,7 @@ KLImage<KLRGBA32i, 128, 128> KLAddNoiseProcessing::run(AddNoiseData data)
     {
         const int tiles = NoisePass::StepCount(&noise, noise.GetRect());
         loop.SetRange(tiles + rows);
-        NoisePass pass(&noise, noise.GetRect(), NoiseDraw(NoiseSeed(), gaussian));
+        NoisePass pass(&noise, noise.GetRect(), NoiseDraw(NoiseRandomStart(), gaussian));
         loop.Run(pass, tiles);
         if (pass.AtEnd())
         {

@@ -122,7 +122,7 @@ private slots:
     void init() { KLTileManager::InitInstance(true); }
     void cleanup()
     {
-        NoiseProcessing::SetTestSeed(-1);
+        NoiseProcessing::SetTestRandomStart(-1);
         KLTileManager::ReleaseInstance();
     }
     void cleanupTestCase() { KLFileIOManager::Stop(); }
@@ -148,7 +148,7 @@ void TestAddNoise::seededDrawsInTileOrder_data()
 void TestAddNoise::seededDrawsInTileOrder()
 {
     QFETCH(int, distribution);
-    NoiseProcessing::SetTestSeed(4242);
+    NoiseProcessing::SetTestRandomStart(4242);
     NoiseCaches caches;
     const Grid grid = FilterTest::MakeGrid(300, 200, 91);
     const NoiseRun run = RunNoise(NoiseData(grid, 50, distribution, true), caches);
@@ -222,12 +222,12 @@ void TestAddNoise::cachesReusedAndRedrawn()
 {
     NoiseCaches caches;
     const Grid grid = FilterTest::MakeGrid(300, 200, 92);
-    NoiseProcessing::SetTestSeed(1);
+    NoiseProcessing::SetTestRandomStart(1);
     RunNoise(NoiseData(grid, 30, 0, true), caches);
     const Grid first = FilterTest::FromImage(caches.uniform);
 
     // Same size, other amount: the cached noise at the new strength.
-    NoiseProcessing::SetTestSeed(2);
+    NoiseProcessing::SetTestRandomStart(2);
     const NoiseRun again = RunNoise(NoiseData(grid, 80, 0, false), caches);
     QCOMPARE(again.maximum, 200);
     QVERIFY(FilterTest::FromImage(caches.uniform) == first);

@@ -82,9 +82,9 @@ BadInputResult BadInputRun(int kind, double value, const KLFilterInput& input, B
         data.amount = int(value);
         KLAddNoiseProcessing processing(flags.guard, flags.cancel, lock, uniform, gaussian);
         watch(processing);
-        KLAddNoiseProcessing::SetTestSeed(7);
+        KLAddNoiseProcessing::SetTestRandomStart(7);
         result = BadInputTake(processing.run(data), QPoint());
-        KLAddNoiseProcessing::SetTestSeed(-1);
+        KLAddNoiseProcessing::SetTestRandomStart(-1);
         maximum = processing.GetMaximumRange();
         break;
     }
