@@ -5,11 +5,15 @@
 #include "KLImage"
 #include "KLTileManager.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QVector>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
+
+#include <unistd.h>
 
 // The tile store and the input/output thread for the life of the program;
 // images held in statics must be released before this object goes.
@@ -77,4 +81,28 @@ inline BenchImage BenchNoise(int width, int height, quint32 variant, quint32 alp
         }
     }
     return image;
+}
+
+// Milliseconds of a steady-clock duration, and of one call of step.
+inline double BenchMs(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+template <class Step>
+double BenchTimeMs(Step step)
+{
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    step();
+    return BenchMs(std::chrono::steady_clock::now() - start);
+}
+
+// The bytes of the undo data files in the private temporary folder below base.
+inline qint64 BenchUndoFileBytes(const QString& base)
+{
+    const QDir folder(QDir(base).absoluteFilePath(QStringLiteral("VarnexLabs-%1/Varnex/tmp").arg(::getuid())));
+    qint64 bytes = 0;
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("~varnxtmp.*")}, QDir::Files | QDir::Hidden))
+        bytes += file.size();
+    return bytes;
 }

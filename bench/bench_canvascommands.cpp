@@ -42,28 +42,6 @@ namespace
 using CanvasImage = KLDocumentInterface::Image;
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-template <class Step>
-double TimeMs(Step step)
-{
-    const Clock::time_point start = Clock::now();
-    step();
-    return Ms(Clock::now() - start);
-}
-
-qint64 UndoFileBytes(const QString& base)
-{
-    const QDir folder(QDir(base).absoluteFilePath(QStringLiteral("VarnexLabs-%1/Varnex/tmp").arg(::getuid())));
-    qint64 bytes = 0;
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("~varnxtmp.*")}, QDir::Files | QDir::Hidden))
-        bytes += file.size();
-    return bytes;
-}
-
 // Data that tells when the stack's job has written it and freed its payload.
 template <class Data>
 class Timed : public Data
@@ -164,15 +142,15 @@ void SelectionRedo(benchmark::State& state)
     {
         document->SetSelectionMask(full, QPoint(0, 0));
         // The document's own scan that every selection step ends with.
-        endEdit += TimeMs([&] { document->EndEditSelection(); });
+        endEdit += BenchTimeMs([&] { document->EndEditSelection(); });
         SelectionCommandData data;
         data.SetSelectionOp(op);
         data.SetSelectionGeometry(SmallEllipse());
         data.SetUndoSel(document->GetSelectionMaskOffset(), document->GetSelectionMask());
-        baseline += TimeMs([&] { SelectionBaseline(op, full, QRect(0, 0, SelectionSide, SelectionSide)); });
-        redo += TimeMs([&] { command.redoExec(&data); });
-        undo += TimeMs([&] { command.undoExec(&data); });
-        clone += TimeMs([&] { benchmark::DoNotOptimize(full.Clone()); });
+        baseline += BenchTimeMs([&] { SelectionBaseline(op, full, QRect(0, 0, SelectionSide, SelectionSide)); });
+        redo += BenchTimeMs([&] { command.redoExec(&data); });
+        undo += BenchTimeMs([&] { command.undoExec(&data); });
+        clone += BenchTimeMs([&] { benchmark::DoNotOptimize(full.Clone()); });
     }
     const double n = double(state.iterations());
     state.counters["redo ms"] = redo / n;
@@ -212,7 +190,7 @@ void TransformLayers(benchmark::State& state)
     double fileBytes = 0;
     for (auto _ : state)
     {
-        baseline += TimeMs([&] {
+        baseline += BenchTimeMs([&] {
             for (const CanvasImage& layer : layers)
             {
                 const QRectF r = rotation.mapRect(QRectF(0, 0, LayerWidth, LayerHeight));
@@ -232,18 +210,18 @@ void TransformLayers(benchmark::State& state)
         command->setText(QStringLiteral("Transform"));
         const Clock::time_point start = Clock::now();
         stack.push(command);
-        redo += Ms(Clock::now() - start);
+        redo += BenchMs(Clock::now() - start);
         data->WaitFreed();
-        onDisk += Ms(data->released - start);
-        fileBytes += double(UndoFileBytes(folder.path()));
+        onDisk += BenchMs(data->released - start);
+        fileBytes += double(BenchUndoFileBytes(folder.path()));
         // Undo of the data in memory (the stack's undo would first read it
         // back from its file).
         TransformCommandData memory;
         for (uint index = 1; index <= 4; ++index)
             memory.SetUndoLayerImage(index, layers.at(int(index) - 1), QPoint(0, 0));
         TransformCommand direct(document, false);
-        undo += TimeMs([&] { direct.undoExec(&memory); });
-        clone += TimeMs([&] {
+        undo += BenchTimeMs([&] { direct.undoExec(&memory); });
+        clone += BenchTimeMs([&] {
             for (const CanvasImage& layer : layers)
                 benchmark::DoNotOptimize(layer.Clone());
         });
@@ -277,7 +255,7 @@ void CropLayers(benchmark::State& state)
     double fileBytes = 0;
     for (auto _ : state)
     {
-        baseline += TimeMs([&] {
+        baseline += BenchTimeMs([&] {
             for (const CanvasImage& layer : layers)
             {
                 const QRectF r = shift.mapRect(QRectF(0, 0, LayerWidth, LayerHeight));
@@ -303,18 +281,18 @@ void CropLayers(benchmark::State& state)
             command->setText(QStringLiteral("Crop"));
             const Clock::time_point start = Clock::now();
             stack.push(command);
-            redo += Ms(Clock::now() - start);
+            redo += BenchMs(Clock::now() - start);
             data->WaitFreed();
-            onDisk += Ms(data->released - start);
-            fileBytes += double(UndoFileBytes(folder.path()));
+            onDisk += BenchMs(data->released - start);
+            fileBytes += double(BenchUndoFileBytes(folder.path()));
             CropCommandData memory;
             memory.SetUndoCanvasSize(QSize(LayerWidth, LayerHeight));
             for (uint index = 1; index <= 10; ++index)
                 memory.SetUndoLayerData(index, QRect(0, 0, LayerWidth, LayerHeight), layers.at(int(index) - 1),
                                         false, QRect(), CanvasImage());
             CropCommand direct(document);
-            undo += TimeMs([&] { direct.undoExec(&memory); });
-            clone += TimeMs([&] {
+            undo += BenchTimeMs([&] { direct.undoExec(&memory); });
+            clone += BenchTimeMs([&] {
                 for (const CanvasImage& layer : layers)
                     benchmark::DoNotOptimize(layer.Clone());
             });

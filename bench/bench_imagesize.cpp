@@ -32,28 +32,6 @@ using SizeClock = std::chrono::steady_clock;
 constexpr int SizeWidth = 6000;
 constexpr int SizeHeight = 4000;
 
-double SizeMs(SizeClock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-template <class Step>
-double SizeTimeMs(Step step)
-{
-    const SizeClock::time_point start = SizeClock::now();
-    step();
-    return SizeMs(SizeClock::now() - start);
-}
-
-qint64 SizeFileBytes(const QString& base)
-{
-    const QDir folder(QDir(base).absoluteFilePath(QStringLiteral("VarnexLabs-%1/Varnex/tmp").arg(::getuid())));
-    qint64 bytes = 0;
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("~varnxtmp.*")}, QDir::Files | QDir::Hidden))
-        bytes += file.size();
-    return bytes;
-}
-
 // Data that tells when the stack's job has written it out and freed it.
 class SizeTimedData : public ImageSizeCommandData
 {
@@ -109,7 +87,7 @@ void ImageSizeRedo(benchmark::State& state)
             // the command's: beyond the tile store's memory pool both then
             // pay the same swapping.
             QList<SizeBenchImage> results;
-            baseline += SizeTimeMs([&] {
+            baseline += BenchTimeMs([&] {
                 for (const SizeBenchImage& image : pixels)
                 {
                     const QRect r = scale.mapRect(image.GetRect());
@@ -132,13 +110,13 @@ void ImageSizeRedo(benchmark::State& state)
         step->SetCommandData(data);
         step->setText(QStringLiteral("Resize image"));
         stack.push(step);
-        command += SizeMs(SizeClock::now() - start);
+        command += BenchMs(SizeClock::now() - start);
         data->WaitFreed();
-        onDisk += SizeMs(data->released - start);
-        fileBytes += double(SizeFileBytes(folder.path()));
+        onDisk += BenchMs(data->released - start);
+        fileBytes += double(BenchUndoFileBytes(folder.path()));
         ImageSizeCommand direct(document);
-        undo += SizeTimeMs([&] { direct.undoExec(&memory); });
-        clone += SizeTimeMs([&] {
+        undo += BenchTimeMs([&] { direct.undoExec(&memory); });
+        clone += BenchTimeMs([&] {
             for (const SizeBenchImage& image : pixels)
                 benchmark::DoNotOptimize(image.Clone());
         });

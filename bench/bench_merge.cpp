@@ -33,20 +33,6 @@ constexpr int MergeWidth = 6000;
 constexpr int MergeHeight = 4000;
 constexpr unsigned int MergeLayers = 10;
 
-double MergeMs(MergeClock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-qint64 MergeUndoBytes(const QString& base)
-{
-    const QDir folder(QDir(base).absoluteFilePath(QStringLiteral("VarnexLabs-%1/Varnex/tmp").arg(::getuid())));
-    qint64 bytes = 0;
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("~varnxtmp.*")}, QDir::Files | QDir::Hidden))
-        bytes += file.size();
-    return bytes;
-}
-
 void MergeWaitForPool()
 {
     for (int round = 0; round < 2; ++round)
@@ -84,7 +70,7 @@ void Flatten(benchmark::State& state)
             const MergeClock::time_point start = MergeClock::now();
             MergeBenchImage image;
             benchmark::DoNotOptimize(KLComposeHelper::ComposeLayers(image, bottomFirst, document));
-            baseline += MergeMs(MergeClock::now() - start);
+            baseline += BenchMs(MergeClock::now() - start);
         }
         {
             KLDocumentModel model;
@@ -94,10 +80,10 @@ void Flatten(benchmark::State& state)
             const MergeClock::time_point start = MergeClock::now();
             if (!ChangeCommandHelper::MakeMergeCommand(all, nullptr, &model, &stack))
                 state.SkipWithError("The merge was refused.");
-            merge += MergeMs(MergeClock::now() - start);
+            merge += BenchMs(MergeClock::now() - start);
             MergeWaitForPool();
-            onDisk += MergeMs(MergeClock::now() - start);
-            fileBytes += double(MergeUndoBytes(folder.path()));
+            onDisk += BenchMs(MergeClock::now() - start);
+            fileBytes += double(BenchUndoFileBytes(folder.path()));
             stack.clear();
             MergeWaitForPool();
             model.SetDocument(nullptr);

@@ -31,11 +31,6 @@ constexpr int LayerCount = 20;
 const QSize LayerThumbnail(128, 85);
 const QSize DocumentThumbnail(196, 196);
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // Two photographs shared by the layers (tiles are shared copy-on-write, so
 // the whole document fits the tile store's memory); every fourth layer has
 // a mask.
@@ -123,9 +118,9 @@ void RefreshAll(benchmark::State& state)
         baselineTime += Clock::now() - start;
     }
     const double n = double(state.iterations());
-    state.counters["model ms"] = Ms(modelTime) / n;
-    state.counters["baseline ms"] = Ms(baselineTime) / n;
-    state.counters["model/baseline"] = Ms(modelTime) / Ms(baselineTime);
+    state.counters["model ms"] = BenchMs(modelTime) / n;
+    state.counters["baseline ms"] = BenchMs(baselineTime) / n;
+    state.counters["model/baseline"] = BenchMs(modelTime) / BenchMs(baselineTime);
     model.SetDocument(nullptr);
     KLDocumentFactory::Instance()->Release(document);
 }

@@ -60,15 +60,6 @@ void WaitFreed(TimedPaintData* data)
     QCoreApplication::processEvents();
 }
 
-qint64 UndoFileBytes(const QString& base)
-{
-    const QDir folder(QDir(base).absoluteFilePath(QStringLiteral("VarnexLabs-%1/Varnex/tmp").arg(::getuid())));
-    qint64 bytes = 0;
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("~varnxtmp.*")}, QDir::Files | QDir::Hidden))
-        bytes += file.size();
-    return bytes;
-}
-
 void FullLayerPaint(benchmark::State& state)
 {
     KLDocumentFactory::InitInstance();
@@ -115,7 +106,7 @@ void FullLayerPaint(benchmark::State& state)
         WaitFreed(data);
         push += Milliseconds(pushed - start);
         onDisk += Milliseconds(data->released - start);
-        fileBytes += double(UndoFileBytes(folder.path()));
+        fileBytes += double(BenchUndoFileBytes(folder.path()));
 
         const Clock::time_point undoStart = Clock::now();
         stack.undo();

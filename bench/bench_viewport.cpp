@@ -32,11 +32,6 @@ const QSize View(1920, 1080);
 
 KLDocumentInterface* g_document = nullptr;
 
-double Ms(Clock::duration d)
-{
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // Delivers the results of the pool's jobs until none is left. The pool's
 // threads stay alive (waitForDone would end them, and every next job would
 // pay for a new thread).
@@ -116,9 +111,9 @@ void Latency(benchmark::State& state, double scale, bool whole)
         benchmark::DoNotOptimize(target.constBits());
     }
     const double n = double(state.iterations());
-    state.counters["viewport ms"] = Ms(viewTime) / n;
-    state.counters["drawImage ms"] = Ms(baselineTime) / n;
-    state.counters["viewport/drawImage"] = Ms(viewTime) / Ms(baselineTime);
+    state.counters["viewport ms"] = BenchMs(viewTime) / n;
+    state.counters["drawImage ms"] = BenchMs(baselineTime) / n;
+    state.counters["viewport/drawImage"] = BenchMs(viewTime) / BenchMs(baselineTime);
 }
 } // namespace
 
