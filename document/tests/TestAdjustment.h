@@ -2,7 +2,9 @@
 // An adjustment for document tests: sessions hold plain bytes and remember the
 // image and mask attached to them; triggers fire as the interface describes.
 // Applied to an image it inverts the colours when invert is set, after
-// calling onApply (on the composing thread) when one is given.
+// calling onApply (on the composing thread) when one is given. Composing
+// threads read sessions while the test thread adds and removes them, so every
+// session access holds the lock; triggers fire outside it.
 
 #include "KLImage"
 #include "KLMaskHelpers.h"
@@ -11,6 +13,7 @@
 #include "VNTrigger.h"
 
 #include <QtCore/QMap>
+#include <QtCore/QMutex>
 
 #include <atomic>
 #include <functional>
@@ -46,17 +49,20 @@ public:
 
     QString CreateSession() override
     {
+        QMutexLocker locker(&lock);
         const QString id = QStringLiteral("session-%1").arg(++lastSession);
         sessions.insert(id, Session());
         return id;
     }
     bool ReleaseSession(const QString& session) override
     {
+        QMutexLocker locker(&lock);
         if (!sessions.contains(session))
             return false;
-        for (VNTrigger* trigger : sessions[session].release)
+        const QList<VNTrigger*> release = sessions.take(session).release;
+        locker.unlock();
+        for (VNTrigger* trigger : release)
             trigger->Fire();
-        sessions.remove(session);
         return true;
     }
     VNAdjustmentWidget* GetSessionWidget(const QString&) override { return nullptr; }
@@ -66,6 +72,7 @@ public:
     void AttachImage(const QString&, KLImage<KLCMYKA, 128, 64>*, const Image*, const QPoint&, bool) override {}
     void AttachImage(const QString& session, Image* image, const Image* mask, const QPoint&, bool) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session))
         {
             sessions[session].image = image;
@@ -74,16 +81,19 @@ public:
     }
     void AttachMask(const QString& session, const Image* mask, const QPoint&, bool) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session))
             sessions[session].mask = mask;
     }
     void DetachImage(const QString& session) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session))
             sessions[session].image = nullptr;
     }
     void DetachMask(const QString& session) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session))
             sessions[session].mask = nullptr;
     }
@@ -92,13 +102,20 @@ public:
     void AttachedMaskTypeChanged(const QString&, bool) override {}
     void AttachedMaskChanged(const QString&, const QRect&) override {}
 
-    QByteArray GetSessionData(const QString& session) override { return sessions.value(session).data; }
+    QByteArray GetSessionData(const QString& session) override
+    {
+        QMutexLocker locker(&lock);
+        return sessions.value(session).data;
+    }
     bool SetSessionData(const QString& session, const QByteArray& data) override
     {
+        QMutexLocker locker(&lock);
         if (!sessions.contains(session))
             return false;
         sessions[session].data = data;
-        for (VNTrigger* trigger : sessions[session].change)
+        const QList<VNTrigger*> change = sessions[session].change;
+        locker.unlock();
+        for (VNTrigger* trigger : change)
             trigger->Fire();
         return true;
     }
@@ -131,21 +148,25 @@ public:
     void RemoveAboutChangeTrigger(const QString&, VNTrigger*) override {}
     void AddChangeTrigger(const QString& session, VNTrigger* trigger) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session) && !sessions[session].change.contains(trigger))
             sessions[session].change.append(trigger);
     }
     void RemoveChangeTrigger(const QString& session, VNTrigger* trigger) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session))
             sessions[session].change.removeOne(trigger);
     }
     void AddReleaseTrigger(const QString& session, VNTrigger* trigger) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session) && !sessions[session].release.contains(trigger))
             sessions[session].release.append(trigger);
     }
     void RemoveReleaseTrigger(const QString& session, VNTrigger* trigger) override
     {
+        QMutexLocker locker(&lock);
         if (sessions.contains(session))
             sessions[session].release.removeOne(trigger);
     }
@@ -159,6 +180,7 @@ public:
     std::function<void()> onApply;
     std::atomic<int> applied{0};
     std::atomic<int> imageChanges{0};
+    QMutex lock;
     QMap<QString, Session> sessions;
     int lastSession = 0;
 };

@@ -4,6 +4,7 @@
 #include "ImageWriteTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
+#include "KLPrivateFolder.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
 #include "VNInternalWriteProcessor.h"
@@ -62,11 +63,40 @@ private:
     void (*m_handler)(int);
 };
 
+// Puts a regular file where the private temporary folder was, and the folder
+// back when it goes. Changing TMPDIR instead would rewrite the environment
+// while the log of other threads reads it (the local time looks up TZ).
+class PrivateTemporaryFolderAsFile
+{
+public:
+    PrivateTemporaryFolderAsFile()
+        : m_folder(KLPrivateFolder::PrepareTemporary(QDir::tempPath()))
+        , m_moved(m_folder + QStringLiteral(".moved"))
+    {
+        if (!m_folder.isEmpty() && QDir().rename(m_folder, m_moved))
+        {
+            QFile file(m_folder);
+            m_ready = file.open(QIODevice::WriteOnly);
+        }
+    }
+    ~PrivateTemporaryFolderAsFile()
+    {
+        QFile::remove(m_folder);
+        QDir().rename(m_moved, m_folder);
+    }
+    bool IsReady() const { return m_ready; }
+
+private:
+    QString m_folder;
+    QString m_moved;
+    bool m_ready = false;
+};
+
 enum class WriterFailure
 {
     CancelAtFirstProgress,
     LongChannelName,
-    TemporaryFolderBelowFile,
+    TemporaryFolderIsFile,
     FileSizeLimit
 };
 } // namespace
@@ -114,7 +144,7 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("cancel at the first progress of a prompted save") << WriterFailure::CancelAtFirstProgress << 4;
         QTest::newRow("channel name of 1024 bytes") << WriterFailure::LongChannelName << 2;
-        QTest::newRow("temporary folder below a regular file") << WriterFailure::TemporaryFolderBelowFile << 2;
+        QTest::newRow("temporary folder is a regular file") << WriterFailure::TemporaryFolderIsFile << 2;
         QTest::newRow("file size limit") << WriterFailure::FileSizeLimit << 2;
     }
     void failedSaveKeepsTarget()
@@ -135,8 +165,8 @@ private slots:
         KLDocumentInterface* document = InternalTest::NewDocument();
         InternalTest::FillDocument(document, InternalTest::WorkingProfile());
         VNInternalIOWriter writer;
-        const QByteArray tmp = qgetenv("TMPDIR");
         std::unique_ptr<WriterFileSizeLimit> limit;
+        std::unique_ptr<PrivateTemporaryFolderAsFile> folderAsFile;
         bool prompt = false;
         switch (failure)
         {
@@ -147,21 +177,17 @@ private slots:
         case WriterFailure::LongChannelName:
             QVERIFY(document->AddChannel(QString(1024, QLatin1Char('c')), InternalTest::MaskPattern(4, 4, 1)));
             break;
-        case WriterFailure::TemporaryFolderBelowFile: {
-            const QString file = m_dir.filePath(QStringLiteral("plain"));
-            QFile plain(file);
-            QVERIFY(plain.open(QIODevice::WriteOnly));
-            plain.close();
-            qputenv("TMPDIR", QFile::encodeName(file + QStringLiteral("/below")));
+        case WriterFailure::TemporaryFolderIsFile:
+            folderAsFile.reset(new PrivateTemporaryFolderAsFile);
+            QVERIFY(folderAsFile->IsReady());
             break;
-        }
         case WriterFailure::FileSizeLimit:
             limit.reset(new WriterFileSizeLimit(4096));
             break;
         }
         writer.WriteDocument(document, path, prompt, nullptr);
         limit.reset();
-        qputenv("TMPDIR", tmp);
+        folderAsFile.reset();
         QCOMPARE(writer.GetLastError(), result);
         QCOMPARE(ImageWriteTest::FileBytes(path), QByteArray("the earlier file"));
         QCOMPARE(WriterMode(path) & 0777, mode_t(0640));
