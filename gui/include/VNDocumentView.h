@@ -89,6 +89,10 @@ signals:
     void BlockLayerOrder(bool block);
     void BlockPathOrder(bool block);
     void AboutDestroy(VNDocumentView* view);
+    // The view lock of the tools over this view was taken or given back;
+    // emitted by the tools' view handle, which holds that lock.
+    void Locked();
+    void Unlocked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
