@@ -3,13 +3,13 @@
 #include "KLLog.h"
 #include "VNNetworkManager.h"
 #include "VNNetworkRequest.h"
+#include "VNWebServiceQuery.h"
 #include "private/VNNetworkSeams.h"
 #include "private/VNUpdatePrivate.h"
 
 #include <QtCore/QIODevice>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
 #include <QtXml/QDomDocument>
 
 namespace
@@ -20,11 +20,6 @@ QString& InstalledVersion()
 {
     static QString version;
     return version;
-}
-
-QString UpdateQueryValue(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 // The number part and the suffix of a version text.
@@ -99,11 +94,8 @@ bool VNUpdate::CheckForUpdate(const QString& channel, const QString& language, c
         KL_LOG_ERROR(UpdateLogPath, QStringLiteral("No network manager for an update request."));
         return false;
     }
-    const QString url = VNNetworkManager::GetWebAPIBaseUrl()
-                        + QStringLiteral("/getcurrentversions.php?ch=%1&os=%2&lang=%3&lic=%4&ts_inst=%5")
-                              .arg(UpdateQueryValue(channel), QStringLiteral("win"), UpdateQueryValue(language),
-                                   UpdateQueryValue(licence),
-                                   QString::number(quint64(installTime.toSecsSinceEpoch())));
+    const QString url = VNWebServiceQuery::PageAddress(QStringLiteral("/getcurrentversions.php"), channel, language,
+                                                       licence, installTime);
     VNNetworkRequest* request = manager->CreateRequest(url);
     if (!request)
     {
