@@ -70,6 +70,8 @@ private slots:
         // No proxy and no name service: the web service cannot be reached.
         environment.insert(QStringLiteral("http_proxy"), QStringLiteral("http://127.0.0.1:1"));
         environment.insert(QStringLiteral("https_proxy"), QStringLiteral("http://127.0.0.1:1"));
+        environment.remove(QStringLiteral("no_proxy"));
+        environment.remove(QStringLiteral("NO_PROXY"));
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(INSTALLRECORD_PROGRAM), {QStringLiteral("partner"), QStringLiteral("en")});
         QVERIFY(process.waitForFinished(60000));

@@ -50,7 +50,7 @@ QStringList MigrationListing(const QString& folder)
     return listing;
 }
 
-QString UserIni()
+QString MigrationUserIni()
 {
     return InstallRecordTest::CurrentFolder() + QStringLiteral("/user.ini");
 }
@@ -147,7 +147,7 @@ private slots:
         MigrateUserData();
         QFile::setPermissions(InstallRecordTest::CurrentFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         MigrationExpect(InstallRecordTest::OldFolder(), {"gradient.dat=g", "styles/warm.xml=s", "varnex.ini", "settings.ini"});
-        QVERIFY(!QFileInfo::exists(UserIni()));
+        QVERIFY(!QFileInfo::exists(MigrationUserIni()));
     }
 
     void programSettings_data()
@@ -170,7 +170,7 @@ private slots:
         if (!varnexIni.isEmpty())
             InstallRecordTest::WriteFile(InstallRecordTest::OldFolder() + QStringLiteral("/varnex.ini"), varnexIni);
         MigrateUserData();
-        const QSettings settings(UserIni(), QSettings::IniFormat);
+        const QSettings settings(MigrationUserIni(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("Language/Index")).toString(), language);
         QCOMPARE(settings.contains(QStringLiteral("Other/key")), !varnexIni.isEmpty());
         QVERIFY(!QFileInfo::exists(InstallRecordTest::OldFolder() + QStringLiteral("/varnex.ini")));
@@ -207,7 +207,7 @@ private slots:
         }
         MigrateUserData();
 
-        const QSettings settings(UserIni(), QSettings::IniFormat);
+        const QSettings settings(MigrationUserIni(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("MainWindow/State")).toByteArray(), QByteArray("\x01\x02state", 7));
         QCOMPARE(settings.value(QStringLiteral("MainWindow/PanelState")).toByteArray(), QByteArray("panels"));
         QCOMPARE(settings.value(QStringLiteral("MainWindow/ShowAllState")).toByteArray(), QByteArray("all"));
@@ -237,7 +237,7 @@ private slots:
         InstallRecordTest::WriteFile(InstallRecordTest::OldFolder() + QStringLiteral("/varnex.ini"), "[Language]\nIndex=sv_SE\n");
         MigrateUserData();
         MigrationExpect(InstallRecordTest::OldFolder(), {"gradient.dat=later", "varnex.ini"});
-        QCOMPARE(QSettings(UserIni(), QSettings::IniFormat).value(QStringLiteral("Language/Index")).toString(), QStringLiteral("de"));
+        QCOMPARE(QSettings(MigrationUserIni(), QSettings::IniFormat).value(QStringLiteral("Language/Index")).toString(), QStringLiteral("de"));
     }
 };
 
