@@ -4,8 +4,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QSettings>
 
-#include <unistd.h>
-
 namespace
 {
 // "path=content" entries written below a folder.
@@ -135,19 +133,20 @@ private slots:
         QCOMPARE(InstallRecordTest::ReadFile(InstallRecordTest::CurrentFolder() + QStringLiteral("/gradient.dat")), QByteArray("g"));
     }
 
-    void readOnlyCurrentFolderLosesNothing()
+    void unwritableCurrentFolderLosesNothing()
     {
-        if (geteuid() == 0)
-            QSKIP("the super-user writes into read-only folders");
+        // A folder that nobody may write into, the super-user included.
+        const QString unwritable = QStringLiteral("/proc/self");
         InstallRecordTest::WriteFile(InstallRecordTest::OldFolder() + QStringLiteral("/gradient.dat"), "g");
         InstallRecordTest::WriteFile(InstallRecordTest::OldFolder() + QStringLiteral("/styles/warm.xml"), "s");
         InstallRecordTest::WriteFile(InstallRecordTest::OldFolder() + QStringLiteral("/varnex.ini"), "[Language]\nIndex=de_DE\n");
         InstallRecordTest::WriteFile(InstallRecordTest::OldFolder() + QStringLiteral("/settings.ini"), "[General]\nState=1\n");
-        QFile::setPermissions(InstallRecordTest::CurrentFolder(), QFile::ReadOwner | QFile::ExeOwner);
+        const QString current = InstallRecordTest::CurrentFolder();
+        VNApplication::SetUserDataFolder(unwritable);
         MigrateUserData();
-        QFile::setPermissions(InstallRecordTest::CurrentFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        VNApplication::SetUserDataFolder(current);
         MigrationExpect(InstallRecordTest::OldFolder(), {"gradient.dat=g", "styles/warm.xml=s", "varnex.ini", "settings.ini"});
-        QVERIFY(!QFileInfo::exists(MigrationUserIni()));
+        QVERIFY(!QFileInfo::exists(unwritable + QStringLiteral("/user.ini")));
     }
 
     void programSettings_data()
