@@ -25,7 +25,9 @@ lines=$(git ls-files -- '*.cpp' '*.h' '*.hpp' '*/include/*' | grep -v '^\.' | so
         | xargs cat | wc -l)
 
 awk -v user="$user" -v sys="$sys" -v wall="$wall" -v lines="$lines" '
-  NR > 1 {
+  # A step with several outputs (moc, uic, rcc) has a line per output with
+  # the same start and command hash: count it once.
+  NR > 1 && !seen[$1 " " $5]++ {
     d = ($2 - $1) / 1000.0; out = $4
     if (out ~ /_autogen\/mocs_compilation[^\/]*\.o$/ || out ~ /\/moc_[^\/]*\.o$/) kind = "moc compile"
     else if (out ~ /_autogen\// || out ~ /_autogen$/ || out ~ /autogen/) kind = "moc/uic/rcc"

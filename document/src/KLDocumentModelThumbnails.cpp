@@ -6,6 +6,7 @@
 #include "KLChannelModel.h"
 #include "KLDocumentInterface.h"
 #include "KLRGBA32ColorProfileTransform.h"
+#include "KLThumbnailFit.h"
 #include "KLThumbnailWorkers.h"
 #include "VNCMSManager.h"
 #include "VNCMSProfile.h"
@@ -257,13 +258,9 @@ void KLDocumentModel::OnStyledCompositionChanged(const QRect&)
 
 void KLDocumentModel::OnDocumentSizeChanged(const QSize& size)
 {
-    const double aspect = size.height() == 0 ? 1.0 : double(size.width()) / size.height();
-    m_layerThumbWidth = LayerThumbnailLongSide;
-    m_layerThumbHeight = LayerThumbnailLongSide;
-    if (aspect >= 1.0)
-        m_layerThumbHeight = int(LayerThumbnailLongSide / aspect);
-    else if (aspect != 0.0)
-        m_layerThumbWidth = int(LayerThumbnailLongSide * aspect);
+    const QSize thumbnail = FitThumbnailSize(size, LayerThumbnailLongSide);
+    m_layerThumbWidth = thumbnail.width();
+    m_layerThumbHeight = thumbnail.height();
     OnUpdateAllThumbnails();
 }
 

@@ -9,6 +9,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <random>
 
 namespace ImageWriteTest
@@ -69,6 +70,20 @@ QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
+}
+
+QSet<QWidget*> ExistingWidgets()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return QSet<QWidget*>(widgets.begin(), widgets.end());
+}
+
+int NewWidgets(const QSet<QWidget*>& before)
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return int(std::count_if(widgets.begin(), widgets.end(), [&before](QWidget* widget) {
+        return !before.contains(widget);
+    }));
 }
 
 WriteLog::WriteLog()

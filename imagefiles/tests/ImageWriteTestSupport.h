@@ -10,6 +10,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -18,6 +19,7 @@
 #include <functional>
 
 class KLDialog;
+class QWidget;
 
 namespace ImageWriteTest
 {
@@ -35,6 +37,12 @@ QImage Noise(int width, int height);
 QByteArray FileBytes(const QString& path);
 // The names in a folder, hidden ones included, sorted.
 QStringList FolderEntries(const QString& folder);
+
+// The widgets that exist now; a later call of NewWidgets names those made
+// since. Counting would not do: earlier tests' widgets may be deleted while
+// a test waits.
+QSet<QWidget*> ExistingWidgets();
+int NewWidgets(const QSet<QWidget*>& before);
 
 // Collects the log lines of all threads while it lives.
 class WriteLog

@@ -1,6 +1,7 @@
 // Prompted runs of the general reader: the progress signals, cancelling from
 // the dialog or through Cancel, and readers that may not show dialogs.
 #include "ImageFilesTestSupport.h"
+#include "ImageWriteTestSupport.h"
 #include "KLOperationProgress.h"
 #include "VNApplication.h"
 #include "VNImageFilesReader.h"
@@ -124,7 +125,7 @@ private slots:
         QFETCH(bool, createdOnPool);
         VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(0));
         PromptsTest::TakeLog();
-        const int widgetsBefore = QApplication::allWidgets().size();
+        const QSet<QWidget*> widgetsBefore = ImageWriteTest::ExistingWidgets();
         ImageFilesTest::QuestionAnswerer answerer(QString(), -1, false, false);
         VNImageFilesReader guiReader;
         const QString path = m_path;
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(future.result().first, 0);
         QCOMPARE(future.result().second, QSize(1500, 1000));
         QVERIFY(answerer.Asked().isEmpty());
-        QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);
+        QCOMPARE(ImageWriteTest::NewWidgets(widgetsBefore), 0);
         const QStringList log = PromptsTest::TakeLog();
         QCOMPARE(log.filter(QStringLiteral("Read an image error with prompt.")).size(), 1);
         QCOMPARE(log.filter(QStringLiteral("src\\VNImageFilesReader")).size(), 1);

@@ -383,7 +383,7 @@ private slots:
         VNApplication::SetJPGCompressionVisible(true);
         ImageWriteTest::WriteLog log;
         ImageWriteTest::OptionDialogAnswerer answerer(false, false);
-        const int widgetsBefore = QApplication::allWidgets().size();
+        const QSet<QWidget*> widgetsBefore = ImageWriteTest::ExistingWidgets();
         VNImageFilesWriter guiWriter;
         const ImageWriteTest::Image image = ImageWriteTest::FromQImage(ImageWriteTest::Noise(64, 48));
         const QString path = m_dir.filePath(QStringLiteral("thread %1.jpg").arg(createdOnPool));
@@ -396,7 +396,7 @@ private slots:
         QTRY_VERIFY(future.isFinished());
         QCOMPARE(future.result(), 0);
         QVERIFY(answerer.Asked().isEmpty());
-        QCOMPARE(QApplication::allWidgets().size(), widgetsBefore);
+        QCOMPARE(ImageWriteTest::NewWidgets(widgetsBefore), 0);
         QCOMPARE(log.Count(QStringLiteral("Write an image error with prompt.")), 1);
         QCOMPARE(log.Count(QStringLiteral("src\\VNImageFilesWriter\"")), 1);
         // No record: ImageMagick's own quality, not the record's 75.

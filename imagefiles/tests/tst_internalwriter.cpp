@@ -96,7 +96,6 @@ enum class WriterFailure
 {
     CancelAtFirstProgress,
     LongChannelName,
-    TemporaryFolderIsFile,
     FileSizeLimit
 };
 } // namespace
@@ -144,7 +143,6 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::newRow("cancel at the first progress of a prompted save") << WriterFailure::CancelAtFirstProgress << 4;
         QTest::newRow("channel name of 1024 bytes") << WriterFailure::LongChannelName << 2;
-        QTest::newRow("temporary folder is a regular file") << WriterFailure::TemporaryFolderIsFile << 2;
         QTest::newRow("file size limit") << WriterFailure::FileSizeLimit << 2;
     }
     void failedSaveKeepsTarget()
@@ -166,7 +164,6 @@ private slots:
         InternalTest::FillDocument(document, InternalTest::WorkingProfile());
         VNInternalIOWriter writer;
         std::unique_ptr<WriterFileSizeLimit> limit;
-        std::unique_ptr<PrivateTemporaryFolderAsFile> folderAsFile;
         bool prompt = false;
         switch (failure)
         {
@@ -177,21 +174,42 @@ private slots:
         case WriterFailure::LongChannelName:
             QVERIFY(document->AddChannel(QString(1024, QLatin1Char('c')), InternalTest::MaskPattern(4, 4, 1)));
             break;
-        case WriterFailure::TemporaryFolderIsFile:
-            folderAsFile.reset(new PrivateTemporaryFolderAsFile);
-            QVERIFY(folderAsFile->IsReady());
-            break;
         case WriterFailure::FileSizeLimit:
             limit.reset(new WriterFileSizeLimit(4096));
             break;
         }
         writer.WriteDocument(document, path, prompt, nullptr);
         limit.reset();
-        folderAsFile.reset();
         QCOMPARE(writer.GetLastError(), result);
         QCOMPARE(ImageWriteTest::FileBytes(path), QByteArray("the earlier file"));
         QCOMPARE(WriterMode(path) & 0777, mode_t(0640));
         QCOMPARE(ImageWriteTest::FolderEntries(folder), entries);
+        QVERIFY(WriterLeftovers().isEmpty());
+        InternalTest::ReleaseDocument(document);
+    }
+
+    // Pictures are encoded and decoded in memory: a regular file in place of
+    // the private temporary folder keeps no save or reopen from working, and
+    // nothing is left anywhere.
+    void noPrivateTemporaryFolderNeeded()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nofolder.varnx"));
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        InternalTest::FillDocument(document, InternalTest::WorkingProfile());
+        int written = -1, read = -1;
+        {
+            PrivateTemporaryFolderAsFile folderAsFile;
+            QVERIFY(folderAsFile.IsReady());
+            VNInternalIOWriter writer;
+            writer.WriteDocument(document, path, false, nullptr);
+            written = writer.GetLastError();
+            VNInternalIOReader reader;
+            KLDocumentInterface* opened = reader.ReadDocument(path, false, nullptr);
+            read = reader.GetLastError();
+            InternalTest::ReleaseDocument(opened);
+        }
+        QCOMPARE(written, 0);
+        QCOMPARE(read, 0);
         QVERIFY(WriterLeftovers().isEmpty());
         InternalTest::ReleaseDocument(document);
     }
@@ -220,7 +238,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("thread.varnx"));
         KLDocumentInterface* document = InternalTest::NewDocument();
         InternalTest::FillDocument(document, InternalTest::WorkingProfile());
-        const int widgets = QApplication::allWidgets().size();
+        const QSet<QWidget*> widgets = ImageWriteTest::ExistingWidgets();
         ImageWriteTest::WriteLog log;
         int written = -1, read = -1;
         // A thread of its own: a waited-for pool task may run on this thread.
@@ -239,7 +257,7 @@ private slots:
         QCOMPARE(read, 0);
         QCOMPARE(log.Count(QStringLiteral("Write an image error with prompt.")), 1);
         QVERIFY(log.Count(QStringLiteral("Read an image error with prompt.")) >= 1);
-        QCOMPARE(QApplication::allWidgets().size(), widgets);
+        QCOMPARE(ImageWriteTest::NewWidgets(widgets), 0);
         InternalTest::ReleaseDocument(document);
     }
 
@@ -261,7 +279,7 @@ private slots:
     }
 
     // The row transfer reports 0, 25, 50, 75 for four rows, then 0 before
-    // the encoding; a copy of 2.5 MiB reports 0, 40, 80, 100.
+    // the encoding; writing 2.5 MiB of encoded data reports 0, 40, 80, 100.
     void encoderProgress()
     {
         VNInternalIOWriter writer;
@@ -271,25 +289,20 @@ private slots:
         {
             VNInternalWriteProcessor job(&writer, document, QString());
             job.BeginProgress();
-            QString name;
-            QVERIFY(job.WriteTemporaryRaster(InternalTest::Pattern(7, 4, 1, true), name));
+            QByteArray data;
+            QVERIFY(job.EncodeRaster(InternalTest::Pattern(7, 4, 1, true), data));
+            QVERIFY(data.startsWith("\x89PNG"));
             QCoreApplication::processEvents();
             QVERIFY(values.size() >= 5);
             QCOMPARE(values.mid(0, 5), (QList<int>{0, 25, 50, 75, 0}));
-            QFile::remove(name);
         }
         values.clear();
         {
-            const QString big = m_dir.filePath(QStringLiteral("big.bin"));
-            QFile file(big);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(5 * 1048576 / 2, 'b'));
-            file.close();
             QBuffer target;
             target.open(QIODevice::WriteOnly);
             VNInternalWriteProcessor job(&writer, document, QString());
             job.BeginProgress();
-            QVERIFY(job.CopyTemporaryData(big, &target));
+            QVERIFY(job.WriteRasterData(QByteArray(5 * 1048576 / 2, 'b'), &target));
             QCoreApplication::processEvents();
             QCOMPARE(values, (QList<int>{0, 40, 80, 100}));
             QCOMPARE(target.data().size(), 5 * 1048576 / 2);

@@ -1,4 +1,5 @@
 #include "KLChannelModelPrivate.h"
+#include "KLThumbnailFit.h"
 
 namespace
 {
@@ -57,13 +58,7 @@ KLRGBChannelFilter::RGBFilter KLChannelModelPrivate::FilterFor(bool composite, b
 
 QSize KLChannelModelPrivate::ThumbnailSize(const QSize& canvas)
 {
-    const double aspect = canvas.height() == 0 ? 1.0 : double(canvas.width()) / canvas.height();
-    QSize size(ChannelThumbnailSide, ChannelThumbnailSide);
-    if (aspect >= 1.0)
-        size.setHeight(int(ChannelThumbnailSide / aspect));
-    else if (aspect != 0.0)
-        size.setWidth(int(ChannelThumbnailSide * aspect));
-    return size;
+    return FitThumbnailSize(canvas, ChannelThumbnailSide);
 }
 
 QImage KLChannelModelPrivate::GreyPicture(const QImage& source, KLRGBChannelFilter::RGBFilter filter)
