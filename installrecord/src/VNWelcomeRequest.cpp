@@ -59,10 +59,16 @@ void VNWelcomeRequest::Send(const QString& channel, const QString& language, con
     VNNetworkManager* manager = VNNetworkManager::GetManager();
     VNNetworkRequest* request = nullptr;
     if (!manager)
+    {
         KL_LOG_ERROR(WelcomeLogPath, QStringLiteral("Welcome is not available."));
-    else if (!(request = manager->CreateRequest(VNWebServiceQuery::PageAddress(QStringLiteral("/thankyou.php"), channel,
-                                                                            language, licence, installTime))))
-        KL_LOG_ERROR(WelcomeLogPath, QStringLiteral("Welcome request is failed."));
+    }
+    else
+    {
+        request = manager->CreateRequest(VNWebServiceQuery::PageAddress(QStringLiteral("/thankyou.php"), channel,
+                                                                        language, licence, installTime));
+        if (!request)
+            KL_LOG_ERROR(WelcomeLogPath, QStringLiteral("Welcome request is failed."));
+    }
     if (!request)
     {
         // The caller waits for Finished to end; it comes once its loop runs.

@@ -184,6 +184,26 @@ private slots:
         QCOMPARE(finished.size(), 1);
     }
 
+    void noNetworkFailsAtOnce()
+    {
+        WebTest::HttpStub stub;
+        stub.SetAnswer(WelcomePath, WebTest::StubAnswer{200, "<welcome><link>https://example.invalid/</link></welcome>",
+                                                        WebTest::StubAnswer::Complete});
+        InstallRecordTest::LinkRecorder browser;
+        WebTest::LogCapture log;
+        WebTest::ManagerScope scope(stub, {QNetworkProxy(QNetworkProxy::NoProxy)}, false);
+        VNWelcomeRequest welcome;
+        QSignalSpy finished(&welcome, &VNWelcomeRequest::Finished);
+        WelcomeSend(welcome);
+        QVERIFY(finished.wait(20000));
+        WelcomeSettle();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(WebTest::LogCapture::Count(QStringLiteral("No network.")), 1);
+        QCOMPARE(WebTest::LogCapture::Count(QStringLiteral("Welcome request is failed with status 1.")), 1);
+        QVERIFY(browser.urls.isEmpty());
+        QVERIFY(stub.Targets().filter(QStringLiteral("thankyou")).isEmpty());
+    }
+
     void destroyedWhileRunning()
     {
         WebTest::HttpStub stub;
