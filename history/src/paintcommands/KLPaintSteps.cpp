@@ -21,12 +21,15 @@ KLPaintCommandData* PaintStepData(KLDocumentInterface* document, KeloCommandData
         KL_LOG_ERROR(logPath, QStringLiteral("Wrong document."));
         return nullptr;
     }
-    if (!data || data->GetDataType() != dataType)
+    // The layer move data shares the mask paint data's number: the class
+    // tells them apart.
+    auto* paint = dynamic_cast<KLPaintCommandData*>(data);
+    if (!paint || data->GetDataType() != dataType)
     {
         KL_LOG_ERROR(logPath, QStringLiteral("Error input data."));
         return nullptr;
     }
-    return static_cast<KLPaintCommandData*>(data);
+    return paint;
 }
 
 void PaintStepShiftState(KLDocumentInterface* document, int delta)
