@@ -1,18 +1,57 @@
 #pragma once
-// Small DNG files for the raw tests: one 16-bit RGGB mosaic in the first IFD,
-// with the colour matrix and the as-shot neutral that LibRaw needs to open it.
+// Small DNG files for the raw tests: a 16-bit RGGB mosaic (or a linear grey
+// picture) with the colour matrix that LibRaw needs to open it, and as
+// wished an as-shot neutral, an active area, an EXIF IFD and a preview.
+// With a preview, the first IFD is the preview and the picture sits in its
+// SubIFD, as cameras write them.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QRect>
 #include <QtCore/QString>
 
 namespace DngTest
 {
+struct Preview
+{
+    enum Kind
+    {
+        None,
+        // 8-bit interleaved samples of a gradient.
+        RGB,
+        Grey,
+        // The bytes below as a JPEG-compressed preview (compression 7).
+        Bytes
+    };
+    Kind kind = None;
+    int width = 160;
+    int height = 120;
+    QByteArray bytes;
+    // Without the compression tag LibRaw takes the samples as colour planes.
+    bool compressionTag = true;
+    // The strip byte count written; -1 writes the true size.
+    qint64 announcedBytes = -1;
+};
+
 struct Mosaic
 {
     int width = 64;
     int height = 48;
     // TIFF orientation: 1, 3, 6 or 8.
     int orientation = 1;
+    bool asShotNeutral = true;
+    // The part of the sensor that holds the picture; null for all of it.
+    QRect activeArea;
+    // One patch of red, green and blue raw values, in active area pixels
+    // (sensor orientation); null for the gradient everywhere.
+    QRect patch;
+    int patchRed = 1000;
+    int patchGreen = 2000;
+    int patchBlue = 4000;
+    // An EXIF IFD with the exposure time, f-number and ISO below.
+    bool exif = false;
+    // One-sample linear picture (a monochrome camera) instead of the mosaic.
+    bool linearGrey = false;
+    Preview preview;
 };
 
 // The DNG bytes of the mosaic: a gradient of 12-bit values.

@@ -1,0 +1,37 @@
+#pragma once
+// The LibRaw decoder of the raw reads, with what every read of the plug-in
+// shares: opening by the file's local name, the log line of a LibRaw result,
+// and a preview unpacking that refuses the one layout LibRaw 0.20 cannot read
+// safely.
+
+#include <libraw/libraw.h>
+
+#include <QtCore/QString>
+
+namespace VNImageFilesRAW
+{
+// The source unit named in the log lines of the raw reads.
+extern const char* const LogSource;
+
+// "LIBRAW ERROR CODE = <result>".
+void LogResult(int result);
+} // namespace VNImageFilesRAW
+
+class VNImageFilesRAWDecoder : public LibRaw
+{
+public:
+    VNImageFilesRAWDecoder();
+
+    // open_file with the file's local 8-bit name; files up to bufferLimit
+    // bytes are read through the buffered stream, larger ones through the
+    // big-file stream. A failure is logged and the decoder recycled.
+    int OpenFile(const QString& fileName, INT64 bufferLimit);
+    // unpack_thumb, logged on failure. A preview stored as colour planes that
+    // announces more bytes than width x height is refused with
+    // LIBRAW_UNSPECIFIED_ERROR before anything is read: LibRaw would read
+    // that many bytes for each colour into a buffer of width x height.
+    int UnpackPreview();
+
+private:
+    bool PreviewOverflows() const;
+};

@@ -1,0 +1,119 @@
+#include "VNImageFilesRAWPixels.h"
+
+#include "KLConvertImage.h"
+#include "VNImageFilesMagick.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QSize>
+
+#include <limits>
+
+namespace VNImageFilesRAW
+{
+namespace
+{
+// Whether a picture of width x height pixels of `samples` bytes fits in size.
+bool RawPixelsFit(quint64 width, quint64 height, quint64 samples, quint64 size)
+{
+    return width * height * samples <= size;
+}
+
+QImage RawBitmapPreview(const libraw_thumbnail_t& preview)
+{
+    const int samples = preview.tcolors;
+    if (preview.twidth == 0 || preview.theight == 0 || !preview.thumb || (samples != 1 && samples != 3) ||
+        !RawPixelsFit(preview.twidth, preview.theight, quint64(samples), preview.tlength))
+        return QImage();
+    QImage image(preview.twidth, preview.theight, QImage::Format_ARGB32);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(preview.thumb);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, in += samples)
+            out[x] = samples == 3 ? qRgb(in[0], in[1], in[2]) : qRgb(in[0], in[0], in[0]);
+    }
+    return image;
+}
+
+QImage RawJpegPreview(const libraw_thumbnail_t& preview, const std::function<bool()>& cancelled)
+{
+    using namespace VNImageFilesMagick;
+    if (!preview.thumb || preview.tlength == 0 || CoderOf(preview.thumb, preview.tlength) != "JPEG")
+        return QImage();
+    Source source;
+    source.blob.update(preview.thumb, preview.tlength);
+    source.coder = "JPEG";
+    Magick::Image magick;
+    if (!RunStep([&] { ReadFirstFrame(magick, source); }) || !magick.isValid())
+        return QImage();
+    const QSize size = QSize(int(magick.columns()), int(magick.rows())).scaled(256, 256, Qt::KeepAspectRatio);
+    if (size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
+    geometry.aspect(true);
+    if (!RunStep([&] {
+            magick.scale(geometry);
+            magick.modifyImage();
+            magick.colorSpace(Magick::sRGBColorspace);
+            magick.type(Magick::TrueColorMatteType);
+        }) ||
+        magick.columns() != size_t(size.width()) || magick.rows() != size_t(size.height()))
+        return QImage();
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(0);
+    const bool matte = magick.matte();
+    for (int y = 0; y < size.height() && !cancelled(); ++y)
+    {
+        const Magick::PixelPacket* pixels = nullptr;
+        if (!RunStep([&] { pixels = magick.getConstPixels(0, ssize_t(y), size_t(size.width()), 1); }) || !pixels)
+            break;
+        ConvertRow(pixels, size_t(size.width()), matte, image.scanLine(y));
+    }
+    return image;
+}
+} // namespace
+
+bool ConvertMemoryImage(const libraw_processed_image_t& memory, KLImage<KLRGBA32i, 128, 128>& result)
+{
+    const quint64 samples = memory.colors;
+    if (memory.bits != 8 || (samples != 1 && samples != 3) ||
+        !RawPixelsFit(memory.width, memory.height, samples, memory.data_size))
+        return false;
+    RGB32iRawImage raw;
+    raw.height = memory.height;
+    raw.width = memory.width;
+    raw.colors = 3;
+    raw.bits = memory.bits;
+    raw.dataSize = memory.data_size;
+    raw.data = memory.data;
+    // A monochrome camera's grey samples spread over red, green and blue.
+    QByteArray grey;
+    if (samples == 1)
+    {
+        const quint64 pixels = quint64(memory.width) * memory.height;
+        if (pixels * 3 > quint64(std::numeric_limits<int>::max()))
+            throw std::bad_alloc();
+        grey.resize(int(pixels * 3));
+        unsigned char* out = reinterpret_cast<unsigned char*>(grey.data());
+        for (quint64 i = 0; i < pixels; ++i, out += 3)
+            out[0] = out[1] = out[2] = memory.data[i];
+        raw.dataSize = quint32(grey.size());
+        raw.data = reinterpret_cast<const unsigned char*>(grey.constData());
+    }
+    result = ConvertImage<RGB32iRawImage, KLImage<KLRGBA32i, 128, 128>>(raw);
+    return true;
+}
+
+QImage ConvertPreview(const libraw_thumbnail_t& preview, const std::function<bool()>& cancelled)
+{
+    switch (preview.tformat)
+    {
+    case LIBRAW_THUMBNAIL_JPEG:
+        return RawJpegPreview(preview, cancelled);
+    case LIBRAW_THUMBNAIL_BITMAP:
+        return RawBitmapPreview(preview);
+    default:
+        return QImage();
+    }
+}
+} // namespace VNImageFilesRAW
