@@ -30,12 +30,19 @@
 // inside a tile row by row. The rectangle is cut to the image but never
 // widened (pass the image's own rectangle for the whole image). The plain
 // pass calls operation(pixel) in the calling thread, in that order; the
-// positional one calls operation(x, y, pixel) with image coordinates, the
-// rows of a tile spread over the global thread pool.
+// positional one calls operation(x, y, pixel) with image coordinates: the
+// step at the first tile of a row of tiles does the whole row, its tiles in
+// blocks of rows spread over the global thread pool.
 //
 // Every rectangle is cut to the image; nothing left means no steps. The
-// pixels of one line are spread over the global thread pool in chunks; a
-// blur pass's chunks are long, each priming its own window.
+// line passes work in bands of lines inside one row or column of tiles: the
+// step at a band's first line does the whole band, its lines (or groups of
+// neighbouring columns, read across a tile's rows at once) spread over the
+// global thread pool, and the band's other steps only count. A band is as
+// long as the work of one line allows, so that a cancel is seen soon; a band
+// of fewer lines than the pool has threads spreads the pixels of each line
+// over the pool in chunks instead (a blur pass's chunks are long, each
+// priming its own window).
 
 #include "KLBlender.h"
 #include "KLBlurAccumulators.h"
@@ -79,10 +86,6 @@ struct LineSpan
 // whole image), in line terms.
 IMAGE_EXPORT LineSpan MakeLineSpan(const Image& image, const QRect& rect, bool wholeImage, Direction direction);
 
-IMAGE_EXPORT void ReadLine(const Image& image, Direction direction, int line, int from, std::vector<KLRGBA32i>& buffer);
-IMAGE_EXPORT void WriteLine(Image& image, Direction direction, int line, int from,
-                            const std::vector<KLRGBA32i>& buffer);
-
 // The tiles that a rectangle cut to an image touches, in tile units; none
 // for an empty cut.
 struct TileSpan
@@ -106,6 +109,60 @@ IMAGE_EXPORT TileSpan MakeTileSpan(const Image& image, const QRect& rect);
 // The pixels of tile (column, row) detached and locked for writing through
 // lock; null for a slot without storage.
 IMAGE_EXPORT KLRGBA32i* OpenTileForWriting(Image& image, int column, int row, KLTileWriteLock& lock);
+
+// The rectangle of count lines from firstLine, length pixels along them
+// from from.
+IMAGE_EXPORT QRect LinesRect(Direction direction, int firstLine, int count, int from, int length);
+// count neighbouring lines from firstLine (inside one row or column of the
+// window's tiles), length pixels from from, to or from lines[k].
+IMAGE_EXPORT void ReadLines(const KLTileWindow& window, Direction direction, int firstLine, int count, int from,
+                            int length, KLRGBA32i* const* lines);
+IMAGE_EXPORT void WriteLines(const KLTileWindow& window, Direction direction, int firstLine, int count, int from,
+                             int length, const KLRGBA32i* const* lines);
+// The last line of the band that starts at line: inside line's row or
+// column of tiles, at most lines long, not past last.
+IMAGE_EXPORT int BandLast(int line, int lines, int last);
+IMAGE_EXPORT int PoolThreads();
+
+// Lines of one band a pool task takes: a few, so that a band still gives
+// every thread work.
+IMAGE_EXPORT int LinesPerTask(int bandLines);
+
+// The line buffers of one pool task: count lines of sourceLength and
+// destinationLength pixels, all zeros at first.
+class TaskLines
+{
+public:
+    TaskLines(int count, size_t sourceLength, size_t destinationLength)
+        : source(size_t(count), std::vector<KLRGBA32i>(sourceLength))
+        , destination(size_t(count), std::vector<KLRGBA32i>(destinationLength))
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            sourcePointers.push_back(source[size_t(k)].data());
+            destinationPointers.push_back(destination[size_t(k)].data());
+        }
+    }
+
+    std::vector<std::vector<KLRGBA32i>> source;
+    std::vector<std::vector<KLRGBA32i>> destination;
+    std::vector<KLRGBA32i*> sourcePointers;
+    std::vector<KLRGBA32i*> destinationPointers;
+};
+
+// lineWork(tasks, firstLine, count) for every group of LinesPerTask lines of
+// the band first .. last, the groups over the pool.
+template <class LineWork>
+void MapLineGroups(int first, int last, const LineWork& lineWork)
+{
+    const int per = LinesPerTask(last - first + 1);
+    std::vector<int> groups;
+    for (int line = first; line <= last; line += per)
+        groups.push_back(line);
+    QtConcurrent::blockingMap(groups, [&lineWork, per, last](int line) {
+        lineWork(line, std::min(per, last - line + 1));
+    });
+}
 
 template <class Operation, bool Positional>
 class InPlaceTilePass
@@ -144,48 +201,78 @@ public:
             m_column = m_span.firstColumn;
             ++m_row;
         }
-        KLTileWriteLock lock;
-        KLRGBA32i* tile = OpenTileForWriting(*m_image, column, row, lock);
-        if (!tile)
-            return false;
-        const QPoint origin(column * TileSide, row * TileSide);
-        const QRect local = (m_span.rect & QRect(origin, QSize(TileSide, TileSide))).translated(-origin);
         if constexpr (Positional)
-            MapRows(tile, local, origin);
+        {
+            if (column == m_span.firstColumn)
+                MapTileRow(row);
+        }
         else
+        {
+            KLTileWriteLock lock;
+            KLRGBA32i* tile = OpenTileForWriting(*m_image, column, row, lock);
+            if (!tile)
+                return false;
+            const QRect local = LocalRect(column, row);
             for (int y = local.top(); y <= local.bottom(); ++y)
             {
                 KLRGBA32i* line = tile + y * TileSide;
                 for (int x = local.left(); x <= local.right(); ++x)
                     m_operation(line[x]);
             }
+        }
         return false;
     }
 
 private:
-    // The rows of the tile in bands of RowsPerTask, one pool task a band:
-    // a task of a single short row would cost more to hand out than to do.
-    void MapRows(KLRGBA32i* tile, const QRect& local, const QPoint& origin) const
+    // The part of the rectangle on tile (column, row), in the tile's pixels.
+    QRect LocalRect(int column, int row) const
     {
-        std::vector<int> bands;
-        for (int y = local.top(); y <= local.bottom(); y += RowsPerTask)
-            bands.push_back(y);
-        const Operation& operation = m_operation;
-        const int left = local.left();
-        const int right = local.right();
-        const int bottom = local.bottom();
-        QtConcurrent::blockingMap(bands, [&operation, tile, left, right, bottom, origin](int first) {
-            for (int y = first, end = std::min(first + RowsPerTask - 1, bottom); y <= end; ++y)
-            {
-                KLRGBA32i* line = tile + y * TileSide;
-                const int imageY = origin.y() + y;
-                for (int x = left; x <= right; ++x)
-                    operation(origin.x() + x, imageY, line[x]);
-            }
+        const QPoint origin(column * TileSide, row * TileSide);
+        return (m_span.rect & QRect(origin, QSize(TileSide, TileSide))).translated(-origin);
+    }
+
+    // The tiles of one row of tiles in blocks of RowsPerTask rows, one pool
+    // task a block: a task of a single short row would cost more to hand
+    // out than to do.
+    void MapTileRow(int row) const
+    {
+        const QRect band = m_span.rect & QRect(0, row * TileSide, INT_MAX, TileSide);
+        const KLTileWindow window(*m_image, band, band);
+        std::vector<std::pair<int, int>> blocks; // tile column, first row in the tile
+        for (int column = m_span.firstColumn; column <= m_span.lastColumn; ++column)
+        {
+            const QRect local = LocalRect(column, row);
+            for (int y = local.top(); y <= local.bottom(); y += RowsPerTask)
+                blocks.emplace_back(column, y);
+        }
+        const InPlaceTilePass& pass = *this;
+        QtConcurrent::blockingMap(blocks, [&pass, &window, row](const std::pair<int, int>& block) {
+            pass.MapBlock(window, block.first, row, block.second);
         });
     }
 
-    static constexpr int RowsPerTask = 16;
+    void MapBlock(const KLTileWindow& window, int column, int row, int first) const
+    {
+        KLRGBA32i* tile = window.WriteTile(column, row);
+        if (!tile)
+            return;
+        const KLRGBA32i* old = window.ReadTile(column, row);
+        const QRect local = LocalRect(column, row);
+        const QPoint origin(column * TileSide, row * TileSide);
+        for (int y = first, end = std::min(first + RowsPerTask - 1, local.bottom()); y <= end; ++y)
+        {
+            KLRGBA32i* line = tile + y * TileSide;
+            // A new tile in place of a shared one: the whole tile is ours
+            // to change; the old pixels come over a row at a time.
+            if (old != tile)
+                std::copy_n(old + y * TileSide, TileSide, line);
+            const int imageY = origin.y() + y;
+            for (int x = local.left(); x <= local.right(); ++x)
+                m_operation(origin.x() + x, imageY, line[x]);
+        }
+    }
+
+    static constexpr int RowsPerTask = 32;
 
     Image* m_image;
     Operation m_operation;
@@ -242,27 +329,75 @@ public:
     {
         if (m_span.LineCount() == 0 || m_current > m_span.lastLine)
             return;
-        ReadLine(*m_image, Along, m_current, m_sourceStart, m_source);
-        const Kernel& kernel = m_kernel;
-        const int offset = m_span.first - m_sourceStart;
-        const std::vector<KLRGBA32i>& source = m_source;
-        std::vector<KLRGBA32i>& destination = m_destination;
-        m_index.Map([&kernel, &source, &destination, offset](int i) {
-            if (WritesAlphaOnly<Kernel>::value)
-                destination[size_t(i)] = source[size_t(i + offset)];
-            kernel(i);
-        });
-        WriteLine(*m_image, Along, m_current, m_span.first, m_destination);
+        if (m_current > m_bandLast)
+            RunBand();
         ++m_current;
     }
 
 private:
     static constexpr qint64 ChunkTaps = 4096;
+    // The taps a band may take: a band ends within a few milliseconds.
+    static constexpr qint64 BandTaps = qint64(1) << 25;
+
+    void RunBand()
+    {
+        const qint64 taps = qint64(m_kernel.Left()) + m_kernel.Right() + 1;
+        const qint64 lineTaps = std::max<qint64>(1, taps * qint64(m_destination.size()));
+        m_bandLast = BandLast(m_current, int(std::clamp<qint64>(BandTaps / lineTaps, 1, 128)), m_span.lastLine);
+        const int count = m_bandLast - m_current + 1;
+        const int sourceLength = int(m_source.size());
+        const int length = int(m_destination.size());
+        const KLTileWindow window(*m_image, LinesRect(Along, m_current, count, m_sourceStart, sourceLength),
+                                  LinesRect(Along, m_current, count, m_span.first, length));
+        const int offset = m_span.first - m_sourceStart;
+        if (count < PoolThreads())
+        {
+            // Few lines: the pixels of each over the pool.
+            KLRGBA32i* source = m_source.data();
+            KLRGBA32i* destination = m_destination.data();
+            for (int line = m_current; line <= m_bandLast; ++line)
+            {
+                ReadLines(window, Along, line, 1, m_sourceStart, sourceLength, &source);
+                const Kernel& kernel = m_kernel;
+                m_index.Map([&kernel, source, destination, offset](int i) {
+                    if (WritesAlphaOnly<Kernel>::value)
+                        destination[i] = source[i + offset];
+                    kernel(i);
+                });
+                WriteLines(window, Along, line, 1, m_span.first, length, &destination);
+            }
+            return;
+        }
+        const Kernel& shared = m_kernel;
+        const int from = m_sourceStart;
+        const int first = m_span.first;
+        MapLineGroups(m_current, m_bandLast, [&](int line, int lines) {
+            TaskLines buffers(lines, size_t(sourceLength), size_t(length));
+            ReadLines(window, Along, line, lines, from, sourceLength, buffers.sourcePointers.data());
+            Kernel kernel(shared);
+            kernel.SetSourceOffset(offset);
+            for (int k = 0; k < lines; ++k)
+            {
+                const std::vector<KLRGBA32i>& source = buffers.source[size_t(k)];
+                std::vector<KLRGBA32i>& destination = buffers.destination[size_t(k)];
+                kernel.SetSource(&source);
+                kernel.SetDestination(&destination);
+                for (int i = 0; i < length; ++i)
+                {
+                    if (WritesAlphaOnly<Kernel>::value)
+                        destination[size_t(i)] = source[size_t(i + offset)];
+                    kernel(i);
+                }
+            }
+            WriteLines(window, Along, line, lines, first, length, buffers.destinationPointers.data());
+        });
+    }
 
     Kernel m_kernel;
     Image* m_image;
     LineSpan m_span;
     int m_current = 0;
+    int m_bandLast = -1; // lines up to it are done
     int m_sourceStart = 0;
     std::vector<KLRGBA32i> m_source;
     std::vector<KLRGBA32i> m_destination;
@@ -307,10 +442,8 @@ public:
     {
         if (m_span.LineCount() == 0 || m_current > m_span.lastLine)
             return true;
-        ReadLine(m_snapshot, Along, m_current, m_sourceStart, m_source);
-        BlurPass* pass = this;
-        m_index.MapChunks([pass](int first, int end) { pass->BlurChunk(first, end); });
-        WriteLine(*m_image, Along, m_current, m_span.first, m_destination);
+        if (m_current > m_bandLast)
+            RunBand();
         ++m_current;
         return false;
     }
@@ -318,32 +451,70 @@ public:
 private:
     static constexpr int MinChunkPixels = 512;
 
-    // The sample at pos of the line: beyond the image the edge pixel, or a
-    // zero pixel when padded.
-    const KLRGBA32i& Sample(int pos) const
+    void RunBand()
+    {
+        m_bandLast = BandLast(m_current, KLTileWindow::Side, m_span.lastLine);
+        const int count = m_bandLast - m_current + 1;
+        const int sourceLength = int(m_source.size());
+        const int length = int(m_destination.size());
+        // Every pixel of the band is written: the destination's shared tiles
+        // are replaced, not copied.
+        const KLTileWindow destination(*m_image, LinesRect(Along, m_current, count, m_span.first, length),
+                                       LinesRect(Along, m_current, count, m_span.first, length));
+        const KLTileWindow source(m_snapshot, LinesRect(Along, m_current, count, m_sourceStart, sourceLength));
+        if (count < PoolThreads())
+        {
+            // Few lines: each in long chunks over the pool.
+            KLRGBA32i* sourceLine = m_source.data();
+            KLRGBA32i* destinationLine = m_destination.data();
+            for (int line = m_current; line <= m_bandLast; ++line)
+            {
+                ReadLines(source, Along, line, 1, m_sourceStart, sourceLength, &sourceLine);
+                const BlurPass& pass = *this;
+                m_index.MapChunks([&pass, sourceLine, destinationLine](int first, int end) {
+                    pass.BlurChunk(sourceLine, destinationLine, first, end);
+                });
+                WriteLines(destination, Along, line, 1, m_span.first, length, &destinationLine);
+            }
+            return;
+        }
+        const BlurPass& pass = *this;
+        MapLineGroups(m_current, m_bandLast, [&](int line, int lines) {
+            TaskLines buffers(lines, size_t(sourceLength), size_t(length));
+            ReadLines(source, Along, line, lines, pass.m_sourceStart, sourceLength, buffers.sourcePointers.data());
+            for (int k = 0; k < lines; ++k)
+                pass.BlurChunk(buffers.sourcePointers[size_t(k)], buffers.destinationPointers[size_t(k)], 0, length);
+            WriteLines(destination, Along, line, lines, pass.m_span.first, length,
+                       buffers.destinationPointers.data());
+        });
+    }
+
+    // The sample at pos of the line read from the source start on: beyond
+    // the image the edge pixel, or a zero pixel when padded.
+    const KLRGBA32i& Sample(const KLRGBA32i* source, int pos) const
     {
         static const KLRGBA32i zero;
         const int last = m_span.length - 1;
         if (Padded && (pos < 0 || pos > last))
             return zero;
-        return m_source[size_t(std::clamp(pos, 0, last) - m_sourceStart)];
+        return source[std::clamp(pos, 0, last) - m_sourceStart];
     }
 
     // Destination pixels first .. end - 1 (x1 + first ..): the window of the
     // first one starts as the window just left of it, x - r - 1 .. x + r - 1,
     // and then slides. Chunks write disjoint parts of the destination.
-    void BlurChunk(int first, int end)
+    void BlurChunk(const KLRGBA32i* source, KLRGBA32i* destination, int first, int end) const
     {
         Accumulator accumulator = m_accumulator;
         accumulator.Reset();
         const int x0 = m_span.first + first;
         for (qint64 pos = qint64(x0) - m_radius - 1; pos <= qint64(x0) + m_radius - 1; ++pos)
-            accumulator.Add(Sample(int(pos)));
+            accumulator.Add(Sample(source, int(pos)));
         for (int k = first, x = x0; k < end; ++k, ++x)
         {
-            accumulator.Subtract(Sample(x - m_radius - 1));
-            accumulator.Add(Sample(x + m_radius));
-            accumulator.Finalize(m_destination[size_t(k)]);
+            accumulator.Subtract(Sample(source, x - m_radius - 1));
+            accumulator.Add(Sample(source, x + m_radius));
+            accumulator.Finalize(destination[k]);
         }
     }
 
@@ -353,6 +524,7 @@ private:
     Image m_snapshot;
     LineSpan m_span;
     int m_current = 0;
+    int m_bandLast = -1; // lines up to it are done
     int m_sourceStart = 0;
     std::vector<KLRGBA32i> m_source;
     std::vector<KLRGBA32i> m_destination;

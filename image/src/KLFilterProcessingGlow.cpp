@@ -11,6 +11,16 @@ using GlowImage = KLFilterInput::Image;
 using GlowRowPass = KLKernelRowPass<KLGaussianAlpha1D>;
 using GlowColumnPass = KLKernelColumnPass<KLGaussianAlpha1D>;
 
+// A threshold of one pixel at a time, as the positional tile pass calls it:
+// the pixels of a row of tiles over the pool, each on its own.
+template <class Threshold>
+struct GlowPixels
+{
+    Threshold threshold;
+
+    void operator()(int, int, KLRGBA32i& pixel) const { threshold(pixel); }
+};
+
 // The steps of one threshold-and-blur round over the work rectangle.
 struct GlowRound
 {
@@ -26,7 +36,7 @@ void RunGlowRound(KLFilterStepLoop& loop, GlowImage& glow, const QRect& work, co
                   const Threshold& threshold, const KLGaussianAlpha1D& kernel)
 {
     {
-        KLInPlaceTilePass<Threshold> pass(&glow, work, threshold);
+        KLInPlacePositionalTilePass<GlowPixels<Threshold>> pass(&glow, work, GlowPixels<Threshold>{threshold});
         loop.Run(pass, round.tiles);
     }
     {
@@ -66,7 +76,7 @@ KLImage<KLRGBA32i, 128, 128> KLDiffuseGlowProcessing::run(DiffuseGlowData data)
     GlowRound round;
     if (!work.isEmpty())
     {
-        round.tiles = KLInPlaceTilePass<KLColorizeThreshold>::StepCount(&glow, work);
+        round.tiles = KLInPlacePositionalTilePass<GlowPixels<KLColorizeThreshold>>::StepCount(&glow, work);
         round.rows = GlowRowPass::StepCount(&glow, work);
         round.columns = GlowColumnPass::StepCount(&glow, work);
     }

@@ -1,5 +1,7 @@
 #include "KLFilterProcessingPasses.h"
 
+#include <QtCore/QThreadPool>
+
 namespace KLFilterPasses
 {
 LineSpan MakeLineSpan(const Image& image, const QRect& rect, bool wholeImage, Direction direction)
@@ -15,26 +17,6 @@ LineSpan MakeLineSpan(const Image& image, const QRect& rect, bool wholeImage, Di
     span.last = rows ? cut.right() : cut.bottom();
     span.length = rows ? image.GetWidth() : image.GetHeight();
     return span;
-}
-
-// The passes ask only for lines inside the image; a tile that cannot be
-// reached is logged by the image and leaves the buffer as it was.
-void ReadLine(const Image& image, Direction direction, int line, int from, std::vector<KLRGBA32i>& buffer)
-{
-    const unsigned bytes = unsigned(buffer.size() * sizeof(KLRGBA32i));
-    if (direction == Direction::Rows)
-        image.GetRow(unsigned(line), unsigned(from), buffer.data(), bytes);
-    else
-        image.GetColumn(unsigned(line), unsigned(from), buffer.data(), bytes);
-}
-
-void WriteLine(Image& image, Direction direction, int line, int from, const std::vector<KLRGBA32i>& buffer)
-{
-    const unsigned bytes = unsigned(buffer.size() * sizeof(KLRGBA32i));
-    if (direction == Direction::Rows)
-        image.SetRow(unsigned(line), unsigned(from), buffer.data(), bytes);
-    else
-        image.SetColumn(unsigned(line), unsigned(from), buffer.data(), bytes);
 }
 
 TileSpan MakeTileSpan(const Image& image, const QRect& rect)
@@ -60,5 +42,54 @@ KLRGBA32i* OpenTileForWriting(Image& image, int column, int row, KLTileWriteLock
         return nullptr;
     lock.Attach(slot->data()); // detaches a shared tile first
     return reinterpret_cast<KLRGBA32i*>(lock.Data());
+}
+
+QRect LinesRect(Direction direction, int firstLine, int count, int from, int length)
+{
+    return direction == Direction::Rows ? QRect(from, firstLine, length, count) : QRect(firstLine, from, count, length);
+}
+
+void ReadLines(const KLTileWindow& window, Direction direction, int firstLine, int count, int from, int length,
+               KLRGBA32i* const* lines)
+{
+    if (direction == Direction::Columns)
+    {
+        window.ReadColumns(firstLine, count, from, length, lines);
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        window.ReadRow(firstLine + k, from, length, lines[k]);
+}
+
+void WriteLines(const KLTileWindow& window, Direction direction, int firstLine, int count, int from, int length,
+                const KLRGBA32i* const* lines)
+{
+    if (direction == Direction::Columns)
+    {
+        window.WriteColumns(firstLine, count, from, length, lines);
+        return;
+    }
+    for (int k = 0; k < count; ++k)
+        window.WriteRow(firstLine + k, from, length, lines[k]);
+}
+
+int BandLast(int line, int lines, int last)
+{
+    const int tileLast = line / KLTileWindow::Side * KLTileWindow::Side + KLTileWindow::Side - 1;
+    return std::min({last, tileLast, int(std::min<qint64>(qint64(line) + std::max(lines, 1) - 1, INT_MAX))});
+}
+
+int PoolThreads()
+{
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+// Neighbouring columns read together fill whole cache lines from a tile's
+// rows (sixteen pixels of 4 bytes); a band keeps at least two groups a
+// thread.
+int LinesPerTask(int bandLines)
+{
+    constexpr int MostLines = 16;
+    return std::clamp(bandLines / (2 * PoolThreads()), 1, MostLines);
 }
 } // namespace KLFilterPasses

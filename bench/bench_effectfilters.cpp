@@ -13,7 +13,6 @@
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -25,9 +24,9 @@ using Line = std::vector<KLRGBA32i>;
 constexpr int Width = 6000;
 constexpr int Height = 4000;
 
-struct Filters62Pictures
+struct EffectFiltersPictures
 {
-    Filters62Pictures() : tiled(BenchPhoto(Width, Height, 3)), pixels(size_t(Width) * Height)
+    EffectFiltersPictures() : tiled(BenchPhoto(Width, Height, 3)), pixels(size_t(Width) * Height)
     {
         for (int y = 0; y < Height; ++y)
             tiled.GetRow(unsigned(y), &pixels[size_t(y) * Width], Width * 4);
@@ -51,29 +50,16 @@ struct Filters62Pictures
     BenchImage tiledShape;
 };
 
-Filters62Pictures& Filters62()
+EffectFiltersPictures& EffectFilters()
 {
-    static Filters62Pictures pictures;
+    static EffectFiltersPictures pictures;
     return pictures;
-}
-
-double Filters62Seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-template <class Body>
-double Filters62Time(Body body)
-{
-    const double start = Filters62Seconds();
-    body();
-    return Filters62Seconds() - start;
 }
 
 // lineWork(source, destination) over every row, then every column, of a
 // width x height buffer; the lines go to the global pool.
 template <class LineWork>
-void Filters62Separable(Line& pixels, int width, int height, const LineWork& lineWork)
+void EffectFiltersSeparable(Line& pixels, int width, int height, const LineWork& lineWork)
 {
     for (bool rows : {true, false})
     {
@@ -96,9 +82,9 @@ void Filters62Separable(Line& pixels, int width, int height, const LineWork& lin
 }
 
 template <class Kernel>
-void Filters62Kernel(Line& pixels, int width, int height, const Kernel& kernel)
+void EffectFiltersKernel(Line& pixels, int width, int height, const Kernel& kernel)
 {
-    Filters62Separable(pixels, width, height, [&kernel](const Line& source, Line& destination) {
+    EffectFiltersSeparable(pixels, width, height, [&kernel](const Line& source, Line& destination) {
         Kernel own(kernel);
         own.SetSource(&source);
         own.SetDestination(&destination);
@@ -111,7 +97,7 @@ void Filters62Kernel(Line& pixels, int width, int height, const Kernel& kernel)
 // Running-sum box of r along rows with rows, then along columns with
 // columns; padded: zero outside, else the edge repeats.
 template <class RowAccumulator, class ColumnAccumulator>
-void Filters62Box(Line& pixels, int width, int height, int r, bool padded, const RowAccumulator& rowAccumulator,
+void EffectFiltersBox(Line& pixels, int width, int height, int r, bool padded, const RowAccumulator& rowAccumulator,
                   const ColumnAccumulator& columnAccumulator)
 {
     const auto box = [r, padded](auto accumulator, const Line& source, Line& destination) {
@@ -154,7 +140,7 @@ void Filters62Box(Line& pixels, int width, int height, int r, bool padded, const
 
 // op(index) for every pixel of a width x height buffer, rows over the pool.
 template <class Op>
-void Filters62Pixels(int width, int height, const Op& op)
+void EffectFiltersPixels(int width, int height, const Op& op)
 {
     std::vector<int> rows(static_cast<size_t>(height));
     std::iota(rows.begin(), rows.end(), 0);
@@ -164,7 +150,7 @@ void Filters62Pixels(int width, int height, const Op& op)
     });
 }
 
-enum Filters62Kind
+enum EffectFiltersKind
 {
     NoiseDrawn,
     NoiseWarm,
@@ -176,18 +162,18 @@ enum Filters62Kind
 };
 
 // The grown size of the shadows: whole tiles of margin.
-int Filters62Grown(int extent, int size)
+int EffectFiltersGrown(int extent, int size)
 {
     const int first = -((size + 127) / 128);
     const int last = (extent - 1 + size) / 128;
     return (last - first + 1) * 128;
 }
 
-double Filters62Ours(int kind, int parameter, BenchImage& uniformCache)
+double EffectFiltersOurs(int kind, int parameter, BenchImage& uniformCache)
 {
     QReadWriteLock guard;
     bool cancel = false;
-    switch (Filters62Kind(kind))
+    switch (EffectFiltersKind(kind))
     {
     case NoiseDrawn:
     case NoiseWarm:
@@ -197,55 +183,55 @@ double Filters62Ours(int kind, int parameter, BenchImage& uniformCache)
         if (kind == NoiseDrawn)
             uniformCache = BenchImage();
         KLAddNoiseProcessing::AddNoiseData data;
-        data.source = Filters62().tiled;
-        return Filters62Time([&] {
+        data.source = EffectFilters().tiled;
+        return BenchTimeMs([&] {
             benchmark::DoNotOptimize(KLAddNoiseProcessing(guard, cancel, lock, uniformCache, gaussian).run(data));
         });
     }
     case Glow:
     {
         KLDiffuseGlowProcessing::DiffuseGlowData data;
-        data.source = Filters62().tiled;
+        data.source = EffectFilters().tiled;
         data.radius = parameter;
-        return Filters62Time([&] { benchmark::DoNotOptimize(KLDiffuseGlowProcessing(guard, cancel).run(data)); });
+        return BenchTimeMs([&] { benchmark::DoNotOptimize(KLDiffuseGlowProcessing(guard, cancel).run(data)); });
     }
     case DropShadow:
     {
         KLDropShadowProcessing::DropShadowData data;
-        data.source = Filters62().tiledShape;
+        data.source = EffectFilters().tiledShape;
         data.maskType = true;
         data.size = parameter;
-        return Filters62Time([&] { benchmark::DoNotOptimize(KLDropShadowProcessing(guard, cancel).run(data)); });
+        return BenchTimeMs([&] { benchmark::DoNotOptimize(KLDropShadowProcessing(guard, cancel).run(data)); });
     }
     case VignetteLinear:
     case VignetteParabolic:
     {
         KLVignetteProcessing::VignetteData data;
-        data.source = Filters62().tiled;
+        data.source = EffectFilters().tiled;
         data.radius = parameter;
         data.amount = 80;
         data.curve = kind == VignetteLinear ? KLVignetteProcessing::Params::Linear : KLVignetteProcessing::Params::Parabolic;
-        return Filters62Time([&] { benchmark::DoNotOptimize(KLVignetteProcessing(guard, cancel).run(data)); });
+        return BenchTimeMs([&] { benchmark::DoNotOptimize(KLVignetteProcessing(guard, cancel).run(data)); });
     }
     case RefineFeatherShift:
     {
         VNRefineSelectionProcessing::RefineSelectionData data;
-        data.source = Filters62().tiledShape;
+        data.source = EffectFilters().tiledShape;
         data.selectionRect = data.source.GetRect();
         data.selectionOffset = QPoint(100, 100);
         data.canvasSize = QSize(Width + 200, Height + 200);
         data.feather = parameter;
         data.shiftEdge = 5;
-        return Filters62Time([&] { benchmark::DoNotOptimize(VNRefineSelectionProcessing(guard, cancel).run(data)); });
+        return BenchTimeMs([&] { benchmark::DoNotOptimize(VNRefineSelectionProcessing(guard, cancel).run(data)); });
     }
     }
     return 0.0;
 }
 
-double Filters62Bare(int kind, int parameter, const BenchImage& uniformCache)
+double EffectFiltersBare(int kind, int parameter, const BenchImage& uniformCache)
 {
-    Line pixels = kind == DropShadow || kind == RefineFeatherShift ? Filters62().shape : Filters62().pixels;
-    switch (Filters62Kind(kind))
+    Line pixels = kind == DropShadow || kind == RefineFeatherShift ? EffectFilters().shape : EffectFilters().pixels;
+    switch (EffectFiltersKind(kind))
     {
     case NoiseDrawn:
     case NoiseWarm:
@@ -254,7 +240,7 @@ double Filters62Bare(int kind, int parameter, const BenchImage& uniformCache)
         if (kind == NoiseWarm)
             for (int y = 0; y < Height; ++y)
                 uniformCache.GetRow(unsigned(y), &noise[size_t(y) * Width], Width * 4);
-        return Filters62Time([&] {
+        return BenchTimeMs([&] {
             if (kind == NoiseDrawn)
             {
                 std::mt19937 engine(1);
@@ -270,52 +256,52 @@ double Filters62Bare(int kind, int parameter, const BenchImage& uniformCache)
                 }
             }
             const KLBlend::KLSourceOver<1> over(128);
-            Filters62Pixels(Width, Height, [&](int, int, size_t i) { over(noise[i], pixels[i]); });
+            EffectFiltersPixels(Width, Height, [&](int, int, size_t i) { over(noise[i], pixels[i]); });
         });
     }
     case Glow:
-        return Filters62Time([&] {
+        return BenchTimeMs([&] {
             Line glow = pixels;
             const KLGaussianAlpha1D kernel(parameter);
             const KLDiffuseGlowProcessing::KLColorizeThreshold first(128, KLRGBA32i(0xFFFFFFFFu));
             const KLDiffuseGlowProcessing::KLAlphaThreshold second(128);
-            Filters62Pixels(Width, Height, [&](int, int, size_t i) { first(glow[i]); });
-            Filters62Kernel(glow, Width, Height, kernel);
-            Filters62Pixels(Width, Height, [&](int, int, size_t i) { second(glow[i]); });
-            Filters62Kernel(glow, Width, Height, kernel);
+            EffectFiltersPixels(Width, Height, [&](int, int, size_t i) { first(glow[i]); });
+            EffectFiltersKernel(glow, Width, Height, kernel);
+            EffectFiltersPixels(Width, Height, [&](int, int, size_t i) { second(glow[i]); });
+            EffectFiltersKernel(glow, Width, Height, kernel);
             const KLBlend::KLSourceOver<1> over(256);
-            Filters62Pixels(Width, Height, [&](int, int, size_t i) { over(glow[i], pixels[i]); });
+            EffectFiltersPixels(Width, Height, [&](int, int, size_t i) { over(glow[i], pixels[i]); });
         });
     case DropShadow:
     {
-        const int width = Filters62Grown(Width, parameter);
-        const int height = Filters62Grown(Height, parameter);
+        const int width = EffectFiltersGrown(Width, parameter);
+        const int height = EffectFiltersGrown(Height, parameter);
         const int margin = (width - Width) / 2;
-        return Filters62Time([&] {
+        return BenchTimeMs([&] {
             Line grown(size_t(width) * height);
             for (int y = 0; y < Height; ++y)
                 std::copy(pixels.begin() + size_t(y) * Width, pixels.begin() + size_t(y + 1) * Width,
                           grown.begin() + size_t(y + margin) * width + margin);
-            Filters62Box(grown, width, height, parameter, false, KLAlphaBlurAccumulator(parameter),
+            EffectFiltersBox(grown, width, height, parameter, false, KLAlphaBlurAccumulator(parameter),
                          KLAlphaBlurAccumulatorWithRGBColorize(parameter, KLRGBA32i(0xFF000000u)));
             benchmark::DoNotOptimize(grown.data());
         });
     }
     case VignetteLinear:
     case VignetteParabolic:
-        return Filters62Time([&] {
+        return BenchTimeMs([&] {
             const KLRGBA32i black(0xFF000000u);
             const double a = Width * 0.5;
             const double b = Height * 0.5;
             if (kind == VignetteLinear)
             {
                 const KLVignetteProcessing::Linear curve(a, b, 0.2, parameter, black);
-                Filters62Pixels(Width, Height, [&](int x, int y, size_t i) { curve(x, y, pixels[i]); });
+                EffectFiltersPixels(Width, Height, [&](int x, int y, size_t i) { curve(x, y, pixels[i]); });
             }
             else
             {
                 const KLVignetteProcessing::Parabolic curve(a, b, 0.2, parameter, black);
-                Filters62Pixels(Width, Height, [&](int x, int y, size_t i) { curve(x, y, pixels[i]); });
+                EffectFiltersPixels(Width, Height, [&](int x, int y, size_t i) { curve(x, y, pixels[i]); });
             }
         });
     case RefineFeatherShift:
@@ -323,15 +309,15 @@ double Filters62Bare(int kind, int parameter, const BenchImage& uniformCache)
         const int margin = std::min(int(3.0 * parameter + 1.0) + 5, 100);
         const int width = Width + 2 * margin;
         const int height = Height + 2 * margin;
-        return Filters62Time([&] {
+        return BenchTimeMs([&] {
             Line grown(size_t(width) * height);
             for (int y = 0; y < Height; ++y)
                 std::copy(pixels.begin() + size_t(y) * Width, pixels.begin() + size_t(y + 1) * Width,
                           grown.begin() + size_t(y + margin) * width + margin);
             const KLAlphaBlurAccumulator accumulator(parameter);
             for (int round = 0; round < 3; ++round)
-                Filters62Box(grown, width, height, parameter, true, accumulator, accumulator);
-            Filters62Kernel(grown, width, height, KLShiftEdge1D(5));
+                EffectFiltersBox(grown, width, height, parameter, true, accumulator, accumulator);
+            EffectFiltersKernel(grown, width, height, KLShiftEdge1D(5));
             benchmark::DoNotOptimize(grown.data());
         });
     }
@@ -339,28 +325,28 @@ double Filters62Bare(int kind, int parameter, const BenchImage& uniformCache)
     return 0.0;
 }
 
-void Filters62VersusBare(benchmark::State& state)
+void EffectFiltersVersusBare(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     const int parameter = int(state.range(1));
     BenchImage uniformCache;
     if (kind == NoiseWarm)
-        Filters62Ours(NoiseDrawn, parameter, uniformCache);
+        EffectFiltersOurs(NoiseDrawn, parameter, uniformCache);
     double ours = 0.0;
     double bare = 0.0;
     for (auto _ : state)
     {
-        ours += Filters62Ours(kind, parameter, uniformCache);
-        bare += Filters62Bare(kind, parameter, uniformCache);
+        ours += EffectFiltersOurs(kind, parameter, uniformCache);
+        bare += EffectFiltersBare(kind, parameter, uniformCache);
     }
     const double n = double(state.iterations());
-    state.counters["ours ms"] = ours / n * 1e3;
-    state.counters["bare ms"] = bare / n * 1e3;
+    state.counters["ours ms"] = ours / n;
+    state.counters["bare ms"] = bare / n;
     state.counters["ours/bare"] = ours / bare;
 }
 } // namespace
 
-BENCHMARK(Filters62VersusBare)
+BENCHMARK(EffectFiltersVersusBare)
     ->ArgNames({"filter", "parameter"})
     ->Args({NoiseDrawn, 50})
     ->Args({NoiseWarm, 50})
@@ -380,7 +366,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     BenchTileStore store;
     RunBenchmarks(argc, argv);
-    Filters62().tiled = BenchImage();
-    Filters62().tiledShape = BenchImage();
+    EffectFilters().tiled = BenchImage();
+    EffectFilters().tiledShape = BenchImage();
     return 0;
 }
