@@ -394,6 +394,7 @@ bool KLViewToolBase::SetDocumentView(IDocumentView* documentView)
     IDocumentView* old = d->documentView;
     if (documentView == old)
         return true;
+    d->viewLockOnHandle = false;
     // The old handle still wraps the old view and document here.
     emit OnDocumentViewChange(old, documentView);
     if (d->activated)

@@ -53,7 +53,7 @@ bool KLViewToolBase::LockView()
     if (!handle || (handle->GetState() & 1) || !handle->Lock(parent()))
         return false;
     d->viewLockHeld = true;
-    d->lockedView = handle->GetView();
+    d->viewLockOnHandle = true;
     return true;
 }
 
@@ -64,8 +64,7 @@ bool KLViewToolBase::UnlockView()
     IDocumentView* handle = d->documentView;
     if (!handle)
         return false;
-    // A bit set on another view than the one locked belongs to another holder.
-    if ((handle->GetState() & 1) && handle->GetView() == d->lockedView)
+    if (d->viewLockOnHandle && (handle->GetState() & 1))
     {
         if (!handle->Unlock(parent()))
             return false;
@@ -75,6 +74,6 @@ bool KLViewToolBase::UnlockView()
         KL_LOG_ERROR(kViewToolLogSource, QStringLiteral("View externally unlocked."));
     }
     d->viewLockHeld = false;
-    d->lockedView = nullptr;
+    d->viewLockOnHandle = false;
     return true;
 }

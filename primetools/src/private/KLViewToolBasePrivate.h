@@ -1,8 +1,7 @@
 #pragma once
 // The state of a view tool. The cached view, the document whose lock signals
-// the tool follows, the view whose panning it follows and the document and
-// view it locked are guarded: any of them may go while the tool still
-// remembers it.
+// the tool follows, the view whose panning it follows and the document it
+// locked are guarded: any of them may go while the tool still remembers it.
 
 #include "KLDocumentInterface.h"
 #include "KLViewToolBase.h"
@@ -45,5 +44,8 @@ public:
     QPointer<KLDocumentInterface> connectedDocument;
     QPointer<VNDocumentView> panningView;
     QPointer<KLDocumentInterface> lockedDocument;
-    QPointer<VNDocumentView> lockedView;
+    // The view lock was taken on the handle as it is now. A hand-over of the
+    // handle ends that: the container clears the lock when it re-targets the
+    // handle, and a bit set afterwards belongs to another holder.
+    bool viewLockOnHandle = false;
 };
