@@ -177,6 +177,29 @@ private slots:
         QVERIFY(!tool.LockView());
     }
 
+    // A document widget without document: no document, undo stack or
+    // layer selection behind the view.
+    void viewWithoutDocument()
+    {
+        ViewToolTest::Managers managers;
+        VNDocumentWidget widget;
+        IDocumentView handle;
+        ViewToolTest::RecordingTool tool(QStringLiteral("Tool"));
+        ViewToolTest::Retarget(handle, {&tool}, &widget);
+        QCOMPARE(tool.GetView(), widget.GetView());
+        QCOMPARE(tool.GetDocument(), static_cast<KLDocumentInterface*>(nullptr));
+        QCOMPARE(tool.GetHistory(), static_cast<KeloUndoStack*>(nullptr));
+        QCOMPARE(tool.GetDocumentSize(), QSize(-1, -1));
+        QCOMPARE(tool.GetSelectedLayerIndex(), -1);
+        QVERIFY(tool.GetSelectedLayerIndexes().isEmpty());
+        QVERIFY(!tool.LockDocument());
+        QVERIFY(tool.UnlockDocument());
+        QVERIFY(tool.SetActivated(true));
+        QVERIFY(tool.SetActivated(false));
+        tool.AttachToolBox(nullptr);
+        QCOMPARE(tool.GetToolBoxWidget(), static_cast<OToolBoxWidget*>(nullptr));
+    }
+
     // A handle over a widget of another kind or a destroyed one.
     void handleWithoutDocumentWidget()
     {
