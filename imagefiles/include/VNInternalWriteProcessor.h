@@ -1,10 +1,11 @@
 #pragma once
 // The job of one native write: a whole document (WriteDocument) or one flat
-// image (WriteImage) as a layered file. The file is built in memory and put
-// in place of the target only when it is complete and the job was not
-// cancelled; every picture goes through a PNG file in the private temporary
-// folder. The job runs on the thread that calls it; only the cancel flag is
-// shared, under its lock.
+// image (WriteImage) as a layered file. The file is streamed into a temporary
+// file beside the target and put in its place only when it is complete and
+// the job was not cancelled; every picture is encoded as a PNG stream in
+// memory first, so that the records before it know its size. The job runs on
+// the thread that calls it (the PNG strips on the global thread pool); only
+// the cancel flag is shared, under its lock.
 
 #include "KLImage"
 #include "KLPixelTypes.h"
@@ -45,15 +46,12 @@ public:
 
     // The encoders; they report through the progress proxy of the running
     // step (BeginProgress).
-    // A new empty file "~varnx{uuid}.png" of this user only; empty when none
-    // could be made.
-    QString MakeTemporaryFileName();
-    // Encodes the image as a PNG file under a new temporary name; false,
-    // logged, when that fails. An empty image is never encoded.
-    bool WriteTemporaryRaster(const Image& image, QString& fileName);
-    // Appends the whole file to the target; false, logged, unless every byte
-    // of the file's size was copied.
-    bool CopyTemporaryData(const QString& fileName, QIODevice* target);
+    // Encodes the image as a PNG stream; false, logged, when that fails or
+    // the job is cancelled. An empty image is never encoded.
+    bool EncodeRaster(const Image& image, QByteArray& data);
+    // Appends the bytes to the target in chunks of 1 MiB; false, logged,
+    // unless every byte was written.
+    bool WriteRasterData(const QByteArray& data, QIODevice* target);
 
     // The block steps of a document, in the order the document run calls
     // them; each false at its first failure, logged.

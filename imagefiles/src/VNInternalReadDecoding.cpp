@@ -1,5 +1,6 @@
 // The native reader's decoders and conversion: PNG streams of the file into
-// tiled images through a private temporary file, the thumbnail from memory,
+// tiled images (straight from the file, or through ImageMagick from memory
+// for the streams that need its colour handling), the thumbnail from memory,
 // and the document brought to a colour profile or flattened.
 #include "VNInternalReadProcessor.h"
 
@@ -9,8 +10,8 @@
 #include "VNCMSTransform.h"
 #include "VNImageFilesMagick.h"
 #include "VNInternalFormat.h"
+#include "VNInternalPngDecoder.h"
 #include "VNInternalReadProcessorPrivate.h"
-#include "VNInternalTemporaryFile.h"
 #include "VNProgressProxy.h"
 #include "VNTileTransformStepper.h"
 
@@ -24,8 +25,6 @@
 
 namespace
 {
-constexpr qint64 ReadDecodingChunk = 1048576;
-
 QString ReadDecodingStage(const char* text)
 {
     return QCoreApplication::translate("VNInternalReadProcessor", text);
@@ -77,61 +76,67 @@ bool VNInternalReadProcessor::ReadRasterData(QIODevice* device, Image& image, qu
     VNProgressProxy* progress = d->progress;
     progress->SetStage(ReadDecodingStage("Raster data reading:"), -1);
     progress->SetRange(0, 100);
+    progress->SetValue(0);
     if (dataSize > VNInternalRead::BytesLeft(device))
     {
         KL_LOG_ERROR(d->LogSource, QStringLiteral("Read raster error."));
         return false;
     }
-    VNInternalTemporaryGuard temporary(VNInternalTemporaryFile::Create(d->LogSource));
-    if (temporary.FileName().isEmpty())
-        return false;
-    {
-        QFile file(temporary.FileName());
-        if (!file.open(QIODevice::WriteOnly))
-        {
-            KL_LOG_ERROR(d->LogSource, QStringLiteral("Write temporary file error."));
-            return false;
-        }
-        const qint64 chunk = qMin(qint64(dataSize), ReadDecodingChunk);
-        QByteArray buffer(int(chunk), Qt::Uninitialized);
-        quint64 copied = 0;
-        progress->SetValue(0);
-        while (copied < dataSize)
-        {
-            if (IsCancelled())
-                return false;
-            const qint64 wanted = qMin(chunk, qint64(dataSize - copied));
-            const qint64 read = device->read(buffer.data(), wanted);
-            // A device that runs out of bytes is a cut file.
-            if (read <= 0)
-            {
-                KL_LOG_ERROR(d->LogSource, QStringLiteral("Read raster error."));
-                return false;
-            }
-            if (file.write(buffer.constData(), read) != read)
-            {
-                KL_LOG_ERROR(d->LogSource, QStringLiteral("Write temporary file error."));
-                return false;
-            }
-            copied += quint64(read);
-            progress->SetValue(int(copied * 100 / dataSize));
-        }
-        if (!file.flush())
-        {
-            KL_LOG_ERROR(d->LogSource, QStringLiteral("Write temporary file error."));
-            return false;
-        }
-    }
     if (IsCancelled())
         return false;
-    // Only the PNG coder may read the bytes, whatever they hold.
-    const std::string name = "PNG:" + QFile::encodeName(temporary.FileName()).toStdString();
+    const qint64 start = device->pos();
+    int rows = 0;
+    VNInternalPngDecoder::Target target;
+    target.accept = [&](int width, int height) {
+        if (ReadDecodingTooLarge(size_t(width), size_t(height)))
+            return false;
+        image = Image(unsigned(width), unsigned(height));
+        rows = height;
+        return true;
+    };
+    // A cancel leaves the picture partly filled.
+    target.row = [&](int y, const uchar* row) {
+        if (progress->IsCancelled())
+            return false;
+        image.SetRow(unsigned(y), 0, row, unsigned(image.GetWidth()) * 4);
+        progress->SetValue(y * 100 / rows);
+        return true;
+    };
+    QString error;
+    switch (VNInternalPngDecoder::Decode(device, dataSize, target, error))
+    {
+    case VNInternalPngDecoder::Result::Decoded:
+        return true;
+    case VNInternalPngDecoder::Result::Refused:
+        KL_LOG_ERROR(d->LogSource, QStringLiteral("Image is too large."));
+        return false;
+    case VNInternalPngDecoder::Result::Failed:
+        KL_LOG_ERROR(d->LogSource, error);
+        return false;
+    case VNInternalPngDecoder::Result::Unsupported:
+        break;
+    }
+    // The stream again, whole, for ImageMagick; only its PNG coder may read
+    // the bytes, whatever they hold.
+    if (!device->seek(start))
+    {
+        KL_LOG_ERROR(d->LogSource, QStringLiteral("Read raster error."));
+        return false;
+    }
+    const QByteArray bytes = device->read(qint64(dataSize));
+    if (quint64(bytes.size()) != dataSize)
+    {
+        KL_LOG_ERROR(d->LogSource, QStringLiteral("Read raster error."));
+        return false;
+    }
     try
     {
+        const Magick::Blob blob(bytes.constData(), size_t(bytes.size()));
         Magick::Image magick;
+        magick.magick("PNG");
         magick.subImage(0);
         magick.subRange(1);
-        ReadDecodingTolerant([&] { magick.ping(name); });
+        ReadDecodingTolerant([&] { magick.ping(blob); });
         if (ReadDecodingTooLarge(magick.columns(), magick.rows()))
         {
             KL_LOG_ERROR(d->LogSource, QStringLiteral("Image is too large."));
@@ -139,11 +144,11 @@ bool VNInternalReadProcessor::ReadRasterData(QIODevice* device, Image& image, qu
         }
         image = Image(unsigned(magick.columns()), unsigned(magick.rows()));
         Magick::Image pixels;
+        pixels.magick("PNG");
         pixels.subImage(0);
         pixels.subRange(1);
         MagickCore::SetImageInfoProgressMonitor(pixels.imageInfo(), VNImageFilesMagick::ProgressMonitor, progress);
-        progress->SetValue(0);
-        ReadDecodingTolerant([&] { pixels.read(name); });
+        ReadDecodingTolerant([&] { pixels.read(blob); });
         VNImageFilesMagick::RemoveMonitors(pixels);
         if (pixels.columns() != size_t(image.GetWidth()) || pixels.rows() != size_t(image.GetHeight()))
         {

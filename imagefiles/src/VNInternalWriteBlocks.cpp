@@ -10,11 +10,9 @@
 #include "KLPathsListModel.h"
 #include "VNAdjustment.h"
 #include "VNInternalFormat.h"
-#include "VNInternalTemporaryFile.h"
 #include "VNInternalWriteProcessorPrivate.h"
 
 #include <QtCore/QDataStream>
-#include <QtCore/QFileInfo>
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
 
@@ -23,11 +21,6 @@ namespace
 void WriteBlocksLog(const char* message)
 {
     KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QString::fromLatin1(message));
-}
-
-quint64 WriteBlocksFileSize(const QString& fileName)
-{
-    return fileName.isEmpty() ? 0 : quint64(QFileInfo(fileName).size());
 }
 
 // A record written whole; logged with message otherwise.
@@ -67,7 +60,7 @@ void WriteBlocksLayout(VNInternalLayerHeader& layer, const VNInternalRecord& con
 }
 } // namespace
 
-bool VNInternalWriteProcessorPrivate::EncodeMask(uint index, QString& maskFile, bool locked)
+bool VNInternalWriteProcessorPrivate::EncodeMask(uint index, QByteArray& maskData, bool locked)
 {
     bool encoded = true;
     {
@@ -76,7 +69,7 @@ bool VNInternalWriteProcessorPrivate::EncodeMask(uint index, QString& maskFile, 
             locker.reset(new KLDocumentLayerLockerForRead(document, index));
         const VNInternalWriteProcessor::Image* mask = static_cast<const KLDocumentInterface*>(document)->GetMaskImage(index);
         if (mask && !mask->IsEmpty())
-            encoded = q->WriteTemporaryRaster(*mask, maskFile);
+            encoded = q->EncodeRaster(*mask, maskData);
     }
     if (!encoded)
         WriteBlocksLog("Write mask error.");
@@ -103,19 +96,18 @@ VNInternalMaskHeader WriteBlocksMaskRecord(const KLDocumentInterface* document, 
     return mask;
 }
 
-// Writes the data files in order; each is removed once copied.
-bool WriteBlocksCopyAll(VNInternalWriteProcessor* job, QIODevice* target, std::initializer_list<VNInternalTemporaryGuard*> files)
+// Writes the encoded pictures in order.
+bool WriteBlocksCopyAll(VNInternalWriteProcessor* job, QIODevice* target, std::initializer_list<const QByteArray*> pictures)
 {
-    for (VNInternalTemporaryGuard* file : files)
+    for (const QByteArray* picture : pictures)
     {
-        if (file->FileName().isEmpty())
+        if (picture->isEmpty())
             continue;
-        if (!job->CopyTemporaryData(file->FileName(), target))
+        if (!job->WriteRasterData(*picture, target))
         {
             WriteBlocksLog("Write layer raster data error.");
             return false;
         }
-        file->Remove();
     }
     return true;
 }
@@ -153,24 +145,20 @@ bool VNInternalWriteProcessor::WriteRasterLayer(QIODevice* target, uint index)
     VNInternalLayerHeader layer = WriteBlocksLayerRecord(document, index, VNInternalLayerKind::Raster);
     const QPoint position = document->GetLayerOffset(index).topLeft();
     const bool hasMask = document->HasMask(index);
-    VNInternalTemporaryGuard rasterFile, maskFile;
+    QByteArray rasterData, maskData;
     {
         KLDocumentLayerLockerForRead locker(document, index);
         const Image* image = document->GetLayerImage(index);
-        QString name;
-        if (image && !image->IsEmpty() && !WriteTemporaryRaster(*image, name))
+        if (image && !image->IsEmpty() && !EncodeRaster(*image, rasterData))
         {
             WriteBlocksLog("Write raster error.");
             return false;
         }
-        rasterFile.Reset(name);
-        QString mask;
-        if (hasMask && !d->EncodeMask(index, mask, true))
+        if (hasMask && !d->EncodeMask(index, maskData, true))
             return false;
-        maskFile.Reset(mask);
     }
-    const quint64 rasterSize = WriteBlocksFileSize(rasterFile.FileName());
-    const quint64 maskSize = WriteBlocksFileSize(maskFile.FileName());
+    const quint64 rasterSize = quint64(rasterData.size());
+    const quint64 maskSize = quint64(maskData.size());
     VNInternalRasterHeader raster;
     raster.SetX(position.x());
     raster.SetY(position.y());
@@ -182,7 +170,7 @@ bool VNInternalWriteProcessor::WriteRasterLayer(QIODevice* target, uint index)
     return WriteBlocksRecord(target, layer, "Write layer header error.") &&
            WriteBlocksRecord(target, raster, "Write raster header error.") &&
            (!hasMask || WriteBlocksRecord(target, mask, "Write mask header error.")) &&
-           WriteBlocksCopyAll(this, target, {&rasterFile, &maskFile});
+           WriteBlocksCopyAll(this, target, {&rasterData, &maskData});
 }
 
 namespace
@@ -194,21 +182,16 @@ bool WriteBlocksContentLayer(VNInternalWriteProcessor* job, VNInternalWriteProce
                              const char* contentMessage)
 {
     const bool hasMask = d->document->HasMask(index);
-    VNInternalTemporaryGuard maskFile;
-    if (hasMask)
-    {
-        QString name;
-        if (!d->EncodeMask(index, name, false))
-            return false;
-        maskFile.Reset(name);
-    }
-    const quint64 maskSize = WriteBlocksFileSize(maskFile.FileName());
+    QByteArray maskData;
+    if (hasMask && !d->EncodeMask(index, maskData, false))
+        return false;
+    const quint64 maskSize = quint64(maskData.size());
     VNInternalMaskHeader mask = WriteBlocksMaskRecord(d->document, index, maskSize);
     WriteBlocksLayout(layer, content, hasMask, 0, maskSize);
     return WriteBlocksRecord(target, layer, "Write layer header error.") &&
            WriteBlocksRecord(target, content, contentMessage) &&
            (!hasMask || WriteBlocksRecord(target, mask, "Write mask header error.")) &&
-           WriteBlocksCopyAll(job, target, {&maskFile});
+           WriteBlocksCopyAll(job, target, {&maskData});
 }
 } // namespace
 
@@ -264,19 +247,17 @@ bool VNInternalWriteProcessor::WriteSelection(QIODevice* target)
     if (!d->WriteU16(target, quint16(VNInternalBlockType::Selection), "Write block type error."))
         return false;
     const QRect geometry = d->document->GetSelectionGeometry();
-    VNInternalTemporaryGuard file;
+    QByteArray data;
     {
         KLDocumentSelectionLockerForRead locker(d->document);
         const Image& mask = d->document->GetSelectionMask();
-        QString name;
-        if (!mask.IsEmpty() && !WriteTemporaryRaster(mask, name))
+        if (!mask.IsEmpty() && !EncodeRaster(mask, data))
         {
             WriteBlocksLog("Write temporary raster error.");
             return false;
         }
-        file.Reset(name);
     }
-    const quint64 size = WriteBlocksFileSize(file.FileName());
+    const quint64 size = quint64(data.size());
     VNInternalSelectionHeader record;
     record.SetX(geometry.left());
     record.SetY(geometry.top());
@@ -284,7 +265,7 @@ bool VNInternalWriteProcessor::WriteSelection(QIODevice* target)
     record.SetPayloadSize(size);
     if (!WriteBlocksRecord(target, record, "Write selection header error."))
         return false;
-    if (size != 0 && !CopyTemporaryData(file.FileName(), target))
+    if (size != 0 && !WriteRasterData(data, target))
     {
         WriteBlocksLog("Write selection raster error.");
         return false;
@@ -299,19 +280,17 @@ bool VNInternalWriteProcessor::WriteChannels(QIODevice* target)
     {
         if (!d->WriteU16(target, quint16(VNInternalBlockType::Channel), "Write block type error."))
             return false;
-        VNInternalTemporaryGuard file;
+        QByteArray data;
         {
             KLDocumentChannelLockerForRead locker(d->document, uint(index));
             const Image* image = static_cast<const KLDocumentInterface*>(d->document)->GetChannelImage(uint(index));
-            QString name;
-            if (image && !image->IsEmpty() && !WriteTemporaryRaster(*image, name))
+            if (image && !image->IsEmpty() && !EncodeRaster(*image, data))
             {
                 WriteBlocksLog("Write temporary channel error.");
                 return false;
             }
-            file.Reset(name);
         }
-        const quint64 size = WriteBlocksFileSize(file.FileName());
+        const quint64 size = quint64(data.size());
         VNInternalChannelHeader record;
         const QPoint position = d->document->GetChannelRect(uint(index)).topLeft();
         record.SetX(position.x());
@@ -321,7 +300,7 @@ bool VNInternalWriteProcessor::WriteChannels(QIODevice* target)
         record.SetPayloadSize(size);
         if (!WriteBlocksRecord(target, record, "Write channel header error."))
             return false;
-        if (size != 0 && !CopyTemporaryData(file.FileName(), target))
+        if (size != 0 && !WriteRasterData(data, target))
         {
             WriteBlocksLog("Write channel raster error.");
             return false;

@@ -1,158 +1,133 @@
-// The native writer's encoders: pictures into PNG files of the private
-// temporary folder, those files into the target, and the thumbnail.
+// The native writer's encoders: pictures into PNG streams in memory, those
+// streams into the target, and the thumbnail.
 #include "VNInternalWriteProcessor.h"
 
 #include "KLLog.h"
-#include "VNImageFilesMagick.h"
-#include "VNImageFilesWriteMagick.h"
-#include "VNInternalTemporaryFile.h"
+#include "VNInternalPngEncoder.h"
 #include "VNInternalWriteProcessorPrivate.h"
 #include "VNProgressProxy.h"
 
-#include <Magick++.h>
-
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFile>
 
+#include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
 {
 constexpr qint64 InternalCopyChunk = 1048576;
+constexpr int InternalThumbnailSide = 256;
 
 QString InternalEncodingStage(const char* text)
 {
     return QCoreApplication::translate("VNInternalWriteProcessor", text);
 }
+
+// The thumbnail's size: the picture scaled to fit 256 x 256, aspect kept.
+QSize InternalThumbnailSize(int width, int height)
+{
+    const double scale = std::min(double(InternalThumbnailSide) / width, double(InternalThumbnailSide) / height);
+    return QSize(std::max(1, int(std::floor(width * scale + 0.5))), std::max(1, int(std::floor(height * scale + 0.5))));
+}
 } // namespace
 
-QString VNInternalWriteProcessor::MakeTemporaryFileName()
+bool VNInternalWriteProcessor::EncodeRaster(const Image& image, QByteArray& data)
 {
-    return VNInternalTemporaryFile::Create(VNInternalWriteProcessorPrivate::LogSource);
-}
-
-void VNInternalWriteProcessorPrivate::FillMagick(Magick::Image& magick, int width, int height,
-                                                 const std::function<void(int, uchar*)>& rowOf,
-                                                 const std::function<void(int)>& rowDone) const
-{
-    magick.modifyImage();
-    magick.colorSpace(Magick::sRGBColorspace);
-    magick.matte(true);
-    // Eight bits a sample whatever the quantum depth of the build.
-    magick.depth(8);
-    std::vector<uchar> row(size_t(width) * 4);
-    for (int y = 0; y < height; ++y)
-    {
-        if (q->IsCancelled())
-            break;
-        rowOf(y, row.data());
-        Magick::PixelPacket* pixels = magick.getPixels(0, ssize_t(y), size_t(width), 1);
-        VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
-        magick.syncPixels();
-        if (rowDone)
-            rowDone(y);
-    }
-}
-
-bool VNInternalWriteProcessor::WriteTemporaryRaster(const Image& image, QString& fileName)
-{
-    fileName.clear();
+    data.clear();
     VNProgressProxy* progress = d->progress;
     progress->SetStage(InternalEncodingStage("Temporary data writing:"), -1);
     progress->SetRange(0, 100);
     progress->SetValue(0);
     if (image.IsEmpty())
         return false;
-    VNInternalTemporaryGuard temporary;
-    try
+    return d->EncodePixels(image, data, nullptr);
+}
+
+bool VNInternalWriteProcessorPrivate::EncodePixels(const VNInternalWriteProcessor::Image& image, QByteArray& png,
+                                                   QByteArray* thumbnail)
+{
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    const unsigned rowBytes = unsigned(width) * 4;
+    // The rows leave the tiles here, on the thread that holds the picture's
+    // lock; the strips are filtered and deflated on the pool. Every byte is
+    // written before it is read, so the buffer starts uninitialised.
+    std::unique_ptr<uchar[]> buffer(new uchar[size_t(rowBytes) * size_t(height)]);
+    uchar* const pixels = buffer.get();
+    for (int y = 0; y < height; ++y)
     {
-        Magick::Image magick(Magick::Geometry(size_t(image.GetWidth()), size_t(image.GetHeight())), Magick::Color());
-        const unsigned rowBytes = unsigned(image.GetWidth()) * 4;
-        d->FillMagick(
-            magick, image.GetWidth(), image.GetHeight(),
-            [&](int y, uchar* row) { image.GetRow(unsigned(y), 0, row, rowBytes); },
-            [&](int y) { progress->SetValue(y * 100 / image.GetHeight()); });
-        magick.defineValue("png", "compression-level", QString::number(6).toStdString());
-        temporary.Reset(MakeTemporaryFileName());
-        if (temporary.FileName().isEmpty())
+        if (q->IsCancelled())
             return false;
-        MagickCore::SetImageProgressMonitor(magick.image(), VNImageFilesMagick::ProgressMonitor, progress);
-        progress->SetValue(0);
-        try
-        {
-            magick.write("PNG:" + QFile::encodeName(temporary.FileName()).toStdString());
-        }
-        catch (const Magick::Warning& warning)
-        {
-            KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QString::fromUtf8(warning.what()));
-        }
-        VNImageFilesMagick::RemoveMonitors(magick);
+        image.GetRow(unsigned(y), 0, pixels + size_t(y) * rowBytes, rowBytes);
+        progress->SetValue(y * 100 / height);
     }
-    catch (const Magick::Exception& e)
+    progress->SetValue(0);
+    const auto cancelled = [this] { return q->IsCancelled(); };
+    const auto stripDone = [this](int value) { progress->SetValue(value); };
+    if (!VNInternalPngEncoder::Encode(pixels, width, height, int(rowBytes), png, cancelled, stripDone))
     {
-        KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QString::fromUtf8(e.what()));
+        if (!q->IsCancelled())
+            KL_LOG_ERROR(LogSource, QStringLiteral("PNG encoding error."));
         return false;
     }
-    // The caller removes the file from here on.
-    fileName = temporary.Release();
-    return true;
-}
-
-bool VNInternalWriteProcessor::CopyTemporaryData(const QString& fileName, QIODevice* target)
-{
-    return d->CopyData(fileName, target, true);
-}
-
-bool VNInternalWriteProcessorPrivate::CopyData(const QString& name, QIODevice* target, bool withStage)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!thumbnail)
+        return true;
+    // Point sampling: each thumbnail pixel is the picture's pixel under its
+    // centre.
+    const QSize size = InternalThumbnailSize(width, height);
+    std::vector<uchar> small(size_t(size.width()) * size_t(size.height()) * 4);
+    for (int y = 0; y < size.height(); ++y)
     {
-        KL_LOG_ERROR(LogSource, QStringLiteral("Open file error."));
-        return false;
+        const int sy = int((y + 0.5) * height / size.height());
+        for (int x = 0; x < size.width(); ++x)
+        {
+            const int sx = int((x + 0.5) * width / size.width());
+            std::memcpy(&small[(size_t(y) * size_t(size.width()) + size_t(x)) * 4],
+                        pixels + size_t(sy) * rowBytes + size_t(sx) * 4, 4);
+        }
     }
+    return VNInternalPngEncoder::Encode(small.data(), size.width(), size.height(), size.width() * 4, *thumbnail);
+}
+
+bool VNInternalWriteProcessor::WriteRasterData(const QByteArray& data, QIODevice* target)
+{
+    return d->CopyData(data, target, true);
+}
+
+bool VNInternalWriteProcessorPrivate::CopyData(const QByteArray& data, QIODevice* target, bool withStage)
+{
     if (withStage)
     {
         progress->SetStage(InternalEncodingStage("Raster data writing:"), -1);
         progress->SetRange(0, 100);
     }
     progress->SetValue(0);
-    const qint64 total = file.size();
-    qint64 remaining = total;
-    QByteArray buffer(int(qMin(total, InternalCopyChunk)), Qt::Uninitialized);
-    while (remaining > 0)
+    const qint64 total = data.size();
+    qint64 written = 0;
+    while (written < total)
     {
-        const qint64 read = file.read(buffer.data(), qMin(remaining, InternalCopyChunk));
-        if (read <= 0)
-        {
-            // A file that delivers less than its size is as broken as one
-            // that cannot be read: the records already announced the size.
-            KL_LOG_ERROR(LogSource, QStringLiteral("Unexpected read error."));
-            return false;
-        }
-        if (target->write(buffer.constData(), read) != read)
+        const qint64 chunk = qMin(total - written, InternalCopyChunk);
+        if (target->write(data.constData() + written, chunk) != chunk)
         {
             KL_LOG_ERROR(LogSource, QStringLiteral("Write error."));
             return false;
         }
-        remaining -= read;
-        progress->SetValue(int((total - remaining) * 100 / total));
+        written += chunk;
+        progress->SetValue(int(written * 100 / total));
     }
     return true;
 }
 
-QByteArray VNInternalWriteProcessorPrivate::EncodeThumbnail(const QImage& source) const
+bool VNInternalWriteProcessorPrivate::EncodeThumbnail(const QImage& source, QByteArray& png) const
 {
+    png.clear();
     if (source.isNull() || source.width() == 0 || source.height() == 0)
-        return QByteArray();
+        return true;
     const QImage picture = source.convertToFormat(QImage::Format_ARGB32);
-    Magick::Image magick(Magick::Geometry(size_t(picture.width()), size_t(picture.height())), Magick::Color());
-    FillMagick(
-        magick, picture.width(), picture.height(),
-        [&](int y, uchar* row) { std::memcpy(row, picture.constScanLine(y), size_t(picture.width()) * 4); }, nullptr);
-    magick.defineValue("png", "compression-level", QString::number(6).toStdString());
-    Magick::Blob blob;
-    magick.magick("PNG");
-    magick.write(&blob, "PNG");
-    return QByteArray(static_cast<const char*>(blob.data()), int(blob.length()));
+    if (VNInternalPngEncoder::Encode(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
+                                     png))
+        return true;
+    KL_LOG_ERROR(LogSource, QStringLiteral("PNG encoding error."));
+    return false;
 }

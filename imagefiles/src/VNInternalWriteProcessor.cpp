@@ -4,20 +4,15 @@
 #include "KLLog.h"
 #include "KLStyle.h"
 #include "KLStyleProxy.h"
-#include "VNImageFilesMagick.h"
-#include "VNImageFilesSafeCommit.h"
+#include "VNImageFilesSafeFile.h"
 #include "VNInternalFormat.h"
 #include "VNInternalIOWriter.h"
-#include "VNInternalTemporaryFile.h"
 #include "VNInternalWriteProcessorPrivate.h"
 #include "VNProgressProxy.h"
 
-#include <Magick++.h>
-
-#include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
-#include <QtCore/QFileInfo>
+#include <QtCore/QFile>
 
 #include <QtEndian>
 
@@ -119,27 +114,23 @@ QByteArray VNInternalWriteProcessor::MakeExifData(const QList<VNEXIFElement>& ex
 void VNInternalWriteProcessor::WriteDocument()
 {
     d->Guarded([this] {
-        QBuffer file;
-        file.open(QIODevice::WriteOnly);
-        if (!d->WriteHeader(&file))
-            return;
-        BeginProgress();
-        using Step = bool (VNInternalWriteProcessor::*)(QIODevice*);
-        for (Step step : {&VNInternalWriteProcessor::WriteLayers, &VNInternalWriteProcessor::WriteSelection,
-                          &VNInternalWriteProcessor::WriteChannels, &VNInternalWriteProcessor::WritePaths,
-                          &VNInternalWriteProcessor::WriteSamples})
-        {
-            if (IsCancelled())
-                continue;
-            if (!(this->*step)(&file))
+        d->WriteFile([this](QIODevice* file) {
+            if (!d->WriteHeader(file))
+                return false;
+            BeginProgress();
+            using Step = bool (VNInternalWriteProcessor::*)(QIODevice*);
+            for (Step step : {&VNInternalWriteProcessor::WriteLayers, &VNInternalWriteProcessor::WriteSelection,
+                              &VNInternalWriteProcessor::WriteChannels, &VNInternalWriteProcessor::WritePaths,
+                              &VNInternalWriteProcessor::WriteSamples})
             {
-                d->error = InternalWriteError;
-                break;
+                if (IsCancelled())
+                    continue;
+                if (!(this->*step)(file))
+                    return false;
             }
-        }
-        EndProgress();
-        file.close();
-        d->Commit(file.data());
+            EndProgress();
+            return true;
+        });
     });
 }
 
@@ -149,91 +140,79 @@ void VNInternalWriteProcessor::WriteImage()
         const Image& image = *d->image;
         const QByteArray icc = image.GetProfile().ToByteArray();
         const QByteArray exif = MakeExifData(image.GetExif());
-        VNInternalTemporaryGuard temporary;
         BeginProgress();
         d->progress->SetStage(QCoreApplication::translate("VNInternalWriteProcessor", "Writing an image:"), -1);
         d->progress->SetRange(0, 100);
         d->progress->SetValue(0);
-        QByteArray thumbnail;
-        if (!image.IsEmpty())
+        QByteArray data, thumbnail;
+        if (!image.IsEmpty() && !d->EncodePixels(image, data, &thumbnail))
         {
-            temporary.Reset(MakeTemporaryFileName());
-            if (temporary.FileName().isEmpty())
-            {
+            if (!IsCancelled())
                 d->error = InternalWriteError;
-                return;
-            }
-            try
+            return;
+        }
+        d->WriteFile([&](QIODevice* file) {
+            if (!d->WriteFileStart(file, quint32(image.GetWidth()), quint32(image.GetHeight()),
+                                   InternalFlatResolution, thumbnail, icc, exif, QByteArray()))
+                return false;
+            const quint64 dataSize = quint64(data.size());
+            VNInternalRasterHeader raster;
+            raster.SetDataSize(dataSize);
+            raster.UpdateCRC();
+            VNInternalLayerHeader layer;
+            layer.SetKind(quint16(VNInternalLayerKind::Raster));
+            layer.SetName(QStringLiteral("Background layer"));
+            layer.SetOpacity(1.0);
+            layer.SetVisible(1);
+            layer.SetContentRecordSize(raster.GetSize());
+            layer.SetPayloadSize(raster.GetSize() + dataSize);
+            layer.UpdateCRC();
+            if (!d->WriteU16(file, quint16(VNInternalBlockType::Layer), "Write data id error."))
+                return false;
+            if (!layer.Write(file))
             {
-                Magick::Image magick(Magick::Geometry(size_t(image.GetWidth()), size_t(image.GetHeight())),
-                                     Magick::Color());
-                d->FillMagick(magick, image.GetWidth(), image.GetHeight(),
-                              [&](int y, uchar* row) { image.GetRow(unsigned(y), 0, row, unsigned(image.GetWidth()) * 4); },
-                              [&](int y) { d->progress->SetValue(y * 100 / image.GetHeight()); });
-                magick.defineValue("png", "compression-level", QString::number(6).toStdString());
-                MagickCore::SetImageProgressMonitor(magick.image(), VNImageFilesMagick::ProgressMonitor, d->progress);
-                d->progress->SetValue(0);
-                magick.write("PNG:" + temporary.FileName().toStdString());
-                magick.sample(Magick::Geometry(256, 256));
-                Magick::Blob blob;
-                magick.magick("PNG");
-                magick.write(&blob, "PNG");
-                thumbnail = QByteArray(static_cast<const char*>(blob.data()), int(blob.length()));
-                VNImageFilesMagick::RemoveMonitors(magick);
+                KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QStringLiteral("Write layer header error."));
+                return false;
             }
-            catch (const Magick::Exception& e)
+            if (!raster.Write(file))
             {
-                KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QString::fromUtf8(e.what()));
-                if (!IsCancelled())
-                    d->error = InternalWriteError;
-                return;
+                KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QStringLiteral("Write raster header error."));
+                return false;
             }
-        }
-        QBuffer file;
-        file.open(QIODevice::WriteOnly);
-        if (!d->WriteFileStart(&file, quint32(image.GetWidth()), quint32(image.GetHeight()), InternalFlatResolution,
-                               thumbnail, icc, exif, QByteArray()))
-            return;
-        const quint64 dataSize = temporary.FileName().isEmpty() ? 0 : quint64(QFileInfo(temporary.FileName()).size());
-        VNInternalRasterHeader raster;
-        raster.SetDataSize(dataSize);
-        raster.UpdateCRC();
-        VNInternalLayerHeader layer;
-        layer.SetKind(quint16(VNInternalLayerKind::Raster));
-        layer.SetName(QStringLiteral("Background layer"));
-        layer.SetOpacity(1.0);
-        layer.SetVisible(1);
-        layer.SetContentRecordSize(raster.GetSize());
-        layer.SetPayloadSize(raster.GetSize() + dataSize);
-        layer.UpdateCRC();
-        if (!d->WriteU16(&file, quint16(VNInternalBlockType::Layer), "Write data id error."))
-        {
-            d->error = InternalWriteError;
-            return;
-        }
-        if (!layer.Write(&file))
-        {
-            KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QStringLiteral("Write layer header error."));
-            d->error = InternalWriteError;
-            return;
-        }
-        if (!raster.Write(&file))
-        {
-            KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QStringLiteral("Write raster header error."));
-            d->error = InternalWriteError;
-            return;
-        }
-        if (dataSize != 0 && !d->CopyData(temporary.FileName(), &file, false))
-        {
-            KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QStringLiteral("Could not write raster data."));
-            d->error = InternalWriteError;
-            return;
-        }
-        temporary.Remove();
-        EndProgress();
-        file.close();
-        d->Commit(file.data());
+            if (dataSize != 0 && !d->CopyData(data, file, false))
+            {
+                KL_LOG_ERROR(VNInternalWriteProcessorPrivate::LogSource, QStringLiteral("Could not write raster data."));
+                return false;
+            }
+            EndProgress();
+            return true;
+        });
     });
+}
+
+void VNInternalWriteProcessorPrivate::WriteFile(const std::function<bool(QIODevice*)>& body)
+{
+    VNImageFilesSafeFile target(fileName, LogSource);
+    QFile file;
+    if (!target.Open() || !file.open(target.Stream(), QIODevice::WriteOnly | QIODevice::Unbuffered))
+    {
+        error = InternalWriteError;
+        return;
+    }
+    // The stream's own error state catches a short write that the records
+    // did not see; the commit checks it.
+    const bool written = body(&file);
+    file.close();
+    if (!written || error != 0)
+    {
+        if (!q->IsCancelled())
+            error = InternalWriteError;
+        return;
+    }
+    if (q->IsCancelled())
+        return;
+    if (target.Commit([this] { return q->IsCancelled(); }) == VNImageFilesSafeFile::Result::Failed)
+        error = InternalWriteError;
 }
 
 void VNInternalWriteProcessorPrivate::Guarded(const std::function<void()>& run)
@@ -338,31 +317,12 @@ bool VNInternalWriteProcessorPrivate::WriteHeader(QIODevice* target)
 {
     const QByteArray icc = document->GetICCProfile().ToByteArray();
     const QByteArray exif = q->MakeExifData(document->GetExif());
+    const QSize size(256, 256);
+    const QImage picture = document->GetStyleState() ? document->MakeDocumentThumbnail(size, true)
+                                                     : document->MakeLayerThumbnail(uint(0), size, true);
     QByteArray thumbnail;
-    try
-    {
-        const QSize size(256, 256);
-        const QImage picture = document->GetStyleState() ? document->MakeDocumentThumbnail(size, true)
-                                                         : document->MakeLayerThumbnail(uint(0), size, true);
-        thumbnail = EncodeThumbnail(picture);
-    }
-    catch (const Magick::Exception& e)
-    {
-        KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
-        if (!q->IsCancelled())
-            error = InternalWriteError;
+    if (!EncodeThumbnail(picture, thumbnail))
         return false;
-    }
     return WriteFileStart(target, quint32(qMax(0, document->GetWidth())), quint32(qMax(0, document->GetHeight())),
                           quint32(qMax(0, document->GetDPI())), thumbnail, icc, exif, MakeStyleData());
-}
-
-void VNInternalWriteProcessorPrivate::Commit(const QByteArray& file)
-{
-    if (error != 0 || q->IsCancelled())
-        return;
-    const VNImageFilesSafeCommit::Result result = VNImageFilesSafeCommit::Commit(
-        fileName, file.constData(), size_t(file.size()), [this] { return q->IsCancelled(); }, LogSource);
-    if (result == VNImageFilesSafeCommit::Result::Failed)
-        error = InternalWriteError;
 }

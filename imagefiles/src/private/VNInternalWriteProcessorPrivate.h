@@ -9,11 +9,6 @@
 #include <functional>
 
 class VNProgressProxy;
-namespace Magick
-{
-class Blob;
-class Image;
-}
 
 class VNInternalWriteProcessorPrivate
 {
@@ -37,20 +32,23 @@ public:
     // failure.
     bool WriteHeader(QIODevice* target);
     QByteArray MakeStyleData() const;
-    // The complete file replaces the target unless the job was cancelled.
-    void Commit(const QByteArray& file);
+    // Streams the file that body writes into a temporary file beside the
+    // target, which replaces the target only when body succeeded and the job
+    // was not cancelled; error 2 otherwise (unless cancelled).
+    void WriteFile(const std::function<bool(QIODevice*)>& body);
 
-    // The encoders' shared steps: a prepared image (sRGB, alpha, 8 bits)
-    // filled row by row until a cancel; rowDone after each row.
-    void FillMagick(Magick::Image& magick, int width, int height, const std::function<void(int, uchar*)>& rowOf,
-                    const std::function<void(int)>& rowDone) const;
-    // The thumbnail of a QImage as PNG bytes; a Magick::Exception is thrown on.
-    QByteArray EncodeThumbnail(const QImage& picture) const;
-    // CopyTemporaryData; withStage: it announces its own stage.
-    bool CopyData(const QString& fileName, QIODevice* target, bool withStage);
-    // The layer's mask into a temporary file under the layer's read lock
-    // (the caller may already hold it: locked).
-    bool EncodeMask(uint index, QString& fileName, bool locked);
+    // The picture's rows (progress per row, then 0) as a PNG stream;
+    // thumbnail, when given, gets the picture sampled down to 256 x 256 as
+    // PNG too. False when cancelled or the encoding failed (logged).
+    bool EncodePixels(const VNInternalWriteProcessor::Image& image, QByteArray& png, QByteArray* thumbnail);
+    // The thumbnail of a QImage as PNG bytes (none for an empty picture);
+    // false, logged, when the encoding failed.
+    bool EncodeThumbnail(const QImage& picture, QByteArray& png) const;
+    // WriteRasterData; withStage: it announces its own stage.
+    bool CopyData(const QByteArray& data, QIODevice* target, bool withStage);
+    // The layer's mask as PNG bytes under the layer's read lock (the caller
+    // may already hold it: locked).
+    bool EncodeMask(uint index, QByteArray& data, bool locked);
 
     VNInternalWriteProcessor* q = nullptr;
     VNInternalIOWriter* writer = nullptr;
