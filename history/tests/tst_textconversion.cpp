@@ -91,7 +91,7 @@ QMap<QString, std::function<bool(Update&)>> TextConversionSetters()
     turn.rotate(10, 0, 0, 1);
     return {
         {"text", [](Update& c) { return c.SetText(QStringLiteral("Other"), Update::ParamChange); }},
-        {"font", [](Update& c) { return c.SetTextFont(QFont(QStringLiteral("DejaVu Serif"), 9), Update::ParamChange); }},
+        {"font", [](Update& c) { return c.SetTextFont(QFont(QStringLiteral("Serif"), 9), Update::ParamChange); }},
         {"colour", [](Update& c) { return c.SetTextColor(Qt::green, Update::ParamChange); }},
         {"style", [](Update& c) { return c.SetTextStyle(3, Update::ParamChange); }},
         {"orientation", [](Update& c) { return c.SetTextOrientation(true, Update::ParamChange); }},
@@ -103,7 +103,7 @@ QMap<QString, std::function<bool(Update&)>> TextConversionSetters()
         {"name", [](Update& c) { return c.SetLayerName(QStringLiteral("Renamed"), Update::ParamChange); }},
         {"transformation", [turn](Update& c) { return c.SetTextTransform(turn, Update::ParamChange); }},
         {"render mode", [](Update& c) { return c.SetRenderMode(0, Update::ParamChange); }},
-        {"font family", [](Update& c) { return c.ReplaceTextFontFamilyFromLayer("DejaVu Serif", Update::ParamChange); }},
+        {"font family", [](Update& c) { return c.ReplaceTextFontFamilyFromLayer("Serif", Update::ParamChange); }},
         {"font size", [](Update& c) { return c.ReplaceTextFontSizeFromLayer(31, Update::ParamChange); }},
         {"font weight", [](Update& c) {
              return c.ReplaceTextFontWeightFromLayer(QFont(QStringLiteral("x"), 9, 80), Update::ParamChange);

@@ -110,8 +110,9 @@ void LayerUpdateTextDataCommand::FillParams(Params& params) const
 
 bool LayerUpdateTextDataCommand::SetText(const QString& value, UpdateParams which)
 {
-    return UpdateStore<QString>(m_old, m_new, m_flags, &Params::text, TextChanged, value, which,
-                           [this] { return m_document ? m_document->GetLayerText(m_layer) : QString(); }, UpdateSame<QString>);
+    return UpdateStore<QString>(
+        m_old, m_new, m_flags, &Params::text, TextChanged, value, which,
+        [this] { return m_document ? m_document->GetLayerText(m_layer) : QString(); }, UpdateSame<QString>);
 }
 
 bool LayerUpdateTextDataCommand::GetText(QString& value, UpdateParams which) const
@@ -121,8 +122,9 @@ bool LayerUpdateTextDataCommand::GetText(QString& value, UpdateParams which) con
 
 bool LayerUpdateTextDataCommand::SetTextFont(const QFont& value, UpdateParams which)
 {
-    return UpdateStore<QFont>(m_old, m_new, m_flags, &Params::font, FontChanged, value, which,
-                           [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); }, UpdateSame<QFont>);
+    return UpdateStore<QFont>(
+        m_old, m_new, m_flags, &Params::font, FontChanged, value, which,
+        [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); }, UpdateSame<QFont>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextFont(QFont& value, UpdateParams which) const
@@ -132,8 +134,9 @@ bool LayerUpdateTextDataCommand::GetTextFont(QFont& value, UpdateParams which) c
 
 bool LayerUpdateTextDataCommand::SetTextColor(const QColor& value, UpdateParams which)
 {
-    return UpdateStore<QColor>(m_old, m_new, m_flags, &Params::color, ColorChanged, value, which,
-                           [this] { return m_document ? m_document->GetLayerBrush(m_layer).color() : QColor(); }, UpdateSame<QColor>);
+    return UpdateStore<QColor>(
+        m_old, m_new, m_flags, &Params::color, ColorChanged, value, which,
+        [this] { return m_document ? m_document->GetLayerBrush(m_layer).color() : QColor(); }, UpdateSame<QColor>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextColor(QColor& value, UpdateParams which) const
@@ -143,8 +146,9 @@ bool LayerUpdateTextDataCommand::GetTextColor(QColor& value, UpdateParams which)
 
 bool LayerUpdateTextDataCommand::SetTextStyle(int value, UpdateParams which)
 {
-    return UpdateStore<int>(m_old, m_new, m_flags, &Params::style, StyleChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerStyle(m_layer) : int(); }, UpdateSame<int>);
+    return UpdateStore<int>(
+        m_old, m_new, m_flags, &Params::style, StyleChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerStyle(m_layer) : int(); }, UpdateSame<int>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextStyle(int& value, UpdateParams which) const
@@ -154,8 +158,9 @@ bool LayerUpdateTextDataCommand::GetTextStyle(int& value, UpdateParams which) co
 
 bool LayerUpdateTextDataCommand::SetTextOrientation(bool value, UpdateParams which)
 {
-    return UpdateStore<bool>(m_old, m_new, m_flags, &Params::orientation, OrientationChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerOrientation(m_layer) : bool(); }, UpdateSame<bool>);
+    return UpdateStore<bool>(
+        m_old, m_new, m_flags, &Params::orientation, OrientationChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerOrientation(m_layer) : bool(); }, UpdateSame<bool>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextOrientation(bool& value, UpdateParams which) const
@@ -165,8 +170,9 @@ bool LayerUpdateTextDataCommand::GetTextOrientation(bool& value, UpdateParams wh
 
 bool LayerUpdateTextDataCommand::SetTextBend(double value, UpdateParams which)
 {
-    return UpdateStore<double>(m_old, m_new, m_flags, &Params::bend, BendChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerBend(m_layer) : double(); }, UpdateSame<double>);
+    return UpdateStore<double>(
+        m_old, m_new, m_flags, &Params::bend, BendChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerBend(m_layer) : double(); }, UpdateSame<double>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextBend(double& value, UpdateParams which) const
@@ -176,8 +182,9 @@ bool LayerUpdateTextDataCommand::GetTextBend(double& value, UpdateParams which) 
 
 bool LayerUpdateTextDataCommand::SetTextHDistortion(double value, UpdateParams which)
 {
-    return UpdateStore<double>(m_old, m_new, m_flags, &Params::hDistortion, HDistortionChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerHDistortion(m_layer) : double(); }, UpdateSame<double>);
+    return UpdateStore<double>(
+        m_old, m_new, m_flags, &Params::hDistortion, HDistortionChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerHDistortion(m_layer) : double(); }, UpdateSame<double>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextHDistortion(double& value, UpdateParams which) const
@@ -187,8 +194,9 @@ bool LayerUpdateTextDataCommand::GetTextHDistortion(double& value, UpdateParams 
 
 bool LayerUpdateTextDataCommand::SetTextVDistortion(double value, UpdateParams which)
 {
-    return UpdateStore<double>(m_old, m_new, m_flags, &Params::vDistortion, VDistortionChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerVDistortion(m_layer) : double(); }, UpdateSame<double>);
+    return UpdateStore<double>(
+        m_old, m_new, m_flags, &Params::vDistortion, VDistortionChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerVDistortion(m_layer) : double(); }, UpdateSame<double>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextVDistortion(double& value, UpdateParams which) const
@@ -198,8 +206,9 @@ bool LayerUpdateTextDataCommand::GetTextVDistortion(double& value, UpdateParams 
 
 bool LayerUpdateTextDataCommand::SetPosition(const QPoint& value, UpdateParams which)
 {
-    return UpdateStore<QPoint>(m_old, m_new, m_flags, &Params::position, PositionChanged, value, which,
-                           [this] { return m_document ? m_document->GetLayerOffset(m_layer).topLeft() : QPoint(); }, UpdateSame<QPoint>);
+    return UpdateStore<QPoint>(
+        m_old, m_new, m_flags, &Params::position, PositionChanged, value, which,
+        [this] { return m_document ? m_document->GetLayerOffset(m_layer).topLeft() : QPoint(); }, UpdateSame<QPoint>);
 }
 
 bool LayerUpdateTextDataCommand::GetPosition(QPoint& value, UpdateParams which) const
@@ -209,8 +218,9 @@ bool LayerUpdateTextDataCommand::GetPosition(QPoint& value, UpdateParams which) 
 
 bool LayerUpdateTextDataCommand::SetTextPosition(const QPoint& value, UpdateParams which)
 {
-    return UpdateStore<QPoint>(m_old, m_new, m_flags, &Params::textPosition, TextPositionChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerOffset(m_layer) : QPoint(); }, UpdateSame<QPoint>);
+    return UpdateStore<QPoint>(
+        m_old, m_new, m_flags, &Params::textPosition, TextPositionChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerOffset(m_layer) : QPoint(); }, UpdateSame<QPoint>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextPosition(QPoint& value, UpdateParams which) const
@@ -220,8 +230,9 @@ bool LayerUpdateTextDataCommand::GetTextPosition(QPoint& value, UpdateParams whi
 
 bool LayerUpdateTextDataCommand::SetLayerName(const QString& value, UpdateParams which)
 {
-    return UpdateStore<QString>(m_old, m_new, m_flags, &Params::layerName, NameChanged, value, which,
-                           [this] { return m_document ? m_document->GetLayerName(m_layer) : QString(); }, UpdateSame<QString>);
+    return UpdateStore<QString>(
+        m_old, m_new, m_flags, &Params::layerName, NameChanged, value, which,
+        [this] { return m_document ? m_document->GetLayerName(m_layer) : QString(); }, UpdateSame<QString>);
 }
 
 bool LayerUpdateTextDataCommand::GetLayerName(QString& value, UpdateParams which) const
@@ -231,8 +242,10 @@ bool LayerUpdateTextDataCommand::GetLayerName(QString& value, UpdateParams which
 
 bool LayerUpdateTextDataCommand::SetTextTransform(const QMatrix4x4& value, UpdateParams which)
 {
-    return UpdateStore<QMatrix4x4>(m_old, m_new, m_flags, &Params::transform, TransformChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerTransformation(m_layer) : QMatrix4x4(); }, UpdateSame<QMatrix4x4>);
+    return UpdateStore<QMatrix4x4>(
+        m_old, m_new, m_flags, &Params::transform, TransformChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerTransformation(m_layer) : QMatrix4x4(); },
+        UpdateSame<QMatrix4x4>);
 }
 
 bool LayerUpdateTextDataCommand::GetTextTransform(QMatrix4x4& value, UpdateParams which) const
@@ -242,8 +255,9 @@ bool LayerUpdateTextDataCommand::GetTextTransform(QMatrix4x4& value, UpdateParam
 
 bool LayerUpdateTextDataCommand::SetRenderMode(int value, UpdateParams which)
 {
-    return UpdateStore<int>(m_old, m_new, m_flags, &Params::renderMode, RenderModeChanged, value, which,
-                           [this] { return m_document ? m_document->GetTextLayerRenderMode(m_layer) : int(); }, UpdateSame<int>);
+    return UpdateStore<int>(
+        m_old, m_new, m_flags, &Params::renderMode, RenderModeChanged, value, which,
+        [this] { return m_document ? m_document->GetTextLayerRenderMode(m_layer) : int(); }, UpdateSame<int>);
 }
 
 bool LayerUpdateTextDataCommand::GetRenderMode(int& value, UpdateParams which) const
@@ -255,18 +269,20 @@ bool LayerUpdateTextDataCommand::ReplaceTextFontFamilyFromLayer(const QString& f
 {
     QFont font = m_document ? m_document->GetLayerFont(m_layer) : QFont();
     font.setFamily(family);
-    return UpdateStore<QFont>(m_old, m_new, m_flags, &Params::font, FontChanged, font, which,
-                              [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); },
-                              [](const QFont& a, const QFont& b) { return a.family() == b.family(); });
+    return UpdateStore<QFont>(
+        m_old, m_new, m_flags, &Params::font, FontChanged, font, which,
+        [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); },
+        [](const QFont& a, const QFont& b) { return a.family() == b.family(); });
 }
 
 bool LayerUpdateTextDataCommand::ReplaceTextFontSizeFromLayer(int pixelSize, UpdateParams which)
 {
     QFont font = m_document ? m_document->GetLayerFont(m_layer) : QFont();
     font.setPixelSize(pixelSize);
-    return UpdateStore<QFont>(m_old, m_new, m_flags, &Params::font, FontChanged, font, which,
-                              [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); },
-                              [](const QFont& a, const QFont& b) { return a.pixelSize() == b.pixelSize(); });
+    return UpdateStore<QFont>(
+        m_old, m_new, m_flags, &Params::font, FontChanged, font, which,
+        [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); },
+        [](const QFont& a, const QFont& b) { return a.pixelSize() == b.pixelSize(); });
 }
 
 bool LayerUpdateTextDataCommand::ReplaceTextFontWeightFromLayer(const QFont& weight, UpdateParams which)
@@ -274,12 +290,12 @@ bool LayerUpdateTextDataCommand::ReplaceTextFontWeightFromLayer(const QFont& wei
     QFont font = m_document ? m_document->GetLayerFont(m_layer) : QFont();
     font.setWeight(weight.weight() > 57 ? QFont::Bold : QFont::Normal);
     font.setItalic(weight.style() != QFont::StyleNormal);
-    return UpdateStore<QFont>(m_old, m_new, m_flags, &Params::font, FontChanged, font, which,
-                              [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); },
-                              [](const QFont& a, const QFont& b) {
-                                  return a.weight() == b.weight() && (a.weight() > 57) == (b.weight() > 57) &&
-                                         a.italic() == b.italic();
-                              });
+    return UpdateStore<QFont>(
+        m_old, m_new, m_flags, &Params::font, FontChanged, font, which,
+        [this] { return m_document ? m_document->GetLayerFont(m_layer) : QFont(); },
+        [](const QFont& a, const QFont& b) {
+            return a.weight() == b.weight() && (a.weight() > 57) == (b.weight() > 57) && a.italic() == b.italic();
+        });
 }
 
 int LayerUpdateTextDataCommand::GetFlags() const
