@@ -2,14 +2,18 @@
 // effect calls made directly, in the same run (baseline): the synchronous
 // processing of a 6000 x 4000 tiled picture through three effects, and a
 // 1920 x 1080 picture processed in the background until ImageReady against
-// a copy of it plus the three direct calls. The effects are test
-// adjustments that invert the picture.
+// a copy of it plus the three direct calls. The background figure also
+// gives an empty round trip through the pool to the event loop and the same
+// copy and calls run on the pool, which tell the proxy's own cost from that
+// of working on another thread. The effects are test adjustments that invert the picture.
 #include "BenchSupport.h"
 #include "KLStyleProxy.h"
 #include "TestAdjustment.h"
 #include "VNAdjustmentManager.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFutureWatcher>
 #include <QtCore/QSharedPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -100,19 +104,32 @@ void BackgroundProcess(benchmark::State& state, StyleBenchEffect& effect)
         result = image;
         loop.quit();
     });
+    QFutureWatcher<void> hop;
+    QObject::connect(&hop, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
     double proxy = 0;
     double direct = 0;
+    double roundTrip = 0;
+    double onPool = 0;
+    const auto copyAndApply = [&] {
+        QImage copy = picture.copy();
+        for (const QString& session : qAsConst(setup.sessions))
+            effect.Apply(session, &copy, copy.rect(), size);
+        benchmark::DoNotOptimize(copy.constBits());
+    };
     for (auto _ : state)
     {
+        roundTrip += BenchTimeMs([&] {
+            hop.setFuture(QtConcurrent::run([] {}));
+            loop.exec();
+        });
         proxy += BenchTimeMs([&] {
             setup.proxy.ProcessImage(QSharedPointer<QImage>::create(picture), size);
             loop.exec();
         });
-        direct += BenchTimeMs([&] {
-            QImage copy = picture.copy();
-            for (const QString& session : qAsConst(setup.sessions))
-                effect.Apply(session, &copy, copy.rect(), size);
-            benchmark::DoNotOptimize(copy.constBits());
+        direct += BenchTimeMs(copyAndApply);
+        onPool += BenchTimeMs([&] {
+            hop.setFuture(QtConcurrent::run(copyAndApply));
+            loop.exec();
         });
         if (!result || result->size() != size)
             state.SkipWithError("No processed picture arrived.");
@@ -121,6 +138,10 @@ void BackgroundProcess(benchmark::State& state, StyleBenchEffect& effect)
     state.counters["proxy ms"] = proxy / n;
     state.counters["copy+direct ms"] = direct / n;
     state.counters["proxy/direct"] = proxy / direct;
+    state.counters["pool round trip ms"] = roundTrip / n;
+    state.counters["proxy/(direct+trip)"] = proxy / (direct + roundTrip);
+    state.counters["pool copy+direct ms"] = onPool / n;
+    state.counters["proxy/pool"] = proxy / onPool;
 }
 } // namespace
 
