@@ -56,6 +56,7 @@
 #include <algorithm>
 #include <climits>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace KLFilterPasses
@@ -106,10 +107,6 @@ struct TileSpan
 
 IMAGE_EXPORT TileSpan MakeTileSpan(const Image& image, const QRect& rect);
 
-// The pixels of tile (column, row) detached and locked for writing through
-// lock; null for a slot without storage.
-IMAGE_EXPORT KLRGBA32i* OpenTileForWriting(Image& image, int column, int row, KLTileWriteLock& lock);
-
 // The rectangle of count lines from firstLine, length pixels along them
 // from from.
 IMAGE_EXPORT QRect LinesRect(Direction direction, int firstLine, int count, int from, int length);
@@ -129,20 +126,12 @@ IMAGE_EXPORT int PoolThreads();
 IMAGE_EXPORT int LinesPerTask(int bandLines);
 
 // The line buffers of one pool task: count lines of sourceLength and
-// destinationLength pixels, all zeros at first.
-class TaskLines
+// destinationLength pixels exactly, the destination lines all zeros. The buffers
+// belong to the calling thread and are reused by its next task (a new
+// allocation a task would cost page faults for every band).
+struct IMAGE_EXPORT TaskLines
 {
-public:
-    TaskLines(int count, size_t sourceLength, size_t destinationLength)
-        : source(size_t(count), std::vector<KLRGBA32i>(sourceLength))
-        , destination(size_t(count), std::vector<KLRGBA32i>(destinationLength))
-    {
-        for (int k = 0; k < count; ++k)
-        {
-            sourcePointers.push_back(source[size_t(k)].data());
-            destinationPointers.push_back(destination[size_t(k)].data());
-        }
-    }
+    static TaskLines& ForThread(int count, size_t sourceLength, size_t destinationLength);
 
     std::vector<std::vector<KLRGBA32i>> source;
     std::vector<std::vector<KLRGBA32i>> destination;
@@ -203,27 +192,28 @@ public:
         }
         if constexpr (Positional)
         {
-            if (column == m_span.firstColumn)
-                MapTileRow(row);
+            if (row > m_bandLastRow)
+            {
+                // Rows of tiles up to about BandPixels pixels at once.
+                const qint64 rowPixels = qint64(m_span.rect.width()) * TileSide;
+                const int rows = int(std::clamp<qint64>(BandPixels / rowPixels, 1, m_span.lastRow - row + 1));
+                m_bandLastRow = row + rows - 1;
+                MapTileRows(row, m_bandLastRow);
+            }
         }
         else
         {
-            KLTileWriteLock lock;
-            KLRGBA32i* tile = OpenTileForWriting(*m_image, column, row, lock);
-            if (!tile)
-                return false;
-            const QRect local = LocalRect(column, row);
-            for (int y = local.top(); y <= local.bottom(); ++y)
-            {
-                KLRGBA32i* line = tile + y * TileSide;
-                for (int x = local.left(); x <= local.right(); ++x)
-                    m_operation(line[x]);
-            }
+            const QRect local = LocalRect(column, row).translated(column * TileSide, row * TileSide);
+            const KLTileWindow window(*m_image, local, local);
+            ChangeRows(window, column, row, local.top() % TileSide, local.bottom() % TileSide);
         }
         return false;
     }
 
 private:
+    static constexpr int RowsPerTask = 32;
+    static constexpr qint64 BandPixels = qint64(1) << 22;
+
     // The part of the rectangle on tile (column, row), in the tile's pixels.
     QRect LocalRect(int column, int row) const
     {
@@ -231,27 +221,38 @@ private:
         return (m_span.rect & QRect(origin, QSize(TileSide, TileSide))).translated(-origin);
     }
 
-    // The tiles of one row of tiles in blocks of RowsPerTask rows, one pool
-    // task a block: a task of a single short row would cost more to hand
-    // out than to do.
-    void MapTileRow(int row) const
+    // The tiles of rows of tiles first .. last in blocks of RowsPerTask
+    // rows, one pool task a block: a task of a single short row would cost
+    // more to hand out than to do.
+    void MapTileRows(int first, int last)
     {
-        const QRect band = m_span.rect & QRect(0, row * TileSide, INT_MAX, TileSide);
+        const QRect band = m_span.rect & QRect(0, first * TileSide, INT_MAX, (last - first + 1) * TileSide);
         const KLTileWindow window(*m_image, band, band);
-        std::vector<std::pair<int, int>> blocks; // tile column, first row in the tile
-        for (int column = m_span.firstColumn; column <= m_span.lastColumn; ++column)
+        struct Block
         {
-            const QRect local = LocalRect(column, row);
-            for (int y = local.top(); y <= local.bottom(); y += RowsPerTask)
-                blocks.emplace_back(column, y);
-        }
-        const InPlaceTilePass& pass = *this;
-        QtConcurrent::blockingMap(blocks, [&pass, &window, row](const std::pair<int, int>& block) {
-            pass.MapBlock(window, block.first, row, block.second);
+            int column;
+            int row;
+            int first; // the block's first row in the tile
+        };
+        std::vector<Block> blocks;
+        for (int row = first; row <= last; ++row)
+            for (int column = m_span.firstColumn; column <= m_span.lastColumn; ++column)
+            {
+                const QRect local = LocalRect(column, row);
+                for (int y = local.top(); y <= local.bottom(); y += RowsPerTask)
+                    blocks.push_back(Block{column, row, y});
+            }
+        InPlaceTilePass* pass = this;
+        QtConcurrent::blockingMap(blocks, [pass, &window](const Block& block) {
+            const int end = std::min(block.first + RowsPerTask - 1, pass->LocalRect(block.column, block.row).bottom());
+            pass->ChangeRows(window, block.column, block.row, block.first, end);
         });
     }
 
-    void MapBlock(const KLTileWindow& window, int column, int row, int first) const
+    // The operation over rows first .. last of tile (column, row), inside
+    // the rectangle. The positional operation is called as const: the
+    // pool calls it on several threads at once.
+    void ChangeRows(const KLTileWindow& window, int column, int row, int first, int last)
     {
         KLRGBA32i* tile = window.WriteTile(column, row);
         if (!tile)
@@ -259,26 +260,29 @@ private:
         const KLRGBA32i* old = window.ReadTile(column, row);
         const QRect local = LocalRect(column, row);
         const QPoint origin(column * TileSide, row * TileSide);
-        for (int y = first, end = std::min(first + RowsPerTask - 1, local.bottom()); y <= end; ++y)
+        for (int y = first; y <= last; ++y)
         {
             KLRGBA32i* line = tile + y * TileSide;
             // A new tile in place of a shared one: the whole tile is ours
             // to change; the old pixels come over a row at a time.
             if (old != tile)
                 std::copy_n(old + y * TileSide, TileSide, line);
-            const int imageY = origin.y() + y;
             for (int x = local.left(); x <= local.right(); ++x)
-                m_operation(origin.x() + x, imageY, line[x]);
+            {
+                if constexpr (Positional)
+                    std::as_const(m_operation)(origin.x() + x, origin.y() + y, line[x]);
+                else
+                    m_operation(line[x]);
+            }
         }
     }
-
-    static constexpr int RowsPerTask = 32;
 
     Image* m_image;
     Operation m_operation;
     TileSpan m_span;
     int m_column = 0;
     int m_row = 0;
+    int m_bandLastRow = -1; // rows of tiles up to it are done
 };
 
 // Kernels that compute the alpha alone: the pass gives each destination
@@ -372,7 +376,7 @@ private:
         const int from = m_sourceStart;
         const int first = m_span.first;
         MapLineGroups(m_current, m_bandLast, [&](int line, int lines) {
-            TaskLines buffers(lines, size_t(sourceLength), size_t(length));
+            TaskLines& buffers = TaskLines::ForThread(lines, size_t(sourceLength), size_t(length));
             ReadLines(window, Along, line, lines, from, sourceLength, buffers.sourcePointers.data());
             Kernel kernel(shared);
             kernel.SetSourceOffset(offset);
@@ -480,7 +484,7 @@ private:
         }
         const BlurPass& pass = *this;
         MapLineGroups(m_current, m_bandLast, [&](int line, int lines) {
-            TaskLines buffers(lines, size_t(sourceLength), size_t(length));
+            TaskLines& buffers = TaskLines::ForThread(lines, size_t(sourceLength), size_t(length));
             ReadLines(source, Along, line, lines, pass.m_sourceStart, sourceLength, buffers.sourcePointers.data());
             for (int k = 0; k < lines; ++k)
                 pass.BlurChunk(buffers.sourcePointers[size_t(k)], buffers.destinationPointers[size_t(k)], 0, length);

@@ -99,12 +99,9 @@ KLImage<KLRGBA32i, 128, 128> KLAddNoiseProcessing::run(AddNoiseData data)
         place.selection = &data.selection;
         place.selectionRect = part;
         place.sourceRect = part.translated(offset);
-        noise = Image(unsigned(size.width()), unsigned(size.height()));
     }
-    else
-    {
-        noise = source;
-    }
+    // Every pixel is drawn: a blank image rather than a copy of the source.
+    noise = Image(unsigned(size.width()), unsigned(size.height()));
 
     bool cached = false;
     {

@@ -35,15 +35,6 @@ TileSpan MakeTileSpan(const Image& image, const QRect& rect)
     return span;
 }
 
-KLRGBA32i* OpenTileForWriting(Image& image, int column, int row, KLTileWriteLock& lock)
-{
-    Image::Tile* slot = image.GetTile(quint32(column), quint32(row));
-    if (!slot || !slot->constData())
-        return nullptr;
-    lock.Attach(slot->data()); // detaches a shared tile first
-    return reinterpret_cast<KLRGBA32i*>(lock.Data());
-}
-
 QRect LinesRect(Direction direction, int firstLine, int count, int from, int length)
 {
     return direction == Direction::Rows ? QRect(from, firstLine, length, count) : QRect(firstLine, from, count, length);
@@ -71,6 +62,31 @@ void WriteLines(const KLTileWindow& window, Direction direction, int firstLine, 
     }
     for (int k = 0; k < count; ++k)
         window.WriteRow(firstLine + k, from, length, lines[k]);
+}
+
+TaskLines& TaskLines::ForThread(int count, size_t sourceLength, size_t destinationLength)
+{
+    thread_local TaskLines lines;
+    const size_t n = size_t(std::max(count, 0));
+    if (lines.source.size() < n)
+    {
+        lines.source.resize(n);
+        lines.destination.resize(n);
+    }
+    lines.sourcePointers.clear();
+    lines.destinationPointers.clear();
+    for (size_t k = 0; k < n; ++k)
+    {
+        std::vector<KLRGBA32i>& source = lines.source[k];
+        std::vector<KLRGBA32i>& destination = lines.destination[k];
+        // Exact sizes (kernels clamp to the source's ends); the capacity
+        // stays for the next task.
+        source.resize(sourceLength);
+        destination.assign(destinationLength, KLRGBA32i());
+        lines.sourcePointers.push_back(source.data());
+        lines.destinationPointers.push_back(destination.data());
+    }
+    return lines;
 }
 
 int BandLast(int line, int lines, int last)
