@@ -18,6 +18,7 @@ class KLColorTransformBase;
 class KLDocumentInterface;
 class KLShortcut;
 class KeloCommand;
+class KeloCommandData;
 class KeloUndoStack;
 class QAction;
 class QMenu;
@@ -90,7 +91,9 @@ private:
     void SelectContiguous(const QModelIndex& index);
     void SelectAsCurrent(const QModelIndex& index);
     void InsertChannel(int action, const QString& text);
-    void Run(KeloCommand* command);
+    // Pushes the command with its data, or without a stack runs it once and
+    // deletes both.
+    void Run(KeloCommand* command, KeloCommandData* data, const QString& text);
 
     KLChannelDelegate* m_pDelegate;
     QMenu* m_pMenu;

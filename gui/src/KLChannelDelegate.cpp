@@ -6,6 +6,7 @@
 
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QLineEdit>
 
 namespace
@@ -51,6 +52,9 @@ KLChannelDelegate::KLChannelDelegate(double ratio, Type type, KLColorTransformBa
     , m_checker(KLThumbnailChecker::MakeTile())
 {
     m_pForm->setupUi(m_pFormWidget);
+    // The row size is the delegate's to set: laying the form out for a row
+    // must not grow it to the layout's minimum.
+    m_pFormWidget->layout()->setSizeConstraint(QLayout::SetNoConstraint);
     m_pForm->m_pVisibleChb->setChecked(true);
     UpdateThumbnailGeometry();
 }

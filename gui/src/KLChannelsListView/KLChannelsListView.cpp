@@ -371,15 +371,19 @@ QString KLChannelsListView::NewChannelName() const
     return tr("New channel %1").arg(largest + 1);
 }
 
-void KLChannelsListView::Run(KeloCommand* command)
+void KLChannelsListView::Run(KeloCommand* command, KeloCommandData* data, const QString& text)
 {
+    std::unique_ptr<KeloCommand> owned(command);
+    std::unique_ptr<KeloCommandData> ownedData(data);
+    owned->setText(text);
     if (m_pHistory)
     {
-        m_pHistory->push(command);
+        owned->SetCommandData(ownedData.release());
+        m_pHistory->push(owned.get());
+        owned.release();
         return;
     }
-    std::unique_ptr<KeloCommand> once(command);
-    once->redo();
+    owned->redoExec(ownedData.get());
 }
 
 void KLChannelsListView::InsertChannel(int action, const QString& text)
@@ -391,10 +395,7 @@ void KLChannelsListView::InsertChannel(int action, const QString& text)
     data->SetActionType(InsertChannelCommandData::ActionType(action));
     data->SetChannelNumber(unsigned(document->GetChannelsCount()));
     data->SetChannelName(NewChannelName());
-    auto* command = new InsertChannelCommand(document);
-    command->SetCommandData(data);
-    command->setText(text);
-    Run(command);
+    Run(new InsertChannelCommand(document), data, text);
 }
 
 void KLChannelsListView::OnNewChannel()
@@ -428,10 +429,7 @@ void KLChannelsListView::OnLoadChannelAsSelection()
         data->SetUndoSel(document->GetSelectionGeometry().topLeft(), document->GetSelectionMask());
     }
     data->SetRedoSel(document->GetChannelRect(channel).topLeft(), *image, SelectionCommandData::Replace);
-    auto* command = new MWSelectionCommand(document, true);
-    command->SetCommandData(data);
-    command->setText(tr("Load selection"));
-    Run(command);
+    Run(new MWSelectionCommand(document, true), data, tr("Load selection"));
 }
 
 void KLChannelsListView::OnDeleteCurrentChannel()
@@ -464,8 +462,6 @@ void KLChannelsListView::OnDeleteCurrentChannel()
     }
     if (count == 0)
         return;
-    auto* command = new DeleteChannelCommand(document, selectionModel());
-    command->SetCommandData(data.release());
-    command->setText(count == 1 ? tr("Delete channel") : tr("Delete channels"));
-    Run(command);
+    Run(new DeleteChannelCommand(document, selectionModel()), data.release(),
+        count == 1 ? tr("Delete channel") : tr("Delete channels"));
 }
