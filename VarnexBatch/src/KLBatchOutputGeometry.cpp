@@ -1,7 +1,5 @@
 #include "KLBatchOutputGeometry.h"
 
-#include <QtCore/QLineF>
-
 #include <cmath>
 
 namespace KLBatchOutputGeometry
@@ -117,12 +115,5 @@ QPoint AlignmentOffset(const QSize& frame, const QSize& picture, int alignment)
     };
     return QPoint(offset(frame.width(), picture.width(), Qt::AlignHCenter, Qt::AlignRight),
                   offset(frame.height(), picture.height(), Qt::AlignVCenter, Qt::AlignBottom));
-}
-
-QPoint ShadowOffset(double distance, int angle)
-{
-    QLineF line(0.0, 0.0, distance, 0.0);
-    line.setAngle(angle - 180.0);
-    return line.p2().toPoint();
 }
 } // namespace KLBatchOutputGeometry

@@ -1,6 +1,6 @@
 #pragma once
 // The arithmetic of the output steps, apart from the images: the output size
-// of a restriction, the place of a picture in a crop frame, the shadow offset.
+// of a restriction and the place of a picture in a crop frame.
 
 #include <QtCore/QPoint>
 #include <QtCore/QSize>
@@ -30,7 +30,4 @@ ResizeSize OutputSize(const QSize& image, int restriction, int side, double size
 // Where a picture's top-left corner lands in a frame: half the difference
 // (truncated) for the centre flags, all of it for right or bottom, else 0.
 QPoint AlignmentOffset(const QSize& frame, const QSize& picture, int alignment);
-// The shadow's shift for a light at angle degrees: a line of the distance
-// turned to angle - 180 (counter-clockwise, y down), its end rounded.
-QPoint ShadowOffset(double distance, int angle);
 } // namespace KLBatchOutputGeometry

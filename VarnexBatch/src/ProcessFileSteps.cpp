@@ -5,6 +5,7 @@
 #include "KLBatchDocument.h"
 #include "KLBatchMessage.h"
 #include "KLBatchOutputGeometry.h"
+#include "KLBatchOutputRules.h"
 #include "KLBatchOutputSettings.h"
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
@@ -15,14 +16,6 @@
 
 #include <QtCore/QReadWriteLock>
 #include <QtGui/QTransform>
-
-namespace
-{
-const char* const processStepsSignatureUID = "{00000000-0000-0000-0000-000000000015}";
-const char* const processStepsWatermarkUID = "{00000000-0000-0000-0000-000000000016}";
-// The adjustment flag of effects usable in styles and batches.
-const int processStepsBatchFlag = 4;
-} // namespace
 
 ProcessFile::Image ProcessFile::ResizeImage(const Image& image, int& code, int& action) const
 {
@@ -98,11 +91,9 @@ int ProcessFile::ApplyStyle(Image& image, QString& effectName, int& action, bool
             action = 2;
             return KLBatchMessage::NoAdjustment;
         }
-        const QString uid = adjustment->GetAdjustmentUID();
-        const bool last = uid == QLatin1String(processStepsSignatureUID) || uid == QLatin1String(processStepsWatermarkUID);
-        if (last != lastPhase)
+        if (KLBatchOutputRules::IsFinishingEffect(adjustment->GetAdjustmentUID()) != lastPhase)
             continue;
-        if (!(adjustment->GetFlags() & processStepsBatchFlag))
+        if (!(adjustment->GetFlags() & KLBatchOutputRules::BatchEffectFlag))
         {
             if (skip)
                 continue;

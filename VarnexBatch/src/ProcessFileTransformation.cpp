@@ -4,7 +4,7 @@
 
 #include "ProcessFile.h"
 
-#include "KLBatchOutputGeometry.h"
+#include "KLBatchOutputRules.h"
 #include "KLBatchOutputSettings.h"
 #include "KLBlendModes.h"
 #include "KLBlurImagePasses.h"
@@ -140,7 +140,7 @@ void ProcessFile::ApplyTransformation(Image& picture) const
             BicubicTransformImage(picture, transform, placed, QRect());
             if (t.shadowEnabled)
             {
-                const QPoint offset = KLBatchOutputGeometry::ShadowOffset(t.shadowDistance, t.shadowAngle);
+                const QPoint offset = KLBatchOutputRules::ShadowOffset(t.shadowDistance, t.shadowAngle);
                 Image shadow(unsigned(canvas.GetWidth()), unsigned(canvas.GetHeight()));
                 BlendOn(placed, placed.GetRect(), KLBlendMode::Source, shadow, QRect(offset, placed.GetSize()), 1.0,
                         false);

@@ -2,7 +2,8 @@
 // Adjustments standing in for the real ones in the batch server's tests, one
 // behaviour each: invert the colours, lack the batch flag, fail, throw, or
 // mark the picture's top-left pixel green under the signature or watermark
-// id (the effects that go onto the finished canvas).
+// id (the effects that go onto the finished canvas); on tiled pictures as the
+// server applies them and on QImage pictures as the batch preview does.
 
 #include "KLImage"
 #include "VNAdjustment.h"
@@ -84,7 +85,25 @@ public:
     bool Apply(const QString&, KLImage<KLHSLA, 128, 64>*, const QRect&, const QSize&) override { return false; }
     bool Apply(const QString&, KLImage<KLRGBA64i, 128, 64>*, const QRect&, const QSize&) override { return false; }
     bool Apply(const QString&, KLImage<KLRGBA64f, 128, 64>*, const QRect&, const QSize&) override { return false; }
-    bool Apply(const QString&, QImage*, const QRect&, const QSize&) override { return false; }
+    // The same behaviours on a QImage, as the batch preview applies them.
+    bool Apply(const QString&, QImage* image, const QRect&, const QSize&) override
+    {
+        switch (m_kind)
+        {
+        case Failing:
+            return false;
+        case Throwing:
+            throw std::runtime_error("fixture adjustment failure");
+        case Signature:
+        case Watermark:
+            if (!image->isNull())
+                image->setPixel(0, 0, 0xFF00FF00u);
+            return true;
+        default:
+            image->invertPixels(QImage::InvertRgb);
+            return true;
+        }
+    }
     bool Apply(const QString&, KLImage<KLCMYKA, 128, 64>*, const QRect&, const QSize&) override { return false; }
     bool Apply(const QString&, KLImage<KLRGBA32i, 128, 128>* image, const QRect& rect, const QSize&) override
     {

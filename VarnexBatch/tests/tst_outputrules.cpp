@@ -14,8 +14,6 @@ private slots:
     void outputSize();
     void alignmentOffset_data();
     void alignmentOffset();
-    void shadowOffset_data();
-    void shadowOffset();
     void fileName_data();
     void fileName();
     void insideFolder_data();
@@ -92,27 +90,6 @@ void TestOutputRules::alignmentOffset()
     QFETCH(QSize, picture);
     QFETCH(QPoint, expected);
     QCOMPARE(KLBatchOutputGeometry::AlignmentOffset(QSize(800, 600), picture, alignment), expected);
-}
-
-void TestOutputRules::shadowOffset_data()
-{
-    QTest::addColumn<int>("angle");
-    QTest::addColumn<double>("distance");
-    QTest::addColumn<QPoint>("expected");
-    QTest::newRow("light at 0 throws left") << 0 << 10.0 << QPoint(-10, 0);
-    QTest::newRow("light at 90 throws down") << 90 << 10.0 << QPoint(0, 10);
-    QTest::newRow("light at 180 throws right") << 180 << 10.0 << QPoint(10, 0);
-    QTest::newRow("light at 270 throws up") << 270 << 10.0 << QPoint(0, -10);
-    QTest::newRow("light at 45") << 45 << 10.0 << QPoint(-7, 7);
-    QTest::newRow("no distance") << 33 << 0.0 << QPoint(0, 0);
-}
-
-void TestOutputRules::shadowOffset()
-{
-    QFETCH(int, angle);
-    QFETCH(double, distance);
-    QFETCH(QPoint, expected);
-    QCOMPARE(KLBatchOutputGeometry::ShadowOffset(distance, angle), expected);
 }
 
 void TestOutputRules::fileName_data()

@@ -2,6 +2,7 @@
 // writing, and the output transformation on small pictures.
 
 #include "BatchServerTestSupport.h"
+#include "BatchTransformationFixture.h"
 #include "KLBatchMessage.h"
 #include "ProcessFile.h"
 #include "VNApplication.h"
@@ -12,63 +13,11 @@
 
 namespace
 {
-struct ProcessFilePolicies
-{
-    int input = 2;
-    int output = 2;
-    int processing = 2;
-    int naming = 3;
-    int writeToFormat = 2;
-};
-
-SaveResult ProcessFileRun(KLBatchDocument* document, const QString& input, const QString& folder,
-                          const ProcessFilePolicies& policies = ProcessFilePolicies(), bool cancelled = false,
-                          int fileIndex = 0)
-{
-    QReadWriteLock lock;
-    bool mark = cancelled;
-    const ProcessFile task(document, fileIndex, policies.input, policies.output, policies.processing, policies.naming,
-                           policies.writeToFormat, &lock, &mark);
-    return task(InputData{input, folder, QString()});
-}
-
-// The output of a 40 by 40 opaque red picture under the transformation.
-QImage ProcessFileTransformed(const KLBatchOutputSettings::Transformation& transformation, QSize size = QSize(40, 40))
-{
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("in/pic.png"));
-    if (!BatchServerTest::WritePicture(input, size.width(), size.height(), qRgba(255, 0, 0, 255)))
-        return QImage();
-    KLBatchDocument document(nullptr);
-    BatchServerTest::PlainOutput(document.GetOutputSettings(), dir.filePath(QStringLiteral("out")));
-    document.GetOutputSettings()->SetTransformationSettings(transformation);
-    QDir().mkpath(dir.filePath(QStringLiteral("out")));
-    const SaveResult result = ProcessFileRun(&document, input, dir.filePath(QStringLiteral("out")));
-    if (result.errorCode != 0)
-        return QImage();
-    return QImage(result.output).convertToFormat(QImage::Format_ARGB32);
-}
-
-// The bounding box of the pixels whose alpha is at least 128.
-QRect ProcessFileAlphaBox(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-    {
-        for (int x = 0; x < image.width(); ++x)
-        {
-            if (qAlpha(image.pixel(x, y)) >= 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-bool ProcessFileNear(const QRect& actual, const QRect& expected)
-{
-    return qAbs(actual.left() - expected.left()) <= 1 && qAbs(actual.top() - expected.top()) <= 1
-        && qAbs(actual.right() - expected.right()) <= 1 && qAbs(actual.bottom() - expected.bottom()) <= 1;
-}
+using BatchServerTest::ProcessFilePolicies;
+using BatchServerTest::ProcessFileRun;
+using BatchServerTest::ProcessFileTransformed;
+using BatchServerTest::ProcessFileAlphaBox;
+using BatchServerTest::ProcessFileNear;
 
 KLBatchOutputSettings::Transformation ProcessFilePlainTransformation()
 {
