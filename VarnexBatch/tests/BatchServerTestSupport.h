@@ -79,18 +79,20 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// The registries of a server process, with the fixture image file plug-in
-// and the fixture adjustments registered.
+// The registries of a server process, with the fixture adjustments and the
+// fixture image file plug-in registered, or the image file plug-in given
+// (not owned) in its place.
 class Registries
 {
 public:
-    Registries()
+    explicit Registries(VNImageFilePlugin* imageFiles = nullptr)
+        : m_imageFiles(imageFiles ? imageFiles : &m_plugin)
     {
         KLFileIOManager::InitInstance();
         KLTileManager::InitInstance(true);
         VNImageFileManager::InitInstance();
         VNAdjustmentManager::InitInstance();
-        VNImageFileManager::GetInstance()->Register(&m_plugin);
+        VNImageFileManager::GetInstance()->Register(m_imageFiles);
         for (int kind = BatchFixtureAdjustment::Invert; kind <= BatchFixtureAdjustment::Watermark; ++kind)
         {
             m_adjustments.push_back(
@@ -102,7 +104,7 @@ public:
     {
         for (const auto& adjustment : m_adjustments)
             VNAdjustmentManager::GetInstance()->Unregister(adjustment->GetAdjustmentUID());
-        VNImageFileManager::GetInstance()->Unregister(&m_plugin);
+        VNImageFileManager::GetInstance()->Unregister(m_imageFiles);
         VNAdjustmentManager::ReleaseInstance();
         VNImageFileManager::ReleaseInstance();
         KLTileManager::ReleaseInstance();
@@ -119,6 +121,7 @@ public:
 
 private:
     BatchFixtureImageFiles m_plugin;
+    VNImageFilePlugin* m_imageFiles;
     std::vector<std::unique_ptr<BatchFixtureAdjustment>> m_adjustments;
 };
 } // namespace BatchServerTest

@@ -1,7 +1,8 @@
 #pragma once
 // A program folder laid out as an installation of the batch server: bin/ with
-// the server, the fixture "imagefiles" plug-in and a stub "Varnex" that
-// records the arguments it was started with, Resources/ with "plugins.ini".
+// the server, an "imagefiles" plug-in (the fixture one, or the one the build
+// makes) and a stub "Varnex" that records the arguments it was started with,
+// Resources/ with "plugins.ini".
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -12,7 +13,13 @@ namespace BatchServerTest
 class Tree
 {
 public:
-    bool Make()
+    enum ImageFiles
+    {
+        FixtureImageFiles,
+        BuiltImageFiles
+    };
+
+    bool Make(ImageFiles imageFiles = FixtureImageFiles)
     {
         if (!m_dir.isValid())
             return false;
@@ -22,7 +29,9 @@ public:
         const QFileDevice::Permissions executable =
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         if (!QFile::copy(QStringLiteral(BATCH_SERVER_PROGRAM), Program())
-            || !QFile::copy(QStringLiteral(BATCH_FIXTURE_PLUGIN), Path(QStringLiteral("bin/plugins/imagefiles.so"))))
+            || !QFile::copy(imageFiles == BuiltImageFiles ? QStringLiteral(BATCH_IMAGEFILES_PLUGIN)
+                                                           : QStringLiteral(BATCH_FIXTURE_PLUGIN),
+                           Path(QStringLiteral("bin/plugins/imagefiles.so"))))
             return false;
         QFile::setPermissions(Program(), executable);
         const QString stub = QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"%1\"\n")

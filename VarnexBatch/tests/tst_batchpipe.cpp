@@ -11,6 +11,7 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImageReader>
 #include <QtTest/QtTest>
 
 namespace
@@ -134,6 +135,7 @@ class TestBatchPipe : public QObject
 private slots:
     void cleanup();
     void managerRunsNestedFolders();
+    void managerRunsPhotosThroughTheBuiltPlugIn();
     void twoRunsLeaveOneLog();
     void oddMessagesAreIgnored();
     void lostConnectionDropsItsSessionsReports();
@@ -186,6 +188,72 @@ void TestBatchPipe::managerRunsNestedFolders()
     QCOMPARE(outputs, QStringList({"/c.png", "/A/a.png", "/A/B/b.png"}));
     QCOMPARE(QImage(out + QStringLiteral("/A/B/b.png")).pixel(1, 1), qRgba(20, 0, 0, 255));
     QCOMPARE(QImage(out + QStringLiteral("/c.png")).size(), QSize(7, 4));
+    delete session;
+}
+
+// JPEG photos through the image file plug-in that the build makes: read,
+// made at most 20 pixels a side and written by its reader and writer; a
+// broken file is skipped under its policy and the run goes on.
+void TestBatchPipe::managerRunsPhotosThroughTheBuiltPlugIn()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make(BatchServerTest::Tree::BuiltImageFiles));
+    QTemporaryDir work;
+    const QString in = work.filePath(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(in + QStringLiteral("/A/B")));
+    const auto photo = [](const QString& path, int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(qRgb(200, 40, 30));
+        return image.save(path, "JPG", 95);
+    };
+    QVERIFY(photo(in + QStringLiteral("/A/a.jpg"), 60, 40));
+    QVERIFY(photo(in + QStringLiteral("/A/B/b.jpg"), 40, 60));
+    QVERIFY(photo(in + QStringLiteral("/c.jpg"), 30, 30));
+    QVERIFY(BatchServerTest::WriteBytes(in + QStringLiteral("/A/bad.jpg"), "broken"));
+
+    PipeChildSanitizer(false);
+    KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
+    KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
+    KLBatchManager* manager = KLBatchManager::Instance();
+    QVERIFY(manager);
+    manager->SetInputPolicy(KLBatchManager::InputSkip);
+    KLBatchManager::KLBatchSession* session = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((session = manager->CreateBatchSession()) != nullptr, 60000);
+
+    using namespace BatchServerTest;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    KLBatchOutputSettings* settings = document.GetOutputSettings();
+    PlainOutput(settings, out);
+    settings->SetRestriction(KLBatchOutputSettings::RestrictionMaximum);
+    settings->SetSide(KLBatchOutputSettings::SideAny);
+    settings->SetUnit(KLBatchOutputSettings::UnitPixels);
+    settings->SetSize(20);
+    document.GetInputModel()->InsertBranch(
+        FolderNode(in + QStringLiteral("/A"),
+                   {FileNode(in + QStringLiteral("/A/a.jpg")), FileNode(in + QStringLiteral("/A/bad.jpg")),
+                    FolderNode(in + QStringLiteral("/A/B"), {FileNode(in + QStringLiteral("/A/B/b.jpg"))})}),
+        QModelIndex());
+    document.GetInputModel()->InsertBranch(FileNode(in + QStringLiteral("/c.jpg")), QModelIndex());
+    QSignalSpy errors(session, &KLBatchManager::KLBatchSession::ProcessError);
+    QSignalSpy written(session, &KLBatchManager::KLBatchSession::FileProcessed);
+    QSignalSpy finished(session, &KLBatchManager::KLBatchSession::Finished);
+    session->Process(document.Serialize());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 120000);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(QFileInfo(errors.at(0).at(0).toString()).fileName(), QStringLiteral("bad.jpg"));
+    QCOMPARE(errors.at(0).at(2).toInt(), 1);
+    QCOMPARE(errors.at(0).at(3).toInt(), int(KLBatchMessage::ReadFileError));
+    QStringList outputs;
+    for (const QList<QVariant>& file : qAsConst(written))
+        outputs << file.at(1).toString().mid(out.size());
+    QCOMPARE(outputs, QStringList({"/c.jpg", "/A/a.jpg", "/A/B/b.jpg"}));
+    QCOMPARE(QImageReader(out + QStringLiteral("/A/a.jpg")).size(), QSize(20, 13));
+    QCOMPARE(QImageReader(out + QStringLiteral("/A/B/b.jpg")).size(), QSize(13, 20));
+    QCOMPARE(QImageReader(out + QStringLiteral("/c.jpg")).size(), QSize(20, 20));
+    const QRgb centre = QImage(out + QStringLiteral("/A/a.jpg")).pixel(10, 6);
+    QVERIFY2(qAbs(qRed(centre) - 200) <= 12 && qAbs(qGreen(centre) - 40) <= 12 && qAbs(qBlue(centre) - 30) <= 12,
+             qPrintable(QString::number(centre, 16)));
     delete session;
 }
 
