@@ -2,8 +2,8 @@
 // The job of one native read: a layered file into a document (Read), its
 // thumbnail (ReadThumbnail), then the document brought to a colour profile
 // (ConvertProfile) and composed (Recompose) or flattened into one picture
-// (Flatten). Every picture goes through a PNG file in the private temporary
-// folder. Status: 0, 2 not found, 4 not accessible, 16 damaged, 32 not a
+// (Flatten). Every picture is decoded from the file itself, no temporary
+// file is written. Status: 0, 2 not found, 4 not accessible, 16 damaged, 32 not a
 // native file, 256 the document refused content or memory ran out. The
 // steps run on the thread that calls them; only the cancel flag is shared,
 // under the lock.

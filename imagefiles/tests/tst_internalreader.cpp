@@ -18,6 +18,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QImageWriter>
 #include <QtTest/QtTest>
 
 namespace
@@ -254,6 +255,52 @@ private slots:
         InternalTest::ReleaseDocument(document);
         QVERIFY(ReaderLeftovers().isEmpty());
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("touched.png"))));
+    }
+
+    // Streams with 16-bit samples or a gamma chunk are read through
+    // ImageMagick: the 16-bit form gives the pixels of its 8-bit source; the
+    // gamma chunk is ImageMagick's to apply, so only the size is checked.
+    void streamsLeftToMagick_data()
+    {
+        QTest::addColumn<bool>("sixteenBits");
+        QTest::addColumn<bool>("gamma");
+        QTest::newRow("16 bits") << true << false;
+        QTest::newRow("gamma chunk") << false << true;
+    }
+    void streamsLeftToMagick()
+    {
+        QFETCH(bool, sixteenBits);
+        QFETCH(bool, gamma);
+        QImage picture(19, 7, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgba(x * 13, y * 37, (x * y) & 255, 255));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
+            if (gamma)
+                writer.setGamma(1.0f / 2.2f);
+            QVERIFY(writer.write(sixteenBits ? picture.convertToFormat(QImage::Format_RGBX64) : picture));
+        }
+        QCOMPARE(png.contains("gAMA"), gamma);
+        const QString path = m_dir.filePath(QStringLiteral("magick.varnx"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(ReaderRasterFile(png, 19, 7));
+        }
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        const InternalTest::Image* layer = static_cast<const KLDocumentInterface*>(document)->GetLayerImage(1);
+        QVERIFY(layer);
+        QCOMPARE(layer->GetRect(), QRect(0, 0, 19, 7));
+        if (sixteenBits)
+            QCOMPARE(InternalTest::ToQImage(*layer), picture);
+        InternalTest::ReleaseDocument(document);
+        QVERIFY(ReaderLeftovers().isEmpty());
     }
 
     // Missing and unreadable files, and a folder in the file's place.

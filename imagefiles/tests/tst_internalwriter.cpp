@@ -278,6 +278,51 @@ private slots:
         InternalTest::ReleaseDocument(document);
     }
 
+    // Each picture is stored in the smallest PNG colour type that keeps it
+    // (0 grey, 2 RGB, 6 RGBA), in one strip or (1500 x 800) several joined,
+    // as a stream that another decoder reads too, and reopens with the same
+    // pixels.
+    void pictureKinds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("colourType");
+        for (const QSize& size : {QSize(37, 23), QSize(1500, 800)})
+        {
+            const QString name = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable(name + QStringLiteral(" grey"))) << size.width() << size.height() << 0 << 0;
+            QTest::newRow(qPrintable(name + QStringLiteral(" opaque"))) << size.width() << size.height() << 1 << 2;
+            QTest::newRow(qPrintable(name + QStringLiteral(" with alpha"))) << size.width() << size.height() << 2 << 6;
+        }
+    }
+    void pictureKinds()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, kind);
+        QFETCH(int, colourType);
+        const InternalTest::Image image = kind == 0 ? InternalTest::MaskPattern(width, height, 5)
+                                                    : InternalTest::Pattern(width, height, 5, kind == 2);
+        const QString path = m_dir.filePath(QStringLiteral("kinds.varnx"));
+        VNInternalIOWriter writer;
+        writer.WriteImage(image, path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        // The layer's stream is the file's last PNG.
+        const QByteArray file = ImageWriteTest::FileBytes(path);
+        const QByteArray png = file.mid(file.lastIndexOf("\x89PNG\r\n\x1a\n"));
+        QVERIFY(png.size() > 33);
+        QCOMPARE(int(uchar(png[25])), colourType);
+        QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32), InternalTest::ToQImage(image));
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        const InternalTest::Image* layer = static_cast<const KLDocumentInterface*>(document)->GetLayerImage(1);
+        QVERIFY(layer);
+        QCOMPARE(InternalTest::ToQImage(*layer), InternalTest::ToQImage(image));
+        InternalTest::ReleaseDocument(document);
+    }
+
     // The row transfer reports 0, 25, 50, 75 for four rows, then 0 before
     // the encoding; writing 2.5 MiB of encoded data reports 0, 40, 80, 100.
     void encoderProgress()
