@@ -4,7 +4,10 @@
 // level 6, in the same run. "ratio" is ours over Qt's (aims: save within 1.3,
 // reopen within 1.5). Also printed: the file size and the peak of temporary
 // disk, sampled every few milliseconds in the private temporary folder and in
-// the target's folder (the save commits a complete file beside the target).
+// the target's folder (the save streams into a file beside the target). The
+// tile store's swap files in the private folder are counted apart
+// (peak_swap_MB): they hold the pixels of any large document, however it was
+// opened.
 #include "BenchSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -24,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -75,20 +79,22 @@ BenchImage NativeMask(quint32 variant)
     return mask;
 }
 
-qint64 NativeFolderBytes(const QString& folder)
+// The bytes of the files in folder: [0] the tile store's swap files, [1]
+// all others.
+std::array<qint64, 2> NativeFolderBytes(const QString& folder)
 {
-    qint64 bytes = 0;
+    std::array<qint64, 2> bytes{0, 0};
     QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext())
     {
         files.next();
-        bytes += files.fileInfo().size();
+        bytes[files.fileName().endsWith(QLatin1String(".swap")) ? 0 : 1] += files.fileInfo().size();
     }
     return bytes;
 }
 
-// Samples the bytes in the given folders until stopped; Peak is the most
-// seen above what was there at the start.
+// Samples the bytes in the given folders until stopped; the peaks are the
+// most seen above what was there at the start, swap files and others apart.
 class NativeDiskSampler
 {
 public:
@@ -98,33 +104,42 @@ public:
         , m_thread([this] {
             while (!m_stop.load())
             {
-                m_peak = std::max(m_peak.load(), Total() - m_base);
+                const std::array<qint64, 2> now = Total();
+                m_peakSwap = std::max(m_peakSwap.load(), now[0] - m_base[0]);
+                m_peak = std::max(m_peak.load(), now[1] - m_base[1]);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         })
     {
     }
 
+    // The peak of files other than swap files.
     qint64 Stop()
     {
         m_stop = true;
         m_thread.join();
         return m_peak;
     }
+    qint64 PeakSwap() const { return m_peakSwap; }
 
 private:
-    qint64 Total() const
+    std::array<qint64, 2> Total() const
     {
-        qint64 bytes = 0;
+        std::array<qint64, 2> bytes{0, 0};
         for (const QString& folder : m_folders)
-            bytes += NativeFolderBytes(folder);
+        {
+            const std::array<qint64, 2> in = NativeFolderBytes(folder);
+            bytes[0] += in[0];
+            bytes[1] += in[1];
+        }
         return bytes;
     }
 
     QStringList m_folders;
-    qint64 m_base;
+    std::array<qint64, 2> m_base;
     std::atomic<bool> m_stop{false};
     std::atomic<qint64> m_peak{0};
+    std::atomic<qint64> m_peakSwap{0};
     std::thread m_thread;
 };
 
@@ -142,8 +157,10 @@ void NativeQtSave()
 {
     for (size_t i = 0; i < g_native->pictures.size(); ++i)
     {
+        // Qt's PNG writer takes its compression on a scale of 0 to 100, in
+        // steps of about ten per zlib level (6 there is zlib level 0, no
+        // compression); left unset it uses zlib's default, level 6.
         QImageWriter writer(NativePng(i), "png");
-        writer.setCompression(6);
         if (!writer.write(g_native->pictures[i]))
             qFatal("Qt's PNG writer failed.");
     }
@@ -155,6 +172,7 @@ void BM_NativeSave(benchmark::State& state)
     double ours = 0.0;
     double qt = 0.0;
     qint64 peak = 0;
+    qint64 swap = 0;
     for (auto _ : state)
     {
         NativeDiskSampler sampler(folders);
@@ -163,6 +181,7 @@ void BM_NativeSave(benchmark::State& state)
         writer.WriteDocument(g_native->document, NativeTarget(), QByteArray(), false, nullptr);
         const double seconds = NativeSeconds(start);
         peak = std::max(peak, sampler.Stop());
+        swap = std::max(swap, sampler.PeakSwap());
         if (writer.GetLastError() != 0)
         {
             state.SkipWithError("The native writer failed.");
@@ -180,6 +199,7 @@ void BM_NativeSave(benchmark::State& state)
     state.counters["ratio"] = ours / qt;
     state.counters["file_MB"] = double(QFileInfo(NativeTarget()).size()) / 1e6;
     state.counters["peak_tmp_MB"] = double(peak) / 1e6;
+    state.counters["peak_swap_MB"] = double(swap) / 1e6;
 }
 
 void BM_NativeReopen(benchmark::State& state)
@@ -194,6 +214,7 @@ void BM_NativeReopen(benchmark::State& state)
     double ours = 0.0;
     double qt = 0.0;
     qint64 peak = 0;
+    qint64 swap = 0;
     for (auto _ : state)
     {
         NativeDiskSampler sampler(folders);
@@ -202,6 +223,7 @@ void BM_NativeReopen(benchmark::State& state)
         KLDocumentInterface* document = reader.ReadDocument(NativeTarget(), false, nullptr);
         const double seconds = NativeSeconds(start);
         peak = std::max(peak, sampler.Stop());
+        swap = std::max(swap, sampler.PeakSwap());
         const int status = reader.GetLastError();
         KLDocumentFactory::Instance()->Release(document);
         if (status != 0)
@@ -225,6 +247,7 @@ void BM_NativeReopen(benchmark::State& state)
     state.counters["qt_png_ms"] = qt / n * 1000.0;
     state.counters["ratio"] = ours / qt;
     state.counters["peak_tmp_MB"] = double(peak) / 1e6;
+    state.counters["peak_swap_MB"] = double(swap) / 1e6;
 }
 
 BENCHMARK(BM_NativeSave)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
