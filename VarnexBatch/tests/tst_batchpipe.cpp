@@ -64,21 +64,31 @@ QByteArray PipeData(const Fields&... fields)
     return data;
 }
 
-// Children run without the leak report, and with the sanitizer's own signal
-// handlers off when they are meant to crash.
-void PipeChildSanitizer(bool crashes)
+// Children run without the leak report. The environment is set once, before
+// any thread runs: changing it later races the threads that read it (the log
+// reads the time zone).
+void PipeChildSanitizer()
 {
-    QByteArray options("detect_leaks=0");
-    if (crashes)
-        options += ":handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:allow_user_segv_handler=1";
-    qputenv("ASAN_OPTIONS", options);
+    qputenv("ASAN_OPTIONS", "detect_leaks=0");
+}
+
+// A child meant to crash also runs with the sanitizer's own signal handlers off.
+QProcessEnvironment CrashingChildEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       QStringLiteral("detect_leaks=0:handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:"
+                                      "handle_sigill=0:allow_user_segv_handler=1"));
+    return environment;
 }
 
 // A server of the tree started directly, and a bare client connected to it.
 struct PipeServer
 {
-    bool Start(BatchServerTest::Tree& tree)
+    bool Start(BatchServerTest::Tree& tree, bool crashes = false)
     {
+        if (crashes)
+            process.setProcessEnvironment(CrashingChildEnvironment());
         process.setProgram(tree.Program());
         process.setArguments({pipeTestName});
         process.start();
@@ -154,7 +164,6 @@ void TestBatchPipe::managerRunsNestedFolders()
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     QTemporaryDir work;
-    PipeChildSanitizer(false);
     KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
     KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
     KLBatchManager* manager = KLBatchManager::Instance();
@@ -211,7 +220,6 @@ void TestBatchPipe::managerRunsPhotosThroughTheBuiltPlugIn()
     QVERIFY(photo(in + QStringLiteral("/c.jpg"), 30, 30));
     QVERIFY(BatchServerTest::WriteBytes(in + QStringLiteral("/A/bad.jpg"), "broken"));
 
-    PipeChildSanitizer(false);
     KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
     KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
     KLBatchManager* manager = KLBatchManager::Instance();
@@ -262,7 +270,6 @@ void TestBatchPipe::twoRunsLeaveOneLog()
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     QTemporaryDir work;
-    PipeChildSanitizer(false);
     for (int run = 0; run < 2; ++run)
     {
         KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
@@ -283,7 +290,6 @@ void TestBatchPipe::oddMessagesAreIgnored()
 {
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
-    PipeChildSanitizer(false);
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
@@ -337,7 +343,6 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
         return PipeData(id, document.Serialize(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2));
     };
 
-    PipeChildSanitizer(false);
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
@@ -396,7 +401,6 @@ void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
         QVERIFY(BatchServerTest::WritePicture(path, 300, 200, qRgba(i, 0, 0, 255)));
         document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
     }
-    PipeChildSanitizer(false);
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
@@ -440,9 +444,8 @@ void TestBatchPipe::crashLeavesOneDumpAndStartsTheEditor()
     QVERIFY(BatchServerTest::WritePicture(input, 4, 4, qRgba(1, 2, 3, 255)));
     document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(input), QModelIndex());
 
-    PipeChildSanitizer(true);
     PipeServer server;
-    QVERIFY(server.Start(tree));
+    QVERIFY(server.Start(tree, true));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
@@ -456,5 +459,5 @@ void TestBatchPipe::crashLeavesOneDumpAndStartsTheEditor()
                               30000);
 }
 
-VARNEX_TEST_MAIN(TestBatchPipe)
+VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)
 #include "tst_batchpipe.moc"
