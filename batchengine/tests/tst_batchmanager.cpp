@@ -179,7 +179,9 @@ void tst_batchmanager::init()
     QFile::remove(log);
     qputenv("VARNEX_FAKE_SERVER_LOG", QFile::encodeName(log));
     qputenv("VARNEX_FAKE_SERVER_STOP", QFile::encodeName(m_stopFile));
-    qunsetenv("VARNEX_FAKE_SERVER_MODE");
+    // Emptied, never removed: adding a variable again may move the environment
+    // while another thread reads it; replacing a value does not.
+    qputenv("VARNEX_FAKE_SERVER_MODE", "");
     Manager::SetServerProgramForTesting(QStringLiteral(BATCH_FAKE_SERVER), 20);
 }
 
