@@ -1,18 +1,171 @@
 #pragma once
-// The layers panel. Declared here so that document views can reach it;
-// GetInstance() answers null until the panel is built.
+// The application-wide layers panel docked beside the document area, with
+// four tabs: the layer list with its blend mode, opacity, lock and style
+// controls, the channel list, the path list and the clipboard list. It always
+// shows the document of one document view, the one handed to it last.
 
 #include "gui_export.h"
 
+#include <QtCore/QItemSelection>
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+class KLChannelsListView;
+class KLDocumentInterface;
+class KLLayersListView;
+class KLShortcut;
+class KLWidget;
+class KeloUndoStack;
+class PathListView;
+class QAction;
+class QGridLayout;
+class QItemSelectionModel;
+class QMenu;
+class QStandardItemModel;
+class VNAdjustmentWidget;
+class VNDocumentView;
+namespace Ui
+{
+class LayersWidget;
+}
 
 class GUI_EXPORT LayersWidget : public QWidget
 {
     Q_OBJECT
 public:
+    static void InitInstance(QWidget* parent);
     static LayersWidget* GetInstance();
+    static void ReleaseInstance();
+
+    explicit LayersWidget(QWidget* parent = nullptr);
+    ~LayersWidget() override;
+
+    void setDocumentView(VNDocumentView* view);
+    void setPathsModel(QAbstractItemModel* model, QItemSelectionModel* selectionModel);
+    void setClipboardModel(QStandardItemModel* model, QItemSelectionModel* selectionModel, QList<QAction*> actions);
+    QAction* GetVisibilityAction();
+    void SetStyleVisibilityAction(QAction* action);
+    QMenu* GetFiltersMenu();
+    QAction* GetInvertMaskAction() const;
+    bool GetMetaDataDropState() const;
+    bool DeleteSelection(const QString& text);
+    void EditAdjustment();
 
     void BlockLayerOrderOperations(bool block);
     void BlockPathOrderOperations(bool block);
     void BlockStylization(bool block);
+
+signals:
+    void LayerFocusChanged(bool focused);
+    void LoadImageToLayer(uint layer);
+    void LoadImageToMask(uint layer);
+    void DropLayerFiles(QStringList fileNames);
+    void DisableAllLayerAction(bool disable);
+    void DisableCreateMaskAction(bool disable);
+
+public slots:
+    void OnBlockStylization(bool block);
+    void OnNewLayerBySelection();
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private slots:
+    void DocumentViewDestroyed(QObject* view);
+    void OnHistoryIndexChanged(int index);
+    void OnStyleVisibilityActionDestroyed();
+    // Selection and lock states.
+    void OnSelectedZero();
+    void OnSelectedOne();
+    void OnSelected2Above();
+    void LayerCurrentIndexChanged(const QModelIndex& index);
+    void SetToInitState();
+    void OnMaskSelected(bool selected);
+    void OnMaskExist(uint layer);
+    void OnMaskEmpty(uint layer);
+    void OnDocumentLocked();
+    void OnDocumentUnlocked();
+    void OnBlockHistoryOperations(bool block);
+    // Property controls.
+    void ConnectLayerWidgetParamethers(bool connect);
+    void layerBlendingModeChanged(int mode);
+    void opacityChanged(int value);
+    void updateCurrentBlendingMode(int mode);
+    void updateCurrentOpacity(double opacity);
+    void OnOpacityChanged(uint layer, qreal opacity);
+    void OnBlendModeChanged(uint layer, uint mode);
+    void LockAll(bool on);
+    void LockImagePixels(bool on);
+    void LockPosition(bool on);
+    void LockTransparent(bool on);
+    void CycleBlendModeForward();
+    void CycleBlendModeBackward();
+    void SetBlendMode(int index);
+    void MakeBlendShortcuts();
+    void OnShortcutActivated(const QKeySequence& key, int id);
+    void OnDelete();
+    void ConvertTextLayer();
+    // Adjustment panel and document style.
+    void OnEditAdjustment();
+    void SetAdjustmentWidget(VNAdjustmentWidget* widget);
+    void ReleaseAdjustmentWidget();
+    void OnDeleteAdjustmentWidget();
+    void CenterAdjustmentPanel();
+    void OnAdjustmentAboutParamChanged();
+    void ShowDocumentStyle();
+    void HideDocumentStyle();
+    void OnStyleToggled(bool on);
+    void OnStyleNameChanged(const QString& name);
+    void OnStyledThumbnailChanged();
+    void OnInBlending(bool blending);
+    void OnStylizing(bool stylizing);
+    // Paths.
+    void NewPath();
+    void DuplicatePath();
+    void DeleteCurrentPath();
+    void MakeSelectionFromPath();
+    void StrokePath();
+    void OnStrokeWithBrush();
+    void FillPath();
+    void FillPathWithForeground();
+    void PathSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnViewAboutDestroy(VNDocumentView* view);
+
+private:
+    void MakePathListElementMenu();
+    int NotAdjustmentCount();
+    void ConnectView(bool connect);
+
+    Ui::LayersWidget* m_pForm;
+    KLLayersListView* m_pLayersList = nullptr;
+    PathListView* m_pPathList = nullptr;
+    KLChannelsListView* m_pChannelsList = nullptr;
+    QMenu* m_pPathMenu = nullptr;
+    QList<QAction*> m_pathMenuActions;
+    KLWidget* m_pAdjustmentPanel = nullptr;
+    QGridLayout* m_pAdjustmentPanelLayout = nullptr;
+    VNAdjustmentWidget* m_pAdjustmentWidget = nullptr;
+    bool m_adjustmentPanelKeptOpen = false;
+    QAction* m_pVisibilityAction = nullptr;
+    QAction* m_pStyleVisibilityAction = nullptr;
+    QAction* m_pDeleteAction = nullptr;
+    int m_delayedCommandKind = -1;
+    QList<KLShortcut*> m_blendShortcuts;
+    bool m_stylizationAllowed = true;
+    int m_warningTimer = -1;
+    bool m_blendingChanged = false;
+    bool m_blending = false;
+    bool m_stylizingChanged = false;
+    bool m_stylizing = false;
+    KLShortcut* m_pBackspaceShortcut = nullptr;
+    QAction* m_pNewLayerBySelection = nullptr;
+    // A destroyed view clears itself; its stack is forgotten with it.
+    QPointer<VNDocumentView> m_pDocumentView;
+    QPointer<KeloUndoStack> m_pHistory;
+    QPointer<KLDocumentInterface> m_pDocument;
+
+    static LayersWidget* m_pInstance;
 };
