@@ -8,8 +8,11 @@
 #include "KLImage"
 #include "KLPixelTypes.h"
 
+#include <memory>
+
 class KLDocumentInterface;
 class VNImageFilesRAWReaderPrivate;
+class VNRAWProcessor;
 
 class VNImageFilesRAWReader : public VNImageFileReader
 {
@@ -38,5 +41,16 @@ public:
 
 private:
     Q_DISABLE_COPY(VNImageFilesRAWReader)
+    // The common start and end of every read: the processor becomes the
+    // running job, and afterwards its outcome the last error.
+    std::unique_ptr<VNRAWProcessor> BeginRead(const QString& fileName, const QByteArray* settings);
+    Image EndRead(VNRAWProcessor& processor);
+    // The processor's run with the progress prompt where one may be shown.
+    void RunProcessor(VNRAWProcessor& processor, bool showPrompt, QWidget* parent);
+    // Puts the picture into the document; false with last error 256 when
+    // the document cannot take it.
+    bool PlacePicture(KLDocumentInterface* document, const Image& picture, bool resetFirst);
+    void SetLastError(int status);
+
     VNImageFilesRAWReaderPrivate* const d;
 };

@@ -1,0 +1,175 @@
+// The embedded previews of raw files: bitmaps, grey bitmaps, JPEG previews
+// reduced to fit 256 by 256, and previews LibRaw must not be asked to read.
+
+#include "DngTestWriter.h"
+#include "ImageFilesTestSupport.h"
+#include "VNImageFilesRAWReadProcessor.h"
+#include "VNImageFilesRAWReader.h"
+#include "VarnexTestLog.h"
+
+#include <Magick++.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace
+{
+QByteArray PreviewEncoded(int width, int height, const char* coder)
+{
+    Magick::Image image = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(width, height, 7));
+    image.magick(coder);
+    Magick::Blob blob;
+    image.write(&blob);
+    return QByteArray(static_cast<const char*>(blob.data()), int(blob.length()));
+}
+} // namespace
+
+class TestRawPreviews : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+
+    QString WriteDng(const QString& name, const DngTest::Preview& preview)
+    {
+        DngTest::Mosaic mosaic;
+        mosaic.preview = preview;
+        const QString path = Path(name);
+        return DngTest::WriteFile(mosaic, path) ? path : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        ImageFilesTest::InitEnvironment();
+    }
+
+    void cleanupTestCase() { ImageFilesTest::ReleaseEnvironment(); }
+
+    // Bitmap previews keep their size; a one-sample preview is grey.
+    void bitmapPreviews_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("RGB") << int(DngTest::Preview::RGB);
+        QTest::newRow("grey") << int(DngTest::Preview::Grey);
+    }
+
+    void bitmapPreviews()
+    {
+        QFETCH(int, kind);
+        DngTest::Preview preview;
+        preview.kind = DngTest::Preview::Kind(kind);
+        const QString path = WriteDng(QStringLiteral("bitmap%1.dng").arg(kind), preview);
+        VNImageFilesRAWReader reader;
+        const QImage image = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(image.size(), QSize(160, 120));
+        const QRgb p = image.pixel(100, 50);
+        QCOMPARE(qAlpha(p), 255);
+        if (kind == DngTest::Preview::Grey)
+            QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+        else
+            QVERIFY(qRed(p) != qGreen(p));
+        // The picture develops whatever the preview.
+        QVERIFY(!reader.Read(path, false, nullptr).IsEmpty());
+        QCOMPARE(reader.GetLastError(), 0);
+    }
+
+    // Previews laid out as colour planes that announce more bytes than
+    // their size are refused before LibRaw reads them.
+    void overlongPlanes()
+    {
+        DngTest::Preview preview;
+        preview.kind = DngTest::Preview::RGB;
+        preview.width = 160;
+        preview.height = 1;
+        preview.compressionTag = false;
+        preview.announcedBytes = 57600;
+        const QString path = WriteDng(QStringLiteral("planes.dng"), preview);
+        VNImageFilesRAWReader reader;
+        VarnexTestLog log;
+        QVERIFY(reader.ReadThumbnail(path).isNull());
+        QCOMPARE(reader.GetLastError(), 128);
+        QVERIFY(ReadRawExif(path).isEmpty());
+        QCOMPARE(log.Messages().count(QStringLiteral("The raw preview announces more bytes than its size holds.")), 2);
+    }
+
+    // JPEG previews are reduced or enlarged to fit 256 by 256.
+    void jpegPreviews_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("160 x 120") << QSize(160, 120) << QSize(256, 192);
+        QTest::newRow("1616 x 1080") << QSize(1616, 1080) << QSize(256, 171);
+    }
+
+    void jpegPreviews()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, expected);
+        DngTest::Preview preview;
+        preview.kind = DngTest::Preview::Bytes;
+        preview.width = size.width();
+        preview.height = size.height();
+        preview.bytes = PreviewEncoded(size.width(), size.height(), "JPEG");
+        const QString path = WriteDng(QStringLiteral("jpeg%1.dng").arg(size.width()), preview);
+        VNImageFilesRAWReader reader;
+        const QImage image = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(qAlpha(image.pixel(10, 10)), 255);
+    }
+
+    // Bytes of other formats in place of the JPEG preview give no preview,
+    // and nothing is drawn or written on their behalf.
+    void foreignPreviewBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString written = QDir(QDir::tempPath()).filePath(QStringLiteral("raw-preview-written.txt"));
+        QTest::newRow("SVG") << QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+                                               "<image href=\"text:/etc/hostname\"/></svg>")
+                                    .toUtf8();
+        QTest::newRow("MVG") << QStringLiteral("push graphic-context\nviewbox 0 0 10 10\nimage over 0,0 0,0 "
+                                               "'text:/etc/hostname'\npop graphic-context\n")
+                                    .toUtf8();
+        QTest::newRow("PNG") << PreviewEncoded(20, 10, "PNG");
+    }
+
+    void foreignPreviewBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        DngTest::Preview preview;
+        preview.kind = DngTest::Preview::Bytes;
+        preview.width = 20;
+        preview.height = 10;
+        preview.bytes = bytes;
+        const QString path = WriteDng(QStringLiteral("foreign.dng"), preview);
+        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        VNImageFilesRAWReader reader;
+        QVERIFY(reader.ReadThumbnail(path).isNull());
+        QVERIFY(ReadRawExif(path).isEmpty());
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    }
+
+    // A preview after the development: the file is unpacked, no preview.
+    void previewAfterUnpacking()
+    {
+        DngTest::Preview preview;
+        preview.kind = DngTest::Preview::RGB;
+        const QString path = WriteDng(QStringLiteral("late.dng"), preview);
+        VNImageFilesRAWReader owner;
+        VNImageFilesRAWReadProcessor processor(path, &owner);
+        processor.SetMode(1);
+        processor.Process();
+        processor.ReadThumbnail();
+        QCOMPARE(processor.GetStatus(), 0);
+        QVERIFY(processor.GetThumbnail().isNull());
+    }
+};
+
+VARNEX_TEST_MAIN(TestRawPreviews)
+#include "tst_rawpreviews.moc"
