@@ -31,8 +31,9 @@
 // widened (pass the image's own rectangle for the whole image). The plain
 // pass calls operation(pixel) in the calling thread, in that order; the
 // positional one calls operation(x, y, pixel) with image coordinates: the
-// step at the first tile of a row of tiles does the whole row, its tiles in
-// blocks of rows spread over the global thread pool.
+// step at the first tile of a row of tiles does that row and the next ones up
+// to a few million pixels, their tiles in blocks of rows spread over the
+// global thread pool (the others of those steps only count).
 //
 // Every rectangle is cut to the image; nothing left means no steps. The
 // line passes work in bands of lines inside one row or column of tiles: the
@@ -139,7 +140,7 @@ struct IMAGE_EXPORT TaskLines
     std::vector<KLRGBA32i*> destinationPointers;
 };
 
-// lineWork(tasks, firstLine, count) for every group of LinesPerTask lines of
+// lineWork(firstLine, count) for every group of LinesPerTask lines of
 // the band first .. last, the groups over the pool.
 template <class LineWork>
 void MapLineGroups(int first, int last, const LineWork& lineWork)
