@@ -3,6 +3,7 @@
 #include "KLDialog.h"
 #include "KLDocumentFactory.h"
 #include "KLTileManager.h"
+#include "VNImageFilesPlugin.h"
 #include "VNApplication.h"
 
 #include <Magick++.h>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QRadioButton>
 
 #include <cmath>
+#include <memory>
 
 // Every class runs under the application object, whose user values hold the
 // colour management policies.
@@ -52,9 +54,20 @@ int SampleCMYK(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
 }
 } // namespace
 
+namespace
+{
+// The plug-in object sets ImageMagick up as the application's loader would.
+std::unique_ptr<VNImageFilesPlugin>& TestPluginObject()
+{
+    static std::unique_ptr<VNImageFilesPlugin> plugin;
+    return plugin;
+}
+} // namespace
+
 void InitEnvironment()
 {
-    Magick::InitializeMagick(nullptr);
+    if (!TestPluginObject())
+        TestPluginObject().reset(new VNImageFilesPlugin);
     KLTileManager::InitInstance(true);
     KLDocumentFactory::InitInstance();
 }
@@ -65,6 +78,7 @@ void ReleaseEnvironment()
         KLDocumentFactory::Instance()->Release(document);
     KLDocumentFactory::ReleaseInstance();
     KLTileManager::ReleaseInstance();
+    TestPluginObject().reset();
 }
 
 QImage Pattern(int width, int height, int colours, bool withAlpha)

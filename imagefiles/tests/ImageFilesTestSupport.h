@@ -24,7 +24,7 @@ namespace ImageFilesTest
 {
 using Image = KLImage<KLRGBA32i, 128, 128>;
 
-// ImageMagick (until the plug-in object sets it up), the tile store and the
+// The plug-in object (which sets ImageMagick up), the tile store and the
 // document factory; released by ReleaseEnvironment.
 void InitEnvironment();
 void ReleaseEnvironment();
