@@ -9,6 +9,7 @@
 #include "VarnexTestLog.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -50,6 +51,26 @@ QImage DevelopLibRawAlone(const QString& path, bool halfSize)
         }
     LibRaw::dcraw_clear_mem(memory);
     return image;
+}
+
+void DevelopSilent(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
+
+// Develops and reads the preview of damaged bytes: a known status, no
+// crash.
+bool DevelopSurvives(const QString& path, const QByteArray& bytes, QObject* owner)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    const QList<int> known{0, 1, 16, 32, 64, 128, 256};
+    VNImageFilesRAWReadProcessor preview(path, owner);
+    preview.ReadThumbnail();
+    VNImageFilesRAWReadProcessor processor(path, owner);
+    processor.Process();
+    return known.contains(preview.GetStatus()) && known.contains(processor.GetStatus());
 }
 
 // Collects the stage texts that a reader receives from a processor.
@@ -309,6 +330,44 @@ private slots:
         processor.Process();
         QCOMPARE(processor.GetStatus(), 16);
         QVERIFY(processor.GetImage().IsEmpty());
+    }
+
+    // Every cut of a DNG with a preview and seeded bit flips (seed printed)
+    // give a status, never a crash.
+    void damagedFiles()
+    {
+        DngTest::Mosaic mosaic;
+        mosaic.width = 16;
+        mosaic.height = 8;
+        mosaic.preview.kind = DngTest::Preview::RGB;
+        mosaic.preview.width = 8;
+        mosaic.preview.height = 6;
+        const QByteArray good = DngTest::Write(mosaic);
+        const QString path = Path(QStringLiteral("damaged.dng"));
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("bit flip seed %u", seed);
+        VNImageFilesRAWReader owner;
+        const QtMessageHandler previous = qInstallMessageHandler(&DevelopSilent);
+        QString failure;
+        for (int length = 0; length < good.size() && failure.isEmpty(); ++length)
+            if (!DevelopSurvives(path, good.left(length), &owner))
+                failure = QStringLiteral("cut at %1").arg(length);
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 300 && failure.isEmpty(); ++round)
+        {
+            QByteArray bytes = good;
+            const int flips = 1 + random.bounded(4);
+            for (int i = 0; i < flips; ++i)
+            {
+                const int at = random.bounded(bytes.size());
+                bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+            }
+            if (!DevelopSurvives(path, bytes, &owner))
+                failure = QStringLiteral("round %1 of seed %2").arg(round).arg(seed);
+        }
+        QCoreApplication::processEvents();
+        qInstallMessageHandler(previous);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 
     // A monochrome camera's picture comes out grey.
