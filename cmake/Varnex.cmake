@@ -89,16 +89,29 @@ function(varnex_library name)
   _varnex_common(${name})
 endfunction()
 
-# varnex_plugin(name [LIBS ...]): a MODULE library without "lib" prefix or version,
-# laid out in the plug-in folder of the build tree.
+# varnex_plugin(name [LIBS ...] [OBJECTS [PUBLIC_INCLUDES ...] [PRIVATE_INCLUDES ...]]):
+# a MODULE library without "lib" prefix or version, laid out in the plug-in folder
+# of the build tree. With OBJECTS its sources are compiled once, into the object
+# library name_objects that the plug-in, its tests and benchmarks all link; the
+# include folders given are added to that library's own.
 function(varnex_plugin name)
-  cmake_parse_arguments(A "" "SUBDIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "OBJECTS" "SUBDIR" "LIBS;PUBLIC_INCLUDES;PRIVATE_INCLUDES" ${ARGN})
   _varnex_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${name} MODULE ${srcs})
+  if(A_OBJECTS)
+    add_library(${name}_objects OBJECT ${srcs})
+    target_link_libraries(${name}_objects PUBLIC ${A_LIBS} PRIVATE varnex_pch)
+    _varnex_common(${name}_objects)
+    target_include_directories(${name}_objects PUBLIC ${A_PUBLIC_INCLUDES} PRIVATE ${A_PRIVATE_INCLUDES})
+    add_library(${name} MODULE $<TARGET_OBJECTS:${name}_objects>)
+    target_link_libraries(${name} PRIVATE ${A_LIBS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  else()
+    add_library(${name} MODULE ${srcs})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} varnex_pch)
+    _varnex_common(${name})
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${VARNEX_PLUGIN_DIR}/${A_SUBDIR})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} varnex_pch)
-  _varnex_common(${name})
 endfunction()
 
 # varnex_program(name [LIBS ...]).
@@ -110,17 +123,23 @@ function(varnex_program name)
   _varnex_common(${name})
 endfunction()
 
-# varnex_tests(deliverable LIBS ... [SOURCES ...] [OWN_UNIT tst_NAME ...]): one QtTest program per deliverable
+# varnex_tests(deliverable LIBS ... [SOURCES ...] [SUPPORT_FILES] [OWN_UNIT tst_NAME ...]): one QtTest program per deliverable
 # holding every tests/tst_*.cpp (one moc step, one link), and one ctest entry per
 # test class, which runs "deliverable_tests tst_NAME" in a process of its own. Each
 # entry gets its own temporary and data folders, so tests never touch the real home
-# folder and parallel runs never meet.
+# folder and parallel runs never meet. With SUPPORT_FILES every other source and
+# header beside the test classes belongs to the program too.
 function(varnex_tests deliverable)
   if(NOT VARNEX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "LIBS;SOURCES;OWN_UNIT" ${ARGN})
+  cmake_parse_arguments(A "SUPPORT_FILES" "" "LIBS;SOURCES;OWN_UNIT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  if(A_SUPPORT_FILES)
+    file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER support EXCLUDE REGEX "/tst_[^/]*$")
+    list(APPEND A_SOURCES ${support})
+  endif()
   # Test files whose file-local names clash with another's compile on their own.
   foreach(n ${A_OWN_UNIT})
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${n}.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
