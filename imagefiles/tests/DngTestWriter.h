@@ -7,7 +7,9 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QRect>
+#include <QtCore/QDir>
 #include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
 
 namespace DngTest
 {
@@ -58,4 +60,21 @@ struct Mosaic
 QByteArray Write(const Mosaic& mosaic);
 // Writes the bytes to the path; false when the file cannot be written.
 bool WriteFile(const Mosaic& mosaic, const QString& path);
+
+// The temporary folder of one test class's files.
+class Folder
+{
+public:
+    bool IsValid() const { return m_dir.isValid(); }
+    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    // The path of the file written under name, or empty when writing failed.
+    QString Write(const QString& name, const Mosaic& mosaic = Mosaic()) const
+    {
+        const QString path = Path(name);
+        return WriteFile(mosaic, path) ? path : QString();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
 } // namespace DngTest

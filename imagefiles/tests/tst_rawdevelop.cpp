@@ -89,21 +89,13 @@ class TestRawDevelop : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    DngTest::Folder m_files;
     VNImageFilesRAWReader m_owner;
-
-    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
-
-    QString WriteDng(const QString& name, const DngTest::Mosaic& mosaic)
-    {
-        const QString path = Path(name);
-        return DngTest::WriteFile(mosaic, path) ? path : QString();
-    }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_files.IsValid());
         ImageFilesTest::InitEnvironment();
     }
 
@@ -123,7 +115,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(int, scale);
-        const QString path = WriteDng(QStringLiteral("plain.dng"), DngTest::Mosaic());
+        const QString path = m_files.Write(QStringLiteral("plain.dng"), DngTest::Mosaic());
         VNImageFilesRAWReadProcessor processor(path, &m_owner);
         processor.SetMode(mode);
         processor.Process();
@@ -154,7 +146,7 @@ private slots:
         DngTest::Mosaic mosaic;
         mosaic.orientation = orientation;
         mosaic.exif = true;
-        const QString path = WriteDng(QStringLiteral("camera%1.dng").arg(orientation), mosaic);
+        const QString path = m_files.Write(QStringLiteral("camera%1.dng").arg(orientation), mosaic);
         VNImageFilesRAWReadProcessor processor(path, &m_owner);
         QCOMPARE(processor.GetVendor(), QStringLiteral("Unknown"));
         QCOMPARE(processor.GetModel(), QStringLiteral("Unknown"));
@@ -178,7 +170,7 @@ private slots:
     // Without an owner, or with mode 2 on a fresh processor, nothing runs.
     void runsThatDoNothing()
     {
-        const QString path = WriteDng(QStringLiteral("idle.dng"), DngTest::Mosaic());
+        const QString path = m_files.Write(QStringLiteral("idle.dng"), DngTest::Mosaic());
         VNImageFilesRAWReadProcessor orphan(path, nullptr);
         orphan.Process();
         orphan.ReadThumbnail();
@@ -196,7 +188,7 @@ private slots:
     // Two developments with different brightness read the file once.
     void brightnessRedevelops()
     {
-        const QString path = WriteDng(QStringLiteral("bright.dng"), DngTest::Mosaic());
+        const QString path = m_files.Write(QStringLiteral("bright.dng"), DngTest::Mosaic());
         VNImageFilesRAWReader owner;
         DevelopStages stages(owner);
         VNImageFilesRAWReadProcessor processor(path, &owner);
@@ -219,7 +211,7 @@ private slots:
     // camera's daylight multipliers normalised.
     void asShotWhiteBalance()
     {
-        const QString path = WriteDng(QStringLiteral("neutral.dng"), DngTest::Mosaic());
+        const QString path = m_files.Write(QStringLiteral("neutral.dng"), DngTest::Mosaic());
         VNImageFilesRAWReadProcessor processor(path, &m_owner);
         processor.SetMode(1);
         processor.Process();
@@ -231,7 +223,7 @@ private slots:
 
         DngTest::Mosaic mosaic;
         mosaic.asShotNeutral = false;
-        const QString bare = WriteDng(QStringLiteral("bare.dng"), mosaic);
+        const QString bare = m_files.Write(QStringLiteral("bare.dng"), mosaic);
         VNImageFilesRAWReadProcessor other(bare, &m_owner);
         other.SetMode(1);
         other.Process();
@@ -254,7 +246,7 @@ private slots:
     // forgets the file, so the next run opens it again.
     void cancelHoldsUntilReset()
     {
-        const QString path = WriteDng(QStringLiteral("cancel.dng"), DngTest::Mosaic());
+        const QString path = m_files.Write(QStringLiteral("cancel.dng"), DngTest::Mosaic());
         VNImageFilesRAWReadProcessor processor(path, &m_owner);
         processor.SetMode(1);
         processor.Process();
@@ -293,7 +285,7 @@ private slots:
         QFETCH(bool, create);
         QFETCH(int, status);
         QFETCH(int, code);
-        const QString path = Path(QStringLiteral("%1.nef").arg(QTest::currentDataTag()));
+        const QString path = m_files.Path(QStringLiteral("%1.nef").arg(QTest::currentDataTag()));
         if (create)
         {
             QFile file(path);
@@ -320,7 +312,7 @@ private slots:
     void cutFile()
     {
         const QByteArray cut = DngTest::Write(DngTest::Mosaic()).left(8);
-        const QString path = Path(QStringLiteral("cut.dng"));
+        const QString path = m_files.Path(QStringLiteral("cut.dng"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(cut);
@@ -343,7 +335,7 @@ private slots:
         mosaic.preview.width = 8;
         mosaic.preview.height = 6;
         const QByteArray good = DngTest::Write(mosaic);
-        const QString path = Path(QStringLiteral("damaged.dng"));
+        const QString path = m_files.Path(QStringLiteral("damaged.dng"));
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("bit flip seed %u", seed);
         VNImageFilesRAWReader owner;
@@ -375,7 +367,7 @@ private slots:
     {
         DngTest::Mosaic mosaic;
         mosaic.linearGrey = true;
-        const QString path = WriteDng(QStringLiteral("grey.dng"), mosaic);
+        const QString path = m_files.Write(QStringLiteral("grey.dng"), mosaic);
         VNImageFilesRAWReadProcessor processor(path, &m_owner);
         processor.Process();
         QCOMPARE(processor.GetStatus(), 0);

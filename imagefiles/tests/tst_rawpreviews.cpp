@@ -29,22 +29,19 @@ class TestRawPreviews : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    DngTest::Folder m_files;
 
     QString WriteDng(const QString& name, const DngTest::Preview& preview)
     {
         DngTest::Mosaic mosaic;
         mosaic.preview = preview;
-        const QString path = Path(name);
-        return DngTest::WriteFile(mosaic, path) ? path : QString();
+        return m_files.Write(name, mosaic);
     }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_files.IsValid());
         ImageFilesTest::InitEnvironment();
     }
 
@@ -148,11 +145,11 @@ private slots:
         preview.height = 10;
         preview.bytes = bytes;
         const QString path = WriteDng(QStringLiteral("foreign.dng"), preview);
-        const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+        const QStringList before = QDir(m_files.Path(QString())).entryList(QDir::Files);
         VNImageFilesRAWReader reader;
         QVERIFY(reader.ReadThumbnail(path).isNull());
         QVERIFY(ReadRawExif(path).isEmpty());
-        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+        QCOMPARE(QDir(m_files.Path(QString())).entryList(QDir::Files), before);
     }
 
     // A preview after the development: the file is unpacked, no preview.

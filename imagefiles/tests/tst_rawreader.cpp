@@ -92,20 +92,12 @@ class TestRawReader : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
-
-    QString WriteDng(const QString& name, const DngTest::Mosaic& mosaic = DngTest::Mosaic())
-    {
-        const QString path = Path(name);
-        return DngTest::WriteFile(mosaic, path) ? path : QString();
-    }
+    DngTest::Folder m_files;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_files.IsValid());
         ImageFilesTest::InitEnvironment();
     }
 
@@ -115,7 +107,7 @@ private slots:
     // reader keeps afterwards.
     void unpromptedRead()
     {
-        const QString path = WriteDng(QStringLiteral("plain.dng"));
+        const QString path = m_files.Write(QStringLiteral("plain.dng"));
         VNImageFilesRAWReader reader;
         const VNImageFilesRAWReader::Image image = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
@@ -128,7 +120,7 @@ private slots:
     // With stored settings: they are developed and the reader's own stay.
     void readWithSettings()
     {
-        const QString path = WriteDng(QStringLiteral("settings.dng"));
+        const QString path = m_files.Write(QStringLiteral("settings.dng"));
         VNImageFilesRAWReader reader;
         const QImage plain = ImageFilesTest::ToQImage(reader.Read(path, QByteArray(), false, nullptr));
         VNRAWSettingsRecord record;
@@ -144,7 +136,7 @@ private slots:
     // the processor holds then, and the reader keeps them.
     void acceptedDialog()
     {
-        const QString path = WriteDng(QStringLiteral("accept.dng"));
+        const QString path = m_files.Write(QStringLiteral("accept.dng"));
         FakeRAWProcessor* processor = nullptr;
         RawFakeProcessors fakes([&](FakeRAWProcessor& made) { processor = &made; });
         VNImageFilesRAWReader reader;
@@ -161,7 +153,7 @@ private slots:
     // The real processor through the dialog: a full-size picture.
     void acceptedDialogDevelops()
     {
-        const QString path = WriteDng(QStringLiteral("accept-real.dng"));
+        const QString path = m_files.Write(QStringLiteral("accept-real.dng"));
         VNImageFilesRAWReader reader;
         RawDialogAnswerer answerer(QStringLiteral("m_pOpen"));
         const VNImageFilesRAWReader::Image image = reader.Read(path, true, nullptr);
@@ -175,7 +167,7 @@ private slots:
     // out of memory ends with 64.
     void rejectedDialog()
     {
-        const QString path = WriteDng(QStringLiteral("reject.dng"));
+        const QString path = m_files.Write(QStringLiteral("reject.dng"));
         VNImageFilesRAWReader reader;
         RawDialogAnswerer answerer(QStringLiteral("m_pCancel"));
         const VNImageFilesRAWReader::Image image = reader.Read(path, true, nullptr);
@@ -188,7 +180,7 @@ private slots:
     // A file that does not develop shows no dialog.
     void unreadableFileShowsNoDialog()
     {
-        const QString path = Path(QStringLiteral("text.nef"));
+        const QString path = m_files.Path(QStringLiteral("text.nef"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray(4096, 'x'));
@@ -208,7 +200,7 @@ private slots:
     // wider than a document takes fails with 256 and leaves no document.
     void documents()
     {
-        const QString path = WriteDng(QStringLiteral("document.dng"));
+        const QString path = m_files.Write(QStringLiteral("document.dng"));
         VNImageFilesRAWReader reader;
         KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
         QVERIFY(document);
@@ -222,7 +214,7 @@ private slots:
         DngTest::Mosaic wide;
         wide.width = 30002;
         wide.height = 32;
-        const QString widePath = WriteDng(QStringLiteral("wide.dng"), wide);
+        const QString widePath = m_files.Write(QStringLiteral("wide.dng"), wide);
         VarnexTestLog log;
         QVERIFY(reader.ReadDocument(widePath, false, nullptr) == nullptr);
         QCOMPARE(reader.GetLastError(), 256);
@@ -233,7 +225,7 @@ private slots:
     // dialog and builds no widget.
     void poolThreadRead()
     {
-        const QString path = WriteDng(QStringLiteral("pool.dng"));
+        const QString path = m_files.Write(QStringLiteral("pool.dng"));
         VNImageFilesRAWReader reader;
         const int widgets = QApplication::allWidgets().size();
         VarnexTestLog log;

@@ -39,14 +39,12 @@ class TestRawReadProbes : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-
-    QString Path(const QString& name) const { return QDir(m_dir.path()).filePath(name); }
+    DngTest::Folder m_files;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
+        QVERIFY(m_files.IsValid());
         ImageFilesTest::InitEnvironment();
     }
 
@@ -72,7 +70,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, create);
         QFETCH(int, code);
-        const QString path = Path(QStringLiteral("%1.nef").arg(QTest::currentDataTag()));
+        const QString path = m_files.Path(QStringLiteral("%1.nef").arg(QTest::currentDataTag()));
         if (create)
         {
             QFile file(path);
@@ -112,7 +110,7 @@ private slots:
         mosaic.width = 64;
         mosaic.height = 48;
         mosaic.orientation = orientation;
-        const QString path = Path(QStringLiteral("turned%1.dng").arg(orientation));
+        const QString path = m_files.Path(QStringLiteral("turned%1.dng").arg(orientation));
         QVERIFY(DngTest::WriteFile(mosaic, path));
         QCOMPARE(ReadRawImageSize(path), QSize(64, 48));
         VNImageFilesRAWReader reader;
@@ -126,7 +124,7 @@ private slots:
         mosaic.width = 16;
         mosaic.height = 8;
         const QByteArray good = DngTest::Write(mosaic);
-        const QString path = Path(QStringLiteral("damaged.dng"));
+        const QString path = m_files.Path(QStringLiteral("damaged.dng"));
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("bit flip seed %u", seed);
         const QtMessageHandler previous = qInstallMessageHandler(&RawProbesSilent);
