@@ -19,6 +19,9 @@ public:
     int GetMaximumRange() const;
     int GetRangeValue() const;
 
+    // The record of one processing run (KLAdjustmentJobData.h).
+    struct JobData;
+
 signals:
     void RangeChanged(int minimum, int maximum);
     void ProgressChanged(int value);

@@ -1,0 +1,78 @@
+#pragma once
+// The processing of a tiled image by an index-driven pixel transformation T
+// (KLIterativeTransformations.h, KLIterativeAdjustmentTransformation.h) on the
+// global thread pool: the whole image, or only the area of a selection, where
+// every pixel moves towards its transformed value by the selection's weight.
+// Progress goes out through the KLAdjustmentProcessing signals: one step a
+// tile, then one a blended row. The caller owns a guard and a cancel flag:
+// it sets the flag under the guard's write lock, and the run looks at it
+// under the read lock between two tiles or two rows.
+//
+// Process is meant to be started once with QtConcurrent::run on an object
+// that outlives it; its result is the record's source, transformed.
+
+#include "KLAdjustmentJobData.h"
+#include "image_export.h"
+
+#include <QtCore/QReadWriteLock>
+
+#include <vector>
+
+// The walk over tiles and rows, shared by every T; the template only binds a
+// tile's pixels to its transformation and runs it over a range of indices.
+class IMAGE_EXPORT KLAdjustmentTileProcessing : public KLAdjustmentProcessing
+{
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+    static constexpr int TilePixels = 128 * 128;
+
+    ~KLAdjustmentTileProcessing() override;
+
+protected:
+    KLAdjustmentTileProcessing(QReadWriteLock& guard, bool& cancel);
+
+    Image Run(JobData data);
+
+    // Called on the running thread before the pixels of one tile are spread
+    // over the pool.
+    virtual void BindTile(KLRGBA32i* pixels) = 0;
+    // Called from the pool's threads, each range of indices once.
+    virtual void TransformPixels(int first, int end) const = 0;
+
+private:
+    bool IsCancelled() const;
+    void TransformTile(Image& image, quint32 column, quint32 row);
+    void RunWhole(Image& image);
+    void RunSelection(JobData& data);
+
+    QReadWriteLock& m_guard;
+    bool& m_cancel;
+};
+
+template <class T>
+class KLAdjustmentProcessingTemplate : public KLAdjustmentTileProcessing
+{
+public:
+    // The cancel flag is left as it is: the caller clears it before the run.
+    KLAdjustmentProcessingTemplate(QReadWriteLock& guard, bool& cancel, const T& transformation)
+        : KLAdjustmentTileProcessing(guard, cancel)
+        , m_indices(TilePixels)
+        , m_transformation(transformation)
+    {
+        for (int i = 0; i < TilePixels; ++i)
+            m_indices[size_t(i)] = i;
+    }
+
+    Image Process(JobData data) { return Run(std::move(data)); }
+
+private:
+    void BindTile(KLRGBA32i* pixels) override { m_transformation.SetProcessingBuffer(pixels); }
+    void TransformPixels(int first, int end) const override
+    {
+        for (int i = first; i < end; ++i)
+            m_transformation(m_indices[size_t(i)]);
+    }
+
+    std::vector<int> m_indices;
+    T m_transformation;
+};
