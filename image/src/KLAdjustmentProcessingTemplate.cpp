@@ -134,9 +134,8 @@ void KLAdjustmentTileProcessing::RunSelection(JobData& data)
     // area keep their values even where their tile was transformed.
     Image working = data.source;
     const QRect area = data.selectionRect.translated(data.selectionOffset);
-    KLBlend::KLSelectionBlender<KLRGBA32i, KLBlend::KLSourceBySelection, KLRGBA32i> blender(
-        &working, &data.source, &data.selection, area, area, data.selectionRect);
-    const int rows = blender.GetRowCount();
+    KLBlendLines lines(&working, &data.source, &data.selection, area, area, data.selectionRect);
+    const int rows = lines.GetRowCount();
 
     const QRect clipped = area & working.GetRect();
     QRect tiles;
@@ -157,9 +156,20 @@ void KLAdjustmentTileProcessing::RunSelection(JobData& data)
             SetProgressValue(++done);
         }
     }
+    // Row by row, each row's pixels shared out as a tile's are: a blocking
+    // map on the pool would wait for threads that this run may hold itself.
+    KLBlend::KLSelectionBlender<KLRGBA32i, KLBlend::KLSourceBySelection, KLRGBA32i> blender;
+    const int width = int(lines.Destination().size());
+    const int blocks = (width + AdjustmentTileBlock - 1) / AdjustmentTileBlock;
     for (int j = 0; j < rows && !IsCancelled(); ++j)
     {
-        blender.Step();
+        lines.Read();
+        blender.Bind(lines);
+        AdjustmentParallelBlocks(blocks, [&blender, width](int b) {
+            for (int x = b * AdjustmentTileBlock, end = std::min(x + AdjustmentTileBlock, width); x < end; ++x)
+                blender(x);
+        });
+        lines.Write();
         SetProgressValue(done + j + 1);
     }
 }
