@@ -25,7 +25,8 @@ struct MainWindowStandIn
         window.setCentralWidget(area);
         window.resize(1000, 800);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("The area's window was not exposed.");
         manager = std::make_unique<TestDocumentManager>(area, &list);
     }
     ~MainWindowStandIn()

@@ -38,7 +38,8 @@ struct ShownWidget
         document->SetDocumentName(QStringLiteral("scan.png"));
         widget.resize(790, 679);
         widget.show();
-        QTest::qWaitForWindowExposed(&widget);
+        if (!QTest::qWaitForWindowExposed(&widget))
+            qWarning("The document widget was not exposed.");
         widget.GetView()->SetDocument(document);
     }
     ~ShownWidget()

@@ -291,9 +291,9 @@ private slots:
         setup.list->SetDocumentView(&view);
         setup.list->show();
         QVERIFY(QTest::qWaitForWindowExposed(setup.list));
-        const auto request = [&](const QPoint& pos) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, pos, setup.list->viewport()->mapToGlobal(pos));
-            QApplication::sendEvent(setup.list->viewport(), &event);
+        const auto request = [list = setup.list](const QPoint& pos) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, pos, list->viewport()->mapToGlobal(pos));
+            QApplication::sendEvent(list->viewport(), &event);
         };
         const QRect row = setup.list->visualRect(setup.list->model()->index(1, 0));
         request(row.center());

@@ -9,7 +9,6 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QtTest/QtTest>
 
-#include <cstring>
 
 namespace
 {
@@ -19,16 +18,12 @@ using AdjustInvert = KLIterativeAdjustmentTransformation<KLInvertTransformation>
 
 KLRGBA32i AdjustPixel(quint32 word)
 {
-    KLRGBA32i pixel;
-    std::memcpy(&pixel, &word, sizeof(pixel));
-    return pixel;
+    return KLRGBA32i(word);
 }
 
 quint32 AdjustWord(const KLRGBA32i& pixel)
 {
-    quint32 word = 0;
-    std::memcpy(&word, &pixel, sizeof(word));
-    return word;
+    return pixel.argb;
 }
 
 AdjustImage AdjustPatternImage(int width, int height)
