@@ -53,14 +53,14 @@ public:
     }
 
     // Every pixel differs from its neighbours, so misplaced pixels show.
-    static Image Pattern(const QSize& size, quint32 seed)
+    static Image Pattern(const QSize& size, quint32 variant)
     {
         Image image(unsigned(size.width()), unsigned(size.height()));
         QVector<quint32> row(size.width());
         for (int y = 0; y < size.height(); ++y)
         {
             for (int x = 0; x < size.width(); ++x)
-                row[x] = 0xFF000000u | ((quint32(x) * 2654435761u + quint32(y) * 40503u + seed) & 0x00FFFFFFu);
+                row[x] = 0xFF000000u | ((quint32(x) * 2654435761u + quint32(y) * 40503u + variant) & 0x00FFFFFFu);
             image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
         }
         return image;

@@ -324,7 +324,7 @@ private slots:
         QVERIFY(processor.GetImage().IsEmpty());
     }
 
-    // Every cut of a DNG with a preview and seeded bit flips (seed printed)
+    // Every cut of a DNG with a preview and bit flips from a printed random start
     // give a status, never a crash.
     void damagedFiles()
     {
@@ -336,15 +336,15 @@ private slots:
         mosaic.preview.height = 6;
         const QByteArray good = DngTest::Write(mosaic);
         const QString path = m_files.Path(QStringLiteral("damaged.dng"));
-        const quint32 seed = QRandomGenerator::global()->generate();
-        qInfo("bit flip seed %u", seed);
+        const quint32 start = QRandomGenerator::global()->generate();
+        qInfo("bit flip random start %u", start);
         VNImageFilesRAWReader owner;
         const QtMessageHandler previous = qInstallMessageHandler(&DevelopSilent);
         QString failure;
         for (int length = 0; length < good.size() && failure.isEmpty(); ++length)
             if (!DevelopSurvives(path, good.left(length), &owner))
                 failure = QStringLiteral("cut at %1").arg(length);
-        QRandomGenerator random(seed);
+        QRandomGenerator random(start);
         for (int round = 0; round < 300 && failure.isEmpty(); ++round)
         {
             QByteArray bytes = good;
@@ -355,7 +355,7 @@ private slots:
                 bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
             }
             if (!DevelopSurvives(path, bytes, &owner))
-                failure = QStringLiteral("round %1 of seed %2").arg(round).arg(seed);
+                failure = QStringLiteral("round %1 of random start %2").arg(round).arg(start);
         }
         QCoreApplication::processEvents();
         qInstallMessageHandler(previous);
