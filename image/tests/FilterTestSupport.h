@@ -35,10 +35,10 @@ struct Grid
     }
 };
 
-inline Grid MakeGrid(int width, int height, quint32 seed)
+inline Grid MakeGrid(int width, int height, quint32 randomStart)
 {
     Grid grid{width, height, Line(size_t(width) * size_t(height))};
-    QRandomGenerator random(seed);
+    QRandomGenerator random(randomStart);
     for (KLRGBA32i& p : grid.pixels)
         p = KLRGBA32i(random.generate());
     return grid;

@@ -11,12 +11,12 @@ using FilterTest::Grid;
 using FilterTest::Image;
 using NoiseProcessing = KLAddNoiseProcessing;
 
-// The noise grid of width x height drawn from seed: four draws a pixel, red,
+// The noise grid of width x height drawn from a random start: four draws a pixel, red,
 // green, blue, alpha, pixels visited tile by tile (rows of tiles from the
 // top, tiles from the left) and row by row inside a tile.
-Grid NoiseExpectedDraws(int width, int height, quint32 seed, bool gaussian)
+Grid NoiseExpectedDraws(int width, int height, quint32 start, bool gaussian)
 {
-    std::mt19937 engine(seed);
+    std::mt19937 engine(start);
     std::uniform_int_distribution<int> uniform[4];
     for (auto& u : uniform)
         u = std::uniform_int_distribution<int>(0, 255);
@@ -126,8 +126,8 @@ private slots:
         KLTileManager::ReleaseInstance();
     }
     void cleanupTestCase() { KLFileIOManager::Stop(); }
-    void seededDrawsInTileOrder_data();
-    void seededDrawsInTileOrder();
+    void drawsInTileOrderFromOneStart_data();
+    void drawsInTileOrderFromOneStart();
     void distributionStatistics();
     void composition_data();
     void composition();
@@ -137,7 +137,7 @@ private slots:
     void throughSelection();
 };
 
-void TestAddNoise::seededDrawsInTileOrder_data()
+void TestAddNoise::drawsInTileOrderFromOneStart_data()
 {
     QTest::addColumn<int>("distribution");
     QTest::newRow("uniform") << 0;
@@ -145,7 +145,7 @@ void TestAddNoise::seededDrawsInTileOrder_data()
     QTest::newRow("any other value is gaussian") << 7;
 }
 
-void TestAddNoise::seededDrawsInTileOrder()
+void TestAddNoise::drawsInTileOrderFromOneStart()
 {
     QFETCH(int, distribution);
     NoiseProcessing::SetTestRandomStart(4242);

@@ -97,9 +97,9 @@ QVector<int> ShadowSteps(int n)
 }
 
 // A layer with a random alpha shape: opaque in a disc, random outside.
-Grid ShadowLayer(quint32 seed)
+Grid ShadowLayer(quint32 variant)
 {
-    Grid grid = FilterTest::MakeGrid(300, 200, seed);
+    Grid grid = FilterTest::MakeGrid(300, 200, variant);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
         {
