@@ -7,6 +7,8 @@
 #include "KLPrivateFolder.h"
 #include "KLTilePoolPrivate.h"
 
+#include <QThreadPool>
+
 #include <cstring>
 #include <new>
 
@@ -57,6 +59,9 @@ KLTileManager* KLTileManager::Instance()
 
 void KLTileManager::ReleaseInstance()
 {
+    // A finished pool task can still be destroying its copies of tiles after
+    // its result was reported; the store must outlive them.
+    QThreadPool::globalInstance()->waitForDone();
     delete m_pInstance;
     m_pInstance = nullptr;
 }
