@@ -1,0 +1,8 @@
+#include "KLLicenseDlg.h"
+
+KLLicenseDlg::KLLicenseDlg(QWidget* parent, Qt::WindowFlags flags)
+    : KLDialog(parent, flags)
+{
+}
+
+KLLicenseDlg::~KLLicenseDlg() = default;

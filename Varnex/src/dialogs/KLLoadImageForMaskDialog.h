@@ -1,0 +1,30 @@
+#pragma once
+// Reads one image file on the thread pool behind the progress dialog and turns
+// it into mask values. Execute returns 1 when the work finished, 0 after
+// Cancel.
+
+#include "KLImage"
+#include "KLOperationProgress.h"
+
+#include <QtCore/QString>
+
+class VNImageFileReader;
+
+class KLLoadImageForMaskDialog : public KLOperationProgress
+{
+    Q_OBJECT
+public:
+    // The reader is borrowed: the caller keeps it alive until the dialog is gone.
+    KLLoadImageForMaskDialog(VNImageFileReader* reader, const QString& path, QWidget* parent);
+    ~KLLoadImageForMaskDialog() override;
+
+    // The converted picture; read after WaitForFinished.
+    const KLImage<KLRGBA32i, 128, 128>& GetImage() const;
+
+    void Process() override;
+
+private:
+    VNImageFileReader* m_pReader;
+    QString m_FileName;
+    KLImage<KLRGBA32i, 128, 128> m_Image;
+};
