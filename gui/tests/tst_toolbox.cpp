@@ -79,7 +79,8 @@ private slots:
         OToolBoxButton button(nullptr);
         box->AddToolButton(&button, -1);
         box->AddToolButton(nullptr, 3);
-        QCOMPARE(box->layout()->count(), 0);
+        // Only the two fixed spacers.
+        QCOMPARE(box->layout()->count(), 2);
         QCOMPARE(button.parentWidget(), static_cast<QWidget*>(nullptr));
     }
 
