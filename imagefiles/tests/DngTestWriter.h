@@ -44,11 +44,14 @@ struct Mosaic
     // The part of the sensor that holds the picture; null for all of it.
     QRect activeArea;
     // One patch of red, green and blue raw values, in active area pixels
-    // (sensor orientation); null for the gradient everywhere.
+    // (sensor orientation); null for the gradient everywhere. The values stay
+    // below the gradient's brightest (3328): LibRaw lowers its white level to
+    // the brightest value of the file and takes the blocks that reach it as
+    // clipped, leaving them out of automatic and grey card balances.
     QRect patch;
-    int patchRed = 1000;
-    int patchGreen = 2000;
-    int patchBlue = 4000;
+    int patchRed = 500;
+    int patchGreen = 1000;
+    int patchBlue = 2000;
     // An EXIF IFD with the exposure time, f-number and ISO below.
     bool exif = false;
     // One-sample linear picture (a monochrome camera) instead of the mosaic.

@@ -1,8 +1,11 @@
 // The mappings of raw development: settings to LibRaw output parameters,
 // grey card rectangles to LibRaw's box, the camera's tables to presets.
 
+#include "DngTestWriter.h"
 #include "ImageFilesTestSupport.h"
 #include "VNImageFilesRAWMappings.h"
+#include "VNImageFilesRAWReadProcessor.h"
+#include "VNImageFilesRAWReader.h"
 #include "VNRAWSettingsRecord.h"
 
 #include <QtCore/QTemporaryDir>
@@ -15,11 +18,14 @@ class TestRawMappings : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    DngTest::Folder m_files;
+    VNImageFilesRAWReader m_owner;
 
 private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        QVERIFY(m_files.IsValid());
         ImageFilesTest::InitEnvironment();
     }
 
@@ -123,6 +129,62 @@ private slots:
         unsigned result[4] = {1, 2, 3, 4};
         VNImageFilesRAW::FillGreyBox(result, rect, flip, 100, 80);
         QCOMPARE((QVector<unsigned>{result[0], result[1], result[2], result[3]}), box);
+    }
+
+    // A sensor with masked borders and a turned picture: the grey card
+    // picked over the one patch of raw values 1:2:4 balances them, and the
+    // box misses the gradient around it.
+    void greyCardOnActiveArea_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("orientation 1") << 1 << 3;
+        QTest::newRow("orientation 3") << 3 << 3;
+        QTest::newRow("orientation 6") << 6 << 3;
+        QTest::newRow("orientation 8") << 8 << 3;
+        QTest::newRow("orientation 3, half size") << 3 << 7;
+        QTest::newRow("orientation 6, half size") << 6 << 7;
+    }
+
+    void greyCardOnActiveArea()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, mode);
+        DngTest::Mosaic mosaic;
+        mosaic.width = 80;
+        mosaic.height = 60;
+        mosaic.orientation = orientation;
+        mosaic.activeArea = QRect(QPoint(6, 4), QPoint(73, 53));
+        // In the active area's pixels, away from its corners.
+        mosaic.patch = QRect(QPoint(8, 16), QPoint(23, 31));
+        const QString path =
+            m_files.Write(QStringLiteral("greycard%1_%2.dng").arg(orientation).arg(mode), mosaic);
+        QVERIFY(!path.isEmpty());
+
+        // The patch turned upright: 3 turns half way, 6 a quarter clockwise.
+        const int width = mosaic.activeArea.width(), height = mosaic.activeArea.height();
+        const QRect& p = mosaic.patch;
+        QRect upright = p;
+        if (orientation == 3)
+            upright = QRect(QPoint(width - 1 - p.right(), height - 1 - p.bottom()),
+                            QPoint(width - 1 - p.left(), height - 1 - p.top()));
+        else if (orientation == 6)
+            upright = QRect(QPoint(height - 1 - p.bottom(), p.left()), QPoint(height - 1 - p.top(), p.right()));
+        else if (orientation == 8)
+            upright = QRect(QPoint(p.top(), width - 1 - p.right()), QPoint(p.bottom(), width - 1 - p.left()));
+
+        VNImageFilesRAWReadProcessor processor(path, &m_owner);
+        processor.SetMode(mode);
+        processor.SetWhiteBalanceMode(2);
+        processor.SetGreyCardRect(upright);
+        processor.Process();
+        QCOMPARE(processor.GetStatus(), 0);
+        const bool turned = orientation == 6 || orientation == 8;
+        QCOMPARE(processor.GetWidth(), (turned ? height : width) / (mode == 7 ? 2 : 1));
+        double red = 0, green = 0, blue = 0;
+        QVERIFY(processor.GetAppliedWhiteBalance(red, green, blue));
+        QVERIFY2(qAbs(red - 4.0) < 0.01 && qAbs(green - 2.0) < 0.01 && qAbs(blue - 1.0) < 0.01,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(red).arg(green).arg(blue)));
     }
 
     // Light sources 1, 10 and 255 and two temperatures: five presets.
