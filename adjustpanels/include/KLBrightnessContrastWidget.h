@@ -1,15 +1,24 @@
 #pragma once
-// The brightness and contrast settings: their parameter record and its
-// stream form, which documents, styles and batch files store.
+// The brightness and contrast settings: two slider and spin box pairs, the
+// parameter record with its stream form, which documents, styles and batch
+// files store, and the live preview of the transformation.
 
 #include "adjustpanels_export.h"
+#include "KLAdjustmentJobData.h"
+#include "KLAdjustmentWidget.h"
 
 #include <QtCore/QtGlobal>
 
 class QDataStream;
 
-class ADJUSTPANELS_EXPORT KLBrightnessContrastWidget
+namespace Ui
 {
+class BrightnessContrastParamWidget;
+}
+
+class ADJUSTPANELS_EXPORT KLBrightnessContrastWidget : public KLAdjustmentWidget
+{
+    Q_OBJECT
 public:
     // Values as the controls give them, -127..127; the record clamps nothing.
     struct ADJUSTPANELS_EXPORT Params
@@ -30,6 +39,42 @@ public:
         qint32 brightness;
         qint32 contrast;
     };
+
+    // What a preview computation works on: the attached images and the values
+    // of the spin boxes when it started.
+    struct BCData : KLAdjustmentProcessing::JobData
+    {
+        int brightness = 0;
+        int contrast = 0;
+    };
+
+    explicit KLBrightnessContrastWidget(bool dialog, QWidget* parent = nullptr,
+                                        Qt::WindowFlags flags = Qt::WindowFlags());
+    ~KLBrightnessContrastWidget() override;
+
+    Params GetValue() const;
+    // Stores the values as given and shows them within the controls' range;
+    // emits nothing, so no preview starts by itself.
+    void SetValue(const Params& params);
+
+    void Reset() override;
+    void StartJobWatching(QFutureWatcher<Image>* watcher) override;
+
+public slots:
+    void OnBrightnessChanged(int value);
+    void OnContrastChanged(int value);
+
+signals:
+    void ValueChanged();
+
+private:
+    void Connect();
+    void Disconnect();
+    Image Process(BCData data);
+
+    Ui::BrightnessContrastParamWidget* m_ui;
+    int m_brightness = 0;
+    int m_contrast = 0;
 };
 
 // A record that cannot be read is logged and becomes the defaults (0, 0).

@@ -1,0 +1,202 @@
+// The brightness and contrast widget: its form, values pushed in silently and
+// shown within the controls' range, the signal order of a user change, the
+// reset, and previews equal to the transformation applied by hand, whole and
+// inside a soft selection.
+#include "AdjustmentWidgetFixture.h"
+#include "KLBrightnessContrastWidget.h"
+#include "KLToneTransformations.h"
+
+#include <QtTest/QSignalSpy>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
+
+namespace
+{
+quint32 BCTestByHand(quint32 word, int brightness, int contrast)
+{
+    KLRGBA32i pixel(word);
+    KLBrightnessContrastTransformation(brightness, contrast)(pixel);
+    return pixel.argb;
+}
+
+// Records the widget's change signals in the order they came.
+class BCTestOrder : public QObject
+{
+public:
+    explicit BCTestOrder(KLBrightnessContrastWidget& widget)
+    {
+        connect(&widget, &VNAdjustmentWidget::AboutUserParamsChanged, this, [this] { order << QStringLiteral("about"); });
+        connect(&widget, &KLBrightnessContrastWidget::ValueChanged, this, [this] { order << QStringLiteral("value"); });
+        connect(&widget, &KLAdjustmentWidget::DataChanged, this, [this] { order << QStringLiteral("data"); });
+    }
+    QStringList order;
+};
+
+template <class T>
+T* BCTestChild(QWidget& widget, const char* name)
+{
+    return widget.findChild<T*>(QLatin1String(name));
+}
+} // namespace
+
+class tst_BrightnessContrastWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void form()
+    {
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        QWidget* content = BCTestChild<QWidget>(widget, "m_pContent");
+        QVERIFY(content);
+        QCOMPARE(content->windowTitle(), QStringLiteral("Brightness and Contrast"));
+        QCOMPARE(widget.GetWidgetName(), QStringLiteral("Brightness and Contrast"));
+        QCOMPARE(BCTestChild<QLabel>(widget, "labelBrightness")->text(), QStringLiteral("Brightness:"));
+        QCOMPARE(BCTestChild<QLabel>(widget, "labelContrast")->text(), QStringLiteral("Contrast:"));
+        for (const char* name : {"m_pBrightnessSlider", "m_pContrastSlider"})
+        {
+            auto* slider = BCTestChild<QSlider>(widget, name);
+            QVERIFY(slider);
+            QCOMPARE(slider->minimum(), -127);
+            QCOMPARE(slider->maximum(), 127);
+            QCOMPARE(slider->value(), 0);
+        }
+        for (const char* name : {"m_pBrightnessSpin", "m_pContrastSpin"})
+        {
+            auto* spin = BCTestChild<QSpinBox>(widget, name);
+            QVERIFY(spin);
+            QCOMPARE(spin->minimum(), -127);
+            QCOMPARE(spin->maximum(), 127);
+        }
+        // The pairs follow each other.
+        BCTestChild<QSpinBox>(widget, "m_pContrastSpin")->setValue(-40);
+        QCOMPARE(BCTestChild<QSlider>(widget, "m_pContrastSlider")->value(), -40);
+        QCOMPARE(widget.GetValue().contrast, -40);
+
+        KLBrightnessContrastWidget bare(false);
+        QVERIFY(BCTestChild<QSlider>(bare, "m_pBrightnessSlider"));
+        QVERIFY(!BCTestChild<QWidget>(bare, "m_pContent"));
+    }
+
+    void setValueIsSilentAndClamped()
+    {
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        BCTestOrder order(widget);
+        KLBrightnessContrastWidget::Params params;
+        params.brightness = 200;
+        params.contrast = -300;
+        widget.SetValue(params);
+        QVERIFY(order.order.isEmpty());
+        QCOMPARE(widget.GetValue().brightness, 200);
+        QCOMPARE(widget.GetValue().contrast, -300);
+        QCOMPARE(BCTestChild<QSpinBox>(widget, "m_pBrightnessSpin")->value(), 127);
+        QCOMPARE(BCTestChild<QSlider>(widget, "m_pBrightnessSlider")->value(), 127);
+        QCOMPARE(BCTestChild<QSpinBox>(widget, "m_pContrastSpin")->value(), -127);
+        QCOMPARE(BCTestChild<QSlider>(widget, "m_pContrastSlider")->value(), -127);
+
+        // A preview started afterwards uses what the controls show.
+        QSignalSpy ready(&widget, &KLAdjustmentWidget::ImageReady);
+        const quint32 word = 0xC0805020u;
+        widget.SetImage(AdjustmentWidgetFixture::Filled(130, 5, word), KLAdjustmentWidget::Image(), QPoint(), QRect());
+        QVERIFY(ready.wait());
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(widget.AdjustedImage(), 129, 4), BCTestByHand(word, 127, -127));
+        QVERIFY(order.order.isEmpty());
+    }
+
+    void userChangeSignals()
+    {
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        BCTestOrder order(widget);
+        BCTestChild<QSlider>(widget, "m_pBrightnessSlider")->setValue(12);
+        QCOMPARE(order.order, QStringList({"about", "value", "data"}));
+        QCOMPARE(widget.GetValue().brightness, 12);
+        order.order.clear();
+        BCTestChild<QSpinBox>(widget, "m_pContrastSpin")->setValue(-3);
+        QCOMPARE(order.order, QStringList({"about", "value", "data"}));
+        QCOMPARE(widget.GetValue().contrast, -3);
+    }
+
+    void reset()
+    {
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        BCTestOrder order(widget);
+        widget.Reset();
+        QVERIFY(order.order.isEmpty());
+        BCTestChild<QSlider>(widget, "m_pBrightnessSlider")->setValue(10);
+        order.order.clear();
+        widget.OnReset();
+        QCOMPARE(order.order, QStringList({"about", "value", "data"}));
+        QCOMPARE(widget.GetValue().brightness, 0);
+        QCOMPARE(BCTestChild<QSpinBox>(widget, "m_pBrightnessSpin")->value(), 0);
+    }
+
+    void preview_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("whole") << false;
+        QTest::newRow("soft selection") << true;
+    }
+
+    void preview()
+    {
+        QFETCH(bool, selected);
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        KLBrightnessContrastWidget::Params params;
+        params.brightness = 20;
+        params.contrast = -10;
+        widget.SetValue(params);
+        const quint32 word = 0xFF604020u;
+        KLAdjustmentWidget::Image source = AdjustmentWidgetFixture::Filled(300, 200, word);
+        KLAdjustmentWidget::Image selection;
+        QRect bounding;
+        const QPoint offset(40, 30);
+        if (selected)
+        {
+            // Weight 255 on the left half of the mask, 128 on the right half.
+            selection = AdjustmentWidgetFixture::Filled(100, 50, 0xFF000000u);
+            KLAdjustmentWidget::Image half = AdjustmentWidgetFixture::Filled(50, 1, 0x80000000u);
+            for (quint32 y = 0; y < 50; ++y)
+            {
+                KLRGBA32i row[50];
+                half.GetRow(0, 0, row, sizeof(row));
+                selection.SetRow(y, 50, row, sizeof(row));
+            }
+            bounding = QRect(0, 0, 100, 50);
+        }
+        QSignalSpy ready(&widget, &KLAdjustmentWidget::ImageReady);
+        widget.SetImage(source, selection, offset, bounding);
+        QVERIFY(ready.wait());
+        const KLAdjustmentWidget::Image result = widget.AdjustedImage();
+        const quint32 full = BCTestByHand(word, 20, -10);
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(source, 50, 40), word);
+        if (!selected)
+        {
+            QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 0, 0), full);
+            QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 299, 199), full);
+            return;
+        }
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 40, 30), full);
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 89, 79), full);
+        quint32 mixed = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int old = int(word >> shift & 0xFF);
+            const int changed = int(full >> shift & 0xFF);
+            mixed |= quint32((old * 255 + (changed - old) * 128) / 255) << shift;
+        }
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 90, 30), mixed);
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 139, 79), mixed);
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 39, 30), word);
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 140, 79), word);
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(result, 40, 80), word);
+    }
+};
+
+VARNEX_TEST_MAIN(tst_BrightnessContrastWidget)
+#include "tst_brightnesscontrastwidget.moc"
