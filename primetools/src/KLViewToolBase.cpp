@@ -18,6 +18,7 @@
 KLViewToolBasePrivate::KLViewToolBasePrivate(KLViewToolBase* owner, bool alwaysFilterFlag)
     : q(owner)
     , alwaysFilter(alwaysFilterFlag)
+    , locks("src\\KLViewToolBase")
 {
 }
 
@@ -64,9 +65,9 @@ KLViewToolBase::KLViewToolBase(QObject* parent, bool alwaysFilter)
 
 KLViewToolBase::~KLViewToolBase()
 {
-    if (d->documentLockHeld)
+    if (d->locks.DocumentLockHeld())
         UnlockDocument();
-    if (d->viewLockHeld)
+    if (d->locks.ViewLockHeld())
         UnlockView();
     delete d;
     d = nullptr;
@@ -394,7 +395,7 @@ bool KLViewToolBase::SetDocumentView(IDocumentView* documentView)
     IDocumentView* old = d->documentView;
     if (documentView == old)
         return true;
-    d->viewLockOnHandle = false;
+    d->locks.HandleChanged();
     // The old handle still wraps the old view and document here.
     emit OnDocumentViewChange(old, documentView);
     if (d->activated)

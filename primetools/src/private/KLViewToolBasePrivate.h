@@ -1,9 +1,10 @@
 #pragma once
 // The state of a view tool. The cached view, the document whose lock signals
-// the tool follows, the view whose panning it follows and the document it
-// locked are guarded: any of them may go while the tool still remembers it.
+// the tool follows and the view whose panning it follows are guarded: any of
+// them may go while the tool still remembers it. The locks keep their own.
 
 #include "KLDocumentInterface.h"
+#include "KLToolLockState.h"
 #include "KLViewToolBase.h"
 #include "LayersWidget.h"
 #include "OToolBoxWidget.h"
@@ -36,16 +37,10 @@ public:
     QPointer<QWidget> mainWidget;
     bool activated = false;
     QCursor savedCursor;
-    bool viewLockHeld = false;
-    bool documentLockHeld = false;
     QPointer<LayersWidget> layersWidget;
     const bool alwaysFilter;
 
     QPointer<KLDocumentInterface> connectedDocument;
     QPointer<VNDocumentView> panningView;
-    QPointer<KLDocumentInterface> lockedDocument;
-    // The view lock was taken on the handle as it is now. A hand-over of the
-    // handle ends that: the container clears the lock when it re-targets the
-    // handle, and a bit set afterwards belongs to another holder.
-    bool viewLockOnHandle = false;
+    KLToolLockState locks;
 };
