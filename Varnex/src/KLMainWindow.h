@@ -1,12 +1,17 @@
 #pragma once
-// The editor's frameless top-level window: the menu bar and, below it, the
-// main window; the start dialog reaches the main window through it.
+// The editor's frameless top-level window: its own title bar, the menu bar
+// and, below it, the main window. It remembers its place between runs,
+// takes dropped files and pictures, asks before the session ends, and gives
+// the start dialog its entry points into the main window.
 
 #include "KLWidget.h"
 
+#include <QtCore/QRect>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
 
 class QMenuBar;
+class QSessionManager;
 class MainWindow;
 
 class KLMainWindow : public KLWidget
@@ -22,7 +27,44 @@ public:
     void StartStartupTimer();
     void OpenFiles(const QStringList& fileNames);
 
+    // The answer to the session's request to end: true cancels it (the user
+    // kept a document open); otherwise the shutdown flag is set. The
+    // documents are asked only when the session allows interaction.
+    bool DecideCommitData(bool interactionAllowed);
+    bool IsShuttingDown() const;
+
+signals:
+    void DropFiles(QStringList fileNames);
+    void DropImage(QImage image);
+
+public slots:
+    void OnTitleDoubleClicked(Qt::MouseButton button);
+    void OnCommitDataRequest(QSessionManager& manager);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // Edges of a window rectangle, wide enough for any stored value.
+    struct Edges
+    {
+        qint64 left;
+        qint64 top;
+        qint64 right;
+        qint64 bottom;
+    };
+    // The stored normal rectangle over the available area less a twentieth
+    // on each side, where keys are missing.
+    Edges RestoreGeometry(const QRect& available, bool* maximized) const;
+    void SaveGeometry();
+    void PlaceWindow();
+
     MainWindow* m_pMainWindow = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
+    bool m_shutdown = false;
 };

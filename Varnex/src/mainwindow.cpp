@@ -1,45 +1,264 @@
 #include "mainwindow.h"
 
 #include "KLApplication.h"
+#include "KLApplicationDocumentManager.h"
+#include "KLBatchView.h"
+#include "KLColorControl.h"
+#include "KLDockWidget.h"
+#include "KLDocumentArea.h"
 #include "KLDocumentUtilizer.h"
+#include "KLMainToolBarManager.h"
+#include "KLMdiArea.h"
+#include "KLMdiSubWindow.h"
+#include "KLShortcut.h"
+#include "KLToolBar.h"
+#include "LayersWidget.h"
+#include "MainWindowPrivate.h"
+#include "OToolBoxWidget.h"
+#include "VNDocumentWidget.h"
+#include "VNIconHelper.h"
 #include "VNImageFileManager.h"
+#include "VNMenuManager.h"
+#include "VNRecentManager.h"
+#include "VNToolBarManager.h"
+#include "VNToolWidgetManager.h"
 
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QLayout>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QShortcut>
+#include <QtWidgets/QStatusBar>
 
 MainWindow::MainWindow(QMenuBar* menuBar)
-    : QMainWindow(nullptr)
-    , m_pMenuBar(menuBar)
+    : QMainWindow(nullptr, Qt::WindowFlags())
+    , d(new MainWindowPrivate(this))
 {
-    // The document disposal thread starts with the main window.
-    KLDocumentUtilizer::InitInstance();
-    setCentralWidget(new QWidget(this));
-    setMenuBar(nullptr);
-}
+    // The tool option bar shows the active tool's options, which belong to the
+    // tool bar manager.
+    d->m_pToolOptionBar = new KLToolBar(QStringLiteral("Empty toolbar"), nullptr);
+    connect(d->m_pToolOptionBar->toggleViewAction(), &QAction::triggered, this, &MainWindow::OnToolBarVisibilityTriggered);
+    connect(VNToolBarManager::GetInstance(), &VNToolBarManager::ContentChanged, this, &MainWindow::OnToolBarContentChanged);
+    d->m_pToolOptionBar->AddWidget(VNToolBarManager::GeneralContent());
+    d->m_pToolOptionBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
 
-MainWindow::~MainWindow()
-{
-    // The disposal thread finishes before the plug-ins whose code may still
-    // free a closed document are unloaded.
-    KLDocumentUtilizer::ReleaseInstance();
-    VNImageFileManager::ReleaseReadersPool();
-    VNApplication::UnloadPlugins();
+    d->m_startupTimer = -1;
+    KLDocumentUtilizer::InitInstance();
+    CreateDocumentArea();
+    d->m_pDocumentManager = new KLApplicationDocumentManager(d->m_pArea, this);
+    d->m_pMdiArea = new KLMdiArea(this);
+
+    d->m_pMenuBar = menuBar;
+    setMenuBar(nullptr);
+
+    LayersWidget::InitInstance(this);
+    d->m_pLayersWidget = LayersWidget::GetInstance();
+    if (d->m_pLayersWidget)
+    {
+        d->m_pLayersWidget->setDocumentView(nullptr);
+        d->m_pLayersWidget->setPathsModel(nullptr, nullptr);
+        connect(d->m_pLayersWidget, &LayersWidget::LoadImageToLayer, this, &MainWindow::OnLoadImageToLayer);
+        connect(d->m_pLayersWidget, &LayersWidget::LoadImageToMask, this, &MainWindow::OnLoadImageToMask);
+        connect(d->m_pLayersWidget, &LayersWidget::DropLayerFiles, this, &MainWindow::OnDropLayerFiles);
+    }
+
+    setDockOptions(dockOptions() & ~QMainWindow::AllowTabbedDocks);
+    statusBar()->hide();
+
+    KLMainToolBarManager::InitInstance(tr("Main tool bar"), this);
+    d->m_pMainToolBar = KLMainToolBarManager::Instance();
+    if (d->m_pMainToolBar)
+    {
+        d->m_pMainToolBarAction = d->m_pMainToolBar->toggleViewAction();
+        connect(d->m_pMainToolBarAction, &QAction::triggered, this, &MainWindow::OnMainToolBarVisibilityTriggered);
+        addToolBar(Qt::TopToolBarArea, d->m_pMainToolBar);
+    }
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, d->m_pToolOptionBar);
+
+    setStyleSheet(QString());
+    if (QLayout* own = layout())
+    {
+        own->setContentsMargins(0, 0, 0, 0);
+        own->setSpacing(0);
+        own->setMargin(0);
+    }
+
+    d->m_pToolBoxDock = new KLDockWidget(tr("Tools"), this, Qt::WindowFlags());
+    d->m_pToolBoxDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    d->m_pToolBoxDock->setObjectName(QStringLiteral("pToolBoxWidget"));
+    d->m_pToolBoxDock->setFocusPolicy(Qt::NoFocus);
+    OToolBoxWidget::InitInstance(this);
+    d->m_pToolBox = OToolBoxWidget::GetInstance();
+    d->m_pToolBoxDock->SetWidget(d->m_pToolBox);
+    d->m_pToolBoxDock->hide();
+    connect(d->m_pToolBoxDock, &QDockWidget::topLevelChanged, this, &MainWindow::ToolBoxLocationChanged);
+    d->m_pToolBoxDock->toggleViewAction()->setText(tr("Tools"));
+
+    d->m_pColorControl = new KLColorControl(this);
+    d->m_pColorControl->SetBackground(VNApplication::GetBackground());
+    d->m_pColorControl->SetForeground(VNApplication::GetForeground());
+    d->m_pResetColorsShortcut = new KLShortcut(d->m_pColorControl, QKeySequence(Qt::Key_D));
+    connect(d->m_pResetColorsShortcut, &KLShortcut::Activated, this, &MainWindow::OnResetGlobalColors);
+    ConnectColorRelays();
+
+    d->m_pToolBoxDock->setAllowedAreas(Qt::LeftDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, d->m_pToolBoxDock);
+
+    d->m_pMenuBar->setLayout(new QGridLayout);
+
+    installEventFilter(this);
+    if (VNApplication* application = VNApplication::GetInstance())
+        application->installEventFilter(this);
+
+    setWindowIcon(VNIconHelper::DisabledIcon(QStringLiteral("theme:Varnex.ico")));
+    UpdateWindowTitle();
+
+    d->m_pShowAllPanels = new QAction(this);
+    d->m_pShowAllPanels->setCheckable(true);
+    d->m_pShowAllPanels->setChecked(true);
+    d->m_pShowAllPanels->setShortcut(QKeySequence(Qt::Key_Tab));
+    d->m_pShowAllPanels->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(d->m_pShowAllPanels);
+    connect(d->m_pShowAllPanels, &QAction::triggered, this, &MainWindow::OnShowAllPanels);
+
+    d->m_pShowPanels = new QAction(this);
+    d->m_pShowPanels->setCheckable(true);
+    d->m_pShowPanels->setChecked(false);
+    d->m_pShowPanels->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_Tab));
+    d->m_pShowPanels->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(d->m_pShowPanels);
+    connect(d->m_pShowPanels, &QAction::triggered, this, &MainWindow::OnShowPanels);
+    // Both toggles always show the same state.
+    connect(d->m_pShowAllPanels, &QAction::triggered, d->m_pShowPanels, &QAction::setChecked);
+    connect(d->m_pShowPanels, &QAction::triggered, d->m_pShowAllPanels, &QAction::setChecked);
 }
 
 void MainWindow::CompleteConstruction()
 {
-    if (KLApplication* application = qobject_cast<KLApplication*>(QCoreApplication::instance()))
+    CreatePanels();
+    CreateMenus();
+    VNMenuManager::Setup(d->m_pMenuBar);
+
+    if (d->m_pLayersWidget)
+    {
+        connect(d->m_pLayersWidget, &LayersWidget::LayerFocusChanged, this, &MainWindow::LayerFocusChanged);
+        d->m_pLayersDock = new KLDockWidget(tr("Layers"), this, Qt::WindowFlags());
+        d->m_pLayersDock->SetWidget(d->m_pLayersWidget);
+        d->m_pLayersDock->SetTitle(tr("Layers"));
+        d->m_pLayersDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        d->m_pLayersDock->setObjectName(QStringLiteral("m_pLayersWidget"));
+        addDockWidget(Qt::RightDockWidgetArea, d->m_pLayersDock);
+        d->m_pLayersDock->hide();
+        d->m_pLayersDock->show();
+    }
+
+    if (VNRecentManager* recent = VNRecentManager::GetInstance())
+    {
+        connect(recent, &VNRecentManager::RecentChanged, this, &MainWindow::OnRecentListChanged);
+        UpdateRecentMenu();
+    }
+
+    if (d->m_pToolBox)
+        d->m_pToolBox->AddBackgroundForegroundWidget(d->m_pColorControl);
+
+    if (KLApplication* application = qobject_cast<KLApplication*>(VNApplication::GetInstance()))
         connect(application, &KLApplication::IncomingFileNames, this, &MainWindow::OnIncomingFileNames);
 }
 
-void MainWindow::OpenFiles(const QStringList& fileNames)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (fileNames.isEmpty())
-        return;
-    if (VNImageFileManager* manager = VNImageFileManager::GetInstance())
-        manager->Open(fileNames);
+    if (!d->m_closingAll)
+    {
+        if (KLMdiSubWindow* subWindow = qobject_cast<KLMdiSubWindow*>(watched))
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            QWidget* content = subWindow->GetWidget();
+            bool mayClose = true;
+            if (VNDocumentWidget* widget = qobject_cast<VNDocumentWidget*>(content))
+                mayClose = AskCloseDocument(widget);
+            else if (KLBatchView* view = qobject_cast<KLBatchView*>(content))
+                mayClose = AskCloseBatch(view);
+            if (mayClose)
+                return false;
+            event->ignore();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Close && watched == this)
+    {
+        if (!CloseAllWithPrompts())
+        {
+            event->ignore();
+            return true;
+        }
+    }
+    if (watched != this)
+        return false;
+    if (event->type() == QEvent::HelpRequest)
+        showHelp();
+    if (event->type() == QEvent::ShortcutOverride)
+    {
+        QKeyEvent* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta) && key->modifiers() == Qt::AltModifier)
+            return true;
+    }
+    return false;
 }
 
-void MainWindow::OnIncomingFileNames(QStringList fileNames)
+QMenu* MainWindow::createPopupMenu()
 {
-    OpenFiles(fileNames);
+    return nullptr;
+}
+
+MainWindow::~MainWindow()
+{
+    // Events of the whole application pass the filter no more while the
+    // window's parts go.
+    if (VNApplication* application = VNApplication::GetInstance())
+        application->removeEventFilter(this);
+    // The contents of the two tool panels belong to their managers and
+    // outlive the main window.
+    if (d->m_pToolOptionBar)
+    {
+        if (QWidget* content = VNToolBarManager::GeneralContent())
+        {
+            content->hide();
+            content->setParent(nullptr);
+        }
+    }
+    if (d->m_pToolPropertyDock)
+    {
+        if (QWidget* content = VNToolWidgetManager::GeneralContent())
+        {
+            content->hide();
+            content->setParent(nullptr);
+        }
+    }
+    delete d->m_pExitExtra;
+    delete d->m_pCloseAllExtra;
+    delete d->m_pCloseExtra;
+    // The disposal thread finishes before the plug-ins whose code may still
+    // free a closed document are unloaded.
+    KLDocumentUtilizer::ReleaseInstance();
+    delete d->m_pRecentMenu;
+    delete d->m_pStyleDock;
+    VNImageFileManager::ReleaseReadersPool();
+    VNApplication::UnloadPlugins();
+    qDeleteAll(d->m_documents);
+    d->m_documents.clear();
+    LayersWidget::ReleaseInstance();
+    d->m_pLayersWidget = nullptr;
+    OToolBoxWidget::ReleaseInstance();
+    d->m_pToolBox = nullptr;
+    // Sub-windows still open report their closing while the records exist.
+    delete d->m_pArea;
+    d->m_pArea = nullptr;
+    d->m_pAreaWidget = nullptr;
+    d->m_documentWidgets.clear();
+    d->m_batches.clear();
+    delete d;
+    d = nullptr;
 }

@@ -1,0 +1,293 @@
+// The document area, the panels around it, the Window menu that toggles
+// them, the panel state bits and the window layout kept in the user values.
+#include "mainwindow.h"
+
+#include "KLDockWidget.h"
+#include "KLDocumentArea.h"
+#include "KLImageStyleWidget.h"
+#include "KLMainToolBarManager.h"
+#include "KLResource.h"
+#include "KLShortcut.h"
+#include "KLToolBar.h"
+#include "LayersWidget.h"
+#include "MainWindowPrivate.h"
+#include "OToolBoxWidget.h"
+#include "VNApplication.h"
+#include "VNMenuManager.h"
+#include "VNToolBarManager.h"
+#include "VNToolWidgetManager.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QAction>
+
+void MainWindow::CreateDocumentArea()
+{
+    d->m_pArea = new KLDocumentArea(this);
+    d->m_pAreaWidget = d->m_pArea;
+    d->m_pArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    d->m_pArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(d->m_pArea, &KLDocumentArea::DropFiles, this, qOverload<QStringList>(&MainWindow::OnDropFiles));
+    connect(d->m_pArea, &KLDocumentArea::DropImage, this, qOverload<QImage>(&MainWindow::OnDropImage));
+    connect(d->m_pAreaWidget, &KLMdiAreaWidget::SubWindowAboutClose, this, &MainWindow::OnSubWindowAboutClose);
+    connect(d->m_pAreaWidget, &KLMdiAreaWidget::SubWindowActivated, this, &MainWindow::OnSubWindowActivated);
+    KLShortcut* next = new KLShortcut(this, QKeySequence(QKeySequence::NextChild));
+    connect(next, &KLShortcut::Activated, d->m_pAreaWidget, &KLMdiAreaWidget::ActivateNextSubWindow);
+    KLShortcut* previous = new KLShortcut(this, QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_Tab));
+    connect(previous, &KLShortcut::Activated, d->m_pAreaWidget, &KLMdiAreaWidget::ActivatePreviousSubWindow);
+    setCentralWidget(d->m_pAreaWidget);
+}
+
+void MainWindow::CreatePanels()
+{
+    d->m_pToolPropertyDock = new KLDockWidget(tr("Tool panel"), this, Qt::WindowFlags());
+    connect(VNToolWidgetManager::GetInstance(), &VNToolWidgetManager::ContentChanged, this,
+            &MainWindow::OnToolWidgetContentChanged);
+    d->m_pToolPropertyDock->SetWidget(VNToolWidgetManager::GeneralContent());
+    d->m_pToolPropertyDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    d->m_pToolPropertyDock->setObjectName(QStringLiteral("pToolWidgetManager"));
+    addDockWidget(Qt::RightDockWidgetArea, d->m_pToolPropertyDock);
+    d->m_pToolPropertyDock->setFloating(true);
+    d->m_pToolPropertyDock->setFocusPolicy(Qt::NoFocus);
+    d->m_pToolPropertyDock->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    d->m_pToolPropertyDock->hide();
+
+    d->m_pStyleDock = new KLDockWidget(tr("Image style"), this, Qt::WindowFlags());
+    d->m_pStyleDock->SetWidget(new KLImageStyleWidget(d->m_pStyleDock));
+    d->m_pStyleDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    d->m_pStyleDock->setObjectName(QStringLiteral("m_pStylePanel"));
+    addDockWidget(Qt::RightDockWidgetArea, d->m_pStyleDock);
+    d->m_pStyleDock->setFloating(true);
+    QSize size = d->m_pStyleDock->sizeHint();
+    size.setWidth(KLResource::GetData(KLResource::ImageStylePanelWidth).toInt());
+    QSizePolicy policy = d->m_pStyleDock->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Maximum);
+    d->m_pStyleDock->setSizePolicy(policy);
+    d->m_pStyleDock->resize(size);
+    d->m_pStyleDock->hide();
+}
+
+void MainWindow::CreateWindowMenu()
+{
+    VNMenuManager::CreateMenu(VNMenuManager::WindowMenu, tr("&Window"));
+
+    if (d->m_pToolBox)
+    {
+        QAction* toolBox = d->m_pToolBox->GetVisibilityAction();
+        toolBox->setText(tr("Tool panel"));
+        VNMenuManager::CreateAction(VNMenuManager::WindowMenu, 0, toolBox);
+        connect(toolBox, &QAction::toggled, this, &MainWindow::OnShowToolBox);
+    }
+    connect(d->m_pToolBoxDock->toggleViewAction(), &QAction::toggled, this, &MainWindow::OnToolBoxVisibilityTriggered);
+
+    d->m_pToolPropertyEntry = VNMenuManager::CreateAction(VNMenuManager::WindowMenu, 1);
+    if (!d->m_pToolPropertyEntry)
+        d->m_pToolPropertyEntry = new QAction(this);
+    d->m_pToolPropertyEntry->setText(tr("Tool property panel"));
+    d->m_pToolPropertyEntry->setCheckable(true);
+    d->m_pToolPropertyEntry->setChecked(d->m_pToolPropertyDock->isVisible());
+    d->m_pToolPropertyEntry->setEnabled(false);
+    connect(d->m_pToolPropertyEntry, &QAction::toggled, this, &MainWindow::OnToolWidgetVisibilityTriggered);
+    if (!VNToolWidgetManager::IsGeneralContentEmpty())
+        CoupleToolPropertyEntry(true);
+
+    if (d->m_pLayersWidget)
+    {
+        QAction* layers = d->m_pLayersWidget->GetVisibilityAction();
+        layers->setCheckable(true);
+        VNMenuManager::CreateAction(VNMenuManager::WindowMenu, 2, layers);
+        connect(layers, &QAction::toggled, this, &MainWindow::OnLayerWidgetShow);
+        connect(layers, &QAction::triggered, this, &MainWindow::OnLayersVisibilityTriggered);
+    }
+
+    QAction* style = d->m_pStyleDock->toggleViewAction();
+    style->setText(tr("Image style panel   "));
+    style->setShortcut(QKeySequence(Qt::SHIFT + Qt::Key_F9));
+    VNMenuManager::CreateAction(VNMenuManager::WindowMenu, 3, style);
+    connect(style, &QAction::toggled, this, &MainWindow::OnImageStyleVisibilityTriggered);
+    VNMenuManager::CreateAction(VNMenuManager::ModuleMenu, 1, style);
+    if (d->m_pLayersWidget)
+        d->m_pLayersWidget->SetStyleVisibilityAction(style);
+
+    if (d->m_pMainToolBarAction)
+        VNMenuManager::CreateAction(VNMenuManager::WindowMenu, 6, d->m_pMainToolBarAction);
+    VNMenuManager::CreateAction(VNMenuManager::WindowMenu, 7, d->m_pToolOptionBar->toggleViewAction());
+}
+
+void MainWindow::CoupleToolPropertyEntry(bool couple)
+{
+    disconnect(d->m_dockToEntry);
+    disconnect(d->m_entryToDock);
+    if (!couple)
+        return;
+    d->m_dockToEntry = connect(d->m_pToolPropertyDock->toggleViewAction(), &QAction::toggled, d->m_pToolPropertyEntry,
+                               &QAction::setChecked);
+    d->m_entryToDock = connect(d->m_pToolPropertyEntry, &QAction::toggled, d->m_pToolPropertyDock, &QWidget::setVisible);
+    d->m_pToolPropertyEntry->setEnabled(true);
+}
+
+void MainWindow::RestoreWindowState()
+{
+    d->m_panelState = VNApplication::GetUserValue(QStringLiteral("MainWindow/PanelState"), 63u).toUInt();
+    // A garbled layout is refused by restoreState and the default one stays.
+    const QByteArray state = VNApplication::GetUserValue(QStringLiteral("MainWindow/State"), QByteArray()).toByteArray();
+    if (!state.isEmpty())
+        restoreState(state, 0);
+    // Restoring only shows: panels hidden already stay so.
+    ShowMarkedPanels(true, true);
+    const bool showAll = VNApplication::GetUserValue(QStringLiteral("MainWindow/ShowAllState"), true).toBool();
+    d->m_pShowAllPanels->setChecked(showAll);
+    d->m_pShowPanels->setChecked(showAll);
+}
+
+// The marked panels in their fixed order; the tool property panel and the
+// tool option bar take part only while a tool gives them content.
+void MainWindow::ShowMarkedPanels(bool show, bool withToolBox)
+{
+    const unsigned int state = d->m_panelState;
+    auto apply = [show](QWidget* panel) {
+        if (panel)
+            panel->setVisible(show);
+    };
+    if (withToolBox && (state & ToolBoxPanel))
+        apply(d->m_pToolBoxDock);
+    if (state & ImageStylePanel)
+        apply(d->m_pStyleDock);
+    if ((state & MainToolBarPanel) && KLMainToolBarManager::Instance())
+        apply(d->m_pMainToolBar);
+    if (state & LayersPanel)
+        apply(d->m_pLayersDock);
+    if ((state & ToolPropertyPanel) && d->m_pToolPropertyEntry && d->m_pToolPropertyEntry->isEnabled())
+        apply(d->m_pToolPropertyDock);
+    if ((state & ToolOptionBarPanel) && d->m_pToolOptionBar->toggleViewAction()->isVisible())
+        apply(d->m_pToolOptionBar);
+}
+
+void MainWindow::OnShowAllPanels(bool show)
+{
+    const unsigned int state = d->m_panelState;
+    ShowMarkedPanels(show, true);
+    if (!show)
+        d->m_panelState = state;
+}
+
+void MainWindow::OnShowPanels(bool show)
+{
+    const unsigned int state = d->m_panelState;
+    ShowMarkedPanels(show, false);
+    if (!show)
+        d->m_panelState = state;
+}
+
+unsigned int MainWindow::GetPanelState() const
+{
+    return d->m_panelState;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!PrepareQuit(event))
+        return;
+    if (!d->m_stateSaved)
+    {
+        VNApplication::SetUserValue(QStringLiteral("MainWindow/State"), saveState(0));
+        VNApplication::SetUserValue(QStringLiteral("MainWindow/PanelState"), d->m_panelState);
+        d->m_stateSaved = true;
+    }
+    event->accept();
+}
+
+void MainWindow::ToolBoxLocationChanged(bool floating)
+{
+    if (floating && d->m_pToolBoxDock)
+        d->m_pToolBoxDock->resize(d->m_pToolBoxDock->sizeHint());
+}
+
+void MainWindow::SetPanelBit(unsigned int bit, bool on)
+{
+    if (on)
+        d->m_panelState |= bit;
+    else
+        d->m_panelState &= ~bit;
+}
+
+void MainWindow::OnToolBoxVisibilityTriggered(bool on)
+{
+    SetPanelBit(ToolBoxPanel, on);
+}
+
+void MainWindow::OnToolWidgetVisibilityTriggered(bool on)
+{
+    SetPanelBit(ToolPropertyPanel, on);
+}
+
+void MainWindow::OnToolPropertyVisibilityTriggered(bool on)
+{
+    SetPanelBit(ToolPropertyPanel, on);
+}
+
+void MainWindow::OnLayersVisibilityTriggered(bool on)
+{
+    SetPanelBit(LayersPanel, on);
+}
+
+void MainWindow::OnImageStyleVisibilityTriggered(bool on)
+{
+    SetPanelBit(ImageStylePanel, on);
+}
+
+void MainWindow::OnMainToolBarVisibilityTriggered(bool on)
+{
+    SetPanelBit(MainToolBarPanel, on);
+}
+
+void MainWindow::OnToolBarVisibilityTriggered(bool on)
+{
+    SetPanelBit(ToolOptionBarPanel, on);
+}
+
+void MainWindow::OnShowToolBox(bool show)
+{
+    if (d->m_pToolBoxDock)
+        d->m_pToolBoxDock->setVisible(show);
+}
+
+void MainWindow::OnLayerWidgetShow(bool show)
+{
+    if (d->m_pLayersDock)
+        d->m_pLayersDock->setVisible(show);
+}
+
+void MainWindow::OnToolBarContentChanged()
+{
+    QWidget* content = VNToolBarManager::GeneralContent();
+    if (VNToolBarManager::IsGeneralContentEmpty() || !content)
+    {
+        d->m_pToolOptionBar->setWindowTitle(QString());
+        d->m_pToolOptionBar->toggleViewAction()->setVisible(false);
+        d->m_pToolOptionBar->hide();
+        return;
+    }
+    d->m_pToolOptionBar->setWindowTitle(content->windowTitle());
+    d->m_pToolOptionBar->toggleViewAction()->setVisible(true);
+    d->m_pToolOptionBar->setVisible(d->m_panelState & ToolOptionBarPanel);
+    if (d->m_pToolOptionBar->isFloating())
+        d->m_pToolOptionBar->adjustSize();
+}
+
+void MainWindow::OnToolWidgetContentChanged()
+{
+    if (!d->m_pToolPropertyDock || !d->m_pToolPropertyEntry)
+        return;
+    QWidget* content = VNToolWidgetManager::GeneralContent();
+    if (VNToolWidgetManager::IsGeneralContentEmpty() || !content)
+    {
+        d->m_pToolPropertyDock->setWindowTitle(QString());
+        d->m_pToolPropertyEntry->setEnabled(false);
+        CoupleToolPropertyEntry(false);
+        d->m_pToolPropertyDock->hide();
+        return;
+    }
+    d->m_pToolPropertyDock->setWindowTitle(content->windowTitle());
+    CoupleToolPropertyEntry(true);
+    d->m_pToolPropertyDock->setVisible(d->m_panelState & ToolPropertyPanel);
+}

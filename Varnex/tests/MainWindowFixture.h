@@ -1,0 +1,156 @@
+#pragma once
+// The editor's window for one test: the top-level window built as the start
+// dialog builds it, under the managers the application object made, with
+// DejaVu Sans, the start-up screen size as main records it, an empty user
+// settings file, and factory documents. Boxes and dialogs are answered by a
+// timer through the active modal widget.
+
+#include "../../document/tests/DocumentFixture.h"
+#include "../../gui/tests/GuiTestFonts.h"
+
+#include "KLMainWindow.h"
+#include "KLVersion.h"
+#include "VNApplication.h"
+#include "VNMenuManager.h"
+#include "mainwindow.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+#include <functional>
+#include <memory>
+
+namespace MainWindowFixture
+{
+inline QString UserIni()
+{
+    return VNApplication::GetUserDataFolder() + QStringLiteral("/user.ini");
+}
+
+// The start-up screen size as main records it: the whole screen.
+inline void RecordScreenSize()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    g_StartupScreenWidth = screen.width();
+    g_StartupScreenHeight = screen.height();
+}
+
+// Answers every modal widget that shows up with the given action, counting
+// them; the action gets the widget.
+class ModalAnswerer : public QObject
+{
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer)
+        : m_answer(std::move(answer))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last)
+                return;
+            m_last = modal;
+            ++m_count;
+            m_answer(modal);
+        });
+        m_timer.start();
+    }
+    int Count() const { return m_count; }
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    int m_count = 0;
+};
+
+class Window
+{
+public:
+    // Without construct the window is left for the test to build.
+    explicit Window(bool construct = true)
+    {
+        GuiTestFonts::UseDejaVuSans();
+        RecordScreenSize();
+        if (construct)
+            Build();
+    }
+    ~Window() { Destroy(); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // A fresh menu registry per window: the window places its entries at
+    // fixed positions once per run.
+    void Build()
+    {
+        VNMenuManager::ReleaseInstance();
+        VNMenuManager::InitInstance();
+        m_top.reset(new KLMainWindow(nullptr, Qt::WindowFlags()));
+        m_top->CompleteConstruction();
+    }
+
+    // Destroys the window as main does; the registry's menus go with it.
+    void Destroy()
+    {
+        if (!m_top)
+            return;
+        QList<QMenu*> menus;
+        for (QAction* action : Bar()->actions())
+            if (action->menu())
+                menus << action->menu();
+        m_top.reset();
+        VNMenuManager::ReleaseInstance();
+        qDeleteAll(menus);
+        VNMenuManager::InitInstance();
+    }
+
+    KLMainWindow* Top() const { return m_top.get(); }
+    MainWindow* Main() const { return m_top->GetMainWindow(); }
+    QMenuBar* Bar() const { return m_top->findChild<QMenuBar*>(); }
+
+    // The menu of the bar whose title is given.
+    QMenu* Menu(const QString& title) const
+    {
+        for (QAction* action : Bar()->actions())
+            if (action->menu() && action->menu()->title() == title)
+                return action->menu();
+        return nullptr;
+    }
+    // The entry of a menu with the given text, or null.
+    QAction* Entry(const QString& menu, const QString& text) const
+    {
+        QMenu* found = Menu(menu);
+        if (!found)
+            return nullptr;
+        for (QAction* action : found->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    }
+
+    DocumentFixture& Documents() { return m_documents; }
+
+    // A one-layer document of the size, filled with the colour.
+    KLDocumentInterface* MakeDocument(const QSize& size, const QString& name, quint32 colour = 0xFF808080u)
+    {
+        KLDocumentInterface* document = m_documents.CreateWithLayers(size, {colour});
+        document->SetDocumentName(name);
+        return document;
+    }
+
+private:
+    DocumentFixture m_documents;
+    std::unique_ptr<KLMainWindow> m_top;
+};
+
+// Starts each test from an empty user settings file.
+inline void ClearUserSettings()
+{
+    QFile::remove(UserIni());
+}
+} // namespace MainWindowFixture
