@@ -16,6 +16,8 @@ class KLDocumentInterface;
 class KLDocumentModel;
 class KLLayerDelegate;
 class KLShortcut;
+class KeloCommand;
+class KeloCommandData;
 class KeloAppKeyHook;
 class KeloUndoStack;
 class QAction;
@@ -101,6 +103,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
@@ -165,6 +168,33 @@ private:
     KLDocumentModel* LayersModel() const;
     KLDocumentInterface* Document() const;
     KeloUndoStack* History() const;
+
+    // Pushes command with data attached on the bound view's undo stack, or
+    // runs its redo once and deletes it without a stack.
+    void PushCommand(KeloCommand* command, KeloCommandData* data);
+    // Commits the undo stack and flushes the plug-ins' pending data, so that
+    // the layers read next are complete.
+    void CommitAndFlush();
+    int FirstSelectedRow() const;
+    QList<int> SelectedRowList() const;
+    // Clears the selection and makes row the selected current row.
+    void SelectCurrentRow(int row);
+    QModelIndex FindTargetRow() const;
+    // prefix followed by the first number no layer's name takes.
+    QString MakeLayerName(const QString& prefix) const;
+    void MakeLayer(int row, int type, const QString& name, unsigned int blendMode, double opacity);
+    void RunMerge(const QList<unsigned int>& indexes);
+    void PushSequence(const QList<unsigned int>& order, const QList<int>& rows, bool layerFocus, const QString& text);
+    void MoveRows(const QList<int>& rows, int target, bool over);
+    void MoveRowsOver(const QList<int>& rows, int target);
+    void MoveRowsUnder(const QList<int>& rows, int target);
+    void PushMaskEnable(bool enable, uint layer);
+    void MakeSelectionFromLayer(uint layer, bool fromMask);
+    void AnnounceOneOrTwoRows();
+    int ZoneAt(const QModelIndex& index, const QPoint& point) const;
+    void SetMouseTracking(bool on);
+    void ClickSelect(const QModelIndex& index, Qt::KeyboardModifiers modifiers);
+    QStringList LocalFiles(const QMimeData* data) const;
 
     KLLayerDelegate* m_pDelegate = nullptr;
     QMenu* m_pThumbnailMenu = nullptr;

@@ -12,6 +12,8 @@
 
 class KLChannelsListView;
 class KLDocumentInterface;
+class KeloCommand;
+class KeloCommandData;
 class KLLayersListView;
 class KLShortcut;
 class KLWidget;
@@ -22,6 +24,7 @@ class QGridLayout;
 class QItemSelectionModel;
 class QMenu;
 class QStandardItemModel;
+class VNAdjustment;
 class VNAdjustmentWidget;
 class VNDocumentView;
 namespace Ui
@@ -138,6 +141,26 @@ private:
     void MakePathListElementMenu();
     int NotAdjustmentCount();
     void ConnectView(bool connect);
+    // Runs the handler for the number of selected layers, if the list has a
+    // selection model.
+    void DispatchSelectionCount();
+    void SelectedNoneOrSeveral();
+    bool SelectedLayerRow(int& row) const;
+    bool IsShownLayer(uint layer) const;
+    void RaiseDocumentState();
+    // Pushes a delayed property step unless one of that kind for that layer is
+    // pending; without an undo stack nothing is recorded.
+    void PushDelayed(KeloCommand* command, KeloCommandData* data, int kind, uint layer);
+    void ChangeLock(uint bit, bool on);
+    KLDocumentInterface* ShownDocument() const;
+    QModelIndex FirstSelectedLayer() const;
+    bool ReadAdjustment(const QModelIndex& index, VNAdjustment*& adjustment, QString& session) const;
+    void InstallAdjustmentOf(const QModelIndex& index);
+    void ShowAdjustmentPanelForWidget();
+    void FollowAdjustmentLayer(const QModelIndex& index);
+    void HideAdjustmentPanelKeepingOpen();
+    void ShowStyledThumbnail();
+    void StartWarningTimer();
 
     Ui::LayersWidget* m_pForm;
     KLLayersListView* m_pLayersList = nullptr;
@@ -153,6 +176,8 @@ private:
     QAction* m_pStyleVisibilityAction = nullptr;
     QAction* m_pDeleteAction = nullptr;
     int m_delayedCommandKind = -1;
+    // The layer the pending delayed command changes.
+    uint m_delayedCommandLayer = 0;
     QList<KLShortcut*> m_blendShortcuts;
     bool m_stylizationAllowed = true;
     int m_warningTimer = -1;

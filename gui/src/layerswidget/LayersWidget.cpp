@@ -173,6 +173,8 @@ LayersWidget::~LayersWidget()
     // Deleted with its parent, the panel must not stay the instance.
     if (m_pInstance == this)
         m_pInstance = nullptr;
+    // The widget belongs to its adjustment's session, not to the panel it sits in.
+    ReleaseAdjustmentWidget();
     delete m_pBackspaceShortcut;
     const QRect geometry = m_pAdjustmentPanel->geometry();
     VNApplication::SetUserValue(QStringLiteral("LayersWidget/AdjustmentPanelGeometry"), geometry);
@@ -415,11 +417,6 @@ void LayersWidget::hideEvent(QHideEvent* event)
     event->accept();
 }
 
-void LayersWidget::timerEvent(QTimerEvent* event)
-{
-    QWidget::timerEvent(event);
-}
-
 void LayersWidget::LayerCurrentIndexChanged(const QModelIndex& index)
 {
     if (!index.isValid())
@@ -573,57 +570,13 @@ void LayersWidget::setPathsModel(QAbstractItemModel* model, QItemSelectionModel*
     PathSelectionChanged(QItemSelection(), QItemSelection());
 }
 
-int LayersWidget::NotAdjustmentCount()
-{
-    return 0;
-}
-
 // The operations below come with their own changes; until then they do nothing.
 void LayersWidget::setClipboardModel(QStandardItemModel*, QItemSelectionModel*, QList<QAction*>) {}
 bool LayersWidget::DeleteSelection(const QString&)
 {
     return false;
 }
-void LayersWidget::EditAdjustment() {}
-void LayersWidget::OnBlockStylization(bool) {}
 void LayersWidget::OnNewLayerBySelection() {}
-void LayersWidget::OnSelectedZero() {}
-void LayersWidget::OnSelectedOne() {}
-void LayersWidget::OnSelected2Above() {}
-void LayersWidget::OnMaskSelected(bool) {}
-void LayersWidget::OnMaskExist(uint) {}
-void LayersWidget::OnMaskEmpty(uint) {}
-void LayersWidget::OnDocumentLocked() {}
-void LayersWidget::OnDocumentUnlocked() {}
-void LayersWidget::OnBlockHistoryOperations(bool) {}
-void LayersWidget::ConnectLayerWidgetParamethers(bool) {}
-void LayersWidget::layerBlendingModeChanged(int) {}
-void LayersWidget::opacityChanged(int) {}
-void LayersWidget::OnOpacityChanged(uint, qreal) {}
-void LayersWidget::OnBlendModeChanged(uint, uint) {}
-void LayersWidget::LockAll(bool) {}
-void LayersWidget::LockImagePixels(bool) {}
-void LayersWidget::LockPosition(bool) {}
-void LayersWidget::LockTransparent(bool) {}
-void LayersWidget::CycleBlendModeForward() {}
-void LayersWidget::CycleBlendModeBackward() {}
-void LayersWidget::SetBlendMode(int) {}
-void LayersWidget::OnShortcutActivated(const QKeySequence&, int) {}
-void LayersWidget::OnDelete() {}
-void LayersWidget::ConvertTextLayer() {}
-void LayersWidget::OnEditAdjustment() {}
-void LayersWidget::SetAdjustmentWidget(VNAdjustmentWidget*) {}
-void LayersWidget::ReleaseAdjustmentWidget() {}
-void LayersWidget::OnDeleteAdjustmentWidget() {}
-void LayersWidget::CenterAdjustmentPanel() {}
-void LayersWidget::OnAdjustmentAboutParamChanged() {}
-void LayersWidget::ShowDocumentStyle() {}
-void LayersWidget::HideDocumentStyle() {}
-void LayersWidget::OnStyleToggled(bool) {}
-void LayersWidget::OnStyleNameChanged(const QString&) {}
-void LayersWidget::OnStyledThumbnailChanged() {}
-void LayersWidget::OnInBlending(bool) {}
-void LayersWidget::OnStylizing(bool) {}
 void LayersWidget::NewPath() {}
 void LayersWidget::DuplicatePath() {}
 void LayersWidget::DeleteCurrentPath() {}
