@@ -2,6 +2,7 @@
 // creation and release of readers, writers and option widgets, ImageMagick's
 // environment, and the file as the application's loader sees it.
 
+#include "DngTestWriter.h"
 #include "ImageFilesTestSupport.h"
 #include "VNApplication.h"
 #include "VNImageFileManager.h"
@@ -397,7 +398,7 @@ private slots:
     }
 
     // The built plug-in file through the application's loader: the image file
-    // manager reports its formats and opens a PNG by its suffix.
+    // manager reports its formats and opens a PNG and a DNG by their suffixes.
     void loaderOpensByFileSuffix()
     {
         // The build tree keeps test programs in tests/ and plug-ins in bin/plugins/.
@@ -425,6 +426,19 @@ private slots:
         const auto image = reader->Read(path, false, nullptr);
         QCOMPARE(reader->GetLastError(), 0);
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(image), picture), 0);
+        manager->ReleaseReader(reader);
+
+        // A camera raw file by its suffix, developed with the stored defaults.
+        DngTest::Mosaic mosaic;
+        mosaic.orientation = 6;
+        const QString raw = QDir(dir.path()).filePath(QStringLiteral("opened.dng"));
+        QVERIFY(DngTest::WriteFile(mosaic, raw));
+        reader = manager->CreateReader(QFileInfo(raw).suffix());
+        QVERIFY(reader);
+        QCOMPARE(reader->GetUID(), PluginTestRawId);
+        const auto developed = reader->Read(raw, false, nullptr);
+        QCOMPARE(reader->GetLastError(), 0);
+        QCOMPARE(developed.GetSize(), QSize(mosaic.height, mosaic.width));
         manager->ReleaseReader(reader);
 
         VNApplication::UnloadPlugin(file);
