@@ -1,0 +1,27 @@
+#pragma once
+// The identifiers and shared constants of the adjustments. The ids are stored
+// in documents, styles and batch files next to the session data and never
+// change.
+
+#include <QtCore/QString>
+
+namespace Adjustment
+{
+// The session of the interactive dialog; its widget is made in dialog mode.
+extern const QString BaseSessionID;
+extern const QString BrightnessContrastID;
+
+// Session roles: 0 holds the int 1, 1 the parameter record's stream form.
+constexpr int SessionMarkRole = 0;
+constexpr int SessionRecordRole = 1;
+constexpr int SessionMark = 1;
+
+// Flags: a dialog, offered for adjustment layers, usable in styles and batches.
+constexpr int FlagDialog = 1;
+constexpr int FlagAdjustmentLayer = 2;
+constexpr int FlagStyle = 4;
+
+// The "A&djust" menu of the menu manager.
+constexpr int AdjustMenuRole = 5;
+constexpr int Version = 1;
+} // namespace Adjustment

@@ -1,0 +1,40 @@
+#include "ImageAdjustmentPlugin.h"
+
+#include "KLAdjustmentConstants.h"
+#include "KLApplyLast.h"
+#include "KLBrightnessContrast.h"
+#include "VNMenuManager.h"
+
+ImageAdjustmentPlugin::~ImageAdjustmentPlugin()
+{
+    ReleasePlugins();
+}
+
+void ImageAdjustmentPlugin::CreatePlugins()
+{
+    RegisterPlugin(new KLBrightnessContrast);
+    RegisterPlugin(new Adjustment::KLApplyLast);
+
+    const QList<VNPlugin*> plugins = GetPlugins();
+    if (!VNMenuManager::GetInstance())
+        return;
+    for (VNPlugin* plugin : plugins)
+    {
+        auto* adjustment = qobject_cast<KLImageAdjustment*>(plugin);
+        if (!adjustment)
+            continue;
+        adjustment->CreateActions();
+        if (adjustment->GetFlags() & Adjustment::FlagDialog)
+            adjustment->CreateBaseSession();
+    }
+}
+
+void ImageAdjustmentPlugin::ReleasePlugins()
+{
+    const QList<VNPlugin*> plugins = GetPlugins();
+    for (VNPlugin* plugin : plugins)
+    {
+        UnregisterPlugin(plugin);
+        delete qobject_cast<KLImageAdjustment*>(plugin);
+    }
+}

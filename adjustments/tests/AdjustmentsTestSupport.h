@@ -1,0 +1,143 @@
+#pragma once
+// Support for the adjustments tests: the tile store and the adjustment
+// registry for one test, pixels read and written by hand, the stored forms
+// built by hand, and triggers that record when they fire.
+
+#include "KLBrightnessContrastWidget.h"
+#include "KLImage"
+#include "KLTileManager.h"
+#include "KLToneTransformations.h"
+#include "VNAdjustmentManager.h"
+#include "VNTrigger.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+namespace AdjustmentsTest
+{
+using Image = KLImage<KLRGBA32i, 128, 128>;
+
+class Fixture
+{
+public:
+    Fixture()
+    {
+        KLTileManager::InitInstance(true);
+        VNAdjustmentManager::InitInstance();
+    }
+    ~Fixture()
+    {
+        VNAdjustmentManager::ReleaseInstance();
+        KLTileManager::ReleaseInstance();
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+};
+
+inline Image Filled(int width, int height, quint32 word)
+{
+    Image image{unsigned(width), unsigned(height)};
+    image.Fill(KLRGBA32i(word));
+    return image;
+}
+
+// Every pixel gets its own colour from its position.
+inline Image Pattern(int width, int height)
+{
+    Image image{unsigned(width), unsigned(height)};
+    QVector<quint32> row(width);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | quint32(x * 7 % 256) << 16 | quint32(y * 5 % 256) << 8 | quint32((x + y) % 256);
+        image.SetRow(quint32(y), 0, reinterpret_cast<const KLRGBA32i*>(row.constData()), size_t(width) * 4);
+    }
+    return image;
+}
+
+inline quint32 PixelAt(const Image& image, int x, int y)
+{
+    quint32 word = 0;
+    image.GetRow(quint32(y), quint32(x), reinterpret_cast<KLRGBA32i*>(&word), sizeof(word));
+    return word;
+}
+
+inline QVector<quint32> Pixels(const Image& image)
+{
+    QVector<quint32> words(image.GetWidth() * image.GetHeight());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        image.GetRow(quint32(y), 0, reinterpret_cast<KLRGBA32i*>(words.data() + y * image.GetWidth()),
+                     size_t(image.GetWidth()) * 4);
+    return words;
+}
+
+inline quint32 ByHand(quint32 word, int brightness, int contrast)
+{
+    KLRGBA32i pixel(word);
+    KLBrightnessContrastTransformation(brightness, contrast)(pixel);
+    return pixel.argb;
+}
+
+inline QByteArray Record(int brightness, int contrast)
+{
+    QByteArray bytes("VNBrightnessContrast 1.00000");
+    QDataStream stream(&bytes, QIODevice::Append);
+    stream.setVersion(QDataStream::Qt_5_5);
+    stream << qint32(brightness) << qint32(contrast);
+    return bytes;
+}
+
+// A session data block of the given entries, written by hand.
+inline QByteArray Block(const QList<QPair<int, QVariant>>& entries)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_5);
+    stream << qint32(entries.size());
+    for (const auto& entry : entries)
+        stream << qint32(entry.first) << entry.second;
+    return bytes;
+}
+
+// The order in which triggers and signals happened, from any thread.
+class Journal
+{
+public:
+    void Add(const QString& what)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_entries << what;
+    }
+    QStringList Entries()
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_entries;
+    }
+    void Clear()
+    {
+        QMutexLocker locker(&m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    QMutex m_mutex;
+    QStringList m_entries;
+};
+
+class RecordingTrigger : public VNTrigger
+{
+public:
+    RecordingTrigger(Journal& journal, const QString& name)
+        : m_journal(journal)
+        , m_name(name)
+    {
+    }
+    void Fire() override { m_journal.Add(m_name); }
+
+private:
+    Journal& m_journal;
+    QString m_name;
+};
+} // namespace AdjustmentsTest
