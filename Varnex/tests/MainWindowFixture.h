@@ -92,6 +92,7 @@ public:
         VNMenuManager::InitInstance();
         m_top.reset(new KLMainWindow(nullptr, Qt::WindowFlags()));
         m_top->CompleteConstruction();
+        m_top->show();
     }
 
     // Destroys the window as main does; the registry's menus go with it.

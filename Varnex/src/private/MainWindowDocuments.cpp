@@ -41,7 +41,9 @@ QString DocumentsListName(const QString& name)
 
 bool MainWindow::AddDocument(KLDocumentInterface* document, const QString& path, const QByteArray& readerSettings)
 {
-    if (!document || document->GetLayersCount() == 0)
+    // The count includes the composite at index 0: a document without a
+    // layer of its own counts 1.
+    if (!document || document->GetLayersCount() < 2)
         return false;
     VNDocumentWidget* widget = new VNDocumentWidget(d->m_pAreaWidget);
     widget->setAttribute(Qt::WA_MouseTracking);
