@@ -72,8 +72,10 @@ private slots:
         QCOMPARE(tool.GetToolBoxWidget(), box);
         QCOMPARE(ViewToolSetupTest::ToolBoxCell(box, tool.GetToolButton()), QPoint(1, 2));
         // The same box: nothing moves, nothing is added.
+        const int items = box->layout()->count();
         tool.AttachToolBox(box);
-        QCOMPARE(box->layout()->count(), 1);
+        QCOMPARE(box->layout()->count(), items);
+        QCOMPARE(ViewToolSetupTest::ToolBoxCell(box, tool.GetToolButton()), QPoint(1, 2));
         // No box: the old box is asked to remove the button, which it ignores.
         tool.AttachToolBox(nullptr);
         QCOMPARE(tool.GetToolBoxWidget(), static_cast<OToolBoxWidget*>(nullptr));

@@ -154,6 +154,7 @@ void ZoomToolPrivate::CreateToolButton()
     m_toolButton = new OToolBoxButton(nullptr);
     connect(m_toolButton, &OToolBoxButton::LMousePressed, this, &ZoomToolPrivate::ToolBoxButtonPressed);
     connect(m_toolButton, &OToolBoxButton::RMousePressed, this, &ZoomToolPrivate::ToolBoxButtonPressed);
+    m_toolButton->SetShortcut(QKeySequence(Qt::Key_Z));
     auto* action = new QAction(VNIconHelper::DisabledIcon(QPixmap(QStringLiteral("theme:tool-bar-search.png"))),
                                tr("Zoom tool"), m_toolButton);
     action->setCheckable(true);
