@@ -1,0 +1,143 @@
+// The plug-in root: the adjustments built and registered, menu entries,
+// base sessions and dialogs only where the application has its menus, the
+// entries in the order of their keys, release deleting everything, and the
+// built plug-in file through the application's loader.
+#include "AdjustmentsTestSupport.h"
+#include "ImageAdjustmentPlugin.h"
+#include "KLAdjustmentConstants.h"
+#include "KLApplyLast.h"
+#include "KLBrightnessContrast.h"
+#include "VNApplication.h"
+#include "VNMenuManager.h"
+#include "VNToolGroupManager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QMenu>
+
+#include <memory>
+
+using namespace AdjustmentsTest;
+
+namespace
+{
+KLBrightnessContrast* PluginBrightnessContrast(ImageAdjustmentPlugin& container)
+{
+    for (VNPlugin* plugin : container.GetPlugins())
+    {
+        if (auto* adjustment = qobject_cast<KLBrightnessContrast*>(plugin))
+            return adjustment;
+    }
+    return nullptr;
+}
+} // namespace
+
+class tst_AdjustmentsPlugin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void withoutMenus()
+    {
+        Fixture fixture;
+        QPointer<KLBrightnessContrast> made;
+        {
+            ImageAdjustmentPlugin container;
+            QVERIFY(container.qt_metacast(VNIPluginContainer_iid));
+            container.CreatePlugins();
+            QCOMPARE(container.GetPlugins().size(), 2);
+            made = PluginBrightnessContrast(container);
+            QVERIFY(made);
+            QVERIFY(qobject_cast<Adjustment::KLApplyLast*>(container.GetPlugins().last()));
+            QCOMPARE(Adjustment::KLApplyLast::Instance(), container.GetPlugins().last());
+            QCOMPARE(Adjustment::KLApplyLast::Instance()->GetFlags(), 0);
+            QVERIFY(!made->GetDialog());
+            QVERIFY(!made->GetAction());
+            QCOMPARE(VNAdjustmentManager::GetInstance()->GetAdjustment(Adjustment::BrightnessContrastID),
+                     static_cast<VNAdjustment*>(made.data()));
+            // Styles and batches still work through sessions.
+            const QString session = made->CreateSession();
+            QCOMPARE(made->GetSessionData(session).size(), 66);
+            made->ReleaseSession(session);
+            container.ReleasePlugins();
+            QVERIFY(made.isNull());
+            QVERIFY(container.GetPlugins().isEmpty());
+            QVERIFY(!Adjustment::KLApplyLast::Instance());
+            QVERIFY(!VNAdjustmentManager::GetInstance()->GetAdjustment(Adjustment::BrightnessContrastID));
+            container.CreatePlugins();
+            made = PluginBrightnessContrast(container);
+        }
+        // The container's destructor releases what is left.
+        QVERIFY(made.isNull());
+    }
+
+    void withMenus()
+    {
+        Fixture fixture;
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::AdjustMenu, QStringLiteral("A&djust")));
+        {
+            ImageAdjustmentPlugin container;
+            container.CreatePlugins();
+            KLBrightnessContrast* adjustment = PluginBrightnessContrast(container);
+            QVERIFY(adjustment->GetDialog());
+            QCOMPARE(adjustment->GetDialog()->windowTitle(), QStringLiteral("Brightness Contrast"));
+            QVERIFY(adjustment->GetSessionWidget(Adjustment::BaseSessionID));
+            const QList<QAction*> entries = menu->actions();
+            QCOMPARE(entries.size(), 3);
+            QVERIFY(entries.at(0)->isSeparator());
+            QCOMPARE(entries.at(1)->text(), QStringLiteral("Last adjustment"));
+            QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+            QCOMPARE(entries.at(2)->text(), QStringLiteral("Brightness Contrast  "));
+            QCOMPARE(entries.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus));
+            QCOMPARE(entries.at(2)->shortcutContext(), Qt::ApplicationShortcut);
+            for (QAction* entry : entries)
+                QVERIFY(!entry->isEnabled() || entry->isSeparator());
+            container.ReleasePlugins();
+            QVERIFY(menu->actions().isEmpty());
+        }
+        menu.reset();
+        VNMenuManager::ReleaseInstance();
+        VNToolGroupManager::ReleaseInstance();
+    }
+
+    void throughTheLoader()
+    {
+        Fixture fixture;
+        // The build tree keeps test programs in tests/ and plug-ins in bin/plugins/.
+        const QString file = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                             QStringLiteral("/../bin/plugins/adjustments.so"));
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        VNApplication::LoadPlugin(file);
+        QCOMPARE(VNApplication::GetErrorInfo(file), QStringLiteral("Plugin OK."));
+        VNAdjustment* adjustment = VNAdjustmentManager::GetInstance()->GetAdjustment(Adjustment::BrightnessContrastID);
+        QVERIFY(adjustment);
+        QCOMPARE(adjustment->GetAdjustmentName(), QStringLiteral("Brightness Contrast"));
+        QCOMPARE(adjustment->GetFlags(), 7);
+        QVERIFY(VNAdjustmentManager::GetInstance()->GetAdjustment(QStringLiteral("KLApplyLastAdjustment")));
+
+        // A job through the interface alone, as adjustment layers and styles use it.
+        const QString session = adjustment->CreateSession();
+        QByteArray block;
+        {
+            QDataStream stream(&block, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_5_5);
+            stream << qint32(1) << qint32(1) << QVariant(Record(20, -10));
+        }
+        QVERIFY(adjustment->SetSessionData(session, block));
+        Image image = Pattern(140, 130);
+        const QVector<quint32> before = Pixels(image);
+        QVERIFY(adjustment->Apply(session, &image, QRect(0, 0, 140, 130), QSize(-1, -1)));
+        QCOMPARE(Pixels(image).at(77), ByHand(before.at(77), 20, -10));
+        QVERIFY(adjustment->ReleaseSession(session));
+
+        VNApplication::UnloadPlugins(QStringList{file});
+        QVERIFY(!VNAdjustmentManager::GetInstance()->GetAdjustment(Adjustment::BrightnessContrastID));
+    }
+};
+
+VARNEX_TEST_MAIN(tst_AdjustmentsPlugin)
+#include "tst_adjustmentsplugin.moc"
