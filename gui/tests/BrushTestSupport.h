@@ -125,6 +125,8 @@ public:
     QMap<int, QImage> stepImages;
 };
 
+Q_DECLARE_METATYPE(IBrush*)
+
 namespace BrushTestSupport
 {
 // Before the application object is built: the test runs under the real
