@@ -2,11 +2,14 @@
 // base sessions and dialogs only where the application has its menus, the
 // entries in the order of their keys, release deleting everything, and the
 // built plug-in file through the application's loader.
+#include "AdjustmentsDialogStage.h"
 #include "AdjustmentsTestSupport.h"
 #include "ImageAdjustmentPlugin.h"
 #include "KLAdjustmentConstants.h"
 #include "KLApplyLast.h"
 #include "KLBrightnessContrast.h"
+#include "KeloUndoStack.h"
+#include "private/KLAdjustmentWidgetTiming.h"
 #include "VNApplication.h"
 #include "VNMenuManager.h"
 #include "VNToolGroupManager.h"
@@ -14,9 +17,13 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 
 #include <memory>
 
@@ -136,6 +143,60 @@ private slots:
 
         VNApplication::UnloadPlugins(QStringList{file});
         QVERIFY(!VNAdjustmentManager::GetInstance()->GetAdjustment(Adjustment::BrightnessContrastID));
+    }
+
+    // The loaded file in a window with its menus: Adjust > "Brightness
+    // Contrast  ", values typed into the dialog, Ok, undo and redo.
+    void fromTheMenu()
+    {
+        DocumentFixture documents;
+        DialogStage stage;
+        KLAdjustmentWidgetTiming::SetProgressTimeout(100);
+        auto restoreTiming = qScopeGuard([] { KLAdjustmentWidgetTiming::SetProgressTimeout(-1); });
+        const QString file = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                             QStringLiteral("/../bin/plugins/adjustments.so"));
+        VNApplication::LoadPlugin(file);
+        QCOMPARE(VNApplication::GetErrorInfo(file), QStringLiteral("Plugin OK."));
+        auto unload = qScopeGuard([file] { VNApplication::UnloadPlugins(QStringList{file}); });
+
+        KLDocumentInterface* document = stage.Open(documents, QSize(260, 180));
+        const QVector<quint32> original = Pixels(DialogStage::LayerPixels(document, 1));
+        QAction* entry = nullptr;
+        QAction* last = nullptr;
+        for (QAction* action : stage.menu->actions())
+        {
+            if (action->text() == QStringLiteral("Brightness Contrast  "))
+                entry = action;
+            if (action->text().startsWith(QStringLiteral("Last adjustment")))
+                last = action;
+        }
+        QVERIFY(entry);
+        QVERIFY(last);
+        QVERIFY(entry->isEnabled());
+        QVERIFY(!last->isEnabled());
+        entry->trigger();
+        VNDocumentView* view = stage.ViewOf(document);
+        auto* dialog = view->findChild<KLDialog*>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Brightness Contrast"));
+        dialog->findChild<QSpinBox*>(QStringLiteral("m_pBrightnessSpin"))->setValue(20);
+        dialog->findChild<QSpinBox*>(QStringLiteral("m_pContrastSpin"))->setValue(-10);
+        dialog->findChild<QDialogButtonBox*>(QStringLiteral("m_pButtons"))->button(QDialogButtonBox::Ok)->click();
+        KeloUndoStack* history = view->GetHistory();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->undoText(), QStringLiteral("Brightness Contrast"));
+        QVector<quint32> adjusted = original;
+        for (quint32& word : adjusted)
+            word = ByHand(word, 20, -10);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), adjusted);
+        history->undo();
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), original);
+        history->redo();
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), adjusted);
+        QCOMPARE(last->text(), QStringLiteral("Last adjustment (Brightness Contrast)"));
+        QVERIFY(last->isEnabled());
     }
 };
 
