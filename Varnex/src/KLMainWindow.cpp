@@ -149,7 +149,9 @@ void KLMainWindow::SaveGeometry()
 {
     const bool maximized = isMaximized();
     const bool minimized = isMinimized();
-    const QRect normal = normalGeometry();
+    // Some platforms keep no normal rectangle of a maximized window; the
+    // rectangle shown is written rather than an empty one.
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     VNApplication::SetUserValue(QStringLiteral("MainWindow/Width"), normal.width());
     VNApplication::SetUserValue(QStringLiteral("MainWindow/Height"), normal.height());
     VNApplication::SetUserValue(QStringLiteral("MainWindow/XPos"), frameGeometry().x() - geometry().x() + normal.x());
