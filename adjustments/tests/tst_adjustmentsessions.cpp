@@ -212,6 +212,32 @@ private slots:
         QVERIFY(guard.isNull());
     }
 
+    void widgetReleasedFromPoolThread()
+    {
+        Fixture fixture;
+        KLBrightnessContrast adjustment;
+        const QString id = adjustment.CreateSession();
+        QPointer<QWidget> widget(adjustment.CreateSessionWidget(id));
+        QVERIFY(widget);
+        auto* holder = new QWidget;
+        widget->setParent(holder);
+        // Released on a pool thread, the widget is freed on the interface's thread.
+        QVERIFY(QtConcurrent::run([&adjustment, id] { return adjustment.ReleaseSession(id); }).result());
+        QTRY_VERIFY(widget.isNull());
+        QVERIFY(holder->children().isEmpty());
+        delete holder;
+
+        // A widget replaced by another one goes.
+        const QString other = adjustment.CreateSession();
+        QPointer<QWidget> first(adjustment.CreateSessionWidget(other));
+        QPointer<QWidget> second(adjustment.CreateSessionWidget(other));
+        QVERIFY(first.isNull());
+        QVERIFY(second);
+        QCOMPARE(static_cast<QWidget*>(adjustment.GetSessionWidget(other)), second.data());
+        adjustment.ReleaseSession(other);
+        QVERIFY(second.isNull());
+    }
+
     void baseSession()
     {
         Fixture fixture;
