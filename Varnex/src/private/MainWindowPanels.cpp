@@ -127,7 +127,9 @@ void MainWindow::CoupleToolPropertyEntry(bool couple)
 
 void MainWindow::RestoreWindowState()
 {
-    d->m_panelState = VNApplication::GetUserValue(QStringLiteral("MainWindow/PanelState"), 63u).toUInt();
+    bool ok = false;
+    const unsigned int panels = VNApplication::GetUserValue(QStringLiteral("MainWindow/PanelState"), 63u).toUInt(&ok);
+    d->m_panelState = ok ? panels : unsigned(AllPanels);
     // A garbled layout is refused by restoreState and the default one stays.
     const QByteArray state = VNApplication::GetUserValue(QStringLiteral("MainWindow/State"), QByteArray()).toByteArray();
     if (!state.isEmpty())

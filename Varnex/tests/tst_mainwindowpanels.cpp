@@ -1,0 +1,203 @@
+// The panels around the document area: the main tool bar's buttons, the
+// panel state bits, the window layout kept between runs and the Tab and
+// Shift+Tab toggles.
+
+#include "MainWindowFixture.h"
+
+#include "KLDocumentInterface.h"
+#include "KLMainToolBarManager.h"
+#include "LayersWidget.h"
+
+#include <QtCore/QSettings>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QToolButton>
+
+namespace
+{
+QDockWidget* PanelsDock(MainWindowFixture::Window& window, const QString& name)
+{
+    return window.Main()->findChild<QDockWidget*>(name);
+}
+
+QToolButton* PanelsButton(MainWindowFixture::Window& window, const QString& title)
+{
+    for (QToolButton* button : window.Main()->findChildren<QToolButton*>())
+        if (button->windowTitle() == title)
+            return button;
+    return nullptr;
+}
+
+QAction* PanelsToggle(MainWindowFixture::Window& window, const QKeySequence& key)
+{
+    for (QAction* action : window.Main()->actions())
+        if (action->shortcut() == key)
+            return action;
+    return nullptr;
+}
+
+const QStringList PanelsButtonTitles = {"New file", "Batch processing", "Export to Facebook", "Export to Twitter",
+                                        "Export to Flickr"};
+const QStringList PanelsButtonKeys = {"ToolbarButton/NewFile", "ToolbarButton/NewBatch", "ToolbarButton/ExportToFaceBook",
+                                      "ToolbarButton/ExportToTwitter", "ToolbarButton/ExportToFlicker"};
+} // namespace
+
+class TestMainWindowPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { MainWindowFixture::ClearUserSettings(); }
+
+    void emptySettingsShowNewAndBatchOnly()
+    {
+        MainWindowFixture::Window window;
+        KLMainToolBarManager* bar = KLMainToolBarManager::Instance();
+        const QList<bool> shown = {true, true, false, false, false};
+        for (int i = 0; i < PanelsButtonTitles.size(); ++i)
+        {
+            QToolButton* button = PanelsButton(window, PanelsButtonTitles.at(i));
+            QVERIFY2(button, qPrintable(PanelsButtonTitles.at(i)));
+            QCOMPARE(button->isVisibleTo(bar), shown.at(i));
+        }
+        // The export actions carry no command.
+        QVERIFY(!PanelsButton(window, "Export to Twitter")->defaultAction()->isEnabled());
+    }
+
+    void buttonKeysWrittenAtQuit()
+    {
+        {
+            MainWindowFixture::Window window;
+            PanelsButton(window, "New file")->setVisible(false);
+            QVERIFY(window.Top()->close());
+        }
+        QSettings settings(MainWindowFixture::UserIni(), QSettings::IniFormat);
+        const QList<bool> written = {false, true, false, false, false};
+        for (int i = 0; i < PanelsButtonKeys.size(); ++i)
+        {
+            QVERIFY2(settings.contains(PanelsButtonKeys.at(i)), qPrintable(PanelsButtonKeys.at(i)));
+            QCOMPARE(settings.value(PanelsButtonKeys.at(i)).toBool(), written.at(i));
+        }
+        // A hidden button stays hidden in the next run.
+        MainWindowFixture::Window reopened;
+        QVERIFY(!PanelsButton(reopened, "New file")->isVisibleTo(KLMainToolBarManager::Instance()));
+        QVERIFY(PanelsButton(reopened, "Batch processing")->isVisibleTo(KLMainToolBarManager::Instance()));
+    }
+
+    void nothingWrittenWhenALockedDocumentRefuses()
+    {
+        MainWindowFixture::Window window;
+        KLDocumentInterface* document = window.MakeDocument(QSize(10, 10), QStringLiteral("l.png"));
+        QVERIFY(window.Main()->AddDocument(document, QString(), QByteArray()));
+        document->Lock();
+        QVERIFY(!window.Top()->close());
+        QVERIFY(!window.Main()->close());
+        QSettings settings(MainWindowFixture::UserIni(), QSettings::IniFormat);
+        for (const QString& key : PanelsButtonKeys + QStringList{"MainWindow/State", "MainWindow/PanelState"})
+            QVERIFY2(!settings.contains(key), qPrintable(key));
+        document->Unlock();
+    }
+
+    void firstStartShowsThePanels()
+    {
+        MainWindowFixture::Window window;
+        window.Main()->RestoreWindowState();
+        QCOMPARE(window.Main()->GetPanelState(), 63u);
+        QVERIFY(PanelsDock(window, "pToolBoxWidget")->isVisible());
+        QVERIFY(PanelsDock(window, "m_pLayersWidget")->isVisible());
+        QVERIFY(PanelsDock(window, "m_pStylePanel")->isVisible());
+        QVERIFY(KLMainToolBarManager::Instance()->isVisible());
+        // No tool gives the tool property panel content.
+        QVERIFY(!PanelsDock(window, "pToolWidgetManager")->isVisible());
+    }
+
+    void hiddenPanelSurvivesARestart()
+    {
+        {
+            MainWindowFixture::Window window;
+            window.Main()->RestoreWindowState();
+            QAction* layers = LayersWidget::GetInstance()->GetVisibilityAction();
+            layers->trigger();
+            QVERIFY(!PanelsDock(window, "m_pLayersWidget")->isVisible());
+            QCOMPARE(window.Main()->GetPanelState(), 63u & ~0x04u);
+            QVERIFY(window.Top()->close());
+        }
+        QSettings settings(MainWindowFixture::UserIni(), QSettings::IniFormat);
+        QCOMPARE(settings.value("MainWindow/PanelState").toUInt(), 59u);
+        MainWindowFixture::Window reopened;
+        reopened.Main()->RestoreWindowState();
+        QVERIFY(!PanelsDock(reopened, "m_pLayersWidget")->isVisible());
+        QVERIFY(PanelsDock(reopened, "pToolBoxWidget")->isVisible());
+    }
+
+    void tabHiddenPanelsReturn()
+    {
+        {
+            MainWindowFixture::Window window;
+            window.Main()->RestoreWindowState();
+            PanelsToggle(window, QKeySequence(Qt::Key_Tab))->trigger();
+            QVERIFY(!PanelsDock(window, "pToolBoxWidget")->isVisible());
+            QVERIFY(!PanelsDock(window, "m_pLayersWidget")->isVisible());
+            QVERIFY(!KLMainToolBarManager::Instance()->isVisible());
+            QCOMPARE(window.Main()->GetPanelState(), 63u);
+            QVERIFY(window.Top()->close());
+        }
+        MainWindowFixture::Window reopened;
+        reopened.Main()->RestoreWindowState();
+        QVERIFY(PanelsDock(reopened, "pToolBoxWidget")->isVisible());
+        QVERIFY(PanelsDock(reopened, "m_pLayersWidget")->isVisible());
+        QVERIFY(KLMainToolBarManager::Instance()->isVisible());
+    }
+
+    void tabAndShiftTab_data()
+    {
+        QTest::addColumn<bool>("tab");
+        QTest::newRow("Tab") << true;
+        QTest::newRow("Shift+Tab") << false;
+    }
+
+    void tabAndShiftTab()
+    {
+        QFETCH(bool, tab);
+        MainWindowFixture::Window window;
+        window.Main()->RestoreWindowState();
+        QAction* toggle = PanelsToggle(window, tab ? QKeySequence(Qt::Key_Tab) : QKeySequence(Qt::SHIFT + Qt::Key_Tab));
+        QDockWidget* toolBox = PanelsDock(window, "pToolBoxWidget");
+        QDockWidget* layers = PanelsDock(window, "m_pLayersWidget");
+        // Restoring checks both toggles: the first press hides.
+        QVERIFY(toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(!layers->isVisible());
+        QCOMPARE(toolBox->isVisible(), !tab);
+        toggle->trigger();
+        QVERIFY(layers->isVisible());
+        QVERIFY(toolBox->isVisible());
+    }
+
+    void stateWrittenOnce()
+    {
+        MainWindowFixture::Window window;
+        window.Main()->RestoreWindowState();
+        QVERIFY(window.Top()->close());
+        QSettings(MainWindowFixture::UserIni(), QSettings::IniFormat).setValue("MainWindow/PanelState", 7);
+        window.Top()->show();
+        QVERIFY(window.Main()->close());
+        QCOMPARE(QSettings(MainWindowFixture::UserIni(), QSettings::IniFormat).value("MainWindow/PanelState").toUInt(), 7u);
+        QVERIFY(!QSettings(MainWindowFixture::UserIni(), QSettings::IniFormat).contains("MainWindow/ShowAllState"));
+    }
+
+    void garbledStateKeepsTheDefaultLayout()
+    {
+        {
+            QSettings settings(MainWindowFixture::UserIni(), QSettings::IniFormat);
+            settings.setValue("MainWindow/State", QByteArray("\x00\x01garbled layout", 16));
+            settings.setValue("MainWindow/PanelState", "not a number");
+        }
+        MainWindowFixture::Window window;
+        window.Main()->RestoreWindowState();
+        QCOMPARE(window.Main()->dockWidgetArea(PanelsDock(window, "m_pLayersWidget")), Qt::RightDockWidgetArea);
+        QCOMPARE(window.Main()->dockWidgetArea(PanelsDock(window, "pToolBoxWidget")), Qt::LeftDockWidgetArea);
+    }
+};
+
+VARNEX_TEST_MAIN(TestMainWindowPanels)
+#include "tst_mainwindowpanels.moc"
