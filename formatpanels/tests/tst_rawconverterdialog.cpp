@@ -488,6 +488,18 @@ private slots:
         QCOMPARE(processor->Settings().m_brightness, 2.0);
     }
 
+    // Return presses "Open ", which accepts; "Don't open" rejects.
+    void buttons()
+    {
+        const auto processor = ConverterProcessor();
+        VNRAWConverterDialog dialog(*processor, nullptr);
+        QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Return); });
+        QCOMPARE(dialog.Exec(), 1);
+        QTimer::singleShot(0, &dialog, [&dialog] { ConverterControl<QPushButton>(dialog, "m_pCancel")->click(); });
+        QCOMPARE(dialog.Exec(), 0);
+        QCOMPARE(processor->m_developments, 1);
+    }
+
     // Status 64 rejects the dialog; another error keeps the preview.
     void failedDevelopments()
     {
