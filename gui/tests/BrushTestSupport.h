@@ -126,6 +126,7 @@ public:
 };
 
 Q_DECLARE_METATYPE(IBrush*)
+Q_DECLARE_METATYPE(const IBrush*)
 
 namespace BrushTestSupport
 {
