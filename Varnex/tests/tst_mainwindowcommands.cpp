@@ -1,0 +1,233 @@
+// The main window's commands that open files and dialogs: help, About, New
+// file, the start-up information, and the colour mode of the layers panel.
+
+#include "MainWindowFixture.h"
+
+#include "KLColorControl.h"
+#include "KLDialog.h"
+#include "KLDistributor.h"
+#include "KLDocumentModel.h"
+#include "KLNewFileDialog.h"
+#include "VNDocumentView.h"
+#include "VNDocumentWidget.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QDesktopServices>
+
+namespace
+{
+// Records the links handed to the desktop while it lives.
+class CommandsLinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    CommandsLinkRecorder()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
+    }
+    ~CommandsLinkRecorder() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    QList<QUrl> links;
+
+public slots:
+    void Open(const QUrl& url) { links << url; }
+};
+
+// A file below the resource folder for the time of one test.
+class CommandsResourceFile
+{
+public:
+    CommandsResourceFile(const QString& relative, const QByteArray& bytes)
+        : m_path(VNApplication::GetResourcePath() + QLatin1Char('/') + relative)
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+    ~CommandsResourceFile() { QFile::remove(m_path); }
+    QString Path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+QString CommandsLanguage()
+{
+    return VNApplication::GetInstance()->GetLanguage();
+}
+} // namespace
+
+class TestMainWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { MainWindowFixture::ClearUserSettings(); }
+
+    void helpFoundOrMissing()
+    {
+        MainWindowFixture::Window window;
+        CommandsLinkRecorder recorder;
+        window.Entry("&Help", "Help")->trigger();
+        QVERIFY(recorder.links.isEmpty());
+        CommandsResourceFile help(QStringLiteral("help/%1.lproj/help.pdf").arg(CommandsLanguage()), "%PDF-1.4");
+        window.Entry("&Help", "Help")->trigger();
+        QCOMPARE(recorder.links.size(), 1);
+        QCOMPARE(recorder.links.first().toLocalFile(), QDir::cleanPath(help.Path()));
+        // A help request to the window opens it as well.
+        QEvent request(QEvent::HelpRequest);
+        window.Main()->eventFilter(window.Main(), &request);
+        QCOMPARE(recorder.links.size(), 2);
+    }
+
+    void about_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("closed") << 0 << 1;
+        QTest::newRow("licence") << 11 << 2;
+        QTest::newRow("legal notices") << 12 << 2;
+    }
+
+    void about()
+    {
+        QFETCH(int, result);
+        QFETCH(int, dialogs);
+        MainWindowFixture::Window window;
+        CommandsLinkRecorder recorder;
+        bool first = true;
+        QStringList classes;
+        MainWindowFixture::ModalAnswerer answerer([&](QWidget* modal) {
+            classes << QString::fromLatin1(modal->metaObject()->className());
+            KLDialog* dialog = qobject_cast<KLDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->Done(first ? result : 0);
+            first = false;
+        });
+        window.Entry("&Help", "A&bout")->trigger();
+        QCOMPARE(answerer.Count(), dialogs);
+        QCOMPARE(classes.first(), QStringLiteral("AboutDlg"));
+        if (result == 11)
+            QCOMPARE(classes.last(), QStringLiteral("KLLicenseDlg"));
+        if (result == 12)
+            QCOMPARE(classes.last(), QStringLiteral("KLLegalNoticesDlg"));
+        // No link was chosen: nothing is opened.
+        QVERIFY(recorder.links.isEmpty());
+    }
+
+    void newFileFromTheDialog()
+    {
+        MainWindowFixture::Window window;
+        QString presetName;
+        int width = 0;
+        int height = 0;
+        int resolution = 0;
+        QColor colour;
+        MainWindowFixture::ModalAnswerer answerer([&](QWidget* modal) {
+            KLNewFileDialog* dialog = qobject_cast<KLNewFileDialog*>(modal);
+            QVERIFY(dialog);
+            presetName = dialog->GetName();
+            width = dialog->GetWidthInPixels();
+            height = dialog->GetHeightInPixels();
+            resolution = dialog->GetResolution();
+            colour = dialog->GetBackgroundColor();
+            dialog->Done(1);
+        });
+        window.Entry("&File", "New file")->trigger();
+        QCOMPARE(answerer.Count(), 1);
+        QCOMPARE(presetName, QStringLiteral("Untitled-1"));
+        KLDocumentInterface* document = window.Main()->GetCurrentDocument();
+        QVERIFY(document);
+        QCOMPARE(document->GetDocumentName(), presetName);
+        QCOMPARE(document->GetSize(), QSize(width, height));
+        QCOMPARE(document->GetDPI(), resolution);
+        QCOMPARE(document->GetLayersCount(), 2u);
+        QCOMPARE(document->GetLayerName(1), QStringLiteral("Background layer"));
+        QCOMPARE(document->GetDocumentState(), 0);
+        const QImage pixels = document->GetLayerQImage(1, QRect(0, 0, 1, 1));
+        QCOMPARE(pixels.pixel(0, 0), colour.rgba());
+    }
+
+    void newFileCancelled()
+    {
+        MainWindowFixture::Window window;
+        MainWindowFixture::ModalAnswerer answerer([](QWidget* modal) { qobject_cast<KLDialog*>(modal)->Done(0); });
+        const int before = KLDocumentFactory::Instance()->CreatedDocuments().size();
+        window.Entry("&File", "New file")->trigger();
+        QCOMPARE(answerer.Count(), 1);
+        QVERIFY(!window.Main()->GetCurrentDocument());
+        QCOMPARE(KLDocumentFactory::Instance()->CreatedDocuments().size(), before);
+    }
+
+    // The start-up timer stops before its dialog: a dialog held open for 2.5 s
+    // is shown once, not once a second.
+    void startupInformationOnce()
+    {
+        CommandsResourceFile strings(QStringLiteral("Distributor/default/strings.ini"), "notifyonstart=1\n");
+        LoadDistributorStrings();
+        QCOMPARE(GetDistributorValue(4).toInt(), 1);
+        {
+            MainWindowFixture::Window window;
+            bool closed = false;
+            MainWindowFixture::ModalAnswerer answerer([&](QWidget* modal) {
+                QCOMPARE(QString::fromLatin1(modal->metaObject()->className()), QStringLiteral("KLInfoDlg"));
+                QTimer::singleShot(2500, modal, [modal, &closed]() {
+                    qobject_cast<KLDialog*>(modal)->Done(0);
+                    closed = true;
+                });
+            });
+            window.Main()->StartStartupTimer();
+            QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+            // Well past the next ticks of a timer that would still run.
+            QTest::qWait(1500);
+            QCOMPARE(answerer.Count(), 1);
+        }
+        QFile::remove(strings.Path());
+        LoadDistributorStrings();
+    }
+
+    void startupTimerWithoutNotice()
+    {
+        CommandsResourceFile strings(QStringLiteral("Distributor/default/strings.ini"), "notifyonstart=0\n");
+        LoadDistributorStrings();
+        {
+            MainWindowFixture::Window window;
+            MainWindowFixture::ModalAnswerer answerer([](QWidget* modal) { qobject_cast<KLDialog*>(modal)->Done(0); });
+            window.Main()->StartStartupTimer();
+            QTest::qWait(1300);
+            QCOMPARE(answerer.Count(), 0);
+        }
+        QFile::remove(strings.Path());
+        LoadDistributorStrings();
+    }
+
+    void layerFocusSwitchesTheColourMode()
+    {
+        MainWindowFixture::Window window;
+        KLColorControl* control = window.Main()->findChild<KLColorControl*>();
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "LayerFocusChanged", Q_ARG(bool, false)));
+        QCOMPARE(control->GetMode(), 1);
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "LayerFocusChanged", Q_ARG(bool, true)));
+        QCOMPARE(control->GetMode(), 0);
+    }
+
+    void resetColours()
+    {
+        MainWindowFixture::Window window;
+        VNApplication::SetBackground(Qt::red);
+        VNApplication::SetForeground(Qt::green);
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnResetGlobalColors"));
+        QCOMPARE(VNApplication::GetBackground(), QColor(Qt::white));
+        QCOMPARE(VNApplication::GetForeground(), QColor(Qt::black));
+        KLColorControl* control = window.Main()->findChild<KLColorControl*>();
+        QCOMPARE(control->GetBackground(), QColor(Qt::white));
+    }
+};
+
+VARNEX_TEST_MAIN(TestMainWindowCommands)
+#include "tst_mainwindowcommands.moc"
