@@ -105,7 +105,9 @@ QString KLInfoDlg::GetLink() const
 
 bool KLInfoDlg::IsShowOnStartup()
 {
-    return VNApplication::GetUserValue(InfoShowKey, true).toBool();
+    // A value stored without content counts as missing.
+    const QVariant value = VNApplication::GetUserValue(InfoShowKey);
+    return value.isValid() ? value.toBool() : true;
 }
 
 void KLInfoDlg::LoadShowOnStartup()

@@ -413,6 +413,16 @@ KLNewFileDialog::KLNewFileDialog(QWidget* parent)
 
 KLNewFileDialog::~KLNewFileDialog()
 {
+    // Hiding and destroying the fields still emits their signals (a focused
+    // field ends its editing): none may reach this half-destroyed dialog.
+    for (QObject* child : findChildren<QObject*>())
+    {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
+    disconnect(this, nullptr, this, nullptr);
+    if (d->timerId != -1)
+        killTimer(d->timerId);
     SaveUserTemplates(d->templates, NewFileUserPath(QStringLiteral("templates_user.ini")));
     delete d;
 }
