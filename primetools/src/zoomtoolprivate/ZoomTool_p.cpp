@@ -12,6 +12,8 @@
 #include "VNIconHelper.h"
 #include "VNToolBarManager.h"
 #include "VNToolWidgetManager.h"
+#include "ui_ZoomToolBar.h"
+#include "ui_ZoomToolWidget.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
@@ -118,32 +120,38 @@ int ZoomToolPrivate::GetToolButtonPosition()
 void ZoomToolPrivate::CreateToolBar()
 {
     m_toolBar = new QWidget;
-    m_bar.setupUi(m_toolBar);
+    m_bar.reset(new Ui::ZoomToolBar);
+    m_bar->setupUi(m_toolBar);
     m_toolBar->setWindowTitle(tr("Zoom toolbar"));
     // The resize flag is passed on to every zoom, which does not act on it.
-    m_bar.m_pResizeWindowChb->hide();
-    m_bar.m_pResizeWindowChb->setChecked(false);
-    connect(m_bar.m_pZoomInBtn, &QToolButton::toggled, this, &ZoomToolPrivate::ZoomIn);
-    connect(m_bar.m_pZoomOutBtn, &QToolButton::toggled, this, &ZoomToolPrivate::ZoomOut);
-    connect(m_bar.m_pActualBtn, &QToolButton::clicked, this, &ZoomToolPrivate::ActualPixels);
-    connect(m_bar.m_pFitScreenBtn, &QToolButton::clicked, this, &ZoomToolPrivate::FitScreen);
+    m_bar->m_pResizeWindowChb->hide();
+    m_bar->m_pResizeWindowChb->setChecked(false);
+    connect(m_bar->m_pZoomInBtn, &QToolButton::toggled, this, &ZoomToolPrivate::ZoomIn);
+    connect(m_bar->m_pZoomOutBtn, &QToolButton::toggled, this, &ZoomToolPrivate::ZoomOut);
+    connect(m_bar->m_pActualBtn, &QToolButton::clicked, this, &ZoomToolPrivate::ActualPixels);
+    connect(m_bar->m_pFitScreenBtn, &QToolButton::clicked, this, &ZoomToolPrivate::FitScreen);
     VNToolBarManager::Add(m_toolBar, m_toolBar->windowTitle());
 }
 
 void ZoomToolPrivate::CreateToolWidget()
 {
     m_toolWidget = new QWidget;
-    m_widget.setupUi(m_toolWidget);
-    m_camera = new CameraView(m_widget.m_pWorkAreaWidget);
+    m_widget.reset(new Ui::ZoomToolWidget);
+    m_widget->setupUi(m_toolWidget);
+    m_camera = new CameraView(m_widget->m_pWorkAreaWidget);
     m_camera->SetScaleFactorRange(1, 32);
     m_camera->SetScaleFactor(2);
-    m_widget.m_pWorkAreaLayout->addWidget(m_camera);
-    m_widget.m_pZoomSldr->setValue(2);
-    for (QWidget* child : m_toolWidget->findChildren<QWidget*>())
+    m_widget->m_pWorkAreaLayout->addWidget(m_camera);
+    m_widget->m_pZoomSldr->setValue(2);
+    for (QWidget* child : {static_cast<QWidget*>(m_widget->m_pZoomLbl), static_cast<QWidget*>(m_widget->m_pZoomSldr),
+                           static_cast<QWidget*>(m_widget->m_pZoomSpn), static_cast<QWidget*>(m_widget->m_pGridTypeLbl),
+                           static_cast<QWidget*>(m_widget->m_pGridTypeCmb),
+                           static_cast<QWidget*>(m_widget->m_pCameraPreviewLine), m_widget->m_pWorkAreaWidget,
+                           static_cast<QWidget*>(m_camera)})
         child->setVisible(true);
-    connect(m_widget.m_pZoomSldr, &QSlider::valueChanged, this, &ZoomToolPrivate::SetScale);
+    connect(m_widget->m_pZoomSldr, &QSlider::valueChanged, this, &ZoomToolPrivate::SetScale);
     connect(m_camera, &CameraView::ScaleChanged, this, &ZoomToolPrivate::ScaleFactorChanged);
-    connect(m_widget.m_pGridTypeCmb, qOverload<int>(&QComboBox::currentIndexChanged), this,
+    connect(m_widget->m_pGridTypeCmb, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ZoomToolPrivate::GridTypeChanged);
     m_toolWidget->setWindowTitle(tr("Zoom tool"));
     VNToolWidgetManager::Add(m_toolWidget, m_toolWidget->windowTitle());
@@ -265,8 +273,8 @@ void ZoomToolPrivate::SetScale(int scale)
 
 void ZoomToolPrivate::ScaleFactorChanged(qreal scale)
 {
-    if (m_widget.m_pZoomSldr)
-        m_widget.m_pZoomSldr->setValue(int(scale));
+    if (m_toolWidget)
+        m_widget->m_pZoomSldr->setValue(int(scale));
 }
 
 void ZoomToolPrivate::ZoomIn(bool checked)
@@ -295,8 +303,8 @@ void ZoomToolPrivate::EnableFitOptions(bool enable)
 {
     if (!m_toolBar)
         return;
-    m_bar.m_pActualBtn->setEnabled(enable);
-    m_bar.m_pFitScreenBtn->setEnabled(enable);
+    m_bar->m_pActualBtn->setEnabled(enable);
+    m_bar->m_pFitScreenBtn->setEnabled(enable);
 }
 
 void ZoomToolPrivate::ZoomInAction()
@@ -380,7 +388,7 @@ void ZoomToolPrivate::GridTypeChanged(int index)
 
 bool ZoomToolPrivate::ResizeWindow() const
 {
-    return m_toolBar && m_bar.m_pResizeWindowChb->isChecked();
+    return m_toolBar && m_bar->m_pResizeWindowChb->isChecked();
 }
 
 void ZoomToolPrivate::ZoomAt(const QPointF& scenePoint, double factor)
@@ -434,10 +442,10 @@ void ZoomToolPrivate::FlipMode()
 {
     if (!m_toolBar)
         return;
-    if (m_bar.m_pZoomInBtn->isChecked())
-        m_bar.m_pZoomOutBtn->setChecked(true);
+    if (m_bar->m_pZoomInBtn->isChecked())
+        m_bar->m_pZoomOutBtn->setChecked(true);
     else
-        m_bar.m_pZoomInBtn->setChecked(true);
+        m_bar->m_pZoomInBtn->setChecked(true);
 }
 
 void ZoomToolPrivate::EndDrag()
@@ -455,7 +463,7 @@ void ZoomToolPrivate::MousePressEvent(QGraphicsSceneMouseEvent* event)
     // Zooming works while another party holds the document lock.
     LockDocument();
     IDocumentView* handle = GetDocumentView();
-    if (!m_toolBar || !m_bar.m_pZoomInBtn->isChecked() || !handle)
+    if (!m_toolBar || !m_bar->m_pZoomInBtn->isChecked() || !handle)
         return;
     m_pressPoint = ClampToDocument(event->scenePos());
     if (!m_band)
@@ -489,11 +497,11 @@ void ZoomToolPrivate::MouseReleaseEvent(QGraphicsSceneMouseEvent* event)
         m_band->deleteLater();
         m_band = nullptr;
     }
-    else if (m_toolBar && m_bar.m_pZoomInBtn->isChecked())
+    else if (m_toolBar && m_bar->m_pZoomInBtn->isChecked())
     {
         ZoomAt(event->scenePos(), 2.0);
     }
-    else if (m_toolBar && m_bar.m_pZoomOutBtn->isChecked())
+    else if (m_toolBar && m_bar->m_pZoomOutBtn->isChecked())
     {
         ZoomAt(event->scenePos(), 0.5);
     }

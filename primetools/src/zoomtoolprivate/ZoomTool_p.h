@@ -9,10 +9,16 @@
 // document lock without zooming.
 
 #include "KLViewToolBase.h"
-#include "ui_ZoomToolBar.h"
-#include "ui_ZoomToolWidget.h"
 
 #include <QtCore/QPointer>
+
+#include <memory>
+
+namespace Ui
+{
+class ZoomToolBar;
+class ZoomToolWidget;
+} // namespace Ui
 
 class CameraView;
 class KeloAppKeyHook;
@@ -95,8 +101,8 @@ private:
     QPointer<QWidget> m_toolWidget;
     QPointer<OToolBoxButton> m_toolButton;
     QPointer<QWidget> m_toolBar;
-    Ui::ZoomToolBar m_bar {};
-    Ui::ZoomToolWidget m_widget {};
+    std::unique_ptr<Ui::ZoomToolBar> m_bar;
+    std::unique_ptr<Ui::ZoomToolWidget> m_widget;
     QPointer<CameraView> m_camera;
     QPointF m_pressPoint;
     QPointer<QRubberBand> m_band;
