@@ -2,6 +2,7 @@
 
 #include "KLAdjustmentConstants.h"
 #include "KLAdjustmentJob.h"
+#include "KLAdjustmentToneTable.h"
 #include "KLBrightnessContrastWidget.h"
 #include "KLToneTransformations.h"
 #include "VNMenuManager.h"
@@ -17,12 +18,17 @@ constexpr int BrightnessContrastMenuPosition = 7;
 constexpr int BrightnessContrastFlags = Adjustment::FlagDialog | Adjustment::FlagAdjustmentLayer | Adjustment::FlagStyle;
 using BrightnessContrastParams = KLBrightnessContrastWidget::Params;
 
+// The transformation computes in doubles per pixel; its table gives the same
+// bytes for a lookup per channel.
+using BrightnessContrastTable = KLAdjustmentToneTable<KLBrightnessContrastTransformation>;
+
 template <class T>
 VNAdjustmentJob* MakeBrightnessContrastJob(const BrightnessContrastParams& params, T* image, const QRect& rect)
 {
-    using Job = KLAdjustmentJobOf<T, KLBrightnessContrastTransformation>;
-    using Data = typename KLAdjustmentJobImplementation<T, KLBrightnessContrastTransformation>::Data;
-    return new Job(Data{image, rect, KLBrightnessContrastTransformation(params.brightness, params.contrast)});
+    using Job = KLAdjustmentJobOf<T, BrightnessContrastTable>;
+    using Data = typename KLAdjustmentJobImplementation<T, BrightnessContrastTable>::Data;
+    return new Job(Data{image, rect,
+                        BrightnessContrastTable(KLBrightnessContrastTransformation(params.brightness, params.contrast))});
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 // from the session.
 #include "AdjustmentsTestSupport.h"
 #include "KLAdjustmentJob.h"
+#include "KLAdjustmentToneTable.h"
 #include "KLBrightnessContrast.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -168,6 +169,34 @@ private slots:
         JobsRowsJob job(JobsRowsData{&picture, picture.rect(), KLBrightnessContrastTransformation(60, 0)});
         QCOMPARE(job.Run(), taken);
         QCOMPARE(picture == before, !taken);
+    }
+
+    // The table the jobs and previews use gives the transformation's bytes for
+    // every level of every channel, whatever the other channels and alpha hold.
+    void tableLevelByLevel()
+    {
+        for (int brightness = -127; brightness <= 127; brightness += 127 / 9)
+        {
+            for (int contrast = -127; contrast <= 127; contrast += 127 / 9)
+            {
+                const KLBrightnessContrastTransformation formula(brightness, contrast);
+                const KLAdjustmentToneTable<KLBrightnessContrastTransformation> table(formula);
+                for (quint32 level = 0; level < 256; ++level)
+                {
+                    const quint32 words[] = {level * 0x010101u | 0xFF000000u, level << 16 | 0x0000FF00u | 0x7F000000u,
+                                             level << 8 | 0x00FF0003u, level | 0x12340000u};
+                    for (quint32 word : words)
+                    {
+                        KLRGBA32i byTable(word);
+                        KLRGBA32i byFormula(word);
+                        table(byTable);
+                        formula(byFormula);
+                        if (byTable.argb != byFormula.argb)
+                            QFAIL(qPrintable(QStringLiteral("(%1, %2) at %3").arg(brightness).arg(contrast).arg(word, 8, 16)));
+                    }
+                }
+            }
+        }
     }
 
     void throughTheAdjustment()

@@ -1,7 +1,9 @@
 #include "KLBrightnessContrastWidget.h"
 
 #include "KLAdjustmentProcessingTemplate.h"
-#include "KLIterativeTransformations.h"
+#include "KLAdjustmentToneTable.h"
+#include "KLIterativeAdjustmentTransformation.h"
+#include "KLToneTransformations.h"
 #include "ui_BrightnessContrastParamWidget.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -91,9 +93,12 @@ void KLBrightnessContrastWidget::Disconnect()
 
 KLBrightnessContrastWidget::Image KLBrightnessContrastWidget::Process(BCData data)
 {
-    const KLIterativeBrightnessContrastTransformation transformation(data.brightness, data.contrast);
-    KLAdjustmentProcessingTemplate<KLIterativeBrightnessContrastTransformation> processing(
-        GetDataGuard(), GetNewData(), transformation);
+    // The transformation made into a table, level by level: the same bytes
+    // as computing it per pixel, for a lookup per channel.
+    using Table = KLAdjustmentToneTable<KLBrightnessContrastTransformation>;
+    using Iterative = KLIterativeAdjustmentTransformation<Table>;
+    const Iterative transformation(Table(KLBrightnessContrastTransformation(data.brightness, data.contrast)));
+    KLAdjustmentProcessingTemplate<Iterative> processing(GetDataGuard(), GetNewData(), transformation);
     connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLAdjustmentWidget::ProgressRangeChanged,
             Qt::QueuedConnection);
     connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLAdjustmentWidget::ProgressValueChanged,
