@@ -19,6 +19,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 
 #include <functional>
 
@@ -175,6 +176,27 @@ private slots:
         QCOMPARE(reader.GetLastError(), 1);
         QCOMPARE(image.GetSize(), QSize(32, 24));
         QCOMPARE(reader.GetSettings(), VNRAWSettingsRecord().Serialize());
+    }
+
+    // A development of the dialog that runs out of memory rejects it, and
+    // the read ends with 64 rather than as cancelled.
+    void dialogDevelopmentOutOfMemory()
+    {
+        const QString path = m_files.Write(QStringLiteral("memory.dng"));
+        FakeRAWProcessor* processor = nullptr;
+        RawFakeProcessors fakes([&](FakeRAWProcessor& made) { processor = &made; });
+        VNImageFilesRAWReader reader;
+        RawDialogAnswerer answerer(QStringLiteral("m_pReset"), [&] {
+            processor->m_developStatus = 64;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (QSpinBox* brightness = widget->findChild<QSpinBox*>(QStringLiteral("m_pBrightness")))
+                    brightness->setValue(10);
+        });
+        const VNImageFilesRAWReader::Image image = reader.Read(path, true, nullptr);
+        QCOMPARE(answerer.Answered(), 1);
+        QCOMPARE(reader.GetLastError(), 64);
+        // As after a reject, the half-size picture of the dialog.
+        QCOMPARE(image.GetSize(), QSize(150, 101));
     }
 
     // A file that does not develop shows no dialog.
