@@ -169,11 +169,15 @@ void MainWindow::CompleteConstruction()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Every event of the application passes here: only three kinds matter.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Close && type != QEvent::HelpRequest && type != QEvent::ShortcutOverride)
+        return false;
     if (!d->m_closingAll)
     {
         if (KLMdiSubWindow* subWindow = qobject_cast<KLMdiSubWindow*>(watched))
         {
-            if (event->type() != QEvent::Close)
+            if (type != QEvent::Close)
                 return false;
             QWidget* content = subWindow->GetWidget();
             bool mayClose = true;
@@ -187,7 +191,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::Close && watched == this)
+    if (type == QEvent::Close && watched == this)
     {
         if (!CloseAllWithPrompts())
         {
@@ -197,9 +201,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched != this)
         return false;
-    if (event->type() == QEvent::HelpRequest)
+    if (type == QEvent::HelpRequest)
         showHelp();
-    if (event->type() == QEvent::ShortcutOverride)
+    if (type == QEvent::ShortcutOverride)
     {
         QKeyEvent* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta) && key->modifiers() == Qt::AltModifier)
