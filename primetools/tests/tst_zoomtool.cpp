@@ -214,7 +214,8 @@ private slots:
         if (to != from)
         {
             const QPoint now = bench.View()->mapFromScene(scenePoint);
-            QVERIFY2((now - at).manhattanLength() <= 2, qPrintable(QStringLiteral("%1 %2").arg(now.x()).arg(now.y())));
+            QVERIFY2(qAbs(now.x() - at.x()) <= 1 && qAbs(now.y() - at.y()) <= 1,
+                     qPrintable(QStringLiteral("%1 %2").arg(now.x()).arg(now.y())));
         }
     }
 
@@ -249,7 +250,8 @@ private slots:
         if (from.x() == to.x() || from.y() == to.y())
         {
             // Zoomed in at the press point, which stays where it was.
-            QVERIFY((bench.View()->mapFromScene(press) - from).manhattanLength() <= 2);
+            const QPoint now = bench.View()->mapFromScene(press);
+            QVERIFY(qAbs(now.x() - from.x()) <= 1 && qAbs(now.y() - from.y()) <= 1);
         }
         else
         {

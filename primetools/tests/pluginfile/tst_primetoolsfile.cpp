@@ -13,8 +13,8 @@ namespace
 {
 QString PrimeToolsFile()
 {
-    // The build tree keeps test programs in tests/ and plug-ins in bin/plugins/.
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/plugins/primetools.so"));
+    // This program lives in bin/, the plug-ins in bin/plugins/.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/plugins/primetools.so"));
 }
 } // namespace
 
@@ -54,11 +54,13 @@ private slots:
         delete again;
     }
 
+    // Through "plugins.ini" of the resource folder, the tool files only.
     void loaderBuildsTheEighteenTools()
     {
         const QString file = PrimeToolsFile();
         QVERIFY2(QFileInfo::exists(file), qPrintable(file));
-        VNApplication::LoadPlugin(file);
+        QVERIFY(QFileInfo::exists(VNApplication::GetResourcePath() + QStringLiteral("/plugins.ini")));
+        VNApplication::LoadPlugins(VNApplication::LoadTools);
         QCOMPARE(VNApplication::GetErrorInfo(file), QStringLiteral("Plugin OK."));
         QPluginLoader loader(file);
         auto* container = static_cast<VNIPluginContainer*>(loader.instance()->qt_metacast(VNIPluginContainer_iid));
@@ -67,8 +69,8 @@ private slots:
         QCOMPARE(plugins.size(), 18);
         QCOMPARE(plugins.first()->GetName(), QStringLiteral("Fillcan"));
         QCOMPARE(plugins.last()->GetUID(), QStringLiteral("{B0000000-0000-0000-0000-000000000027}"));
-        VNApplication::UnloadPlugin(file);
-        QVERIFY(container->GetPlugins().isEmpty() || !loader.isLoaded());
+        VNApplication::UnloadPlugins();
+        QVERIFY(container->GetPlugins().isEmpty());
     }
 };
 
