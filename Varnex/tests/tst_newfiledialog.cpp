@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QLocale>
 #include <QtCore/QSettings>
 #include <QtGui/QClipboard>
 #include <QtGui/QImage>
@@ -113,11 +114,15 @@ class tst_newfiledialog : public QObject
 {
     Q_OBJECT
 private slots:
+    // Decimal texts keep the point whatever the locale.
     void initTestCase()
     {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QVERIFY(!VNApplication::GetUserDataFolder().isEmpty());
         QVERIFY(QDir().mkpath(VNApplication::GetUserDataFolder()));
     }
+
+    void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void init()
     {
