@@ -475,20 +475,21 @@ private slots:
         QTest::addColumn<bool>("alternate");
         QTest::addColumn<bool>("checked");
         QTest::addColumn<int>("face");
-        QTest::addColumn<QList<int>>("disabled");
+        // The disabled items, as digits.
+        QTest::addColumn<QString>("disabled");
         QTest::addColumn<int>("presses");
         QTest::addColumn<int>("newFace");
         QTest::addColumn<int>("activations");
-        const QList<int> none;
+        const QString none;
         QTest::newRow("inactive tool: only activated") << false << false << 0 << none << 1 << 0 << 1;
         QTest::newRow("next mode") << false << true << 0 << none << 1 << 1 << 0;
         QTest::newRow("two presses") << false << true << 0 << none << 2 << 2 << 0;
         QTest::newRow("wraps to the first") << false << true << 2 << none << 1 << 0 << 0;
-        QTest::newRow("disabled skipped") << false << true << 0 << QList<int>{1} << 1 << 2 << 0;
-        QTest::newRow("disabled skipped with wrap") << false << true << 1 << QList<int>{2} << 1 << 0 << 0;
-        QTest::newRow("only the face enabled: stays") << false << true << 0 << QList<int>{1, 2} << 1 << 0 << 0;
-        QTest::newRow("none enabled: the next one") << false << true << 0 << QList<int>{0, 1, 2} << 1 << 1 << 0;
-        QTest::newRow("alternate cycle key") << true << true << 0 << QList<int>{1} << 1 << 2 << 0;
+        QTest::newRow("disabled skipped") << false << true << 0 << QStringLiteral("1") << 1 << 2 << 0;
+        QTest::newRow("disabled skipped with wrap") << false << true << 1 << QStringLiteral("2") << 1 << 0 << 0;
+        QTest::newRow("only the face enabled: stays") << false << true << 0 << QStringLiteral("12") << 1 << 0 << 0;
+        QTest::newRow("none enabled: the next one") << false << true << 0 << QStringLiteral("012") << 1 << 1 << 0;
+        QTest::newRow("alternate cycle key") << true << true << 0 << QStringLiteral("1") << 1 << 2 << 0;
         QTest::newRow("alternate on an inactive tool") << true << false << 0 << none << 1 << 0 << 1;
     }
 
@@ -497,7 +498,7 @@ private slots:
         QFETCH(bool, alternate);
         QFETCH(bool, checked);
         QFETCH(int, face);
-        QFETCH(QList<int>, disabled);
+        QFETCH(QString, disabled);
         QFETCH(int, presses);
         QFETCH(int, newFace);
         QFETCH(int, activations);
@@ -507,8 +508,8 @@ private slots:
         const QList<QAction*> items = menu->actions();
         items.at(face)->setChecked(true);
         button->setDefaultAction(items.at(face));
-        for (int i : disabled)
-            items.at(i)->setEnabled(false);
+        for (QChar digit : disabled)
+            items.at(digit.digitValue())->setEnabled(false);
         button->setChecked(checked);
         if (alternate)
             button->SetAlternateCycleShortcut(QKeySequence(Qt::Key_C));
@@ -520,7 +521,7 @@ private slots:
 
         // A disabled face disables the button and with it its keys: the
         // cycle is then asked for directly.
-        const bool keysReach = !disabled.contains(face);
+        const bool keysReach = !disabled.contains(QString::number(face));
         for (int i = 0; i < presses; ++i)
         {
             if (keysReach)
