@@ -174,11 +174,12 @@ void ZoomToolPrivate::CreateToolButton()
 
 QCursor ZoomToolPrivate::GetToolCursor()
 {
-    const QPixmap picture = QPixmap(QStringLiteral("theme:zoom-cursor.png"))
-                                .scaled(kZoomCursorSize, kZoomCursorSize, Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
-    if (picture.isNull())
+    const QPixmap file(QStringLiteral("theme:zoom-cursor.png"));
+    // Without the theme's picture the cross stands in.
+    if (file.isNull())
         return QCursor(Qt::CrossCursor);
+    const QPixmap picture =
+        file.scaled(kZoomCursorSize, kZoomCursorSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return QCursor(picture, picture.width() / 2, picture.height() / 2);
 }
 
