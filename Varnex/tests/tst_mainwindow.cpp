@@ -291,6 +291,14 @@ private slots:
 
     void teardownKeepsContentsAndLogsInOrder()
     {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            const QString file = text.section(QStringLiteral("file=\""), 1).section(QLatin1Char('"'), 0, 0);
+            const QString what = text.section(QStringLiteral("\". "), 1);
+            if (what.startsWith(QLatin1String("Destroy")))
+                logged << file + QLatin1Char(' ') + what;
+        });
         QWidget* options = VNToolBarManager::GeneralContent();
         QWidget* properties = VNToolWidgetManager::GeneralContent();
         QVERIFY(options && properties);
@@ -306,6 +314,16 @@ private slots:
         QVERIFY(!options->isVisible());
         QVERIFY(!LayersWidget::GetInstance());
         QVERIFY(!OToolBoxWidget::GetInstance());
+        qInstallMessageHandler(previous);
+        // The window logs first and last; the parts it releases lie between.
+        QVERIFY(logged.size() >= 4);
+        QCOMPARE(logged.first(), QStringLiteral("src\\KLMainWindow Destroy"));
+        const int managerLine = logged.indexOf(QStringLiteral("src\\KLApplicationDocumentManager Destroyed"));
+        const int barLine = logged.indexOf(QStringLiteral("src\\KLMainToolBarManager Destroyed"));
+        const int windowLine = logged.indexOf(QStringLiteral("src\\KLMainWindow Destroyed"));
+        QVERIFY(managerLine > 0);
+        QVERIFY(barLine > 0);
+        QVERIFY(windowLine > managerLine && windowLine > barLine);
     }
 };
 

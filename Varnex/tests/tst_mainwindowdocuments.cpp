@@ -362,6 +362,45 @@ private slots:
         QCOMPARE(DocumentsList()->GetDocumentPointer(0), document);
     }
 
+    void minimizedEntryChosen()
+    {
+        MainWindowFixture::Window window;
+        KLDocumentInterface* first = window.MakeDocument(QSize(20, 20), QStringLiteral("a.png"));
+        KLDocumentInterface* second = window.MakeDocument(QSize(20, 20), QStringLiteral("b.png"));
+        QVERIFY(window.Main()->AddDocument(first, QString(), QByteArray()));
+        QVERIFY(window.Main()->AddDocument(second, QString(), QByteArray()));
+        KLMdiSubWindow* firstWindow = window.Main()->FindDocumentSubWindow(first);
+        window.Main()->FindDocumentSubWindow(second)->ShowNormal();
+        QCOMPARE(KLDocumentManager::GetDocumentArea()->GetState(), KLMdiAreaWidget::Normal);
+        firstWindow->ShowMinimized();
+        QVERIFY(firstWindow->IsMinimized());
+        DocumentsList()->SetCurrentIndex(DocumentsList()->IndexOf(first));
+        QCOMPARE(window.Main()->GetCurrentDocument(), first);
+        QVERIFY(!firstWindow->IsMinimized());
+    }
+
+    // Slots reached without their sender, or with indexes of no entry, do
+    // nothing.
+    void wrongSendersAndIndexes()
+    {
+        MainWindowFixture::Window window;
+        KLDocumentInterface* document = window.MakeDocument(QSize(20, 20), QStringLiteral("w.png"));
+        QVERIFY(window.Main()->AddDocument(document, QString(), QByteArray()));
+        const QString name = DocumentsList()->GetDocumentName(0);
+        const QString info = DocumentsList()->GetDocumentInfo(0);
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnDocumentNameChanged", Q_ARG(QString, QStringLiteral("z.jpg"))));
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnDocumentSizeChanged", Q_ARG(QSize, QSize(1, 1))));
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnDocumentStyleStateChanged", Q_ARG(bool, true)));
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnDocumentThumbnailChanged"));
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnBatchDocumentNameChanged", Q_ARG(QString, QStringLiteral("b"))));
+        for (int index : {-5, 1, 99})
+            QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnDocumentListIndexChanged", Q_ARG(int, index)));
+        QCOMPARE(DocumentsList()->GetItemCount(), 1);
+        QCOMPARE(DocumentsList()->GetDocumentName(0), name);
+        QCOMPARE(DocumentsList()->GetDocumentInfo(0), info);
+        QCOMPARE(window.Main()->GetCurrentDocument(), document);
+    }
+
     void managerRelaysOncePerActivation()
     {
         MainWindowFixture::Window window;
