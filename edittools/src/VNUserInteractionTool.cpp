@@ -27,39 +27,46 @@ VNUserInteractionTool::~VNUserInteractionTool()
     delete m_button;
 }
 
+namespace
+{
+bool IsToolSceneMouseEvent(QEvent::Type type)
+{
+    return type == QEvent::GraphicsSceneMouseMove || type == QEvent::GraphicsSceneMousePress ||
+           type == QEvent::GraphicsSceneMouseRelease || type == QEvent::GraphicsSceneMouseDoubleClick;
+}
+} // namespace
+
 bool VNUserInteractionTool::eventFilter(QObject* watched, QEvent* event)
 {
-    const bool panning = m_view && m_view->IsPanningAllowed() && m_view->IsPanningEnabled();
-    if (m_scene && watched == m_scene)
+    // Only the events that the tool turns into calls look at the view; the
+    // others may come from a view that is being destroyed.
+    const QEvent::Type type = event->type();
+    const bool sceneMouse = m_scene && watched == m_scene && IsToolSceneMouseEvent(type);
+    const bool viewHover =
+        m_view && watched == m_view && (type == QEvent::HoverEnter || type == QEvent::HoverLeave);
+    if (!sceneMouse && !viewHover)
+        return QObject::eventFilter(watched, event);
+    VNDocumentView* view = BoundView();
+    const bool panning = view && view->IsPanningAllowed() && view->IsPanningEnabled();
+    if (sceneMouse && !panning)
     {
-        if (!panning)
-        {
-            auto* mouse = static_cast<QGraphicsSceneMouseEvent*>(event);
-            switch (event->type())
-            {
-            case QEvent::GraphicsSceneMouseMove:
-                MouseMove(mouse->scenePos(), mouse->lastScenePos(), mouse->buttons());
-                break;
-            case QEvent::GraphicsSceneMousePress:
-                MousePress(mouse->scenePos(), mouse->button(), mouse->buttons());
-                break;
-            case QEvent::GraphicsSceneMouseRelease:
-                MouseRelease(mouse->scenePos(), mouse->button(), mouse->buttons());
-                break;
-            case QEvent::GraphicsSceneMouseDoubleClick:
-                MouseDoubleClick(mouse->scenePos(), mouse->button(), mouse->buttons());
-                break;
-            default:
-                break;
-            }
-        }
+        auto* mouse = static_cast<QGraphicsSceneMouseEvent*>(event);
+        if (type == QEvent::GraphicsSceneMouseMove)
+            MouseMove(mouse->scenePos(), mouse->lastScenePos(), mouse->buttons());
+        else if (type == QEvent::GraphicsSceneMousePress)
+            MousePress(mouse->scenePos(), mouse->button(), mouse->buttons());
+        else if (type == QEvent::GraphicsSceneMouseRelease)
+            MouseRelease(mouse->scenePos(), mouse->button(), mouse->buttons());
+        else
+            MouseDoubleClick(mouse->scenePos(), mouse->button(), mouse->buttons());
     }
-    else if (m_view && watched == m_view && !panning)
+    else if (viewHover && !panning && view)
     {
-        if (event->type() == QEvent::HoverEnter)
-            HoverEnter(m_view->mapToScene(static_cast<QHoverEvent*>(event)->pos()));
-        else if (event->type() == QEvent::HoverLeave)
-            HoverLeave(m_view->mapToScene(static_cast<QHoverEvent*>(event)->pos()));
+        const QPointF at = view->mapToScene(static_cast<QHoverEvent*>(event)->pos());
+        if (type == QEvent::HoverEnter)
+            HoverEnter(at);
+        else
+            HoverLeave(at);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -98,7 +105,7 @@ void VNUserInteractionTool::OnDocumentAttached(KLMdiSubWindow*)
 
 void VNUserInteractionTool::OnDocumentDetached(KLMdiSubWindow*)
 {
-    OnViewDetached(m_view);
+    OnViewDetached(BoundView());
     ForgetView();
 }
 
@@ -141,8 +148,8 @@ void VNUserInteractionTool::FinishOperation()
 
 void VNUserInteractionTool::UpdateCursor(const QPointF&)
 {
-    if (m_view)
-        m_view->SetOverrideCursor(QCursor());
+    if (VNDocumentView* view = BoundView())
+        view->SetOverrideCursor(QCursor());
 }
 
 void VNUserInteractionTool::AddToToolBox()
@@ -201,7 +208,12 @@ OToolBoxButton* VNUserInteractionTool::GetToolButton() const
 
 VNDocumentView* VNUserInteractionTool::GetView() const
 {
-    return m_view;
+    return BoundView();
+}
+
+VNDocumentView* VNUserInteractionTool::BoundView() const
+{
+    return static_cast<VNDocumentView*>(m_view.data());
 }
 
 void VNUserInteractionTool::OnActivated(bool activated)
@@ -245,11 +257,10 @@ void VNUserInteractionTool::UpdateBinding()
             m_scene = view->scene();
             if (m_scene)
                 m_scene->installEventFilter(this);
-            m_view->installEventFilter(this);
-            const QPointF under = m_view->mapToScene(m_view->mapFromGlobal(QCursor::pos()));
-            UpdateCursor(under);
+            view->installEventFilter(this);
+            UpdateCursor(view->mapToScene(view->mapFromGlobal(QCursor::pos())));
         }
-        OnViewAttached(m_view);
+        OnViewAttached(BoundView());
         KeloAppKeyHook* hook = KeloAppKeyHook::instance();
         if (hook && !m_keyPressed)
             m_keyPressed = connect(hook, &KeloAppKeyHook::KeyPressed, this, &VNUserInteractionTool::OnKeyPressed);
@@ -259,7 +270,7 @@ void VNUserInteractionTool::UpdateBinding()
         return;
     }
     OnViewBindingChanged(false);
-    OnViewDetached(m_view);
+    OnViewDetached(BoundView());
     ForgetView();
     disconnect(m_keyPressed);
     disconnect(m_keyReleased);

@@ -76,12 +76,15 @@ private:
     Q_DISABLE_COPY(VNUserInteractionTool)
     void UpdateBinding();
     void ForgetView();
+    VNDocumentView* BoundView() const;
 
     VNActivateAction* m_action = nullptr;
     // Once in the tool box the button is its child, and the box may go first.
     QPointer<OToolBoxButton> m_button;
     QPointer<QGraphicsScene> m_scene;
-    QPointer<VNDocumentView> m_view;
+    // Kept as a widget: the view still filters events while its QWidget part
+    // is destroyed, when it is a document view no more.
+    QPointer<QWidget> m_view;
     QMetaObject::Connection m_keyPressed;
     QMetaObject::Connection m_keyReleased;
 };
