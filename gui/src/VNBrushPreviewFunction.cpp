@@ -75,18 +75,13 @@ QRect VNBrushPreviewFunction::PaintDab(const IBrush* brush, QPointF centre, int 
         QPainter painter(&stroke);
         painter.drawImage(corner, tip);
     }
-    QImage patch(tip.size(), tip.format());
-    patch.fill(Qt::transparent);
-    {
-        QPainter painter(&patch);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(0, 0), base, area);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(QPoint(0, 0), stroke, area);
-    }
+    // The dab's rectangle of the target becomes the base with the stroke
+    // over it; the rest of the target stays as it is.
     QPainter painter(target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(corner, patch);
+    painter.drawImage(corner, base, area);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(corner, stroke, area);
     return QRect();
 }
 
