@@ -8,9 +8,11 @@
 #include "KeloAppKeyHook.h"
 #include "LayersPanelSupport.h"
 #include "LayersTestSupport.h"
+#include "PanelFixture.h"
 #include "VNAdjustmentWidget.h"
 
 #include <QtCore/QPointer>
+#include <QtWidgets/QCheckBox>
 #include <QtTest/QtTest>
 
 namespace
@@ -305,6 +307,56 @@ private slots:
         // The widget belongs to its session and outlives the panel.
         QVERIFY(widget);
         QVERIFY(!widget->parent());
+    }
+
+    void styleRow()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = PropertiesDocument(fixture);
+        if (!document->GetStyleProxy())
+            QSKIP("Factory documents carry no style.");
+        LayersPanel::Bound bound(document);
+        // The first opacity and blend reports raise the state as well.
+        QTRY_COMPARE(document->GetOpacity(1), 0.4);
+        QTRY_COMPARE(document->GetBlendingMode(1), 2u);
+        auto* enable = bound.Child<QCheckBox>("m_pStyleEnable");
+        QVERIFY(enable->isVisibleTo(&bound.panel));
+        QCOMPARE(enable->isChecked(), document->GetStyleState());
+        const bool was = document->GetStyleState();
+        const int state = document->GetDocumentState();
+        enable->setChecked(!was);
+        // The blending thread switches the style.
+        QTRY_COMPARE(document->GetStyleState(), !was);
+        QVERIFY(document->GetDocumentState() > state);
+        // While blocked, the check box changes nothing in the document.
+        bound.panel.OnBlockStylization(true);
+        QTRY_VERIFY(!document->GetStyleState());
+        const int blockedState = document->GetDocumentState();
+        enable->setChecked(!enable->isChecked());
+        QCOMPARE(document->GetDocumentState(), blockedState);
+        bound.panel.OnBlockStylization(false);
+    }
+
+    void warningIconCoalesces()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = PropertiesDocument(fixture);
+        // No report of the document's own composing may come between.
+        QVERIFY(PanelTest::Settled(document));
+        LayersPanel::Bound bound(document);
+        auto* enable = bound.Child<QCheckBox>("m_pStyleEnable");
+        auto* icon = bound.Child<QWidget>("m_pBlendingState");
+        {
+            const QSignalBlocker blocker(enable);
+            enable->setChecked(true);
+        }
+        for (int i = 0; i < 10; ++i)
+            emit document->InBlending(i % 2 == 0);
+        // The last report (false) wins once the timer ticks.
+        icon->show();
+        QTRY_VERIFY(!icon->isVisibleTo(&bound.panel));
+        emit document->InBlending(true);
+        QTRY_VERIFY(icon->isVisibleTo(&bound.panel));
     }
 };
 
