@@ -8,6 +8,7 @@
 #include "KLBatchDocument.h"
 #include "KLColorControl.h"
 #include "KLDocumentArea.h"
+#include "KLDocumentModel.h"
 #include "KLDocumentsComboBox.h"
 #include "KLMainToolBarManager.h"
 #include "KLMdiSubWindow.h"
@@ -360,6 +361,33 @@ private slots:
         DocumentsList()->SetCurrentIndex(DocumentsList()->IndexOf(document));
         QCOMPARE(window.Main()->GetCurrentDocument(), document);
         QCOMPARE(DocumentsList()->GetDocumentPointer(0), document);
+    }
+
+    void styleThumbnails()
+    {
+        MainWindowFixture::Window window;
+        KLDocumentInterface* document = window.MakeDocument(QSize(20, 20), QStringLiteral("s.png"));
+        QVERIFY(window.Main()->AddDocument(document, QString(), QByteArray()));
+        KLDocumentModel* model = document->GetModel();
+        QImage marker(3, 3, QImage::Format_ARGB32);
+        marker.fill(Qt::red);
+        document->EnableStyle(true);
+        QTRY_VERIFY(document->GetStyleState());
+        QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetStyledThumbnail());
+        // While the style is on, only the styled thumbnail reaches the entry.
+        DocumentsList()->SetThumbnail(0, marker);
+        emit model->DocumentThumbnailChanged();
+        QCOMPARE(DocumentsList()->GetThumbnail(0), marker);
+        emit model->StyledThumbnailChanged();
+        QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetStyledThumbnail());
+        document->EnableStyle(false);
+        QTRY_VERIFY(!document->GetStyleState());
+        QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetDocumentThumbnail());
+        DocumentsList()->SetThumbnail(0, marker);
+        emit model->StyledThumbnailChanged();
+        QCOMPARE(DocumentsList()->GetThumbnail(0), marker);
+        emit model->DocumentThumbnailChanged();
+        QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetDocumentThumbnail());
     }
 
     void minimizedEntryChosen()
