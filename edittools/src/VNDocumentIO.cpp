@@ -6,15 +6,23 @@
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLMessageBox.h"
+#include "KLMainToolBarManager.h"
+#include "VNApplication.h"
 #include "VNCMSManager.h"
+#include "VNEditToolViews.h"
+#include "VNFileDialog.h"
+#include "VNIconHelper.h"
 #include "VNImageFileManager.h"
 #include "VNImageFileReader.h"
+#include "VNMenuManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QToolButton>
 
 namespace
 {
@@ -37,6 +45,8 @@ const DocumentIOReadStatus kDocumentIOReadStatuses[] = {
 };
 
 const int kDocumentIOOutOfMemory = 64;
+const int kDocumentIOOpenMenuPosition = 1;
+const int kDocumentIOOpenButtonPosition = 200;
 
 QString DocumentIOText(const char* text)
 {
@@ -63,10 +73,60 @@ VNDocumentIO::VNDocumentIO()
 {
 }
 
+VNDocumentIO::~VNDocumentIO()
+{
+    delete m_openButton;
+}
+
 void VNDocumentIO::Initialize()
 {
+    m_openAction = VNMenuManager::CreateAction(VNMenuManager::FileMenu, kDocumentIOOpenMenuPosition);
+    if (m_openAction)
+    {
+        m_openAction->setText(tr("Open files"));
+        m_openAction->setToolTip(tr("Open files"));
+        m_openAction->setShortcut(QKeySequence::Open);
+        m_openAction->setShortcutContext(Qt::ApplicationShortcut);
+        m_openAction->setIcon(VNIconHelper::DisabledIcon(QStringLiteral("theme:fileopen.png")));
+        connect(m_openAction, &QAction::triggered, this, &VNDocumentIO::OnOpen);
+        m_openButton = new QToolButton(nullptr);
+        m_openButton->setWindowTitle(m_openAction->text());
+        m_openButton->setDefaultAction(m_openAction);
+        // Shown only inside the tool bar: without a parent it would be a window.
+        if (KLMainToolBarManager* bar = KLMainToolBarManager::Instance())
+        {
+            bar->AddToMainContainer(m_openButton, kDocumentIOOpenButtonPosition);
+            m_openButton->setVisible(
+                VNApplication::GetUserValue(QStringLiteral("ToolbarButton/OpenFile"), true).toBool());
+        }
+    }
     if (VNImageFileManager* files = VNImageFileManager::GetInstance())
         files->Register(&VNDocumentIO::OpenCallback, this);
+}
+
+KLDocumentInterface* VNDocumentIO::GetFollowedDocument() const
+{
+    return EditToolDocumentOf(EditToolViewOf(GetSubWindow()));
+}
+
+void VNDocumentIO::UpdateState()
+{
+    KLDocumentInterface* document = GetFollowedDocument();
+    if (m_openAction)
+        m_openAction->setEnabled(!document || !document->GetLockState());
+}
+
+void VNDocumentIO::OnOpen()
+{
+    const QString filter = VNImageFileManager::GetFilterForRead();
+    if (filter.isEmpty())
+        return;
+    const QStringList names = VNFileDialog::GetOpenFileNames(tr("Open image"), VNApplication::GetPathOpen(), filter);
+    if (names.isEmpty())
+        return;
+    VNApplication::SetPathOpen(QFileInfo(names.first()).absolutePath());
+    if (VNImageFileManager* files = VNImageFileManager::GetInstance())
+        files->Open(names);
 }
 
 bool VNDocumentIO::OpenCallback(const QString& path, bool* proceed, void* context)
