@@ -2,10 +2,15 @@
 // when it is offered, and the open command without a readable format.
 #include "EditToolsTestSupport.h"
 #include "ToolBaseTestSupport.h"
+#include "DocumentFixture.h"
+#include "OpenTestSupport.h"
+#include "VNApplication.h"
 #include "VNDocumentIO.h"
 #include "VNImageFileManager.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 
 namespace DocumentIOOpenTest
@@ -20,6 +25,32 @@ struct IOFileMenu
     }
     QAction* Open() const { return menu.actions().value(0); }
     QMenu menu;
+};
+
+// Answers the file dialog: records its folder and filters, and chooses the file.
+class IOFileDialogAnswerer
+{
+public:
+    explicit IOFileDialogAnswerer(const QString& choice)
+        : m_choice(choice)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this]() {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            m_timer.stop();
+            shown << dialog->windowTitle() << dialog->directory().absolutePath() << dialog->nameFilters().join(";;");
+            dialog->selectFile(m_choice);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        m_timer.start();
+    }
+    QStringList shown;
+
+private:
+    QString m_choice;
+    QTimer m_timer;
 };
 } // namespace DocumentIOOpenTest
 
@@ -83,6 +114,40 @@ private slots:
         QVERIFY(VNImageFileManager::GetFilterForRead().isEmpty());
         file.Open()->trigger();
         QVERIFY(!QApplication::activeModalWidget());
+        VNImageFileManager::ReleaseInstance();
+    }
+
+    // The chosen file goes to the open callback, and its folder is offered
+    // next time even when it did not open.
+    void openChosenFile()
+    {
+        EditToolsTest::Managers managers;
+        IOFileMenu file;
+        DocumentFixture documents;
+        OpenTest::ReaderLog readers;
+        OpenTest::ChosenImageFilePlugin plugin(&readers);
+        OpenTest::RecordingDocumentManager manager;
+        VNImageFileManager::InitInstance();
+        VNImageFileManager::GetInstance()->Register(&plugin);
+        VNDocumentIO tool;
+        tool.Initialize();
+        QTemporaryDir start;
+        QTemporaryDir folder;
+        VNApplication::SetPathOpen(start.path());
+        const QString path = folder.filePath(QStringLiteral("broken.png"));
+        QFile(path).open(QIODevice::WriteOnly);
+        readers.answers.insert(QStringLiteral("broken.png"), {16, false, QSize()});
+        {
+            IOFileDialogAnswerer dialog(path);
+            OpenTest::BoxAnswerer boxes;
+            file.Open()->trigger();
+            QCOMPARE(dialog.shown, (QStringList{"Open image", QDir(start.path()).absolutePath(),
+                                                VNImageFileManager::GetFilterForRead()}));
+            QCOMPARE(boxes.boxes.size(), 1);
+        }
+        QCOMPARE(readers.reads, QStringList{"broken.png"});
+        QCOMPARE(QDir(VNApplication::GetPathOpen()).absolutePath(), QDir(folder.path()).absolutePath());
+        VNImageFileManager::GetInstance()->Unregister(&plugin);
         VNImageFileManager::ReleaseInstance();
     }
 };
