@@ -136,6 +136,8 @@ private slots:
         KLDocumentInterface* document = area.Open(fixture.CreateWithLayers(QSize(20, 20), {0xff102030}), "A");
         document->SetOpacity(1, 0.125);
         document->SetBlendingMode(1, 3);
+        QTRY_COMPARE(document->GetOpacity(1), 0.125);
+        QTRY_COMPARE(document->GetBlendingMode(1), 3u);
         VNDocumentView* view = area.ViewOf(document);
         DuplicateSelect(view, 0);
         KLDuplicateLayerDialog dialog(view->GetModel(), view->GetLayerSelection(), nullptr, Qt::Tool);
@@ -408,6 +410,9 @@ private slots:
         KLDocumentInterface* document = fixture.CreateWithLayers(QSize(20, 20), {0xff102030, 0xff405060});
         document->SetOpacity(2, 0.5);
         document->SetBlendingMode(2, 4);
+        // The copy reads what the parameter thread has applied.
+        QTRY_COMPARE(document->GetOpacity(2), 0.5);
+        QTRY_COMPARE(document->GetBlendingMode(2), 4u);
         VNDocumentView view;
         view.SetDocument(document);
         view.GetLayerSelection()->clear();
@@ -420,8 +425,8 @@ private slots:
         if (!copied)
             return;
         QCOMPARE(document->GetLayerName(2), QStringLiteral("Layer 2 copy"));
-        QCOMPARE(document->GetOpacity(2), 0.5);
-        QCOMPARE(document->GetBlendingMode(2), 4u);
+        QTRY_COMPARE(document->GetOpacity(2), 0.5);
+        QTRY_COMPARE(document->GetBlendingMode(2), 4u);
         QCOMPARE(DuplicatePixels(document, 2), DuplicatePixels(document, 3));
         view.GetHistory()->undo();
         QCOMPARE(document->GetLayersCount(), 3u);

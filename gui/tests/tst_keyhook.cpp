@@ -9,8 +9,6 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<int>)
-
 namespace KeyHookTest
 {
 // One step of a key script: "P65" presses key 65, "p65" presses it
