@@ -24,13 +24,3 @@ QString VNBrushToolGeneral::GetCaption() const
 {
     return m_caption;
 }
-
-QString VNBrushToolGeneral::GetIconPath() const
-{
-    return m_iconPath;
-}
-
-QString VNBrushToolGeneral::GetPresetFileName() const
-{
-    return m_presetFileName;
-}

@@ -24,10 +24,6 @@ public:
 
     QString GetCaption() const;
 
-protected:
-    QString GetIconPath() const;
-    QString GetPresetFileName() const;
-
 private:
     Q_DISABLE_COPY(VNBrushToolGeneral)
     QString m_caption;

@@ -82,7 +82,7 @@ private:
     // Once in the tool box the button is its child, and the box may go first.
     QPointer<OToolBoxButton> m_button;
     QPointer<QGraphicsScene> m_scene;
-    // Kept as a widget: the view still filters events while its QWidget part
+    // Kept as a widget: the view still filters events while its QWidget base
     // is destroyed, when it is a document view no more.
     QPointer<QWidget> m_view;
     QMetaObject::Connection m_keyPressed;
