@@ -442,19 +442,19 @@ private slots:
     void typingSwitchesToCustom()
     {
         NewFileDlgWrite(NewFileDlgUserFile(QStringLiteral("templates_user.ini")),
-                        "[Templates]\nTemplate1=\n[Template1]\nName=Letter\nWidth=8.500\nHeight=11.000\nUnit=in\n"
+                        "[Templates]\nTemplate1=\n[Template1]\nName=My letter\nWidth=8.500\nHeight=11.000\nUnit=in\n"
                         "Resolution=300\nContent=White paper\nModel=RGB Color\n");
         KLNewFileDialog dialog(nullptr);
         NewFileDlgShow(dialog);
         QComboBox* list = NewFileDlgList(dialog, "m_pTemplatesList");
-        list->setCurrentIndex(list->findText(QStringLiteral("Letter")));
+        list->setCurrentIndex(list->findText(QStringLiteral("My letter")));
         QCOMPARE(NewFileDlgList(dialog, "m_pWMetrics")->currentIndex(), 3);
         QCOMPARE(dialog.GetWidthInPixels(), 2550);
         QVERIFY(NewFileDlgButton(dialog, "m_pDeleteTemplate")->isEnabled());
         // The unit list converts from inches.
         NewFileDlgList(dialog, "m_pWMetrics")->setCurrentIndex(0);
         QCOMPARE(NewFileDlgField(dialog, "m_pWidth")->text(), QStringLiteral("2550"));
-        QCOMPARE(list->currentText(), QStringLiteral("Letter"));
+        QCOMPARE(list->currentText(), QStringLiteral("My letter"));
         NewFileDlgType(dialog, "m_pWidth", QStringLiteral("2000"));
         QCOMPARE(list->currentIndex(), 0);
         QVERIFY(!NewFileDlgButton(dialog, "m_pDeleteTemplate")->isEnabled());
