@@ -156,13 +156,40 @@ function(varnex_tests deliverable)
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNEX_UNITY_BATCH})
   foreach(t ${tests})
     get_filename_component(n ${t} NAME_WE)
-    set(home ${CMAKE_BINARY_DIR}/test-env/${deliverable}.${n})
-    file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
-    add_test(NAME ${deliverable}.${n} COMMAND ${target} ${n})
-    set_tests_properties(${deliverable}.${n} PROPERTIES
-      TIMEOUT 600
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${VARNEX_SANITIZER_ENV}")
+    _varnex_add_test(${deliverable} ${target} ${n})
   endforeach()
+endfunction()
+
+# One ctest entry "<deliverable>.<class>" running one test class of a test
+# program, with a data and a temporary folder of its own.
+function(_varnex_add_test deliverable target class)
+  set(home ${CMAKE_BINARY_DIR}/test-env/${deliverable}.${class})
+  file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
+  add_test(NAME ${deliverable}.${class} COMMAND ${target} ${class})
+  set_tests_properties(${deliverable}.${class} PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${VARNEX_SANITIZER_ENV}")
+endfunction()
+
+# varnex_plugin_file_tests(plugin): the built tool plug-in file checked in a
+# program without the plug-in's code, loaded as the application loads it:
+# from the folder that "plugins.ini" names relative to the program's folder,
+# so the program lives beside the editor in bin/. The plug-in's
+# tests/pluginfile/PluginFileExpected.h says what the file holds.
+function(varnex_plugin_file_tests plugin)
+  if(NOT TARGET ${plugin}_tests)
+    return()
+  endif()
+  set(target ${plugin}_filetests)
+  set(shared ${CMAKE_SOURCE_DIR}/core/tests/pluginfile)
+  add_executable(${target} ${shared}/tst_pluginfile.cpp ${shared}/PluginFileMain.cpp)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/pluginfile)
+  target_link_libraries(${target} PRIVATE core pluginbase varnex_testpch)
+  target_precompile_headers(${target} REUSE_FROM varnex_testpch)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VARNEX_BIN_DIR})
+  add_dependencies(${target} ${plugin})
+  add_dependencies(${plugin}_tests ${target})
+  _varnex_add_test(${plugin} ${target} tst_pluginfile)
 endfunction()
 
 # varnex_bench(name SOURCES ... LIBS ...): a Google Benchmark program in bin/bench.
