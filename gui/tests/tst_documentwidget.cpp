@@ -180,7 +180,10 @@ private slots:
         QVERIFY(idle);
         DocumentWidgetTest::ShownWidget shown(idle, 72);
         auto* bar = Part<QProgressBar>(shown.widget, "m_pProgress");
-        QVERIFY(!bar->isEnabled());
+        // Setting the resolution may restyle the document; a document being
+        // styled when it is attached leaves the bar as it is until that ends.
+        QTRY_VERIFY(!idle->IsStylizing());
+        QTRY_VERIFY(!bar->isEnabled());
         // A short styling: its timer is stopped, so the next styling's bar
         // waits its own full time-out.
         emit shown.document->Stylizing(true);
