@@ -110,9 +110,7 @@ private slots:
         Image expected(60, 50);
         expected.Fill(KLRGBA32i(0u));
         Blend40x30(expected);
-        // The composition of the new canvas runs on the blending thread, which
-        // a loaded machine may hold back for seconds.
-        QTRY_VERIFY_WITH_TIMEOUT(CompositeProbe::Same(CompositeProbe::Composite(document), expected), 30000);
+        QTRY_VERIFY(CompositeProbe::Same(CompositeProbe::Composite(document), expected));
     }
 
     void opacityArrivesLaterAsTheLastValue()
