@@ -16,8 +16,8 @@ class IBrush;
 
 // Scatters an airbrush dab: unless the intensity is exactly 1.0, each pixel in
 // row order stays when a draw from 0 to 1000 over 1000 exceeds 1 - intensity
-// and becomes transparent black otherwise. The engine is seeded once per dab
-// from the system's non-deterministic source.
+// and becomes transparent black otherwise. Each dab draws from a fresh engine
+// started from the system's non-deterministic source.
 GUI_EXPORT void ScatterAirbrushDab(QImage& dab, double intensity);
 // The same with the caller's engine, so that a run can be replayed.
 GUI_EXPORT void ScatterAirbrushDab(QImage& dab, double intensity, std::mt19937& engine);
