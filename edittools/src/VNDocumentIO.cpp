@@ -23,6 +23,7 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QToolButton>
+#include <QtPrintSupport/QPrinter>
 
 namespace
 {
@@ -46,7 +47,15 @@ const DocumentIOReadStatus kDocumentIOReadStatuses[] = {
 
 const int kDocumentIOOutOfMemory = 64;
 const int kDocumentIOOpenMenuPosition = 1;
+const int kDocumentIOSaveMenuPosition = 5;
+const int kDocumentIOSaveAsMenuPosition = 6;
+const int kDocumentIOFirstSeparatorPosition = 110;
+const int kDocumentIOPrintMenuPosition = 111;
+const int kDocumentIOPreviewMenuPosition = 112;
+const int kDocumentIOLastSeparatorPosition = 121;
 const int kDocumentIOOpenButtonPosition = 200;
+const int kDocumentIOSaveButtonPosition = 400;
+const int kDocumentIOExportButtonPosition = 100;
 
 QString DocumentIOText(const char* text)
 {
@@ -66,54 +75,143 @@ void DocumentIOReleaseDocument(KLDocumentInterface* document)
     if (document && KLDocumentFactory::Instance())
         KLDocumentFactory::Instance()->Release(document);
 }
+
+// A tool bar button for the action, placed by `place` into the tool bar and
+// then shown as the user value says (shown before, it would be a window).
+template <class Place>
+QToolButton* DocumentIOButton(QAction* action, const QString& key, Place place)
+{
+    auto* button = new QToolButton(nullptr);
+    button->setWindowTitle(action->text());
+    button->setDefaultAction(action);
+    place(button);
+    button->setVisible(VNApplication::GetUserValue(key, true).toBool());
+    return button;
+}
+
+void DocumentIOSeparator(int position)
+{
+    if (QAction* separator = VNMenuManager::CreateAction(VNMenuManager::FileMenu, position))
+        separator->setSeparator(true);
+}
 } // namespace
 
 VNDocumentIO::VNDocumentIO()
     : VNGeneralTool(QStringLiteral("{00000000-0000-0000-0000-000000000003}"), QStringLiteral("Document I/O"), 1)
+    , m_printer(new QPrinter(QPrinter::HighResolution))
 {
 }
 
 VNDocumentIO::~VNDocumentIO()
 {
     delete m_openButton;
+    delete m_saveButton;
+    delete m_exportButton;
+    delete m_exportAction;
+    delete m_printer;
+}
+
+QAction* VNDocumentIO::CreateFileAction(int position, const QString& text, const QKeySequence& shortcut,
+                                        const QString& icon, void (VNDocumentIO::*slot)())
+{
+    QAction* action = VNMenuManager::CreateAction(VNMenuManager::FileMenu, position);
+    if (!action)
+        return nullptr;
+    action->setText(text);
+    action->setToolTip(text);
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    if (!icon.isEmpty())
+        action->setIcon(VNIconHelper::DisabledIcon(icon));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
 }
 
 void VNDocumentIO::Initialize()
 {
-    m_openAction = VNMenuManager::CreateAction(VNMenuManager::FileMenu, kDocumentIOOpenMenuPosition);
-    if (m_openAction)
+    KLMainToolBarManager* bar = KLMainToolBarManager::Instance();
+    m_openAction = CreateFileAction(kDocumentIOOpenMenuPosition, tr("Open files"), QKeySequence::Open,
+                                    QStringLiteral("theme:fileopen.png"), &VNDocumentIO::OnOpen);
+    m_saveAction = CreateFileAction(kDocumentIOSaveMenuPosition, tr("&Save"), QKeySequence::Save,
+                                    QStringLiteral("theme:filesave.png"), &VNDocumentIO::OnSave);
+    m_saveAsAction = CreateFileAction(kDocumentIOSaveAsMenuPosition, tr("Save As"),
+                                      QKeySequence(QStringLiteral("Ctrl+Shift+s")), QString(), &VNDocumentIO::OnSaveAs);
+    m_exportAction = new QAction(tr("Export to file"), nullptr);
+    m_exportAction->setToolTip(m_exportAction->text());
+    m_exportAction->setIcon(VNIconHelper::DisabledIcon(QStringLiteral("theme:export_disk.png")));
+    connect(m_exportAction, &QAction::triggered, this, &VNDocumentIO::OnExport);
+    for (QAction* action : {m_saveAction, m_saveAsAction, m_exportAction})
     {
-        m_openAction->setText(tr("Open files"));
-        m_openAction->setToolTip(tr("Open files"));
-        m_openAction->setShortcut(QKeySequence::Open);
-        m_openAction->setShortcutContext(Qt::ApplicationShortcut);
-        m_openAction->setIcon(VNIconHelper::DisabledIcon(QStringLiteral("theme:fileopen.png")));
-        connect(m_openAction, &QAction::triggered, this, &VNDocumentIO::OnOpen);
-        m_openButton = new QToolButton(nullptr);
-        m_openButton->setWindowTitle(m_openAction->text());
-        m_openButton->setDefaultAction(m_openAction);
-        // Shown only inside the tool bar: without a parent it would be a window.
-        if (KLMainToolBarManager* bar = KLMainToolBarManager::Instance())
-        {
-            bar->AddToMainContainer(m_openButton, kDocumentIOOpenButtonPosition);
-            m_openButton->setVisible(
-                VNApplication::GetUserValue(QStringLiteral("ToolbarButton/OpenFile"), true).toBool());
-        }
+        if (action)
+            action->setEnabled(false);
+    }
+    if (bar)
+    {
+        auto main = [bar](int position) {
+            return [bar, position](QToolButton* button) { bar->AddToMainContainer(button, position); };
+        };
+        if (m_openAction)
+            m_openButton = DocumentIOButton(m_openAction, QStringLiteral("ToolbarButton/OpenFile"),
+                                            main(kDocumentIOOpenButtonPosition));
+        if (m_saveAction)
+            m_saveButton = DocumentIOButton(m_saveAction, QStringLiteral("ToolbarButton/SaveFile"),
+                                            main(kDocumentIOSaveButtonPosition));
+        m_exportButton = DocumentIOButton(m_exportAction, QStringLiteral("ToolbarButton/ExportFile"),
+                                          [bar](QToolButton* button) {
+                                              bar->AddToExportContainer(button, kDocumentIOExportButtonPosition);
+                                          });
     }
     if (VNImageFileManager* files = VNImageFileManager::GetInstance())
+    {
         files->Register(&VNDocumentIO::OpenCallback, this);
+        files->Register(&VNDocumentIO::SaveCallback, this);
+    }
+    DocumentIOSeparator(kDocumentIOFirstSeparatorPosition);
+    m_printAction = CreateFileAction(kDocumentIOPrintMenuPosition, tr("Print"), QKeySequence::Print, QString(),
+                                     &VNDocumentIO::OnPrint);
+    m_previewAction = CreateFileAction(kDocumentIOPreviewMenuPosition, tr("Page preview"), QKeySequence(), QString(),
+                                       &VNDocumentIO::OnPrintPreview);
+    for (QAction* action : {m_printAction, m_previewAction})
+    {
+        if (action)
+            action->setEnabled(false);
+    }
+    DocumentIOSeparator(kDocumentIOLastSeparatorPosition);
 }
 
 KLDocumentInterface* VNDocumentIO::GetFollowedDocument() const
 {
-    return EditToolDocumentOf(EditToolViewOf(GetSubWindow()));
+    return EditToolDocumentOf(GetFollowedView());
+}
+
+VNDocumentView* VNDocumentIO::GetFollowedView() const
+{
+    return EditToolViewOf(GetSubWindow());
 }
 
 void VNDocumentIO::UpdateState()
 {
     KLDocumentInterface* document = GetFollowedDocument();
+    const bool unlocked = document && !document->GetLockState();
     if (m_openAction)
-        m_openAction->setEnabled(!document || !document->GetLockState());
+        m_openAction->setEnabled(!document || unlocked);
+    for (QAction* action : {m_saveAsAction, m_exportAction, m_printAction, m_previewAction})
+    {
+        if (action)
+            action->setEnabled(unlocked);
+    }
+    UpdateSaveState(document);
+}
+
+void VNDocumentIO::OnDocumentStateChanged(int)
+{
+    UpdateSaveState(GetFollowedDocument());
+}
+
+void VNDocumentIO::UpdateSaveState(KLDocumentInterface* document)
+{
+    if (m_saveAction)
+        m_saveAction->setEnabled(document && !document->GetLockState() && document->GetDocumentState() != 0);
 }
 
 void VNDocumentIO::OnOpen()

@@ -1,0 +1,343 @@
+// Saving, saving as and exporting: the save callback that every save request
+// of the system runs through, the name questions and the writer's outcome.
+#include "VNDocumentIO.h"
+
+#include "KLDocumentArea.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentManager.h"
+#include "KLLog.h"
+#include "KLMainToolBarManager.h"
+#include "KLMdiArea.h"
+#include "KLMdiSubWindow.h"
+#include "KLPopupInfo.h"
+#include "KeloUndoStack.h"
+#include "VNApplication.h"
+#include "VNDocumentView.h"
+#include "VNEditToolViews.h"
+#include "VNFileDialog.h"
+#include "VNImageFileManager.h"
+#include "VNImageFileWriter.h"
+#include "VNStringHelper.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtWidgets/QMainWindow>
+
+namespace
+{
+const char* const kSaveLogSource = "src\\VNDocumentIO";
+const QString kSaveSuffixKey = QStringLiteral("SaveAs/suffix");
+const QString kSaveDefaultSuffix = QStringLiteral("png");
+const int kSaveOutputSizeKey = 1;
+const int kSaveFileLimitKey = 2;
+
+// The writer's statuses that the user is told about; others fail silently
+// (a cancelled write among them).
+enum SaveWriteStatus
+{
+    SaveWriteOK = 0,
+    SaveWriteLocked = 1,
+    SaveWriteFailed = 2
+};
+
+// The confirmation pop-up of a completed write, over the main window.
+void SaveShowDone(const QString& text, const QString& pixmap)
+{
+    KLPopupInfo::ShowTextPopup(text, QPixmap(pixmap), Qt::AlignCenter, KLMdiArea::MainWindow(), 1000, 500, 500);
+}
+
+// Tells the user why a write failed; the texts take the path as %1.
+void SaveReportFailure(int status, const QString& lockedText, const QString& failedText, QWidget* parent)
+{
+    const QString text = status == SaveWriteLocked ? lockedText : status == SaveWriteFailed ? failedText : QString();
+    if (!text.isEmpty())
+        KLMessageBox::Warning(parent, VNDocumentIO::tr("Warning"), text, KLMessageBox::Close, KLMessageBox::Close);
+}
+
+// Lands a pending delayed command on the view's stack, so that the file holds it.
+void SaveCommitHistory(VNDocumentView* view)
+{
+    if (KeloUndoStack* history = view ? view->GetHistory() : nullptr)
+        history->commit();
+}
+
+// A writer for the file's suffix; null when no format writes it.
+VNImageFileWriter* SaveCreateWriter(const QString& path)
+{
+    VNImageFileManager* files = VNImageFileManager::GetInstance();
+    return files ? files->CreateWriter(QFileInfo(path).suffix()) : nullptr;
+}
+
+void SaveReleaseWriter(VNImageFileWriter* writer)
+{
+    if (VNImageFileManager* files = VNImageFileManager::GetInstance())
+        files->ReleaseWriter(writer);
+}
+
+// The filter of the first write group after the native one that writes the
+// format: "Name (*.a *.b)"; empty when none does.
+QString SaveExportFilter(const QString& format)
+{
+    VNImageFileManager* files = VNImageFileManager::GetInstance();
+    if (!files)
+        return QString();
+    const QStringList groups = files->GetSupportedWriteGroups();
+    for (int i = 1; i < groups.size(); ++i)
+    {
+        const QStringList formats = files->GetGroupWriteFormats(groups.at(i));
+        if (!formats.contains(format, Qt::CaseInsensitive))
+            continue;
+        QString patterns;
+        for (const QString& suffix : formats)
+            patterns += QStringLiteral("*.%1 ").arg(suffix);
+        patterns.chop(1);
+        return files->GetGroupName(groups.at(i)) + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return QString();
+}
+
+// How a name typed without suffix is completed before the replace question.
+enum class SaveCompletion
+{
+    // From the filter entry the dialog returned.
+    ReturnedFilter,
+    // From the filter first offered.
+    OfferedFilter
+};
+
+// Asks for a save name until the user keeps one or cancels. Each round offers
+// `selected` again; an existing file is replaced only when the user agrees.
+QString SaveAskName(const QString& folder, const QString& filter, const QString& proposed, const QString& selected,
+                    SaveCompletion completion, QWidget* parent)
+{
+    for (;;)
+    {
+        QString chosen = selected;
+        QString name = VNFileDialog::GetSaveFileName(VNDocumentIO::tr("Save file"), folder, filter, proposed, &chosen);
+        if (name.isEmpty())
+            return name;
+        const QString& completeFrom = completion == SaveCompletion::ReturnedFilter ? chosen : selected;
+        if (VNDocumentIO::ConfirmReplace(name, completeFrom, parent) != KLMessageBox::No)
+            return name;
+    }
+}
+} // namespace
+
+bool VNDocumentIO::SaveCallback(KLDocumentInterface* document, void* context)
+{
+    auto* tool = static_cast<VNDocumentIO*>(context);
+    if (!tool || tool->thread() != QThread::currentThread())
+    {
+        KL_LOG_ERROR(kSaveLogSource, "Saving a document from non gui thread.");
+        return false;
+    }
+    return tool->SaveDocument(document);
+}
+
+bool VNDocumentIO::SaveDocument(KLDocumentInterface* document)
+{
+    KLDocumentManager* documents = KLDocumentManager::Instance();
+    if (!document || !documents)
+        return false;
+    QString path;
+    QByteArray settings;
+    documents->GetDocumentPath(document, path, settings);
+    if (path.isEmpty())
+        return SaveDocumentAs(document);
+    VNImageFileWriter* writer = SaveCreateWriter(path);
+    if (!writer)
+        return SaveDocumentAs(document);
+    VNDocumentView* view = FindDocumentView(document);
+    SaveCommitHistory(view);
+    writer->WriteDocument(document, path, QByteArray(), true, view);
+    const int status = writer->GetLastError();
+    if (status == SaveWriteOK)
+        SaveShowDone(tr("File has been saved."), QStringLiteral("theme:filesave.png"));
+    else
+        SaveReportFailure(status, tr("File \"%1\" cannot be saved. File is locked.").arg(path),
+                          tr("File \"%1\" cannot be saved. Unexpected write error.").arg(path), view);
+    SaveReleaseWriter(writer);
+    if (status != SaveWriteOK)
+        return false;
+    document->SetDocumentState(0);
+    return true;
+}
+
+bool VNDocumentIO::SaveDocumentAs(KLDocumentInterface* document)
+{
+    KLDocumentManager* documents = KLDocumentManager::Instance();
+    if (!document || !documents)
+        return false;
+    QString path;
+    QByteArray settings;
+    documents->GetDocumentPath(document, path, settings);
+    const QString name = GetSaveAsFileName(path.isEmpty() ? document->GetDocumentName() : path);
+    if (name.isEmpty())
+        return false;
+    VNImageFileWriter* writer = SaveCreateWriter(name);
+    if (!writer)
+    {
+        KL_LOG_ERROR(kSaveLogSource, "Fatal error.");
+        return false;
+    }
+    VNDocumentView* view = FindDocumentView(document);
+    SaveCommitHistory(view);
+    writer->WriteDocument(document, name, true, view);
+    const int status = writer->GetLastError();
+    if (status == SaveWriteOK)
+        SaveShowDone(tr("File has been saved."), QStringLiteral("theme:filesave.png"));
+    else
+        SaveReportFailure(status, tr("File \"%1\" cannot be saved. File is locked.").arg(name),
+                          tr("File \"%1\" cannot be saved. Unexpected write error.").arg(name), view);
+    SaveReleaseWriter(writer);
+    if (status != SaveWriteOK)
+        return false;
+    const QFileInfo saved(name);
+    VNApplication::SetUserValue(kSaveSuffixKey, saved.suffix());
+    document->SetDocumentName(saved.fileName());
+    document->SetDocumentState(0);
+    const bool sameFormat = QFileInfo(path).suffix().compare(saved.suffix(), Qt::CaseInsensitive) == 0;
+    documents->SetDocumentPath(document, QDir::toNativeSeparators(name), sameFormat ? settings : QByteArray());
+    return true;
+}
+
+VNDocumentView* VNDocumentIO::FindDocumentView(KLDocumentInterface* document) const
+{
+    KLDocumentArea* area = KLDocumentManager::GetDocumentArea();
+    if (!area || !document)
+        return nullptr;
+    for (KLMdiSubWindow* subWindow : area->SubWindows())
+    {
+        VNDocumentView* view = EditToolViewOf(subWindow);
+        if (view && EditToolDocumentOf(view) == document)
+            return view;
+    }
+    return nullptr;
+}
+
+QString VNDocumentIO::GetSaveAsFileName(const QString& currentPath)
+{
+    QString folder;
+    if (!currentPath.isEmpty())
+    {
+        const QFileInfo current(currentPath);
+        folder = current.absoluteDir().exists() ? current.absolutePath() : VNApplication::GetPathOpen();
+    }
+    else
+    {
+        // The last open folder, used when it exists.
+        const QString open = VNApplication::GetPathOpen();
+        folder = !open.isEmpty() && QDir(open).exists() ? open : QDir::currentPath();
+    }
+    const QFileInfo current(currentPath);
+    return SaveAskName(folder, VNImageFileManager::GetFilterForWrite(), current.baseName(),
+                       GetSelectedSaveFilter(current.suffix()), SaveCompletion::ReturnedFilter, GetFollowedView());
+}
+
+QString VNDocumentIO::GetSelectedSaveFilter(const QString& suffix)
+{
+    const QString last = VNApplication::GetUserValue(kSaveSuffixKey, kSaveDefaultSuffix).toString();
+    const QString filter = VNImageFileManager::GetFilterForWrite();
+    QString wanted = suffix.isEmpty() ? last : suffix;
+    if (!filter.contains(wanted, Qt::CaseInsensitive))
+        wanted = last;
+    const QStringList entries = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    for (const QString& entry : entries)
+    {
+        if (entry.contains(wanted, Qt::CaseInsensitive))
+            return entry;
+    }
+    return QString();
+}
+
+KLMessageBox::StandardButton VNDocumentIO::ConfirmReplace(QString& fileName, const QString& selectedFilter,
+                                                          QWidget* parent)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty() || selectedFilter.isEmpty())
+        return KLMessageBox::Yes;
+    const QStringList parts = selectedFilter.split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return KLMessageBox::Yes;
+    const QStringList closed = parts.at(1).split(QLatin1Char(')'));
+    if (closed.isEmpty())
+        return KLMessageBox::Yes;
+    const QStringList words = closed.first().split(QLatin1Char(' '));
+    if (words.isEmpty())
+        return KLMessageBox::Yes;
+    fileName += QLatin1Char('.') + words.first();
+    if (!QFileInfo::exists(fileName))
+        return KLMessageBox::Yes;
+    const KLMessageBox::StandardButton answer =
+        KLMessageBox::Warning(parent, tr("Save file"),
+                              tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName()),
+                              KLMessageBox::Yes | KLMessageBox::No, KLMessageBox::No);
+    if (answer == KLMessageBox::No)
+        fileName.clear();
+    return answer;
+}
+
+QString VNDocumentIO::GetExportFileName()
+{
+    KLMainToolBarManager* bar = KLMainToolBarManager::Instance();
+    KLDocumentInterface* document = GetFollowedDocument();
+    if (!bar)
+        return QString();
+    const QString format = bar->GetExportFileFormat().toLower();
+    const QString filter = SaveExportFilter(format);
+    if (filter.isEmpty())
+        return QString();
+    const QString proposed = document ? QFileInfo(document->GetDocumentName()).baseName() : QString();
+    const QString name = SaveAskName(VNApplication::GetPathExport(), filter, proposed, format,
+                                     SaveCompletion::OfferedFilter, GetFollowedView());
+    if (!name.isEmpty())
+        VNApplication::SetPathExport(QFileInfo(name).absolutePath());
+    return name;
+}
+
+void VNDocumentIO::OnSave()
+{
+    if (KLDocumentInterface* document = GetFollowedDocument())
+        SaveDocument(document);
+}
+
+void VNDocumentIO::OnSaveAs()
+{
+    if (KLDocumentInterface* document = GetFollowedDocument())
+        SaveDocumentAs(document);
+}
+
+void VNDocumentIO::OnExport()
+{
+    KLDocumentInterface* document = GetFollowedDocument();
+    KLMainToolBarManager* bar = KLMainToolBarManager::Instance();
+    if (!document || !bar)
+        return;
+    VNDocumentView* view = GetFollowedView();
+    SaveCommitHistory(view);
+    const QString name = GetExportFileName();
+    if (name.isEmpty())
+        return;
+    const QSize size = bar->GetExportSize();
+    const int limit = bar->GetExportFileLimit();
+    VNImageFileWriter* writer = SaveCreateWriter(name);
+    if (!writer)
+    {
+        KL_LOG_ERROR(kSaveLogSource, "Fatal error.");
+        return;
+    }
+    const QString suffix = QFileInfo(name).suffix();
+    if (size.width() >= 1 && size.height() >= 1)
+        writer->SetFormatOption(suffix, kSaveOutputSizeKey, size);
+    if (limit != -1)
+        writer->SetFormatOption(suffix, kSaveFileLimitKey, qint64(limit));
+    writer->WriteDocument(document, name, QByteArray(), true, view);
+    const int status = writer->GetLastError();
+    if (status == SaveWriteOK)
+        SaveShowDone(tr("File has been exported."),
+                     VNStringHelper::DPIAdjustImageName(QStringLiteral("theme:filesave.png")));
+    else
+        SaveReportFailure(status, tr("File \"%1\" cannot be exported. File is locked.").arg(name),
+                          tr("File \"%1\" cannot be exported. Unexpected write error.").arg(name), view);
+    SaveReleaseWriter(writer);
+}
