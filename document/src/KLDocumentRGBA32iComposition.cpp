@@ -124,11 +124,15 @@ QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect)
     DrawLayers(target, area, wholeDocument, pass);
     {
         KLSharedImageLockerForWrite<Image> locker(&m_store.composite.composite);
+        Image& composite = static_cast<Image&>(m_store.composite.composite);
+        // A canvas resize since the size was read makes this picture stale;
+        // the resize asks for its own whole composition, so nothing is lost.
+        if (composite.GetSize() != size)
+            return QRect();
         if (wholeDocument)
-            static_cast<Image&>(m_store.composite.composite) = target;
+            composite = target;
         else
-            BlendOn(target, target.GetRect(), KLBlendMode::Source, static_cast<Image&>(m_store.composite.composite),
-                    area, 1.0, false);
+            BlendOn(target, target.GetRect(), KLBlendMode::Source, composite, area, 1.0, false);
     }
     // Told after the composite lock is given back: the effects read the
     // composite under its read lock.
