@@ -10,6 +10,17 @@ namespace Adjustment
 // The session of the interactive dialog; its widget is made in dialog mode.
 extern const QString BaseSessionID;
 extern const QString BrightnessContrastID;
+extern const QString HueSaturationID;
+extern const QString ColorBalanceID;
+extern const QString GammaCorrectionID;
+extern const QString ExposureID;
+extern const QString PosterizeID;
+extern const QString LevelsID;
+extern const QString CurvesID;
+extern const QString InvertID;
+extern const QString SignID;
+extern const QString WatermarkID;
+extern const QString ReplaceColorID;
 
 // Session roles: 0 holds the int 1, 1 the parameter record's stream form.
 constexpr int SessionMarkRole = 0;

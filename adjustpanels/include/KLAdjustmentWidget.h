@@ -13,6 +13,7 @@
 // the data guard, the new-data flag and its own copy of the data.
 
 #include "adjustpanels_export.h"
+#include "KLAdjustmentJobData.h"
 #include "KLImage"
 #include "VNAdjustmentWidget.h"
 
@@ -86,6 +87,20 @@ protected:
     QWidget* GetUIContent() const;
     bool IsDialog() const;
 
+    // The preview of a concrete widget, in two calls. StartPreview, from
+    // StartJobWatching on the GUI thread: fills the data's image, selection,
+    // selection rectangle and offset from the attached images and runs
+    // process (the widget's own Process) with it on the global pool, watched
+    // by watcher. RunPreview, from Process on the pool thread: the
+    // index-driven transformation T over the data's image, whole or through
+    // the selection, stopping once the new-data flag is set, with its progress
+    // queued to this widget. Both are defined in
+    // src/private/KLAdjustmentPreviewRun.h.
+    template <class Widget, class Data>
+    void StartPreview(QFutureWatcher<Image>* watcher, Image (Widget::*process)(Data), Data data);
+    template <class T>
+    Image RunPreview(const T& transformation, KLAdjustmentProcessing::JobData data);
+
     void timerEvent(QTimerEvent* event) override;
 
 private slots:
@@ -101,6 +116,8 @@ private:
     // Marks the running computation stale and cuts its result off.
     void StopRunning();
     void RunWait();
+    void FillPreviewData(KLAdjustmentProcessing::JobData& data) const;
+    void ConnectPreviewProgress(KLAdjustmentProcessing& processing);
 
     Q_DISABLE_COPY(KLAdjustmentWidget)
     KLAdjustmentWidgetPrivate* const d;

@@ -189,6 +189,22 @@ bool KLAdjustmentWidget::IsDialog() const
     return d->dialog;
 }
 
+void KLAdjustmentWidget::FillPreviewData(KLAdjustmentProcessing::JobData& data) const
+{
+    data.source = d->sourceImage;
+    data.selection = d->selectionImage;
+    data.selectionOffset = d->selectionOffset;
+    data.selectionRect = d->selectionBoundingRect;
+}
+
+void KLAdjustmentWidget::ConnectPreviewProgress(KLAdjustmentProcessing& processing)
+{
+    connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLAdjustmentWidget::ProgressRangeChanged,
+            Qt::QueuedConnection);
+    connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLAdjustmentWidget::ProgressValueChanged,
+            Qt::QueuedConnection);
+}
+
 void KLAdjustmentWidget::timerEvent(QTimerEvent* event)
 {
     const int id = event->timerId();

@@ -1,6 +1,5 @@
 #include "KLBrightnessContrastWidget.h"
 
-#include "KLLog.h"
 #include "private/KLAdjustmentRecordStream.h"
 
 #include <QtCore/QDataStream>
@@ -30,33 +29,22 @@ KLBrightnessContrastWidget::Params& KLBrightnessContrastWidget::Params::operator
 
 bool KLBrightnessContrastWidget::Params::Write(QDataStream& stream) const
 {
-    if (!KLAdjustmentRecordStream::WriteTag(stream, BrightnessContrastTag()))
-        return false;
-    stream << brightness << contrast;
-    return KLAdjustmentRecordStream::IsOk(stream);
+    return KLAdjustmentRecordStream::WriteTaggedInts(stream, BrightnessContrastTag(), {brightness, contrast});
 }
 
 bool KLBrightnessContrastWidget::Params::Read(QDataStream& stream)
 {
-    if (!KLAdjustmentRecordStream::ReadTag(stream, BrightnessContrastTag()))
-        return false;
-    stream >> brightness >> contrast;
-    return KLAdjustmentRecordStream::IsOk(stream);
+    return KLAdjustmentRecordStream::ReadTaggedInts(stream, BrightnessContrastTag(), {&brightness, &contrast});
 }
 
 QDataStream& operator>>(QDataStream& stream, KLBrightnessContrastWidget::Params& params)
 {
-    if (!params.Read(stream))
-    {
-        KL_LOG_ERROR(BrightnessContrastLogPath, QStringLiteral("Read brightness and contrast data error."));
-        params = KLBrightnessContrastWidget::Params();
-    }
-    return stream;
+    return KLAdjustmentRecordStream::ReadOrDefaults(stream, params, BrightnessContrastLogPath,
+                                                    "Read brightness and contrast data error.");
 }
 
 QDataStream& operator<<(QDataStream& stream, const KLBrightnessContrastWidget::Params& params)
 {
-    if (!params.Write(stream))
-        KL_LOG_ERROR(BrightnessContrastLogPath, QStringLiteral("Write brightness and contrast data error."));
-    return stream;
+    return KLAdjustmentRecordStream::WriteOrLog(stream, params, BrightnessContrastLogPath,
+                                                "Write brightness and contrast data error.");
 }

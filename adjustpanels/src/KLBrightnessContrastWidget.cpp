@@ -1,13 +1,10 @@
 #include "KLBrightnessContrastWidget.h"
 
-#include "KLAdjustmentProcessingTemplate.h"
 #include "KLAdjustmentToneTable.h"
 #include "KLIterativeAdjustmentTransformation.h"
 #include "KLToneTransformations.h"
+#include "private/KLAdjustmentPreviewRun.h"
 #include "ui_BrightnessContrastParamWidget.h"
-
-#include <QtConcurrent/QtConcurrent>
-#include <QtCore/QFutureWatcher>
 
 KLBrightnessContrastWidget::KLBrightnessContrastWidget(bool dialog, QWidget* parent, Qt::WindowFlags flags)
     : KLAdjustmentWidget(dialog, parent, flags)
@@ -53,13 +50,9 @@ void KLBrightnessContrastWidget::Reset()
 void KLBrightnessContrastWidget::StartJobWatching(QFutureWatcher<Image>* watcher)
 {
     BCData data;
-    data.source = SourceImage();
-    data.selection = GetSelection();
-    data.selectionOffset = GetSelectionOffset();
-    data.selectionRect = GetSelectionBoundingRect();
     data.brightness = m_ui->m_pBrightnessSpin->value();
     data.contrast = m_ui->m_pContrastSpin->value();
-    watcher->setFuture(QtConcurrent::run(this, &KLBrightnessContrastWidget::Process, data));
+    StartPreview(watcher, &KLBrightnessContrastWidget::Process, data);
 }
 
 void KLBrightnessContrastWidget::OnBrightnessChanged(int value)
@@ -97,11 +90,6 @@ KLBrightnessContrastWidget::Image KLBrightnessContrastWidget::Process(BCData dat
     // as computing it per pixel, for a lookup per channel.
     using Table = KLAdjustmentToneTable<KLBrightnessContrastTransformation>;
     using Iterative = KLIterativeAdjustmentTransformation<Table>;
-    const Iterative transformation(Table(KLBrightnessContrastTransformation(data.brightness, data.contrast)));
-    KLAdjustmentProcessingTemplate<Iterative> processing(GetDataGuard(), GetNewData(), transformation);
-    connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLAdjustmentWidget::ProgressRangeChanged,
-            Qt::QueuedConnection);
-    connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLAdjustmentWidget::ProgressValueChanged,
-            Qt::QueuedConnection);
-    return processing.Process(std::move(data));
+    return RunPreview(Iterative(Table(KLBrightnessContrastTransformation(data.brightness, data.contrast))),
+                      std::move(data));
 }

@@ -1,0 +1,25 @@
+#include "KLAdjustmentMenuEntry.h"
+
+#include "KLImageAdjustment.h"
+#include "VNMenuManager.h"
+
+QAction* KLAdjustmentMenuEntry::Create(KLImageAdjustment* adjustment, QPointer<QAction>& separator) const
+{
+    if (separatorKey != NoSeparator)
+    {
+        separator = VNMenuManager::CreateAction(VNMenuManager::AdjustMenu, separatorKey);
+        if (separator)
+            separator->setSeparator(true);
+    }
+    QAction* action = VNMenuManager::CreateAction(VNMenuManager::AdjustMenu, key);
+    if (!action)
+        return nullptr;
+    action->setText(QString::fromLatin1(textFormat).arg(adjustment->GetAdjustmentName()));
+    if (shortcut != 0)
+    {
+        action->setShortcut(QKeySequence(shortcut));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    action->setEnabled(false);
+    return action;
+}
