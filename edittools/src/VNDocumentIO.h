@@ -14,6 +14,7 @@ class QImage;
 class QPaintDevice;
 class QPrinter;
 class QToolButton;
+class KLBatchInputModel;
 class QWidget;
 class VNCMSTransform;
 class VNDocumentView;
@@ -87,6 +88,22 @@ public:
     // proportions, at the page's top-left corner.
     static void DrawFitted(QPaintDevice* device, const QImage& image);
 
+    // The batch input: the add-file and add-folder actions offered on a
+    // batch's input list and the handlers of drops on that list and of
+    // updates of one of its entries, registered with the batch manager when
+    // there is one. Initialize runs it right after making the open entry.
+    void InitializeBatchInput();
+    // The input model of the document manager's current batch; null without
+    // one, logged when there is no document manager.
+    static KLBatchInputModel* GetBatchInputModel();
+    // Let the user choose image files (never the native format) or one
+    // folder, starting in the last batch input folder; empty when cancelled.
+    static QStringList SelectBatchFiles();
+    static QStringList SelectBatchFolder();
+    // Bodies in VNDocumentIOBatch.cpp.
+    class DragAndDropHandler;
+    class UpdateHandler;
+
 public slots:
     // Lets the user choose files of the readable formats and opens them;
     // without a readable format no dialog is shown.
@@ -98,6 +115,9 @@ public slots:
     void OnExport();
     void OnPrint();
     void OnPrintPreview();
+    // Scan the chosen files or folder into the current batch's input list.
+    void OnAddBatchFile();
+    void OnAddBatchFolder();
     // Draws the previewed composite; nothing once the preview has closed.
     void OnPreviewPaint(QPrinter* printer);
 
@@ -127,4 +147,7 @@ private:
     QPrinter* m_printer = nullptr;
     // The composite shown while the page preview runs; null otherwise.
     QImage* m_previewImage = nullptr;
+    // Children of the tool.
+    QAction* m_addFileAction = nullptr;
+    QAction* m_addFolderAction = nullptr;
 };
