@@ -1,0 +1,89 @@
+#include "KLGaussianBlurWidget.h"
+
+#include "ui_GaussianBlur.h"
+
+#include <QtConcurrent/QtConcurrent>
+#include <QtCore/QFutureWatcher>
+
+#include <cmath>
+
+namespace
+{
+// The spin box's value for a stored radius: truncated, within the box's range;
+// limited before the conversion, which is undefined for NaN and for values
+// beyond an int.
+int GaussianSpinValue(double radius, int minimum, int maximum)
+{
+    if (std::isnan(radius) || radius <= minimum)
+        return minimum;
+    if (radius >= maximum)
+        return maximum;
+    return int(radius);
+}
+} // namespace
+
+KLGaussianBlurWidget::KLGaussianBlurWidget(bool dialog, QWidget* parent, Qt::WindowFlags flags)
+    : KLFilterWidget(dialog, parent, flags)
+    , m_ui(new Ui::GaussianBlur)
+{
+    m_ui->setupUi(GetUIContent());
+    SetValue(m_params);
+}
+
+KLGaussianBlurWidget::~KLGaussianBlurWidget()
+{
+    delete m_ui;
+}
+
+KLGaussianBlurProcessing::Params KLGaussianBlurWidget::GetValue() const
+{
+    return m_params;
+}
+
+void KLGaussianBlurWidget::SetValue(const KLGaussianBlurProcessing::Params& params)
+{
+    disconnect(m_ui->m_pRadiusSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+               &KLGaussianBlurWidget::OnRadiusChanged);
+    m_params = params;
+    m_ui->m_pRadiusSpin->setValue(
+        GaussianSpinValue(params.radius, m_ui->m_pRadiusSpin->minimum(), m_ui->m_pRadiusSpin->maximum()));
+    connect(m_ui->m_pRadiusSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &KLGaussianBlurWidget::OnRadiusChanged);
+}
+
+void KLGaussianBlurWidget::Reset()
+{
+    SetValue(KLGaussianBlurProcessing::Params());
+    emit AboutUserParamsChanged();
+    emit ValueChanged();
+    emit DataChanged();
+}
+
+void KLGaussianBlurWidget::OnRadiusChanged(int value)
+{
+    m_params.radius = double(value);
+    emit AboutUserParamsChanged();
+    emit ValueChanged();
+    emit DataChanged();
+}
+
+void KLGaussianBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
+{
+    KLGaussianBlurProcessing::BlurData data;
+    data.source = SourceImage();
+    data.selection = GetSelection();
+    data.selectionOffset = GetSelectionOffset();
+    data.selectionRect = GetSelectionBoundingRect();
+    data.radius = m_params.radius;
+    watcher->setFuture(QtConcurrent::run(this, &KLGaussianBlurWidget::Process, data));
+}
+
+KLGaussianBlurWidget::Image KLGaussianBlurWidget::Process(KLGaussianBlurProcessing::BlurData data)
+{
+    KLGaussianBlurProcessing processing(GetDataGuard(), GetNewData());
+    connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLFilterWidgetBase::ProgressRangeChanged,
+            Qt::QueuedConnection);
+    connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLFilterWidgetBase::ProgressValueChanged,
+            Qt::QueuedConnection);
+    return processing.run(std::move(data));
+}
