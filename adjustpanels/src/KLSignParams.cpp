@@ -1,0 +1,57 @@
+#include "KLSignWidget.h"
+
+#include "KLLog.h"
+#include "private/KLAdjustmentRecordStream.h"
+
+#include <QtCore/QDataStream>
+
+namespace
+{
+const char* const SignLogPath = "src/KLSignWidget";
+
+QByteArray SignTag()
+{
+    return QByteArrayLiteral("VNSign 1.00000");
+}
+} // namespace
+
+KLSignWidget::Params::Params()
+    : alignment(int(Qt::AlignLeft | Qt::AlignTop))
+    , margins(QPoint(5, 5), QPoint(5, 5))
+    , blendMode(0)
+    , opacity(100)
+{
+}
+
+bool KLSignWidget::Params::Write(QDataStream& stream) const
+{
+    if (!KLAdjustmentRecordStream::WriteTag(stream, SignTag()))
+        return false;
+    stream << alignment << margins << fileName << blendMode << opacity;
+    return KLAdjustmentRecordStream::IsOk(stream);
+}
+
+bool KLSignWidget::Params::Read(QDataStream& stream)
+{
+    if (!KLAdjustmentRecordStream::ReadTag(stream, SignTag()))
+        return false;
+    stream >> alignment >> margins >> fileName >> blendMode >> opacity;
+    return KLAdjustmentRecordStream::IsOk(stream);
+}
+
+QDataStream& operator>>(QDataStream& stream, KLSignWidget::Params& params)
+{
+    if (!params.Read(stream))
+    {
+        KL_LOG_ERROR(SignLogPath, QStringLiteral("Read sign data error."));
+        params = KLSignWidget::Params();
+    }
+    return stream;
+}
+
+QDataStream& operator<<(QDataStream& stream, const KLSignWidget::Params& params)
+{
+    if (!params.Write(stream))
+        KL_LOG_ERROR(SignLogPath, QStringLiteral("Write sign data error."));
+    return stream;
+}
