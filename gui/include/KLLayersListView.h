@@ -179,6 +179,8 @@ private:
     QList<int> SelectedRowList() const;
     // Clears the selection and makes row the selected current row.
     void SelectCurrentRow(int row);
+    // The topmost selected row, else the current one, else the top row;
+    // invalid without a document.
     QModelIndex FindTargetRow() const;
     // prefix followed by the first number no layer's name takes.
     QString MakeLayerName(const QString& prefix) const;

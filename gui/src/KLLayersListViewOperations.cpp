@@ -71,17 +71,21 @@ void KLLayersListView::SelectCurrentRow(int row)
 
 QModelIndex KLLayersListView::FindTargetRow() const
 {
+    KLDocumentModel* layers = LayersModel();
+    if (!layers || !layers->GetDocument())
+        return QModelIndex();
     QItemSelectionModel* selection = selectionModel();
-    if (!selection)
-        return currentIndex();
-    const QModelIndexList indexes = selection->selectedIndexes();
-    if (indexes.isEmpty())
-        return selection->currentIndex();
-    QModelIndex topmost = indexes.first();
-    for (const QModelIndex& index : indexes)
-        if (index.row() < topmost.row())
-            topmost = index;
-    return topmost;
+    const QModelIndexList indexes = selection ? selection->selectedIndexes() : QModelIndexList();
+    QModelIndex target = selection ? selection->currentIndex() : currentIndex();
+    if (!indexes.isEmpty())
+    {
+        target = indexes.first();
+        for (const QModelIndex& index : indexes)
+            if (index.row() < target.row())
+                target = index;
+    }
+    // Without a chosen row the new layer goes on top.
+    return target.isValid() ? target : layers->index(0, 0);
 }
 
 QString KLLayersListView::MakeLayerName(const QString& prefix) const
@@ -116,12 +120,7 @@ void KLLayersListView::MakeLayer(int row, int type, const QString& name, unsigne
 void KLLayersListView::OnAddLayer()
 {
     KLLayerWaitCursor cursor;
-    QModelIndex target = FindTargetRow();
-    KLDocumentModel* layers = LayersModel();
-    if (!layers || !layers->GetDocument())
-        return;
-    if (!target.isValid())
-        target = layers->index(0, 0);
+    const QModelIndex target = FindTargetRow();
     if (!target.isValid())
         return;
     const int row = target.row();
@@ -137,12 +136,7 @@ void KLLayersListView::OnAddLayer()
 void KLLayersListView::OnAddLayerSilent()
 {
     KLLayerWaitCursor cursor;
-    QModelIndex target = FindTargetRow();
-    KLDocumentModel* layers = LayersModel();
-    if (!layers || !layers->GetDocument())
-        return;
-    if (!target.isValid())
-        target = layers->index(0, 0);
+    const QModelIndex target = FindTargetRow();
     if (!target.isValid())
         return;
     MakeLayer(target.row(), LayerCreateCommandData::RasterLayer, MakeLayerName(QObject::tr("Layer ")), 0, 1.0);
