@@ -20,6 +20,7 @@
 
 class KLAdjustmentWidget;
 class KLDialog;
+class KLDocumentInterface;
 class KLImageAdjustmentPrivate;
 class KLMdiSubWindow;
 class VNDocumentView;
@@ -170,6 +171,10 @@ protected:
     // Records the change of the dialog's layer since undoImage (the layer as
     // it was) as one paint command on the view's undo stack.
     void PushLayerPaintCommand(const Image& undoImage);
+    // The same for a layer of a view's document given by the caller (an
+    // adjustment that changes the layer without the dialog).
+    void PushLayerPaintCommand(VNDocumentView* view, KLDocumentInterface* document, uint layer,
+                               const Image& undoImage);
     void ShowEmptyAreaMessage();
 
 private slots:

@@ -3,6 +3,12 @@
 #include "KLAdjustmentConstants.h"
 #include "KLApplyLast.h"
 #include "KLBrightnessContrast.h"
+#include "KLColorBalance.h"
+#include "KLExposure.h"
+#include "KLGammaCorrection.h"
+#include "KLHueSaturation.h"
+#include "KLInvert.h"
+#include "KLPosterize.h"
 #include "VNMenuManager.h"
 
 ImageAdjustmentPlugin::~ImageAdjustmentPlugin()
@@ -13,6 +19,12 @@ ImageAdjustmentPlugin::~ImageAdjustmentPlugin()
 void ImageAdjustmentPlugin::CreatePlugins()
 {
     RegisterPlugin(new KLBrightnessContrast);
+    RegisterPlugin(new KLColorBalance);
+    RegisterPlugin(new KLExposure);
+    RegisterPlugin(new KLGammaCorrection);
+    RegisterPlugin(new KLHueSaturation);
+    RegisterPlugin(new KLInvert);
+    RegisterPlugin(new KLPosterize);
     RegisterPlugin(new Adjustment::KLApplyLast);
 
     const QList<VNPlugin*> plugins = GetPlugins();

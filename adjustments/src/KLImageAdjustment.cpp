@@ -549,10 +549,13 @@ void KLImageAdjustment::OnViewAboutDestroy(VNDocumentView* destroyed)
 
 void KLImageAdjustment::PushLayerPaintCommand(const Image& undoImage)
 {
-    if (!d->HasTarget())
-        return;
-    KLDocumentInterface* document = d->document;
-    const uint layer = d->layer;
+    if (d->HasTarget())
+        PushLayerPaintCommand(d->view, d->document, d->layer, undoImage);
+}
+
+void KLImageAdjustment::PushLayerPaintCommand(VNDocumentView* view, KLDocumentInterface* document, uint layer,
+                                              const Image& undoImage)
+{
     LayerPaintCommandData* data = nullptr;
     LayerPaintCommand* command = nullptr;
     try
@@ -594,7 +597,7 @@ void KLImageAdjustment::PushLayerPaintCommand(const Image& undoImage)
         command->SetCommandData(data);
         data = nullptr;
         command->setText(GetAdjustmentName());
-        KeloUndoStack* history = d->view ? d->view->GetHistory() : nullptr;
+        KeloUndoStack* history = view ? view->GetHistory() : nullptr;
         if (history)
             history->push(command);
         else

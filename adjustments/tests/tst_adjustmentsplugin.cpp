@@ -54,7 +54,18 @@ private slots:
             ImageAdjustmentPlugin container;
             QVERIFY(container.qt_metacast(VNIPluginContainer_iid));
             container.CreatePlugins();
-            QCOMPARE(container.GetPlugins().size(), 2);
+            // Every adjustment of the table, then the apply-last command.
+            const QStringList ids{Adjustment::BrightnessContrastID, Adjustment::ColorBalanceID,
+                                  Adjustment::ExposureID,           Adjustment::GammaCorrectionID,
+                                  Adjustment::HueSaturationID,      Adjustment::InvertID,
+                                  Adjustment::PosterizeID};
+            for (const QString& id : ids)
+                QVERIFY2(VNAdjustmentManager::GetInstance()->GetAdjustment(id), qPrintable(id));
+            QStringList registered;
+            for (VNPlugin* plugin : container.GetPlugins())
+                registered << qobject_cast<KLImageAdjustment*>(plugin)->GetAdjustmentUID();
+            for (int i = 1; i < ids.size(); ++i)
+                QVERIFY2(registered.indexOf(ids.at(i - 1)) < registered.indexOf(ids.at(i)), qPrintable(ids.at(i)));
             made = PluginBrightnessContrast(container);
             QVERIFY(made);
             QVERIFY(qobject_cast<Adjustment::KLApplyLast*>(container.GetPlugins().last()));
@@ -94,13 +105,39 @@ private slots:
             QCOMPARE(adjustment->GetDialog()->windowTitle(), QStringLiteral("Brightness Contrast"));
             QVERIFY(adjustment->GetSessionWidget(Adjustment::BaseSessionID));
             const QList<QAction*> entries = menu->actions();
-            QCOMPARE(entries.size(), 3);
             QVERIFY(entries.at(0)->isSeparator());
             QCOMPARE(entries.at(1)->text(), QStringLiteral("Last adjustment"));
             QCOMPARE(entries.at(1)->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
-            QCOMPARE(entries.at(2)->text(), QStringLiteral("Brightness Contrast  "));
-            QCOMPARE(entries.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus));
-            QCOMPARE(entries.at(2)->shortcutContext(), Qt::ApplicationShortcut);
+            // The entries of this table in the order of their keys, a
+            // separator just before those that put one there; entries of
+            // adjustments outside it may stand between them.
+            const QList<QPair<QString, QKeySequence>> ordered{
+                {QStringLiteral("Hue Saturation"), QKeySequence(Qt::CTRL | Qt::Key_U)},
+                {QStringLiteral("Color Balance"), QKeySequence(Qt::CTRL | Qt::Key_B)},
+                {QStringLiteral("Brightness Contrast  "), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Minus)},
+                {QStringLiteral("Gamma Correction"), QKeySequence()},
+                {QStringLiteral("Exposure"), QKeySequence()},
+                {QStringLiteral("Invert"), QKeySequence(Qt::CTRL | Qt::Key_I)},
+                {QStringLiteral("Posterize"), QKeySequence()}};
+            int previous = 1;
+            for (const auto& entry : ordered)
+            {
+                int at = -1;
+                for (int i = 0; i < entries.size(); ++i)
+                {
+                    if (entries.at(i)->text() == entry.first)
+                        at = i;
+                }
+                QVERIFY2(at > previous, qPrintable(entry.first));
+                previous = at;
+                QCOMPARE(entries.at(at)->shortcut(), entry.second);
+                if (!entry.second.isEmpty())
+                    QCOMPARE(entries.at(at)->shortcutContext(), Qt::ApplicationShortcut);
+                const bool separated = entry.first == QLatin1String("Hue Saturation") ||
+                                       entry.first == QLatin1String("Invert");
+                if (separated)
+                    QVERIFY2(entries.at(at - 1)->isSeparator(), qPrintable(entry.first));
+            }
             for (QAction* entry : entries)
                 QVERIFY(!entry->isEnabled() || entry->isSeparator());
             container.ReleasePlugins();
