@@ -37,6 +37,27 @@ QString DocumentsListName(const QString& name)
 {
     return QFileInfo(name).completeBaseName();
 }
+
+// What a document lock blocks and its end gives back; Undo and Redo only when
+// the watched stack has a step to offer.
+void EnableWhileUnlocked(MainWindowPrivate& d, bool enable)
+{
+    d.m_pAreaWidget->BlockMdiArea(!enable);
+    d.m_pNewFile->setEnabled(enable);
+    d.m_pExit->setEnabled(enable);
+    if (KLDocumentsComboBox* list = d.DocumentList())
+        list->setEnabled(enable);
+    d.m_pDuplicate->setEnabled(enable && d.m_pCurrentSubWindow != nullptr);
+    if (d.m_pWatchedStack)
+    {
+        if (d.m_pWatchedStack->canUndo())
+            d.m_pUndo->setEnabled(enable);
+        if (d.m_pWatchedStack->canRedo())
+            d.m_pRedo->setEnabled(enable);
+    }
+    d.m_pRecentMenu->setEnabled(enable);
+    d.m_pBatch->setEnabled(enable);
+}
 } // namespace
 
 bool MainWindow::AddDocument(KLDocumentInterface* document, const QString& path, const QByteArray& readerSettings)
@@ -511,43 +532,15 @@ void MainWindow::onDocumentFromSetDestroyed(QObject* object)
 
 void MainWindow::OnDocumentLocked()
 {
-    d->m_pAreaWidget->BlockMdiArea(true);
-    d->m_pNewFile->setEnabled(false);
-    d->m_pExit->setEnabled(false);
-    if (KLDocumentsComboBox* list = d->DocumentList())
-        list->setEnabled(false);
-    d->m_pDuplicate->setEnabled(false);
+    EnableWhileUnlocked(*d, false);
     d->m_pRevert->setEnabled(false);
-    if (d->m_pWatchedStack)
-    {
-        if (d->m_pWatchedStack->canUndo())
-            d->m_pUndo->setEnabled(false);
-        if (d->m_pWatchedStack->canRedo())
-            d->m_pRedo->setEnabled(false);
-    }
-    d->m_pRecentMenu->setEnabled(false);
-    d->m_pBatch->setEnabled(false);
 }
 
 void MainWindow::OnDocumentUnlocked()
 {
-    d->m_pAreaWidget->BlockMdiArea(false);
-    d->m_pNewFile->setEnabled(true);
-    d->m_pExit->setEnabled(true);
-    if (KLDocumentsComboBox* list = d->DocumentList())
-        list->setEnabled(true);
-    d->m_pDuplicate->setEnabled(d->m_pCurrentSubWindow != nullptr);
+    EnableWhileUnlocked(*d, true);
     if (d->m_pCurrentSubWindow)
         d->m_pRevert->setEnabled(CanRevertCurrentDocument());
-    if (d->m_pWatchedStack)
-    {
-        if (d->m_pWatchedStack->canUndo())
-            d->m_pUndo->setEnabled(true);
-        if (d->m_pWatchedStack->canRedo())
-            d->m_pRedo->setEnabled(true);
-    }
-    d->m_pRecentMenu->setEnabled(true);
-    d->m_pBatch->setEnabled(true);
 }
 
 void MainWindow::OnDocumentStateChanged(int)
