@@ -132,6 +132,7 @@ void VNDocumentIO::Initialize()
     KLMainToolBarManager* bar = KLMainToolBarManager::Instance();
     m_openAction = CreateFileAction(kDocumentIOOpenMenuPosition, tr("Open files"), QKeySequence::Open,
                                     QStringLiteral("theme:fileopen.png"), &VNDocumentIO::OnOpen);
+    InitializeBatchInput();
     m_saveAction = CreateFileAction(kDocumentIOSaveMenuPosition, tr("&Save"), QKeySequence::Save,
                                     QStringLiteral("theme:filesave.png"), &VNDocumentIO::OnSave);
     m_saveAsAction = CreateFileAction(kDocumentIOSaveAsMenuPosition, tr("Save As"),
