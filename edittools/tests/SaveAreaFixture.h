@@ -95,12 +95,7 @@ public:
                 widget->GetView()->SetDocument(nullptr);
         }
         area.reset();
-        // Pop-ups still fading go with the test.
-        for (QWidget* widget : QApplication::topLevelWidgets())
-        {
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        }
+        DeletePopups();
     }
     SaveAreaFixture(const SaveAreaFixture&) = delete;
     SaveAreaFixture& operator=(const SaveAreaFixture&) = delete;

@@ -314,6 +314,16 @@ private:
     QString m_path;
 };
 
+// Pop-ups still fading go with the test.
+inline void DeletePopups()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (widget->inherits("KLPopupInfo"))
+            delete widget;
+    }
+}
+
 // Every file of the folder, by name.
 inline QStringList FilesIn(const QString& folder)
 {
