@@ -1,6 +1,5 @@
 #include "KLReplaceColorWidget.h"
 
-#include "KLLog.h"
 #include "private/KLAdjustmentRecordStream.h"
 
 #include <QtCore/QDataStream>
@@ -41,17 +40,10 @@ bool KLReplaceColorWidget::Params::Read(QDataStream& stream)
 
 QDataStream& operator>>(QDataStream& stream, KLReplaceColorWidget::Params& params)
 {
-    if (!params.Read(stream))
-    {
-        KL_LOG_ERROR(ReplaceColorLogPath, QStringLiteral("Read replace color data error."));
-        params = KLReplaceColorWidget::Params();
-    }
-    return stream;
+    return KLAdjustmentRecordStream::ReadOrDefaults(stream, params, ReplaceColorLogPath, "Read replace color data error.");
 }
 
 QDataStream& operator<<(QDataStream& stream, const KLReplaceColorWidget::Params& params)
 {
-    if (!params.Write(stream))
-        KL_LOG_ERROR(ReplaceColorLogPath, QStringLiteral("Write replace color data error."));
-    return stream;
+    return KLAdjustmentRecordStream::WriteOrLog(stream, params, ReplaceColorLogPath, "Write replace color data error.");
 }

@@ -1,6 +1,5 @@
 #include "KLSignWidget.h"
 
-#include "KLLog.h"
 #include "private/KLAdjustmentRecordStream.h"
 
 #include <QtCore/QDataStream>
@@ -41,17 +40,10 @@ bool KLSignWidget::Params::Read(QDataStream& stream)
 
 QDataStream& operator>>(QDataStream& stream, KLSignWidget::Params& params)
 {
-    if (!params.Read(stream))
-    {
-        KL_LOG_ERROR(SignLogPath, QStringLiteral("Read sign data error."));
-        params = KLSignWidget::Params();
-    }
-    return stream;
+    return KLAdjustmentRecordStream::ReadOrDefaults(stream, params, SignLogPath, "Read sign data error.");
 }
 
 QDataStream& operator<<(QDataStream& stream, const KLSignWidget::Params& params)
 {
-    if (!params.Write(stream))
-        KL_LOG_ERROR(SignLogPath, QStringLiteral("Write sign data error."));
-    return stream;
+    return KLAdjustmentRecordStream::WriteOrLog(stream, params, SignLogPath, "Write sign data error.");
 }

@@ -1,6 +1,5 @@
 #include "KLWatermarkWidget.h"
 
-#include "KLLog.h"
 #include "private/KLAdjustmentRecordStream.h"
 
 #include <QtCore/QDataStream>
@@ -45,17 +44,10 @@ bool KLWatermarkWidget::Params::Read(QDataStream& stream)
 
 QDataStream& operator>>(QDataStream& stream, KLWatermarkWidget::Params& params)
 {
-    if (!params.Read(stream))
-    {
-        KL_LOG_ERROR(WatermarkLogPath, QStringLiteral("Read watermark data error."));
-        params = KLWatermarkWidget::Params();
-    }
-    return stream;
+    return KLAdjustmentRecordStream::ReadOrDefaults(stream, params, WatermarkLogPath, "Read watermark data error.");
 }
 
 QDataStream& operator<<(QDataStream& stream, const KLWatermarkWidget::Params& params)
 {
-    if (!params.Write(stream))
-        KL_LOG_ERROR(WatermarkLogPath, QStringLiteral("Write watermark data error."));
-    return stream;
+    return KLAdjustmentRecordStream::WriteOrLog(stream, params, WatermarkLogPath, "Write watermark data error.");
 }
