@@ -4,10 +4,12 @@
 #include "KLApplyLast.h"
 #include "KLBrightnessContrast.h"
 #include "KLColorBalance.h"
+#include "KLCurves.h"
 #include "KLExposure.h"
 #include "KLGammaCorrection.h"
 #include "KLHueSaturation.h"
 #include "KLInvert.h"
+#include "KLLevels.h"
 #include "KLPosterize.h"
 #include "VNMenuManager.h"
 
@@ -20,10 +22,12 @@ void ImageAdjustmentPlugin::CreatePlugins()
 {
     RegisterPlugin(new KLBrightnessContrast);
     RegisterPlugin(new KLColorBalance);
+    RegisterPlugin(new KLCurves);
     RegisterPlugin(new KLExposure);
     RegisterPlugin(new KLGammaCorrection);
     RegisterPlugin(new KLHueSaturation);
     RegisterPlugin(new KLInvert);
+    RegisterPlugin(new KLLevels);
     RegisterPlugin(new KLPosterize);
     RegisterPlugin(new Adjustment::KLApplyLast);
 
