@@ -1,7 +1,10 @@
 #include "SelectionMenuTool.h"
 
+#include "SelectMenuTool_p.h"
+
 SelectionMenuTool::SelectionMenuTool()
     : QObject(nullptr)
+    , d(new SelectionMenuToolPrivate(this))
 {
 }
 
@@ -9,21 +12,20 @@ SelectionMenuTool::~SelectionMenuTool() = default;
 
 bool SelectionMenuTool::SetDocumentView(IDocumentView* documentView)
 {
-    m_documentView = documentView;
-    return true;
+    return d->SetDocumentView(documentView);
 }
 
 QList<QMenu*> SelectionMenuTool::GetMenus()
 {
-    return {};
+    return d->GetMenus();
 }
 
 QList<int> SelectionMenuTool::GetMenuIds()
 {
-    return {};
+    return d->GetMenuIds();
 }
 
 std::set<MainMenuItem> SelectionMenuTool::GetMenuItems()
 {
-    return {};
+    return d->GetMenuItems();
 }

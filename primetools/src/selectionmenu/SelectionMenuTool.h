@@ -1,11 +1,15 @@
 #pragma once
-// The Select menu: its entries work on the active document's selection. For
-// now a least body: no widgets; it remembers the view handle it is given.
+// The Select menu: select all, deselect, invert, arrange the selection and
+// select or deselect all layers, each change one undo step. A plain tool
+// object that follows the active document view; SelectionMenuToolPrivate does
+// the work.
 
 #include "IDocumentViewTool.h"
 #include "IMainMenuActionList.h"
 
 #include <QtCore/QObject>
+
+class SelectionMenuToolPrivate;
 
 class SelectionMenuTool : public QObject,
                           public IDocumentViewTool,
@@ -25,5 +29,5 @@ public:
 
 private:
     Q_DISABLE_COPY(SelectionMenuTool)
-    IDocumentView* m_documentView = nullptr;
+    SelectionMenuToolPrivate* d;
 };
