@@ -11,6 +11,9 @@
 #include "KLInvert.h"
 #include "KLLevels.h"
 #include "KLPosterize.h"
+#include "KLReplaceColor.h"
+#include "KLSign.h"
+#include "KLWatermark.h"
 #include "VNMenuManager.h"
 
 ImageAdjustmentPlugin::~ImageAdjustmentPlugin()
@@ -29,6 +32,9 @@ void ImageAdjustmentPlugin::CreatePlugins()
     RegisterPlugin(new KLInvert);
     RegisterPlugin(new KLLevels);
     RegisterPlugin(new KLPosterize);
+    RegisterPlugin(new KLReplaceColor);
+    RegisterPlugin(new KLSign);
+    RegisterPlugin(new KLWatermark);
     RegisterPlugin(new Adjustment::KLApplyLast);
 
     const QList<VNPlugin*> plugins = GetPlugins();
