@@ -5,6 +5,7 @@
 // unlike the others and the swatches show their colours. The grabs are kept
 // beside the test's temporary files.
 #include "GuiTestFonts.h"
+#include "ScreenGrabSupport.h"
 #include "KLColorControl.h"
 #include "KLResource.h"
 #include "OToolBoxButton.h"
@@ -14,51 +15,15 @@
 #include "VNToolGroupManager.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QScreen>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QToolButton>
 
 namespace
 {
-QImage ToolBoxGrab(QWidget& widget)
-{
-    QCoreApplication::processEvents();
-    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
-    return widget.screen()
-        ->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height())
-        .toImage()
-        .convertToFormat(QImage::Format_ARGB32);
-}
-
-// How many pixels of the area differ from the colour.
-int ToolBoxGrabOthers(const QImage& grab, const QRect& area, QRgb colour)
-{
-    int others = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            others += (grab.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF) ? 1 : 0;
-    return others;
-}
-
-QPalette ToolBoxGrabPalette(bool dark)
-{
-    QPalette palette = QApplication::style()->standardPalette();
-    if (!dark)
-        return palette;
-    palette.setColor(QPalette::Window, QColor(45, 45, 48));
-    palette.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    palette.setColor(QPalette::Button, QColor(60, 60, 64));
-    palette.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-    palette.setColor(QPalette::Base, QColor(30, 30, 32));
-    palette.setColor(QPalette::Text, QColor(220, 220, 220));
-    return palette;
-}
-
 OToolBoxButton* ToolBoxGrabButton(const QString& icon, const QString& text, QObject* owner)
 {
     auto* button = new OToolBoxButton(nullptr);
@@ -94,7 +59,7 @@ private slots:
         QFETCH(QString, theme);
         const bool dark = theme == QLatin1String("Dark");
         QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/") + theme});
-        QApplication::setPalette(ToolBoxGrabPalette(dark));
+        QApplication::setPalette(ScreenGrab::ThemePalette(dark));
         VNToolGroupManager::InitInstance();
 
         QObject owner;
@@ -129,7 +94,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(box->GetVisibilityAction()->isChecked());
         QImage grab;
-        QTRY_VERIFY_WITH_TIMEOUT((grab = ToolBoxGrab(*box), !grab.isNull() && grab.width() == box->width()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((grab = ScreenGrab::Grab(*box), !grab.isNull() && grab.width() == box->width()), 10000);
         QVERIFY(grab.save(QDir(QDir::tempPath()).filePath(QStringLiteral("toolbox_%1.png").arg(theme.toLower()))));
 
         // Cells: two buttons side by side on the first row, the group below
@@ -157,7 +122,7 @@ private slots:
                                     static_cast<QToolButton*>(group)})
         {
             const QRect inner = button->geometry().adjusted(6, 6, -6, -6);
-            QVERIFY(ToolBoxGrabOthers(grab, inner, grab.pixel(inner.topLeft())) > 20);
+            QVERIFY(ScreenGrab::Others(grab, inner, grab.pixel(inner.topLeft())) > 20);
         }
 
         // The swatches show their colours.
