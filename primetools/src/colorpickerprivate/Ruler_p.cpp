@@ -363,8 +363,9 @@ void RulerPrivate::ShowMeasurement()
         angle -= 360;
     else if (angle < -180)
         angle += 360;
-    // Shown so that a line running down to the right has a positive angle.
-    angle = -angle;
+    // Shown so that a line running down to the right has a positive angle; a
+    // level line shows 0.00, not -0.00.
+    angle = -angle + 0.0;
     m_bar->m_pAngleLbl->setText(QStringLiteral("%1 %2").arg(angle, 0, 'f', 2).arg(QChar(0x00B0)));
     m_bar->m_pX1PosLbl->setText(QString::number(record->point1.x()));
     m_bar->m_pY1PosLbl->setText(QString::number(record->point1.y()));
