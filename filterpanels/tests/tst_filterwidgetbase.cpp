@@ -106,14 +106,16 @@ private slots:
         QSignalSpy ready(&widget, &KLFilterWidgetBase::ImageReady);
         FilterBaseAttach(widget);
         QCOMPARE(widget.Starts(), 1);
-        // A burst of changes during the run: one restart 50 ms after the last.
+        // A burst of changes during the run (a slider drag): one restart 50 ms
+        // after the last, which stops the running computation.
         widget.marker = 2;
+        QElapsedTimer clock;
+        clock.start();
         for (int i = 0; i < 5; ++i)
-        {
             widget.Edit();
-            QTest::qWait(10);
-        }
+        QCOMPARE(widget.Starts(), 1);
         QTRY_COMPARE(widget.Starts(), 2);
+        QVERIFY(clock.elapsed() >= 45);
         widget.gate.release();
         QVERIFY(ready.wait());
         QTest::qWait(100);

@@ -1,0 +1,107 @@
+#pragma once
+// The state of a filter (KLFilter.h): its sessions and jobs, and the target
+// of its dialog, fixed while the dialog is open or waits.
+
+#include "KLFilter.h"
+#include "KLIDContainer.h"
+#include "VNActivateAction.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
+#include <QtCore/QReadWriteLock>
+
+class KLDocumentInterface;
+class VNTrigger;
+
+// One use of the filter. The record owns its widget.
+struct KLFilterSession
+{
+    KLFilterSession() = default;
+    ~KLFilterSession();
+    KLFilterSession(const KLFilterSession&) = delete;
+    KLFilterSession& operator=(const KLFilterSession&) = delete;
+
+    QReadWriteLock dataLock;
+    QReadWriteLock aboutChangeLock;
+    QReadWriteLock changeLock;
+    QReadWriteLock releaseLock;
+    QReadWriteLock widgetLock;
+    QWidget* widget = nullptr;
+    QList<VNTrigger*> aboutChangeTriggers;
+    QList<VNTrigger*> changeTriggers;
+    QList<VNTrigger*> releaseTriggers;
+    QMap<int, QVariant> data;
+};
+
+class KLFilterPrivate
+{
+public:
+    using Image = KLFilter::Image;
+
+    enum TriggerKind
+    {
+        AboutChange,
+        Change,
+        Release
+    };
+
+    explicit KLFilterPrivate(KLFilter* owner)
+        : q(owner)
+    {
+    }
+
+    // Hides, unparents and deletes a session widget on its own (the GUI)
+    // thread, later when called from another one.
+    static void FreeWidget(QWidget* widget);
+    static QList<VNTrigger*>& Triggers(KLFilterSession& session, TriggerKind kind);
+    static QReadWriteLock& TriggerLock(KLFilterSession& session, TriggerKind kind);
+    static void FireLocked(KLFilterSession& session, TriggerKind kind);
+    void Fire(const QString& session, TriggerKind kind);
+    void AddTrigger(const QString& session, VNTrigger* trigger, TriggerKind kind);
+    void RemoveTrigger(const QString& session, VNTrigger* trigger, TriggerKind kind);
+    VNAdjustmentJob* Keep(VNAdjustmentJob* job);
+    static bool RunOnce(VNAdjustmentJob* job);
+
+    // The dialog's side.
+    KLFilterWidgetBase* BaseWidget();
+    KLMdiSubWindow* SubWindow() const;
+    VNDocumentView* FollowedView() const;
+    static bool SingleRow(VNDocumentView* view, int& row);
+    // The dialog is open: its action is implicitly checked, not checked.
+    bool IsOpen() const;
+    // The pinned layer's index in the pinned document; 0 when either went,
+    // or when the view went with the dialog open.
+    uint TargetLayer() const;
+    void SetShortcutsEnabled(bool enabled);
+    // The accepted result into the layer and onto the undo stack, or the
+    // source back when there is no result.
+    void Accept(KLFilterWidgetBase* widget, int result);
+    void EndWaiting(KLFilterWidgetBase* widget);
+    void ForgetTarget();
+
+    KLFilter* q;
+    QString uid;
+    QString name;
+    QByteArray lastData;
+    KLIDContainer ids;
+    QMap<QString, KLFilterSession*> sessions;
+    QReadWriteLock jobsLock;
+    QHash<VNAdjustmentJob*, bool> jobs;
+    // Recursive: triggers and the handlers of SessionDataChanged run under it
+    // and may read the sessions again while a writer waits.
+    QReadWriteLock sessionsLock{QReadWriteLock::Recursive};
+    KLDialog* dialog = nullptr;
+    // Kept as a plain object: while the sub-window is being destroyed it is no
+    // sub-window any more.
+    QPointer<QObject> subWindow;
+    VNActivateActionByMember<KLFilter>* activateAction = nullptr;
+    bool releasing = false;
+
+    // What the open dialog works on, fixed when it opened: another document
+    // or layer may become the current one meanwhile.
+    QPointer<VNDocumentView> view;
+    QPointer<KLDocumentInterface> document;
+    QString layerUID;
+    // Set when the view went away: nothing is written or recorded any more.
+    bool detached = false;
+};
