@@ -8,35 +8,14 @@
 #include "KLDistributor.h"
 #include "KLDocumentModel.h"
 #include "KLNewFileDialog.h"
+#include "LinkRecorder.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 
 #include <QtCore/QDir>
-#include <QtGui/QDesktopServices>
 
 namespace
 {
-// Records the links handed to the desktop while it lives.
-class CommandsLinkRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    CommandsLinkRecorder()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
-    }
-    ~CommandsLinkRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    QList<QUrl> links;
-
-public slots:
-    void Open(const QUrl& url) { links << url; }
-};
-
 // A file below the resource folder for the time of one test.
 class CommandsResourceFile
 {
@@ -72,7 +51,7 @@ private slots:
     void helpFoundOrMissing()
     {
         MainWindowFixture::Window window;
-        CommandsLinkRecorder recorder;
+        LinkRecorder recorder;
         window.Entry("&Help", "Help")->trigger();
         QVERIFY(recorder.links.isEmpty());
         CommandsResourceFile help(QStringLiteral("help/%1.lproj/help.pdf").arg(CommandsLanguage()), "%PDF-1.4");
@@ -99,7 +78,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(int, dialogs);
         MainWindowFixture::Window window;
-        CommandsLinkRecorder recorder;
+        LinkRecorder recorder;
         bool first = true;
         QStringList classes;
         MainWindowFixture::ModalAnswerer answerer([&](QWidget* modal) {
