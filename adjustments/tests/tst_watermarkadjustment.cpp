@@ -3,6 +3,7 @@
 // centre of every cell, scaled with the picture, the same on pool threads
 // as on the GUI thread and through a QImage as through the tiles; empty
 // texts, counts out of range, unusable fonts and damaged records.
+#include "KLConvertImage.h"
 #include "KLWatermark.h"
 #include "KLWatermarkWidget.h"
 #include "StampTestSupport.h"
