@@ -205,6 +205,36 @@ private slots:
         QCOMPARE(Dump(album.model), QStringLiteral("album 2 [inner 1 [top 0 [], b.png 1], a.jpg 1]"));
     }
 
+    // Cancelling a rescan keeps the entry's children and time as they were.
+    void cancelledUpdateKeepsEntry()
+    {
+        Tree tree;
+        QStringList entries{"album/a.jpg"};
+        for (int f = 0; f < 10; ++f)
+        {
+            for (int i = 0; i < 10; ++i)
+                entries << QStringLiteral("album/f%1/g/p%2.png").arg(f).arg(i);
+        }
+        tree.Make(entries);
+        AlbumModel album(tree);
+        const QString before = Dump(album.model);
+        const QVariant time = album.Entry().data(KLBatchInputModel::ModificationRole);
+        tree.Make({"album/new.jpg"});
+        KLAddToBatchDialog dialog(&album.model, nullptr);
+        auto* cancel = dialog.findChild<QPushButton*>(QStringLiteral("m_pCancelBtn"));
+        int reports = 0;
+        connect(dialog.findChild<QProgressBar*>(QStringLiteral("m_pProgress")), &QProgressBar::valueChanged, cancel,
+                [&reports, cancel] {
+                    if (++reports == 4)
+                        QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection);
+                });
+        dialog.Update(album.Entry(), true);
+        QCOMPARE(dialog.Result(), 0);
+        QCOMPARE(Dump(album.model), before);
+        QCOMPARE(album.Entry().data(KLBatchInputModel::ModificationRole), time);
+        QCOMPARE(album.model.GetFileNodesCount(), 101);
+    }
+
     // An invalid index would stand for the whole list: nothing happens.
     void updateOfInvalidIndexChangesNothing()
     {

@@ -154,6 +154,26 @@ private slots:
         QCOMPARE(Dump(model), QStringLiteral("sub 0 []"));
     }
 
+    // Formats registered once the dialog exists are read as well.
+    void formatsRegisteredLaterAreRead()
+    {
+        Tree tree;
+        tree.Make({"scan.tif", "photo.jpg"});
+        KLBatchInputModel model(nullptr);
+        KLAddToBatchDialog dialog(&model, nullptr);
+        FakeImageFileSetup setup;
+        setup.uid = QStringLiteral("{7e0f0000-0000-0000-0000-0000000000a7}");
+        setup.formats = {{QStringLiteral("tif"), 1}};
+        setup.groups = {{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000b7}"), QStringLiteral("TIFF files"),
+                         {QStringLiteral("tif")}}};
+        setup.readerUIDs = QStringList{QStringLiteral("{7e0f0000-0000-0000-0000-0000000000d7}")};
+        FakeImageFilePlugin tiff(setup);
+        VNImageFileManager::GetInstance()->Register(&tiff);
+        dialog.AddFiles({tree.Path("scan.tif"), tree.Path("photo.jpg")});
+        QCOMPARE(Dump(model), QStringLiteral("photo.jpg 1, scan.tif 1"));
+        VNImageFileManager::GetInstance()->Unregister(&tiff);
+    }
+
     // The dialog reads what the scan reports: the last folder and entry, and
     // a progress bar that ends full.
     void dialogShowsProgress()
