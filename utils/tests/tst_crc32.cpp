@@ -27,6 +27,40 @@ private slots:
         QCOMPARE(Utils::CRC32(first, "56789", 5), 0xCBF43926u);
     }
 
+    // The eight-byte steps give what one byte at a time gives, for every
+    // length and start within a word and for chained calls.
+    void matchesTheByteLoop()
+    {
+        auto byteLoop = [](unsigned seed, const QByteArray& bytes) {
+            quint32 crc = ~quint32(seed);
+            for (char byte : bytes)
+            {
+                crc ^= quint8(byte);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+            }
+            return unsigned(~crc);
+        };
+        QByteArray buffer(300, Qt::Uninitialized);
+        quint32 state = 12345u;
+        for (char& byte : buffer)
+        {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        for (int start = 0; start < 8; ++start)
+        {
+            for (int length = 1; length < 70; ++length)
+            {
+                const QByteArray part = buffer.mid(start, length);
+                QCOMPARE(Utils::CRC32(0, part.constData(), unsigned(length)), byteLoop(0, part));
+                QCOMPARE(Utils::CRC32(0xDEADBEEFu, part.constData(), unsigned(length)), byteLoop(0xDEADBEEFu, part));
+            }
+        }
+        const unsigned head = Utils::CRC32(0, buffer.constData(), 13);
+        QCOMPARE(Utils::CRC32(head, buffer.constData() + 13, 287), byteLoop(0, buffer));
+    }
+
     void emptyReturnsSeed()
     {
         QCOMPARE(Utils::CRC32(0x12345678u, nullptr, 0), 0x12345678u);
