@@ -2,7 +2,8 @@
 // The gaussian blur as a job on a tiled image or a 32-bit QImage: a row pass
 // over the processing rectangle (the requested rectangle widened by the
 // kernel's reach, cut to the image), then a column pass over the requested
-// rectangle cut to the image, each line computed on the global pool. After a
+// rectangle cut to the image. Bands of lines are computed on the global pool
+// and written back in order on the calling thread. After a
 // full run the requested rectangle holds the blurred pixels; the margin rows
 // of the processing rectangle hold the row pass only. A null or invalid
 // requested rectangle stands for the whole image.
@@ -13,9 +14,10 @@
 #include "KLFilterJobLines.h"
 #include "KLImageFilterJob.h"
 #include "KLKernels1D.h"
-#include "KLFilterProcessingLines.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QRect>
+#include <QtCore/QThreadPool>
 
 #include <algorithm>
 #include <vector>
@@ -57,28 +59,36 @@ public:
         Image* image = this->m_data.image;
         if (!image || !KLFilterJobLines::CanRun(*image))
             return false;
-        KLGaussian1D kernel(this->m_data.radius);
+        const KLGaussian1D kernel(this->m_data.radius);
         const QRect processing = ProcessingRect(kernel);
         const QRect requested = Requested() & Bounds();
         const int rows = processing.isEmpty() ? 0 : processing.height();
         const int columns = requested.isEmpty() ? 0 : requested.width();
         this->m_owner->SetRange(0, rows + columns);
         int step = 0;
-        for (int y = processing.top(); y < processing.top() + rows; ++y)
-        {
-            if (this->IsCancelled())
-                return false;
-            RowPass(*image, kernel, y, processing);
-            this->m_owner->SetProgressValue(++step);
-        }
-        for (int x = requested.left(); x < requested.left() + columns; ++x)
-        {
-            if (this->IsCancelled())
-                return false;
-            ColumnPass(*image, kernel, x, requested);
-            this->m_owner->SetProgressValue(++step);
-        }
-        return !this->IsCancelled();
+        const LineSpan rowSpan{processing.left(), processing.right(), std::max(0, processing.left() - kernel.Left()),
+                               std::min(Bounds().right(), processing.right() + kernel.Right())};
+        const bool rowsDone = RunPass(
+            kernel, processing.top(), rows, rowSpan, step,
+            [image](int y, int from, std::vector<KLRGBA32i>& line) {
+                KLFilterJobLines::ReadRow(static_cast<const Image&>(*image), y, from, line);
+            },
+            [image](int y, int first, const std::vector<KLRGBA32i>& line) {
+                KLFilterJobLines::WriteRow(*image, y, first, line);
+            });
+        if (!rowsDone)
+            return false;
+        const LineSpan columnSpan{requested.top(), requested.bottom(), std::max(0, requested.top() - kernel.Left()),
+                                  std::min(Bounds().bottom(), requested.bottom() + kernel.Right())};
+        const bool columnsDone = RunPass(
+            kernel, requested.left(), columns, columnSpan, step,
+            [image](int x, int from, std::vector<KLRGBA32i>& line) {
+                KLFilterJobLines::ReadColumn(static_cast<const Image&>(*image), x, from, line);
+            },
+            [image](int x, int first, const std::vector<KLRGBA32i>& line) {
+                KLFilterJobLines::WriteColumn(*image, x, first, line);
+            });
+        return columnsDone && !this->IsCancelled();
     }
 
 private:
@@ -98,37 +108,61 @@ private:
         return Requested().adjusted(-kernel.Left(), -kernel.Left(), kernel.Right(), kernel.Right()) & Bounds();
     }
 
-    // The kernel over the destination first .. last of a line whose pixels
-    // from sourceFirst on are in source.
-    static void MapLine(KLGaussian1D& kernel, const std::vector<KLRGBA32i>& source, int sourceFirst,
-                        std::vector<KLRGBA32i>& destination, int first)
+    // The positions of one pass along its lines: the written first .. last and
+    // the read from .. to.
+    struct LineSpan
     {
-        kernel.SetSource(&source);
-        kernel.SetDestination(&destination);
-        kernel.SetSourceOffset(first - sourceFirst);
-        const KLGaussian1D& bound = kernel;
-        KLLineIndex(int(destination.size())).Map([&bound](int i) { bound(i); });
-    }
+        int first;
+        int last;
+        int from;
+        int to;
+    };
 
-    static void RowPass(Image& image, KLGaussian1D& kernel, int y, const QRect& processing)
-    {
-        const int from = std::max(0, processing.left() - kernel.Left());
-        const int to = std::min(KLFilterJobLines::Width(image) - 1, processing.right() + kernel.Right());
-        std::vector<KLRGBA32i> source(size_t(to - from + 1));
-        std::vector<KLRGBA32i> destination(size_t(processing.width()));
-        KLFilterJobLines::ReadRow(image, y, from, source);
-        MapLine(kernel, source, from, destination, processing.left());
-        KLFilterJobLines::WriteRow(image, y, processing.left(), destination);
-    }
+    // Lines per band: computed together on the pool before any is written.
+    static constexpr int BandLines = 128;
 
-    static void ColumnPass(Image& image, KLGaussian1D& kernel, int x, const QRect& requested)
+    // The lines firstLine .. firstLine + count - 1 of one pass. A band of
+    // lines is read and computed on the pool (each line only reads itself),
+    // then written back in order on this thread, each line after a look at
+    // the cancel flag and followed by its progress step; a cancelled band
+    // writes no further line.
+    template <class Read, class Write>
+    bool RunPass(const KLGaussian1D& kernel, int firstLine, int count, const LineSpan& span, int& step,
+                 const Read& read, const Write& write)
     {
-        const int from = std::max(0, requested.top() - kernel.Left());
-        const int to = std::min(KLFilterJobLines::Height(image) - 1, requested.bottom() + kernel.Right());
-        std::vector<KLRGBA32i> source(size_t(to - from + 1));
-        std::vector<KLRGBA32i> destination(size_t(requested.height()));
-        KLFilterJobLines::ReadColumn(image, x, from, source);
-        MapLine(kernel, source, from, destination, requested.top());
-        KLFilterJobLines::WriteColumn(image, x, requested.top(), destination);
+        const size_t length = size_t(span.last - span.first + 1);
+        std::vector<std::vector<KLRGBA32i>> results;
+        for (int start = 0; start < count; start += BandLines)
+        {
+            if (this->IsCancelled())
+                return false;
+            const int lines = std::min(BandLines, count - start);
+            results.assign(size_t(lines), std::vector<KLRGBA32i>(length));
+            const int groups = std::max(1, std::min(lines, QThreadPool::globalInstance()->maxThreadCount()));
+            std::vector<int> tasks(static_cast<size_t>(groups));
+            for (int g = 0; g < groups; ++g)
+                tasks[size_t(g)] = g;
+            QtConcurrent::blockingMap(tasks, [&](int g) {
+                KLGaussian1D own = kernel;
+                std::vector<KLRGBA32i> source(size_t(span.to - span.from + 1));
+                own.SetSource(&source);
+                own.SetSourceOffset(span.first - span.from);
+                for (int i = g; i < lines; i += groups)
+                {
+                    read(firstLine + start + i, span.from, source);
+                    own.SetDestination(&results[size_t(i)]);
+                    for (int p = 0; p < int(length); ++p)
+                        own(p);
+                }
+            });
+            for (int i = 0; i < lines; ++i)
+            {
+                if (i > 0 && this->IsCancelled())
+                    return false;
+                write(firstLine + start + i, span.first, results[size_t(i)]);
+                this->m_owner->SetProgressValue(++step);
+            }
+        }
+        return true;
     }
 };

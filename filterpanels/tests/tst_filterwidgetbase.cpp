@@ -191,8 +191,9 @@ private slots:
         {
             QVERIFY(finished.wait(5000));
             QCOMPARE(finished.first().first().toInt(), expectedFinished);
-            // Finished never comes before the time-out, also when the run ends sooner.
-            QVERIFY(clock.elapsed() >= 290);
+            // Finished never comes before the time-out (a coarse timer, 5 %
+            // early at most), also when the run ends sooner.
+            QVERIFY(clock.elapsed() >= 280);
         }
         QCOMPARE(watch ? watch->seen > 0 : false, expectedDialog);
         if (watch)
