@@ -2,6 +2,7 @@
 
 #include "KLAddToBatchManager.h"
 #include "KLBatchInputModel.h"
+#include "KLLatestTextRelay.h"
 #include "ui_AddToBatchDialog.h"
 
 #include <QtCore/QDateTime>
@@ -27,8 +28,10 @@ KLAddToBatchDialog::KLAddToBatchDialog(KLBatchInputModel* model, QWidget* parent
     connect(m_ui->m_pCancelBtn, &QPushButton::clicked, this, &KLDialog::Reject);
     connect(this, &KLDialog::Rejected, this, &KLAddToBatchDialog::OnRejected);
     // Queued, so that they are handled inside Exec's loop even when the scan
-    // ends before the dialog is shown.
-    connect(m_manager, &KLAddToBatchManager::ReadyAt, m_ui->m_pFile, &QLabel::setText, Qt::QueuedConnection);
+    // ends before the dialog is shown. The entry found is reported for every
+    // path scanned: only the latest reaches the label, once per pass.
+    connect(m_manager, &KLAddToBatchManager::ReadyAt, new KLLatestTextRelay(m_ui->m_pFile, this),
+            &KLLatestTextRelay::SetText);
     connect(m_manager, &KLAddToBatchManager::ScanFinished, this, &KLAddToBatchDialog::OnFinish, Qt::QueuedConnection);
     connect(m_manager, &KLAddToBatchManager::NewFolder, m_ui->m_pFolder, &QLabel::setText, Qt::QueuedConnection);
     connect(m_manager, &KLAddToBatchManager::ProgressChanged, m_ui->m_pProgress, &QProgressBar::setRange,
