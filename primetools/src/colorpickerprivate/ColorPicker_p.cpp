@@ -110,8 +110,13 @@ void ColorPickerPrivate::CreateToolWidget()
     m_widget->m_pWorkAreaLayout->addWidget(m_camera);
     m_camera->SetScaleFactor(2);
     m_widget->m_pZoomSldr->setValue(2);
-    for (QWidget* child : m_toolWidget->findChildren<QWidget*>())
-        child->setVisible(true);
+    for (QWidget* control : {static_cast<QWidget*>(m_widget->m_pZoomLbl), static_cast<QWidget*>(m_widget->m_pZoomSldr),
+                             static_cast<QWidget*>(m_widget->m_pZoomSpn), static_cast<QWidget*>(m_widget->m_pGridTypeLbl),
+                             static_cast<QWidget*>(m_widget->m_pGridTypeCmb),
+                             static_cast<QWidget*>(m_widget->m_pOptionsLine),
+                             static_cast<QWidget*>(m_widget->m_pCameraPreviewLine), m_widget->m_pWorkAreaWidget,
+                             static_cast<QWidget*>(m_camera)})
+        control->setVisible(true);
     connect(m_widget->m_pZoomSldr, &QSlider::valueChanged, this, &ColorPickerPrivate::SetScale);
     connect(m_camera, &CameraView::ScaleChanged, this, &ColorPickerPrivate::ScaleFactorChanged);
     connect(m_widget->m_pGridTypeCmb, qOverload<int>(&QComboBox::currentIndexChanged), this,
