@@ -18,6 +18,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -312,6 +313,25 @@ public:
 
 private:
     QString m_path;
+};
+
+// A user settings file of its own while it lives, so that no value of an
+// earlier test (such as the last saved suffix) is seen.
+class FreshUserValues
+{
+public:
+    FreshUserValues()
+        : m_previous(VNApplication::GetUserDataFolder())
+    {
+        VNApplication::SetUserDataFolder(m_folder.path());
+    }
+    ~FreshUserValues() { VNApplication::SetUserDataFolder(m_previous); }
+    FreshUserValues(const FreshUserValues&) = delete;
+    FreshUserValues& operator=(const FreshUserValues&) = delete;
+
+private:
+    QString m_previous;
+    QTemporaryDir m_folder;
 };
 
 // Pop-ups still fading go with the test.

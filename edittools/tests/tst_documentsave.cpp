@@ -6,7 +6,6 @@
 #include "SaveAreaFixture.h"
 #include "VarnexTestLog.h"
 
-#include <QtCore/QSettings>
 #include <QtCore/QThread>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
@@ -53,13 +52,12 @@ using namespace DocumentSaveTest;
 class tst_DocumentSave : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<FreshUserValues> m_values;
+
 private slots:
     // No suffix saved as yet.
-    void init()
-    {
-        QSettings(VNApplication::GetUserDataFolder() + QStringLiteral("/user.ini"), QSettings::IniFormat)
-            .remove(QStringLiteral("SaveAs/suffix"));
-    }
+    void init() { m_values.reset(new FreshUserValues); }
+    void cleanup() { m_values.reset(); }
 
     void fileMenuEntries()
     {

@@ -11,7 +11,6 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 #include <csignal>
@@ -174,6 +173,8 @@ using namespace DocumentSaveFilesTest;
 class tst_DocumentSaveFiles : public QObject
 {
     Q_OBJECT
+    std::unique_ptr<FreshUserValues> m_values;
+
 private:
     ManagerInstance* m_manager = nullptr;
     RealImageFiles* m_files = nullptr;
@@ -191,11 +192,9 @@ private slots:
         delete m_files;
         delete m_manager;
     }
-    void init()
-    {
-        QSettings(VNApplication::GetUserDataFolder() + QStringLiteral("/user.ini"), QSettings::IniFormat)
-            .remove(QStringLiteral("SaveAs/suffix"));
-    }
+    // No suffix saved as yet.
+    void init() { m_values.reset(new FreshUserValues); }
+    void cleanup() { m_values.reset(); }
 
     // The save dialog's entries as the plug-in names them.
     void writeFilterEntries()
