@@ -54,6 +54,8 @@ VNAdjustmentLayerMenu::~VNAdjustmentLayerMenu()
 {
     if (m_menu)
     {
+        // The menu registry would otherwise keep a pointer to the deleted menu.
+        VNMenuManager::Take(VNMenuManager::LayerMenu, kAdjustmentLayerMenuPosition);
         qDeleteAll(m_menu->actions());
         delete m_menu;
     }

@@ -34,7 +34,7 @@ class VNAdjustmentLayerMenu : public VNGeneralTool
 public:
     // Follows the adjustment manager's registrations, when there is one.
     VNAdjustmentLayerMenu();
-    // Deletes the entries, then the sub-menu.
+    // Deletes the entries, then the sub-menu, once it is out of the menu registry.
     ~VNAdjustmentLayerMenu() override;
 
     // Makes the sub-menu and lists the adjustments registered so far.

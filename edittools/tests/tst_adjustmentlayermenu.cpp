@@ -133,6 +133,22 @@ private slots:
                                               "Vibrance (off)", "alpha (off)"}));
     }
 
+    // Released, the tool takes its sub-menu out of the Layer menu and frees
+    // its place there.
+    void releasedToolLeavesLayerMenu()
+    {
+        MenuFixture menu;
+        menu.Add(QStringLiteral("Levels"));
+        menu.tool->Initialize();
+        QPointer<QMenu> sub = menu.Menu();
+        QVERIFY(sub);
+        QVERIFY(!VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, 13));
+        menu.tool.reset();
+        QVERIFY(!sub);
+        QVERIFY(menu.layerMenu->actions().isEmpty());
+        QVERIFY(VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, 13));
+    }
+
     // Entries are offered only while the followed document is unlocked.
     void enabling_data()
     {
