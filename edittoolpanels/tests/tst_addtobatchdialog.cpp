@@ -11,7 +11,9 @@
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 
-using namespace AddToBatchTest;
+using AddToBatchTest::Dump;
+using AddToBatchTest::ReadableFormats;
+using AddToBatchTest::Tree;
 
 namespace
 {

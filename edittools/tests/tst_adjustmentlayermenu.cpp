@@ -15,7 +15,7 @@
 
 namespace
 {
-using namespace ToolBaseTest;
+using ToolBaseTest::AreaFixture;
 
 // A test adjustment under a name and uid of its own.
 class MenuNamedAdjustment : public TestAdjustment
