@@ -13,6 +13,7 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
+#include <QtCore/QRegularExpression>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QSpinBox>
@@ -48,6 +49,24 @@ private:
     RecordingTrigger m_change;
     RecordingTrigger m_release;
     QObject m_receiver;
+};
+
+// Reads the session's values again when it fires, as the handlers of styles
+// do, while other threads may wait to change the sessions.
+class SessionsReadingTrigger : public VNTrigger
+{
+public:
+    SessionsReadingTrigger(KLFilter& filter, const QString& session)
+        : m_filter(filter)
+        , m_session(session)
+    {
+    }
+    void Fire() override { reads += m_filter.GetSessionData(m_session).isEmpty() ? 0 : 1; }
+    int reads = 0;
+
+private:
+    KLFilter& m_filter;
+    QString m_session;
 };
 
 QByteArray SessionsRecordOf(KLFilter& filter, const QString& session)
@@ -250,6 +269,11 @@ private slots:
         KLGaussianBlurFilter filter;
         const QString session = filter.CreateSession();
         QVERIFY(filter.SetSessionData(session, Block({{0, QVariant(record)}})));
+        // Each read of the damaged record is logged: for the widget and for the job.
+        const QRegularExpression logged(
+            QStringLiteral("file=\"src/KLFilterProcessing\"\\. Read gaussian blur data error\\.$"));
+        QTest::ignoreMessage(QtDebugMsg, logged);
+        QTest::ignoreMessage(QtDebugMsg, logged);
         std::unique_ptr<VNAdjustmentWidget> made(filter.CreateSessionWidget(session));
         auto* widget = qobject_cast<KLGaussianBlurWidget*>(made.get());
         QVERIFY(widget);
@@ -343,14 +367,17 @@ private slots:
                 for (int i = 0; i < 40; ++i)
                 {
                     const QString session = filter.CreateSession();
-                    Journal journal;
-                    RecordingTrigger change(journal, QStringLiteral("change"));
+                    SessionsReadingTrigger change(filter, session);
                     filter.AddChangeTrigger(session, &change);
+                    filter.AddAboutChangeTrigger(session, &change);
                     const QByteArray block = Block({{0, QVariant(GaussianRecord(t * 100 + i + 1))}});
                     if (!filter.SetSessionData(session, block) || filter.GetSessionData(session) != block)
                         failures.fetchAndAddOrdered(1);
                     filter.SetSessionData(session, filter.GetSessionData(Filter::BaseSessionID));
                     filter.RemoveChangeTrigger(session, &change);
+                    filter.RemoveAboutChangeTrigger(session, &change);
+                    if (change.reads < 2)
+                        failures.fetchAndAddOrdered(1);
                     if (!filter.ReleaseSession(session))
                         failures.fetchAndAddOrdered(1);
                     if (i == 20)
