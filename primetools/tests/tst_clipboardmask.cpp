@@ -6,6 +6,7 @@
 #include "clipboardprivate/KLClipboardPasteToMask.h"
 
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
 
 namespace ClipboardMaskTest
 {
@@ -178,12 +179,14 @@ private slots:
         QTest::addColumn<QRect>("selection");
         QTest::addColumn<int>("cancelStage");
         QTest::addColumn<int>("cancelRow");
+        QTest::addColumn<bool>("textLayer");
 
-        QTest::newRow("without selection") << QRect() << -1 << -1;
-        QTest::newRow("with selection") << QRect(4, 3, 10, 6) << -1 << -1;
-        QTest::newRow("cancelled while preparing") << QRect() << 0 << 0;
-        QTest::newRow("cancelled while converting") << QRect() << 1 << 3;
-        QTest::newRow("cancelled while converting by selection") << QRect(4, 3, 10, 6) << 1 << 2;
+        QTest::newRow("without selection") << QRect() << -1 << -1 << false;
+        QTest::newRow("with selection") << QRect(4, 3, 10, 6) << -1 << -1 << false;
+        QTest::newRow("mask of a text layer") << QRect() << -1 << -1 << true;
+        QTest::newRow("cancelled while preparing") << QRect() << 0 << 0 << false;
+        QTest::newRow("cancelled while converting") << QRect() << 1 << 3 << false;
+        QTest::newRow("cancelled while converting by selection") << QRect(4, 3, 10, 6) << 1 << 2 << false;
     }
 
     void pasteIntoMask()
@@ -191,11 +194,14 @@ private slots:
         QFETCH(QRect, selection);
         QFETCH(int, cancelStage);
         QFETCH(int, cancelRow);
+        QFETCH(bool, textLayer);
 
         Panels panels;
         CleanClipboard clean;
         DocumentFixture fixture;
         Shown shown(fixture, QSize(30, 20), {0xFF102030u});
+        if (textLayer)
+            QVERIFY(shown.document->CreateTextLayer(QStringLiteral("Text"), 1));
         QVERIFY(shown.document->CreateMask(1, Mask(QSize(30, 20), 40), false));
         ClipboardTool tool;
         tool.SetDocumentView(&shown.handle);
@@ -241,6 +247,46 @@ private slots:
         QCOMPARE(ReadMask(shown.document, 1), mask);
         shown.History()->redo();
         QCOMPARE(ReadMask(shown.document, 1), after);
+    }
+
+    // The document goes while its mask is converted: nothing is recorded.
+    void documentClosedDuringConversion()
+    {
+        Panels panels;
+        CleanClipboard clean;
+        DocumentFixture fixture;
+        auto shown = std::make_unique<Shown>(fixture, QSize(30, 20), QList<quint32>{0xFF102030u});
+        QVERIFY(shown->document->CreateMask(1, Mask(QSize(30, 20), 40), false));
+        ClipboardTool tool;
+        tool.SetDocumentView(&shown->handle);
+        shown->SelectLayer(1);
+        shown->View()->GetModel()->SetMaskSelected(0, true);
+        ForeignWrite(Plain(QSize(16, 12), 0xFFFF0000u));
+        RowHookGuard guard;
+        QSemaphore closed;
+        Shown* target = shown.get();
+        KLClipboardMaskConversion::SetRowHook([target, &closed](KLClipboardMaskConversion*, int stage, int row) {
+            if (stage != 1 || row != 0)
+                return;
+            // The user closes the document from the GUI thread meanwhile.
+            QMetaObject::invokeMethod(
+                qApp,
+                [target, &closed] {
+                    target->widget.reset();
+                    target->document = nullptr;
+                    closed.release();
+                },
+                Qt::QueuedConnection);
+            closed.acquire();
+            closed.release();
+        });
+        Invoke(tool, "Paste");
+        QVERIFY(!QGuiApplication::overrideCursor());
+        // The close came while the conversion ran.
+        QCOMPARE(closed.available(), 1);
+        QVERIFY(!shown->widget);
+        tool.SetDocumentView(nullptr);
+        QCOMPARE(tool.GetItems().size(), 1);
     }
 };
 
