@@ -3,6 +3,7 @@
 // the deferred start, and a tool that follows views and goes away cleanly.
 #include "ClipboardTestSupport.h"
 #include "Utils.h"
+#include "selectionmenu/SelectionMenuTool.h"
 
 #include <QtGui/QIcon>
 #include <QtTest/QSignalSpy>
@@ -600,6 +601,29 @@ private slots:
         ToolAction(tool, "Copy to system clipboard")->trigger();
         QCOMPARE(SystemImage().convertToFormat(QImage::Format_ARGB32), Plain(QSize(6, 4), 0xFF123456u));
         QCOMPARE(tool.GetItems().size(), 1);
+    }
+
+    // Without the application's managers the tools build all the same; a
+    // model handed over takes the rows and stays when the tool goes.
+    void givenModelWithoutManagers()
+    {
+        DocumentFixture fixture;
+        CleanClipboard clean;
+        QStandardItemModel given;
+        QItemSelectionModel givenSelection(&given);
+        {
+            SelectionMenuTool menu;
+            QCOMPARE(menu.GetMenuItems().size(), size_t(9));
+            ClipboardTool tool;
+            QCOMPARE(tool.GetMenuItems().size(), size_t(7));
+            tool.SetModel(&given, &givenSelection);
+            ForeignWrite(Plain(QSize(3, 3), 0xFF010203u));
+            QCOMPARE(given.rowCount(), 1);
+            QCOMPARE(givenSelection.currentIndex().row(), 0);
+            QCOMPARE(ListModel(tool)->rowCount(), 0);
+        }
+        QCOMPARE(given.rowCount(), 1);
+        QCOMPARE(given.columnCount(), 4);
     }
 
     void destructionLeavesOtherData()
