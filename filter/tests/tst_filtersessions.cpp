@@ -370,7 +370,8 @@ private slots:
                     SessionsReadingTrigger change(filter, session);
                     filter.AddChangeTrigger(session, &change);
                     filter.AddAboutChangeTrigger(session, &change);
-                    const QByteArray block = Block({{0, QVariant(GaussianRecord(t * 100 + i + 1))}});
+                    // Never the default of a new session: the change fires the triggers.
+                    const QByteArray block = Block({{0, QVariant(GaussianRecord(t * 100 + i + 1000.5))}});
                     if (!filter.SetSessionData(session, block) || filter.GetSessionData(session) != block)
                         failures.fetchAndAddOrdered(1);
                     filter.SetSessionData(session, filter.GetSessionData(Filter::BaseSessionID));
