@@ -2,10 +2,13 @@
 // copies and cuts, pictures of other programs, deleting, the enabling rules,
 // the deferred start, and a tool that follows views and goes away cleanly.
 #include "ClipboardTestSupport.h"
+#include "KLMdiArea.h"
+#include "KLShortcut.h"
 #include "Utils.h"
 #include "selectionmenu/SelectionMenuTool.h"
 
 #include <QtGui/QIcon>
+#include <QtWidgets/QMainWindow>
 #include <QtTest/QSignalSpy>
 
 namespace ClipboardToolTest
@@ -624,6 +627,34 @@ private slots:
         }
         QCOMPARE(given.rowCount(), 1);
         QCOMPARE(given.columnCount(), 4);
+    }
+
+    // With a main window Ctrl+Insert copies and Shift+Insert pastes through
+    // shortcuts on it, which go with the tool.
+    void extraKeysOnTheMainWindow()
+    {
+        Panels panels;
+        CleanClipboard clean;
+        DocumentFixture fixture;
+        QMainWindow window;
+        new KLMdiArea(&window);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        Shown shown(fixture, QSize(20, 20), {0xFF102030u});
+        QApplication::setActiveWindow(&window);
+        {
+            ClipboardTool tool;
+            QCOMPARE(window.findChildren<KLShortcut*>().size(), 2);
+            tool.SetDocumentView(&shown.handle);
+            SelectRect(shown.document, QRect(0, 0, 4, 4));
+            QTest::keyClick(&window, Qt::Key_Insert, Qt::ControlModifier);
+            QTRY_COMPARE(tool.GetItems().size(), 1);
+            QTest::keyClick(&window, Qt::Key_Insert, Qt::ShiftModifier);
+            QTRY_COMPARE(shown.History()->count(), 1);
+            tool.SetDocumentView(nullptr);
+        }
+        QCOMPARE(window.findChildren<KLShortcut*>().size(), 0);
     }
 
     void destructionLeavesOtherData()
