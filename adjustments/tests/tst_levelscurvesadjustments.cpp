@@ -394,6 +394,64 @@ private slots:
         adjustment->ReleaseSession(next);
     }
 
+    void missingRecord_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("levels") << "levels" << "src/KLLevelsWidget\". Read levels data error.";
+        QTest::newRow("curves") << "curves" << "src/KLCurvesWidget\". Read curves data error.";
+    }
+
+    // Without role 1 (a session the adjustment does not know) the jobs run
+    // the defaults after the read error.
+    void missingRecord()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, log);
+        Fixture fixture;
+        auto adjustment = Make(kind);
+        Image image = Pattern(130, 129);
+        const QVector<quint32> before = Pixels(image);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(log) + "$"));
+        QVERIFY(adjustment->Apply(QStringLiteral("{no such session}"), &image, QRect(0, 0, 130, 129), QSize()));
+        QCOMPARE(Pixels(image), before);
+    }
+
+    void attachFromAnotherThread_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("levels") << "levels";
+        QTest::newRow("curves") << "curves";
+    }
+
+    // From a pool thread an attachment reaches the widget through the event
+    // loop, and a detachment returns once the widget has let the picture go.
+    void attachFromAnotherThread()
+    {
+        QFETCH(QString, kind);
+        Fixture fixture;
+        auto adjustment = Make(kind);
+        const QString session = adjustment->CreateSession();
+        VNAdjustmentWidget* widget = adjustment->CreateSessionWidget(session);
+        widget->show();
+        HistogramWidget* histogram = LCHistogram(widget);
+        auto* picture = new KLSharedImage<Image>(Filled(9, 9, 0xFF0000FFu));
+        KLHistogramAdjustment* target = adjustment.get();
+        QtConcurrent::run([target, session, picture] {
+            target->AttachImage(session, picture, nullptr, QPoint(), false);
+        }).waitForFinished();
+        QTRY_COMPARE(histogram->GetPixelsCount(), 81);
+        QFuture<void> detached = QtConcurrent::run([target, session, picture] {
+            target->DetachImage(session);
+            delete picture;
+        });
+        QTRY_VERIFY(detached.isFinished());
+        adjustment->AttachedImageChanged(session, QRect());
+        histogram->RebuildHistogramm();
+        QTRY_COMPARE(histogram->GetPixelsCount(), 0);
+        adjustment->ReleaseSession(session);
+    }
+
     void poolThreadsAttachWhileEditing_data()
     {
         QTest::addColumn<QString>("kind");
