@@ -1,9 +1,11 @@
 // The levels and curves adjustments from their menu entries on documents in
-// real views: Ctrl+L and Ctrl+M open the dialog only while the entry is
-// enabled, and Ok records the edited picture as one undo step named after the
-// adjustment, undone and redone byte for byte.
+// real views: the plug-in root puts their entries first in "A&djust", Ctrl+L
+// and Ctrl+M open the dialog only while the entry is enabled, and Ok records
+// the edited picture as one undo step named after the adjustment, undone and
+// redone byte for byte.
 #include "AdjustmentWidgetFixture.h"
 #include "AdjustmentsDialogStage.h"
+#include "ImageAdjustmentPlugin.h"
 #include "KLCurvesTransformation.h"
 #include "KLLevelsTransformations.h"
 #include "KeloCustomSlider.h"
@@ -87,6 +89,44 @@ class tst_LevelsCurvesDialog : public QObject
 private slots:
     void init() { KLAdjustmentWidgetTiming::SetProgressTimeout(100); }
     void cleanup() { KLAdjustmentWidgetTiming::SetProgressTimeout(-1); }
+
+    // The root builds both with their dialogs; their entries stand after
+    // "Last adjustment" and before the separator of "Hue Saturation".
+    void pluginRootEntries()
+    {
+        Fixture fixture;
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::AdjustMenu, QStringLiteral("A&djust")));
+        {
+            ImageAdjustmentPlugin container;
+            container.CreatePlugins();
+            for (const QString& id : {Adjustment::LevelsID, Adjustment::CurvesID})
+            {
+                auto* adjustment =
+                    qobject_cast<KLHistogramAdjustment*>(VNAdjustmentManager::GetInstance()->GetAdjustment(id));
+                QVERIFY(adjustment);
+                QVERIFY(container.GetPlugins().contains(adjustment));
+                QVERIFY(adjustment->GetDialog());
+                QCOMPARE(adjustment->GetDialog()->windowTitle(), adjustment->GetAdjustmentName());
+            }
+            QStringList texts;
+            for (QAction* entry : menu->actions())
+                texts << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+            const int levels = texts.indexOf(QStringLiteral("Levels"));
+            QVERIFY2(levels > texts.indexOf(QStringLiteral("Last adjustment")), qPrintable(texts.join(',')));
+            QCOMPARE(texts.indexOf(QStringLiteral("Curves")), levels + 1);
+            QCOMPARE(texts.value(levels + 2), QStringLiteral("-"));
+            QCOMPARE(texts.value(levels + 3), QStringLiteral("Hue Saturation"));
+            QCOMPARE(menu->actions().at(levels)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+            QCOMPARE(menu->actions().at(levels + 1)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+            container.ReleasePlugins();
+            QVERIFY(!VNAdjustmentManager::GetInstance()->GetAdjustment(Adjustment::LevelsID));
+        }
+        menu.reset();
+        VNMenuManager::ReleaseInstance();
+        VNToolGroupManager::ReleaseInstance();
+    }
 
     void shortcuts_data()
     {
