@@ -97,7 +97,7 @@ void ClipboardTool::Paste()
     const Image picture = m_items.at(m_currentItem).image;
     if (toMask)
     {
-        PasteIntoMask(layer, picture);
+        RunGuarded([this, layer, picture] { PasteIntoMask(layer, picture); });
         return;
     }
     KLDocumentInterface* document = m_document;

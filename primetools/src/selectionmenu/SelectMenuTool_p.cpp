@@ -39,6 +39,17 @@ SelectionMenuToolPrivate::RecordHook& SelectMenuRecordHook()
     return hook;
 }
 
+// The halvings truncate toward zero, as C++ integer division does.
+int SelectMenuCentreX(const QRect& s, const QSize& canvas)
+{
+    return (canvas.width() - 1) / 2 - (s.left() + s.right()) / 2;
+}
+
+int SelectMenuCentreY(const QRect& s, const QSize& canvas)
+{
+    return (canvas.height() - 1) / 2 - (s.top() + s.bottom()) / 2;
+}
+
 // The selection mask and its offset as the undo selection of a command.
 void SelectMenuUndoSelection(KLDocumentInterface* document, QPoint& offset, KLDocumentInterface::Image& mask)
 {
@@ -354,20 +365,6 @@ void SelectionMenuToolPrivate::Align(const std::function<QPoint(const QRect&, co
     if (!move.isNull())
         PushAlignMove(move, text);
 }
-
-namespace
-{
-// The halvings truncate toward zero, as C++ integer division does.
-int SelectMenuCentreX(const QRect& s, const QSize& canvas)
-{
-    return (canvas.width() - 1) / 2 - (s.left() + s.right()) / 2;
-}
-
-int SelectMenuCentreY(const QRect& s, const QSize& canvas)
-{
-    return (canvas.height() - 1) / 2 - (s.top() + s.bottom()) / 2;
-}
-} // namespace
 
 void SelectionMenuToolPrivate::AlignCenter()
 {
