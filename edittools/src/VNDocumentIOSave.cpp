@@ -55,6 +55,17 @@ void SaveReportFailure(int status, const QString& lockedText, const QString& fai
         KLMessageBox::Warning(parent, VNDocumentIO::tr("Warning"), text, KLMessageBox::Close, KLMessageBox::Close);
 }
 
+// The outcome of a save under the path: the pop-up or the failure's message.
+void SaveAnnounce(int status, const QString& path, QWidget* parent)
+{
+    if (status == SaveWriteOK)
+        SaveShowDone(VNDocumentIO::tr("File has been saved."), QStringLiteral("theme:filesave.png"));
+    else
+        SaveReportFailure(status, VNDocumentIO::tr("File \"%1\" cannot be saved. File is locked.").arg(path),
+                          VNDocumentIO::tr("File \"%1\" cannot be saved. Unexpected write error.").arg(path),
+                          parent);
+}
+
 // Lands a pending delayed command on the view's stack, so that the file holds it.
 void SaveCommitHistory(VNDocumentView* view)
 {
@@ -152,11 +163,7 @@ bool VNDocumentIO::SaveDocument(KLDocumentInterface* document)
     SaveCommitHistory(view);
     writer->WriteDocument(document, path, QByteArray(), true, view);
     const int status = writer->GetLastError();
-    if (status == SaveWriteOK)
-        SaveShowDone(tr("File has been saved."), QStringLiteral("theme:filesave.png"));
-    else
-        SaveReportFailure(status, tr("File \"%1\" cannot be saved. File is locked.").arg(path),
-                          tr("File \"%1\" cannot be saved. Unexpected write error.").arg(path), view);
+    SaveAnnounce(status, path, view);
     SaveReleaseWriter(writer);
     if (status != SaveWriteOK)
         return false;
@@ -185,11 +192,7 @@ bool VNDocumentIO::SaveDocumentAs(KLDocumentInterface* document)
     SaveCommitHistory(view);
     writer->WriteDocument(document, name, true, view);
     const int status = writer->GetLastError();
-    if (status == SaveWriteOK)
-        SaveShowDone(tr("File has been saved."), QStringLiteral("theme:filesave.png"));
-    else
-        SaveReportFailure(status, tr("File \"%1\" cannot be saved. File is locked.").arg(name),
-                          tr("File \"%1\" cannot be saved. Unexpected write error.").arg(name), view);
+    SaveAnnounce(status, name, view);
     SaveReleaseWriter(writer);
     if (status != SaveWriteOK)
         return false;
