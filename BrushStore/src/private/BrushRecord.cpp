@@ -22,6 +22,12 @@ int IntegerPart(double value)
     return static_cast<int>(value);
 }
 
+bool Drawable(int width, int height)
+{
+    constexpr int TipSideLimit = 32767;
+    return width > 0 && height > 0 && width <= TipSideLimit && height <= TipSideLimit;
+}
+
 void Prepare(QDataStream& stream)
 {
     stream.setVersion(QDataStream::Qt_5_5);

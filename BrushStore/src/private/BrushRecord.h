@@ -13,6 +13,12 @@ namespace BrushRecord
 // that any value a record carries gives a defined size.
 int IntegerPart(double value);
 
+// Whether a tip picture of that size can be drawn: both sides above 0 and at
+// most 32767 pixels (the raster painter's coordinate range). A record may
+// carry any size or roundness; beyond that the tip is null instead of an
+// allocation the data never asked for.
+bool Drawable(int width, int height);
+
 // Pins the stream to the format the records were first written with.
 void Prepare(QDataStream& stream);
 

@@ -147,6 +147,8 @@ QImage PixmapBrushPrivate::MakeImage(int size, const QColor& color) const
     const QSizeF target = TipSize(size);
     const int width = BrushRecord::IntegerPart(target.width());
     const int height = BrushRecord::IntegerPart(target.height());
+    if (!BrushRecord::Drawable(width, height))
+        return QImage();
     QImage scaled;
     {
         KLSharedImageLockerForRead<QImage> lock(&m_tip);
@@ -172,8 +174,11 @@ QImage PixmapBrushPrivate::MakeImage(int size, const QColor& color) const
     const double cy = scaled.height() / 2.0;
     const QTransform transform = Orientation(QPointF(cx, cy));
     const QRectF mapped = transform.mapRect(QRectF(0, 0, scaled.width(), scaled.height()));
-    QImage result(BrushRecord::IntegerPart(mapped.width()), BrushRecord::IntegerPart(mapped.height()),
-                  QImage::Format_ARGB32);
+    const int resultWidth = BrushRecord::IntegerPart(mapped.width());
+    const int resultHeight = BrushRecord::IntegerPart(mapped.height());
+    if (!BrushRecord::Drawable(resultWidth, resultHeight))
+        return QImage();
+    QImage result(resultWidth, resultHeight, QImage::Format_ARGB32);
     if (result.isNull())
         return result;
     result.fill(0);

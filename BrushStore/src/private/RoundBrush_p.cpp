@@ -33,6 +33,8 @@ QImage PaintOutline(const QPainterPath& outline, int drawnSize, const QBrush& fi
     const QRectF bounds = outline.boundingRect();
     const int width = drawnSize > bounds.width() ? BrushRecord::IntegerPart(bounds.width() + 1) : drawnSize;
     const int height = drawnSize > bounds.height() ? BrushRecord::IntegerPart(bounds.height() + 1) : drawnSize;
+    if (!BrushRecord::Drawable(width, height))
+        return QImage();
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return image;
