@@ -247,6 +247,7 @@ private slots:
         QTest::newRow("unknown suffix") << "picture.xyz" << 0;
         QTest::newRow("reader error") << "fine.png" << 3;
         QTest::newRow("empty path") << "" << 0;
+        QTest::newRow("a link to the pipe") << "pipe-link.png" << 0;
     }
     void nothingToDraw()
     {
@@ -257,6 +258,7 @@ private slots:
         SignFile(folder, QStringLiteral("picture.xyz"), 10, 10);
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("folder.png")));
         QCOMPARE(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("x.png"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("x.png")), folder.filePath(QStringLiteral("pipe-link.png"))));
         StampReadLog::Instance().Reset(code);
         const QString path = name.isEmpty() || name.startsWith(QLatin1String("C:")) ? name : folder.filePath(name);
         StoreRecord(*m_sign, m_session, SignRecord(path, 0x21, 0));
@@ -268,6 +270,18 @@ private slots:
         qpicture.fill(Qt::green);
         QVERIFY(m_sign->Apply(m_session, &qpicture, qpicture.rect(), QSize()));
         QCOMPARE(qpicture.pixel(0, 0), QColor(Qt::green).rgba());
+    }
+
+    void linkToAPictureIsFollowed()
+    {
+        QTemporaryDir folder;
+        const QString path = SignFile(folder, QStringLiteral("real.png"), 6, 4);
+        const QString link = folder.filePath(QStringLiteral("link.png"));
+        QVERIFY(QFile::link(path, link));
+        StoreRecord(*m_sign, m_session, SignRecord(link, 0x21, 0));
+        Image picture{20u, 20u};
+        QVERIFY(m_sign->Apply(m_session, &picture, picture.GetRect(), QSize()));
+        QCOMPARE(DrawnBounds(picture), QRect(0, 0, 6, 4));
     }
 
     void damagedRecordDrawsNothing()
