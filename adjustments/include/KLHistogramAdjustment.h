@@ -12,8 +12,9 @@
 // thread only: from another thread an attachment and a recount are queued to
 // it, while a detachment and a release wait until the widget has let the
 // picture go, so that no histogram reads a picture after DetachImage or
-// ReleaseSession returned. Such a thread must not be one the GUI thread waits
-// for.
+// ReleaseSession returned. A session without a widget is not waited for; one
+// with a widget must not be detached or released by a thread that the GUI
+// thread waits for.
 
 #include "KLWidgetAdjustment.h"
 #include "KLSharedImage.h"

@@ -102,6 +102,12 @@ void KLHistogramAdjustment::ShowInWidget(const QString& session, Kind kindIfNone
         ShowInWidgetNow(session, kindIfNone);
         return;
     }
+    // Without a widget there is nothing to hand over or wait for: a widget
+    // registered from now on reads the table as it stands after this change.
+    // Sessions of adjustment layers and styles mostly have none, so their
+    // owners' threads (the disposal thread among them) do not wait here.
+    if (!GetSessionWidget(session))
+        return;
     // What the table holds is looked up when the call runs: calls queued
     // from several threads leave the widget with the table's last word.
     QMetaObject::invokeMethod(

@@ -452,6 +452,31 @@ private slots:
         adjustment->ReleaseSession(session);
     }
 
+    // A session without a widget (an adjustment layer's, a style's) is
+    // attached, detached and released by another thread without reaching
+    // the interface, which may be waiting for that thread meanwhile.
+    void widgetlessSessionsDoNotWait()
+    {
+        Fixture fixture;
+        KLLevels levels;
+        KLCurves curves;
+        for (KLHistogramAdjustment* target : {static_cast<KLHistogramAdjustment*>(&levels),
+                                              static_cast<KLHistogramAdjustment*>(&curves)})
+        {
+            QtConcurrent::run([target] {
+                KLSharedImage<Image> picture(Filled(8, 8, 0xFF010203u));
+                const QString first = target->CreateSession();
+                target->AttachImage(first, &picture, nullptr, QPoint(), false);
+                target->AttachedImageChanged(first, QRect());
+                target->DetachImage(first);
+                const QString second = target->CreateSession();
+                target->AttachImage(second, &picture, nullptr, QPoint(), false);
+                target->ReleaseSession(second);
+                target->ReleaseSession(first);
+            }).waitForFinished();
+        }
+    }
+
     void poolThreadsAttachWhileEditing_data()
     {
         QTest::addColumn<QString>("kind");
