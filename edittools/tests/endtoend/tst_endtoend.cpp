@@ -1,7 +1,8 @@
 // The editor's window with the built edit tools and image file plug-ins, on
 // a real X server: a PNG opened by File > Open files, a raster change pushed
 // on the view's history, Save As "out" in the native format, closed and
-// reopened equal; Save in place after another change; a JPEG and a TIFF open.
+// reopened equal; Save in place after another change, held back as the
+// history's delayed command; a JPEG and a TIFF open.
 #include "../../../Varnex/tests/MainWindowFixture.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
@@ -209,11 +210,16 @@ private slots:
         QCOMPARE(reopened->GetLayersCount(), layers);
         QCOMPARE(EndLayer(reopened, 1), changed);
 
-        // Save in place after another change, without a dialog.
+        // Save in place after another change, without a dialog; the change is
+        // still the history's delayed command, which the save lands first.
         VNDocumentView* second = EndView(window, reopened);
-        second->GetHistory()->push(new FillCommand(reopened, QRect(30, 20, 6, 6), 0xFF102030u));
+        second->GetHistory()->pushDelayed(new FillCommand(reopened, QRect(30, 20, 6, 6), 0xFF102030u));
         reopened->SetDocumentState(reopened->GetDocumentState() + 1);
-        const QImage changedAgain = EndLayer(reopened, 1);
+        QImage changedAgain = changed;
+        for (int y = 20; y < 26; ++y)
+            for (int x = 30; x < 36; ++x)
+                changedAgain.setPixel(x, y, 0xFF102030u);
+        QVERIFY(EndLayer(reopened, 1) != changedAgain);
         {
             FileDialogAnswer none{QString()};
             QAction* save = EndFileEntry(window, QStringLiteral("&Save"));
