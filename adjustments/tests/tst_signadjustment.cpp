@@ -153,6 +153,10 @@ private slots:
         QCOMPARE(DrawnBounds(picture, &count), QRect(QPoint(899, 699), QPoint(998, 748)));
         QCOMPARE(count, 100 * 50);
         QCOMPARE(MarkerPoint(AdjustmentsTest::PixelAt(picture, 899, 699)), QPoint(2, 2));
+        // Only the widths count.
+        Image wide{1000u, 750u};
+        QVERIFY(m_sign->Apply(m_session, &wide, wide.GetRect(), QSize(4000, 7)));
+        QCOMPARE(AdjustmentsTest::Pixels(wide), AdjustmentsTest::Pixels(picture));
 
         // A reference of the picture's own size, or none, draws at full size.
         for (const QSize& reference : {QSize(1000, 750), QSize(0, 0), QSize(-4, 3000)})
