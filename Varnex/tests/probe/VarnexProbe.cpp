@@ -1,26 +1,37 @@
 // The editor's main run in a child process for the tests. It answers every
 // modal box by printing it ("BOX title|text", "DIAG label|problem;...") and
-// closing it, prints the start-up sequence as it happens, and on request
-// crashes in a given way once the crash handlers are installed.
+// closing it, prints the start-up sequence as it happens, on request
+// crashes in a given way once the crash handlers are installed, stores the
+// theme for the next start, or grabs the shown window from the screen.
 
 #include "KLApplication.h"
 #include "KLDialog.h"
 #include "KLDistributor.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentModel.h"
+#include "KLDocumentsComboBox.h"
 #include "KLMainWindow.h"
 #include "KLMessageBox.h"
 #include "KLStartDlg.h"
+#include "KLMdiAreaWidget.h"
 #include "KLTitleBar.h"
 #include "KLSystemDiagnosticDlg.h"
 #include "VNExceptionHandling.h"
+#include "VNDocumentView.h"
 #include "VNUpdate.h"
 #include "main.h"
+#include "mainwindow.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
 #include <sys/mman.h>
@@ -72,6 +83,12 @@ void ProbeAnswerBoxes()
             rows << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1);
         ProbePrint(QStringLiteral("DIAG %1").arg(rows.join(QLatin1Char(';'))));
         diagnostic->Reject();
+    }
+    else if (auto* dialog = qobject_cast<KLDialog*>(modal); dialog && ProbeMode() == "grab")
+    {
+        // A grab wants the window alone: other questions take their default.
+        ProbePrint(QStringLiteral("DIALOG %1").arg(QLatin1String(dialog->metaObject()->className())));
+        dialog->Done(1);
     }
 }
 
@@ -154,6 +171,90 @@ void ProbeTraceStartup()
     QObject::connect(application, &VNApplication::PluginsLoadingFinished, [] { ProbePrint(QStringLiteral("FINISHED")); });
 }
 
+void ProbePrintRect(const char* name, QWidget* widget)
+{
+    if (!widget || !widget->isVisible())
+        return;
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    ProbePrint(QStringLiteral("RECT %1 %2 %3 %4 %5")
+                   .arg(QLatin1String(name))
+                   .arg(origin.x())
+                   .arg(origin.y())
+                   .arg(widget->width())
+                   .arg(widget->height()));
+}
+
+QWidget* ProbeVisibleDock(KLMainWindow* window)
+{
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+        if (dock->isVisible() && !dock->isFloating())
+            return dock;
+    return nullptr;
+}
+
+// The current document's view once its picture is composed, else null.
+VNDocumentView* ProbeSettledView(KLMainWindow* window)
+{
+    KLDocumentInterface* document = window->GetMainWindow()->GetCurrentDocument();
+    if (!document || document->IsInBlending() || document->IsStylizing())
+        return nullptr;
+    for (VNDocumentView* view : window->findChildren<VNDocumentView*>())
+        if (view->isVisible() && view->GetModel() && view->GetModel()->GetDocument() == document)
+            return view;
+    return nullptr;
+}
+
+// Grabs the screen once the window is shown and, when a file was named, its
+// document is composed; prints where the bars, a dock, the area and the
+// document's pixels lie, saves the grab to VARNEX_PROBE_GRAB and closes.
+void ProbeGrab(KLMainWindow* window)
+{
+    const bool withDocument = QCoreApplication::arguments().size() > 1;
+    VNDocumentView* view = withDocument ? ProbeSettledView(window) : nullptr;
+    if ((withDocument && !view) || QApplication::activeModalWidget())
+    {
+        QTimer::singleShot(50, window, [window] { ProbeGrab(window); });
+        return;
+    }
+    QCoreApplication::processEvents();
+    const QImage grab = window->screen()->grabWindow(0).toImage();
+    // The viewport draws in jobs of its own: until the document's centre
+    // differs from the view's empty corner, its picture is not on screen yet.
+    static int attempts = 0;
+    if (view && ++attempts < 200)
+    {
+        const QSize size = view->GetModel()->GetDocument()->GetSize();
+        const QPoint centre = view->viewport()->mapToGlobal(view->mapFromScene(QPointF(size.width() / 2.0, size.height() / 2.0)));
+        const QPoint corner = view->viewport()->mapToGlobal(QPoint(1, 1));
+        if (grab.pixel(centre) == grab.pixel(corner))
+        {
+            QTimer::singleShot(50, window, [window] { ProbeGrab(window); });
+            return;
+        }
+    }
+    grab.save(QString::fromLocal8Bit(qgetenv("VARNEX_PROBE_GRAB")));
+    ProbePrint(QStringLiteral("TITLE %1").arg(window->windowTitle()));
+    ProbePrintRect("menubar", window->findChild<QMenuBar*>());
+    ProbePrintRect("toolbar", window->findChild<QToolBar*>());
+    ProbePrintRect("dock", ProbeVisibleDock(window));
+    ProbePrintRect("area", window->findChild<KLMdiAreaWidget*>());
+    if (KLDocumentsComboBox* list = window->findChild<KLDocumentsComboBox*>())
+        ProbePrint(QStringLiteral("ENTRIES %1").arg(list->GetItemCount()));
+    if (view)
+    {
+        ProbePrint(QStringLiteral("SCALE %1").arg(view->GetScale()));
+        const QSize size = view->GetModel()->GetDocument()->GetSize();
+        for (const QPoint& point : {QPoint(size.width() / 4, size.height() / 4), QPoint(size.width() * 3 / 4, size.height() / 4),
+                                    QPoint(size.width() / 4, size.height() * 3 / 4),
+                                    QPoint(size.width() * 3 / 4, size.height() * 3 / 4)})
+        {
+            const QPoint onScreen = view->viewport()->mapToGlobal(view->mapFromScene(QPointF(point) + QPointF(0.5, 0.5)));
+            ProbePrint(QStringLiteral("PIXEL %1 %2 %3 %4").arg(point.x()).arg(point.y()).arg(onScreen.x()).arg(onScreen.y()));
+        }
+    }
+    window->close();
+}
+
 void ProbeWatchMainWindow()
 {
     static bool shown = false;
@@ -179,6 +280,8 @@ void ProbeWatchMainWindow()
     }
     if (mode == "close")
         QTimer::singleShot(0, window, [window] { window->close(); });
+    if (mode == "grab")
+        QTimer::singleShot(0, window, [window] { ProbeGrab(window); });
 }
 
 void ProbeStartup()
@@ -221,11 +324,21 @@ int ProbeDistributor(int& argc, char** argv)
     }
     return 0;
 }
+
+// Stores the theme the next start loads.
+int ProbeTheme(int& argc, char** argv, const QByteArray& theme)
+{
+    KLApplication application(argc, argv);
+    VNApplication::SetApplicationTheme(theme == "Light" ? VNApplication::LightTheme : VNApplication::DarkTheme);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QByteArray mode = ProbeMode();
+    if (mode.startsWith("theme:"))
+        return ProbeTheme(argc, argv, mode.mid(6));
     if (mode.startsWith("log"))
         return ProbeLog(argc, argv);
     if (mode == "distributor")
