@@ -1,0 +1,109 @@
+#pragma once
+// Floating content of the move tool. An object of this kind is bound to one
+// document view and one layer (or path) by Begin, follows the mouse through
+// MoveTo on a worker thread, and ends by Finish (undo commands) or Rollback
+// (the state before Begin). CopyPasteThread owns one such object, runs its
+// posted moves on its own event loop and forwards every other call from the
+// GUI thread.
+
+#include <QtCore/QEvent>
+#include <QtCore/QMutex>
+#include <QtCore/QObject>
+#include <QtCore/QPoint>
+#include <QtCore/QThread>
+
+class KeloUndoStack;
+class VNDocumentView;
+
+class CopyPasteBase : public QObject
+{
+    Q_OBJECT
+public:
+    // The target point of a posted move, the argument of MoveTo.
+    class MoveEvent : public QEvent
+    {
+    public:
+        static constexpr int EventType = 1001;
+        explicit MoveEvent(const QPoint& point, quint64 generation = 0);
+        QPoint GetPoint() const { return m_point; }
+        quint64 GetGeneration() const { return m_generation; }
+
+    private:
+        QPoint m_point;
+        quint64 m_generation;
+    };
+
+    CopyPasteBase();
+    ~CopyPasteBase() override;
+
+    virtual bool Begin(VNDocumentView* view, int index) = 0;
+    virtual bool Finish(KeloUndoStack* stack) = 0;
+    virtual bool Rollback() = 0;
+    virtual bool MoveTo(const QPoint& point) = 0;
+    virtual void EndDrag() = 0;
+
+    // GUI thread: replaces the pending move, if any, by one to the point.
+    void PostMove(const QPoint& point);
+    // Runs MoveTo on the calling thread under the operation mutex.
+    bool MoveNow(const QPoint& point);
+    void NotifyEndDrag();
+    // Drops every pending posted event and waits for a running move. A move
+    // already taken off the queue when Flush starts is skipped, so nothing
+    // posted before Flush runs after it returns.
+    void Flush();
+
+signals:
+    void UnexpectedException();
+    void UnexpectedError();
+
+protected:
+    void customEvent(QEvent* event) override;
+
+    QMutex m_operationMutex;
+    QMutex m_eventMutex;
+    VNDocumentView* m_view = nullptr;
+    int m_index = 0;
+    QPoint m_startSelectionOffset;
+    QPoint m_startOffset;
+
+private:
+    Q_DISABLE_COPY(CopyPasteBase)
+    // Counts Flush calls; a move event remembers the count at its posting and
+    // is skipped when a Flush came after it. Guarded by the event mutex.
+    quint64 m_flushGeneration = 0;
+};
+
+class CopyPasteThread : public QThread
+{
+    Q_OBJECT
+public:
+    // Takes the object (which must have no parent), moves it to the new
+    // thread and starts the thread.
+    CopyPasteThread(CopyPasteBase* object, QObject* parent);
+    ~CopyPasteThread() override;
+
+    bool Begin(VNDocumentView* view, int index);
+    bool Finish(KeloUndoStack* stack);
+    bool Rollback();
+    void PostMove(const QPoint& point);
+    bool MoveNow(const QPoint& point);
+    void NotifyEndDrag();
+    void Flush();
+
+    // Cuts the failure links of the object, so that no further failure of it
+    // reaches the thread's own signals.
+    void DisconnectFailures();
+
+signals:
+    void UnexpectedException(CopyPasteThread* thread);
+    void UnexpectedError(CopyPasteThread* thread);
+
+private slots:
+    void OnUnexpectedException();
+    void OnUnexpectedError();
+
+private:
+    Q_DISABLE_COPY(CopyPasteThread)
+    CopyPasteBase* m_object;
+    QMutex m_mutex;
+};

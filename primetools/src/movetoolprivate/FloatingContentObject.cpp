@@ -1,0 +1,479 @@
+#include "FloatingContentObject.h"
+
+#include "KLBlendModes.h"
+#include "KLCompositing.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "KLDocumentModel.h"
+#include "KLLog.h"
+#include "KLSelectionMaskHelper.h"
+#include "KeloUndoStack.h"
+#include "LayerMaskPaintCommand.h"
+#include "LayerMaskPaintCommandData.h"
+#include "LayerPaintCommand.h"
+#include "LayerPaintCommandData.h"
+#include "MoveCommand.h"
+#include "MoveCommandData.h"
+#include "VNApplication.h"
+#include "VNDocumentView.h"
+
+#include <QtGui/QColor>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using FloatingImage = KLImage<KLRGBA32i, 128, 128>;
+
+// A part of an image; the empty image for an empty part (Copy answers the
+// whole image then).
+FloatingImage FloatingCopyPart(const FloatingImage& image, const QRect& part)
+{
+    const QRect inside = part & image.GetRect();
+    return inside.isEmpty() ? FloatingImage() : image.Copy(inside);
+}
+
+// Commands of one finish, deleted unless handed over.
+struct FloatingCommands
+{
+    std::vector<std::unique_ptr<KeloCommand>> list;
+    void Add(KeloCommand* command)
+    {
+        if (command)
+            list.emplace_back(command);
+    }
+};
+}
+
+FloatingContentObject::FloatingContentObject(Content content, Kind kind)
+    : m_content(content)
+    , m_kind(kind)
+{
+}
+
+FloatingContentObject::~FloatingContentObject()
+{
+    if (m_view && m_document)
+        RemoveTool();
+}
+
+const char* FloatingContentObject::LogPath() const
+{
+    return IsCut() ? "src/movetoolprivate/CutPasteObject" : "src/movetoolprivate/CopyPasteObject";
+}
+
+QString FloatingContentObject::MacroText() const
+{
+    // The mask copy is recorded under the cut's name.
+    return m_kind == Kind::Copy && m_content == Content::Layer ? QStringLiteral("Copy") : QStringLiteral("Cut");
+}
+
+QRect FloatingContentObject::ContentRect() const
+{
+    return IsMask() ? m_document->GetMaskOffset(Index()) : m_document->GetLayerOffset(Index());
+}
+
+QRect FloatingContentObject::ToolRect() const
+{
+    return IsMask() ? m_document->GetAdditionalMaskRect(Index()) : m_document->GetAdditionalLayerRect(Index());
+}
+
+FloatingContentObject::Image* FloatingContentObject::ContentImage()
+{
+    return IsMask() ? m_document->GetMaskImage(Index()) : m_document->GetLayerImage(Index());
+}
+
+FloatingContentObject::Image* FloatingContentObject::ToolImage()
+{
+    return IsMask() ? m_document->GetAdditionalMask(Index()) : m_document->GetAdditionalLayer(Index());
+}
+
+void FloatingContentObject::LockTool(bool write)
+{
+    if (IsMask())
+        write ? m_document->LockAdditionalMaskForWrite(Index()) : m_document->LockAdditionalMaskForRead(Index());
+    else
+        write ? m_document->LockAdditionalLayerForWrite(Index()) : m_document->LockAdditionalLayerForRead(Index());
+    m_toolLocked = true;
+}
+
+void FloatingContentObject::UnlockTool()
+{
+    if (!m_toolLocked)
+        return;
+    m_toolLocked = false;
+    if (IsMask())
+        m_document->UnlockAdditionalMask(Index());
+    else
+        m_document->UnlockAdditionalLayer(Index());
+}
+
+void FloatingContentObject::SetToolOffset(const QPoint& offset)
+{
+    if (IsMask())
+        m_document->SetAdditionalMaskOffset(Index(), offset);
+    else
+        m_document->SetAdditionalLayerOffset(Index(), offset);
+}
+
+void FloatingContentObject::RemoveTool()
+{
+    if (IsMask())
+        m_document->RemoveAdditionalMask(Index());
+    else
+        m_document->RemoveAdditionalLayer(Index());
+}
+
+void FloatingContentObject::Unbind()
+{
+    m_view = nullptr;
+    m_adjustment = false;
+    m_savedRegion = Image();
+}
+
+bool FloatingContentObject::Begin(VNDocumentView* view, int index)
+{
+    if (m_view || !view || index < 1 || !view->GetModel())
+        return false;
+    KLDocumentInterface* document = view->GetModel()->GetDocument();
+    if (!document || uint(index) >= document->GetLayersCount())
+        return false;
+    m_view = view;
+    m_index = index;
+    m_document = document;
+    if (!IsMask() && document->GetLayerType(Index()) == KLDocumentInterface::AdjustmentLayer)
+    {
+        m_startSelectionOffset = document->GetSelectionMaskOffset();
+        if (!IsCut())
+        {
+            m_view = nullptr;
+            return false;
+        }
+        m_adjustment = true;
+        return true;
+    }
+    bool created = false;
+    try
+    {
+        const QRect selectionRect = document->GetSelectionGeometry();
+        const QRect covered = ContentRect() & selectionRect;
+        if (covered.isEmpty() || !document->HasSelection())
+        {
+            m_view = nullptr;
+            return false;
+        }
+        created = true;
+        Prepare();
+        if (IsCut())
+        {
+            document->LockSelectionMaskForRead();
+            const Image selection = document->GetSelectionMask();
+            document->UnlockSelectionMask();
+            CutOut(selection, selectionRect);
+        }
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(LogPath(), e);
+        UnlockTool();
+        if (created)
+            RemoveTool();
+        Unbind();
+        return false;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(LogPath());
+        UnlockTool();
+        throw;
+    }
+}
+
+void FloatingContentObject::Prepare()
+{
+    const QRect covered = ContentRect() & m_document->GetSelectionGeometry();
+    KLSelectionMaskHelper helper(m_document);
+    if (IsMask())
+    {
+        m_document->CreateAdditionalMask(Index(), false);
+    }
+    else
+    {
+        m_document->CreateAdditionalLayer(Index(), false);
+        m_document->SetAdditionalLayerFlags(Index(), 0);
+    }
+    const Image floating =
+        IsMask() ? helper.GetSelectionMaskGrayScale(Index()) : helper.GetSelectionRGBA32iImage(Index());
+    LockTool(true);
+    if (Image* tool = ToolImage())
+        *tool = floating;
+    m_startSelectionOffset = m_document->GetSelectionMaskOffset();
+    m_startOffset = covered.topLeft();
+    SetToolOffset(m_startOffset);
+    UnlockTool();
+}
+
+void FloatingContentObject::CutOut(const Image& selection, const QRect& selectionRect)
+{
+    const QRect contentRect = ContentRect();
+    const QRect covered = contentRect & selectionRect;
+    const QRect selectionPart = covered.translated(-selectionRect.topLeft());
+    const QRect target(m_startOffset - contentRect.topLeft(), covered.size());
+    KLDocumentLayerLockerForWrite locker(m_document, Index());
+    Image* content = ContentImage();
+    if (!content)
+        throw std::runtime_error("no layer image");
+    m_savedRegion = FloatingCopyPart(*content, covered.translated(-contentRect.topLeft()));
+    if (IsMask())
+    {
+        Image fill(unsigned(selection.GetWidth()), unsigned(selection.GetHeight()));
+        fill.Fill(KLRGBA32i(VNApplication::GetMaskBackground().rgba()));
+        BlendOn(selection, selection.GetRect(), KLBlendMode::DestinationIn, fill, fill.GetRect(), 1.0, false);
+        BlendOn(fill, selectionPart, KLBlendMode::LuminanceToAlpha, *content, target, 1.0, false);
+    }
+    else
+    {
+        BlendOn(selection, selectionPart, KLBlendMode::DestinationOut, *content, target, 1.0, false);
+    }
+}
+
+bool FloatingContentObject::MoveTo(const QPoint& point)
+{
+    if (!m_view || !m_document)
+        return true;
+    try
+    {
+        if (m_adjustment)
+        {
+            m_document->MoveToSelection(point);
+            return true;
+        }
+        const QRect old = m_document->GetSelectionGeometry();
+        QRect area = old | old.translated(point - old.topLeft());
+        SetToolOffset(m_startOffset + point - m_startSelectionOffset);
+        if (IsMask())
+        {
+            m_document->ClearMaskRect(Index(), area);
+        }
+        else
+        {
+            area.adjust(-1, -1, 1, 1);
+            m_document->ClearLayerRect(Index(), area);
+        }
+        m_document->Recompose(area);
+        m_document->MoveToSelection(point);
+        m_document->AdditionalLayerDataChangedExternal(Index(), area);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(LogPath(), e);
+        return false;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(LogPath());
+        throw;
+    }
+}
+
+void FloatingContentObject::EndDrag()
+{
+}
+
+KeloCommand* FloatingContentObject::MakePaintCommand(bool repaint, const QRect& undoGeometry,
+                                                     const QRect& redoGeometry, const Image& undoImage,
+                                                     const Image& redoImage)
+{
+    std::unique_ptr<KLPaintCommandData> data;
+    if (IsMask())
+        data.reset(new LayerMaskPaintCommandData);
+    else
+        data.reset(new LayerPaintCommandData);
+    data->SetUndoGeometry(undoGeometry);
+    data->SetRedoGeometry(redoGeometry);
+    data->SetRedoImage(redoImage, QRect());
+    data->SetUndoImage(undoImage, QRect());
+    data->SetLayerID(Index());
+    std::unique_ptr<KeloCommand> command;
+    if (IsMask())
+        command.reset(new LayerMaskPaintCommand(m_document, repaint));
+    else
+        command.reset(new LayerPaintCommand(m_document, repaint));
+    command->SetCommandData(data.release());
+    return command.release();
+}
+
+KeloCommand* FloatingContentObject::MakeMoveCommand()
+{
+    auto data = std::make_unique<MoveCommandData>();
+    data->SetDelta(m_document->GetSelectionMaskOffset() - m_startSelectionOffset);
+    auto command = std::make_unique<MoveCommand>(m_document, false);
+    command->SetCommandData(data.release());
+    return command.release();
+}
+
+// The paste at the final place: the former pixels of the target, covered by
+// the floating content, clipped to the canvas. Null when the content lies
+// wholly off the canvas.
+KeloCommand* FloatingContentObject::MakePasteCommand(const QRect& contentRect, const Image& content,
+                                                     bool maskType)
+{
+    const QRect toolRect = ToolRect();
+    const QRect target = toolRect & QRect(QPoint(0, 0), m_document->GetSize());
+    if (target.isEmpty())
+        return nullptr;
+    const QRect kept = target & contentRect;
+    const Image undoImage = FloatingCopyPart(content, kept.translated(-contentRect.topLeft()));
+    Image redoImage(unsigned(target.width()), unsigned(target.height()));
+    redoImage.Fill(KLRGBA32i(IsMask() && maskType ? 0xFF000000u : 0u));
+    if (!undoImage.IsEmpty())
+        BlendOn(undoImage, undoImage.GetRect(), KLBlendMode::Source, redoImage,
+                kept.translated(-target.topLeft()), 1.0, false);
+    LockTool(false);
+    if (const Image* tool = ToolImage())
+        BlendOn(*tool, target.translated(-toolRect.topLeft()),
+                IsMask() ? KLBlendMode::LuminanceToAlpha : KLBlendMode::SourceOver, redoImage, redoImage.GetRect(),
+                1.0, false);
+    UnlockTool();
+    return MakePaintCommand(true, contentRect, target, undoImage, redoImage);
+}
+
+void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
+{
+    std::unique_ptr<KeloCommand> move(MakeMoveCommand());
+    if (stack)
+    {
+        stack->beginMacro(QStringLiteral("Cut"));
+        stack->push(move.release());
+        stack->endMacro();
+    }
+    else
+    {
+        move->redo();
+    }
+}
+
+void FloatingContentObject::FinishContent(KeloUndoStack* stack)
+{
+    FloatingCommands commands;
+    {
+        const QRect contentRect = ContentRect();
+        KLDocumentLayerLockerForRead locker(m_document, Index());
+        const Image* content = IsMask() ? static_cast<const KLDocumentInterface*>(m_document.data())->GetMaskImage(Index())
+                                        : static_cast<const KLDocumentInterface*>(m_document.data())->GetLayerImage(Index());
+        if (!content)
+            throw std::runtime_error("no layer image");
+        bool maskType = false;
+        if (IsMask())
+            m_document->GetMaskType(Index(), maskType);
+        if (IsCut() && !m_savedRegion.IsEmpty())
+        {
+            const QRect savedRect(m_startOffset, m_savedRegion.GetSize());
+            const Image after = FloatingCopyPart(*content, savedRect.translated(-contentRect.topLeft()));
+            commands.Add(MakePaintCommand(false, contentRect, savedRect, m_savedRegion, after));
+        }
+        commands.Add(MakePasteCommand(contentRect, *content, maskType));
+        commands.Add(MakeMoveCommand());
+    }
+    RemoveTool();
+    if (stack)
+    {
+        stack->beginMacro(MacroText());
+        for (auto& command : commands.list)
+            stack->push(command.release());
+        stack->endMacro();
+    }
+    else
+    {
+        for (auto& command : commands.list)
+            command->redo();
+    }
+}
+
+bool FloatingContentObject::Finish(KeloUndoStack* stack)
+{
+    if (!m_view || !m_document)
+        return false;
+    if (m_adjustment)
+    {
+        FinishAdjustment(stack);
+        return true;
+    }
+    try
+    {
+        FinishContent(stack);
+        Unbind();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(LogPath(), e);
+        UnlockTool();
+        Rollback();
+        return false;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(LogPath());
+        UnlockTool();
+        RemoveTool();
+        Unbind();
+        throw;
+    }
+}
+
+void FloatingContentObject::WriteBack()
+{
+    if (!IsCut() || m_savedRegion.IsEmpty())
+        return;
+    KLDocumentLayerLockerForWrite locker(m_document, Index());
+    Image* content = ContentImage();
+    if (!content)
+        throw std::runtime_error("no layer image");
+    const QRect target(m_startOffset - ContentRect().topLeft(), m_savedRegion.GetSize());
+    BlendOn(m_savedRegion, m_savedRegion.GetRect(), KLBlendMode::Source, *content, target, 1.0, false);
+}
+
+bool FloatingContentObject::Rollback()
+{
+    if (!m_view)
+        return true;
+    if (!m_document)
+    {
+        Unbind();
+        return true;
+    }
+    if (m_adjustment)
+    {
+        m_document->MoveToSelection(m_startSelectionOffset);
+        return true;
+    }
+    bool written = true;
+    try
+    {
+        WriteBack();
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(LogPath(), e);
+        written = false;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(LogPath());
+        RemoveTool();
+        m_document->MoveToSelection(m_startSelectionOffset);
+        Unbind();
+        throw;
+    }
+    RemoveTool();
+    m_document->Recompose(QRect());
+    m_document->LayerDataChangedExternal(Index());
+    m_document->MoveToSelection(m_startSelectionOffset);
+    Unbind();
+    return written;
+}

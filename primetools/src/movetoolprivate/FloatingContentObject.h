@@ -1,0 +1,83 @@
+#pragma once
+// The shared body of the four pixel objects of the move tool: the selected
+// pixels of a layer (or of its mask) float in the document's additional layer
+// (or mask) of that layer while they move, and end as undo commands. A copy
+// leaves the source in place; a cut takes it out at Begin and keeps it as the
+// saved region, so that Rollback can write it back.
+
+#include "CopyPasteBase.h"
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QString>
+
+class KLDocumentInterface;
+class KeloCommand;
+
+class FloatingContentObject : public CopyPasteBase
+{
+    Q_OBJECT
+public:
+    ~FloatingContentObject() override;
+
+    bool Begin(VNDocumentView* view, int index) override;
+    bool Finish(KeloUndoStack* stack) override;
+    bool Rollback() override;
+    bool MoveTo(const QPoint& point) override;
+    void EndDrag() override;
+
+protected:
+    enum class Content
+    {
+        Layer,
+        Mask
+    };
+    enum class Kind
+    {
+        Copy,
+        Cut
+    };
+    FloatingContentObject(Content content, Kind kind);
+
+private:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    bool IsMask() const { return m_content == Content::Mask; }
+    bool IsCut() const { return m_kind == Kind::Cut; }
+    const char* LogPath() const;
+    QString MacroText() const;
+    uint Index() const { return uint(m_index); }
+    QRect ContentRect() const;
+    QRect ToolRect() const;
+    Image* ContentImage();
+    Image* ToolImage();
+    void LockTool(bool write);
+    void UnlockTool();
+    void SetToolOffset(const QPoint& offset);
+    void RemoveTool();
+    void Unbind();
+
+    void Prepare();
+    void CutOut(const Image& selection, const QRect& selectionRect);
+    void WriteBack();
+    KeloCommand* MakePaintCommand(bool repaint, const QRect& undoGeometry, const QRect& redoGeometry,
+                                  const Image& undoImage, const Image& redoImage);
+    KeloCommand* MakeMoveCommand();
+    KeloCommand* MakePasteCommand(const QRect& contentRect, const Image& content, bool maskType);
+    void FinishContent(KeloUndoStack* stack);
+    void FinishAdjustment(KeloUndoStack* stack);
+
+    Content m_content;
+    Kind m_kind;
+    QPointer<KLDocumentInterface> m_document;
+    // Set while the layer object floats nothing over an adjustment layer: it
+    // only moves the selection.
+    bool m_adjustment = false;
+    // The tool layer or mask lock this object holds now.
+    bool m_toolLocked = false;
+    // Cut objects: the removed pixels, their top-left at the start offset.
+    Image m_savedRegion;
+};

@@ -1,0 +1,262 @@
+// The floating-content frame of the move tool: coalesced posted moves on the
+// worker, Flush, the forwarding thread and its failure signals.
+
+#include "movetoolprivate/CopyPasteBase.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QSemaphore>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+
+namespace
+{
+// Records every MoveTo; a gated point makes MoveTo wait until opened; a
+// failing point returns false, a throwing point throws an int.
+class RecordingMoveObject : public CopyPasteBase
+{
+public:
+    bool Begin(VNDocumentView* view, int) override
+    {
+        m_view = view;
+        bound = true;
+        return true;
+    }
+    bool Finish(KeloUndoStack*) override
+    {
+        bound = false;
+        return true;
+    }
+    bool Rollback() override
+    {
+        bound = false;
+        return true;
+    }
+    bool MoveTo(const QPoint& point) override
+    {
+        if (point == gated)
+        {
+            entered.release();
+            gate.acquire();
+        }
+        if (!bound)
+            return true;
+        {
+            QMutexLocker lock(&mutex);
+            points << point;
+        }
+        moved.release();
+        if (point == failing)
+            return false;
+        if (point == throwing)
+            throw 7;
+        return true;
+    }
+    void EndDrag() override
+    {
+        ++endDrags;
+        if (throwOnEndDrag)
+            throw 3;
+    }
+    QList<QPoint> Points()
+    {
+        QMutexLocker lock(&mutex);
+        return points;
+    }
+
+    QMutex mutex;
+    QList<QPoint> points;
+    std::atomic<bool> bound{true};
+    QPoint gated{-1000, -1000};
+    QPoint failing{-2000, -2000};
+    QPoint throwing{-3000, -3000};
+    QSemaphore entered;
+    QSemaphore gate;
+    QSemaphore moved;
+    std::atomic<int> endDrags{0};
+    bool throwOnEndDrag = false;
+};
+
+// Holds a move event the worker has taken off its queue until opened.
+class CopyPasteHoldingFilter : public QObject
+{
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (int(event->type()) == CopyPasteBase::MoveEvent::EventType)
+        {
+            taken.release();
+            gate.acquire();
+        }
+        return false;
+    }
+    QSemaphore taken;
+    QSemaphore gate;
+};
+}
+
+class tst_CopyPasteBase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void moveEventCarriesPoint();
+    void postedMovesCoalesce();
+    void flushWaitsForRunningMoveAndDropsPending();
+    void flushSkipsMoveAlreadyTaken();
+    void nullObjectThread();
+    void failuresSignalOncePerFailure();
+    void moveNowRunsOnCaller();
+    void endDragErrorSignals();
+};
+
+void tst_CopyPasteBase::moveEventCarriesPoint()
+{
+    CopyPasteBase::MoveEvent event(QPoint(3, -4));
+    QCOMPARE(int(event.type()), 1001);
+    QCOMPARE(event.GetPoint(), QPoint(3, -4));
+}
+
+void tst_CopyPasteBase::postedMovesCoalesce()
+{
+    auto* object = new RecordingMoveObject;
+    object->gated = QPoint(1, 1);
+    CopyPasteThread thread(object, nullptr);
+    QVERIFY(thread.Begin(nullptr, 1));
+    thread.PostMove(QPoint(1, 1));
+    QVERIFY(object->entered.tryAcquire(1, 5000));
+    thread.PostMove(QPoint(2, 2));
+    thread.PostMove(QPoint(3, 3));
+    thread.PostMove(QPoint(4, 4));
+    object->gate.release();
+    QVERIFY(object->moved.tryAcquire(2, 5000));
+    QTRY_COMPARE(object->Points(), (QList<QPoint>{QPoint(1, 1), QPoint(4, 4)}));
+    thread.Flush();
+    QCOMPARE(object->Points().size(), 2);
+}
+
+void tst_CopyPasteBase::flushWaitsForRunningMoveAndDropsPending()
+{
+    auto* object = new RecordingMoveObject;
+    object->gated = QPoint(1, 1);
+    CopyPasteThread thread(object, nullptr);
+    thread.PostMove(QPoint(1, 1));
+    QVERIFY(object->entered.tryAcquire(1, 5000));
+    thread.PostMove(QPoint(2, 2));
+    std::future<void> flushed = std::async(std::launch::async, [&] { object->Flush(); });
+    QCOMPARE(flushed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    object->gate.release();
+    QCOMPARE(flushed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    QCOMPARE(object->Points(), QList<QPoint>{QPoint(1, 1)});
+    // The worker still answers later posts.
+    thread.PostMove(QPoint(5, 5));
+    QVERIFY(object->moved.tryAcquire(2, 5000));
+    QCOMPARE(object->Points(), (QList<QPoint>{QPoint(1, 1), QPoint(5, 5)}));
+}
+
+void tst_CopyPasteBase::flushSkipsMoveAlreadyTaken()
+{
+    auto* object = new RecordingMoveObject;
+    CopyPasteThread thread(object, nullptr);
+    CopyPasteHoldingFilter* filter = new CopyPasteHoldingFilter;
+    filter->moveToThread(&thread);
+    object->installEventFilter(filter);
+    thread.PostMove(QPoint(9, 9));
+    QVERIFY(filter->taken.tryAcquire(1, 5000));
+    thread.Flush();
+    QVERIFY(thread.Finish(nullptr));
+    object->bound = true; // a move that ran now would be recorded
+    filter->gate.release();
+    // A later post is handled, so the held one has been dealt with by then.
+    thread.PostMove(QPoint(10, 10));
+    QVERIFY(filter->taken.tryAcquire(1, 5000));
+    filter->gate.release();
+    QVERIFY(object->moved.tryAcquire(1, 5000));
+    QCOMPARE(object->Points(), QList<QPoint>{QPoint(10, 10)});
+    thread.Flush();
+    object->removeEventFilter(filter);
+    filter->deleteLater();
+}
+
+void tst_CopyPasteBase::nullObjectThread()
+{
+    CopyPasteThread thread(nullptr, nullptr);
+    QSignalSpy exceptions(&thread, &CopyPasteThread::UnexpectedException);
+    QVERIFY(!thread.Begin(nullptr, 1));
+    QVERIFY(!thread.Finish(nullptr));
+    QVERIFY(!thread.Rollback());
+    QVERIFY(!thread.MoveNow(QPoint(1, 1)));
+    thread.PostMove(QPoint(1, 1));
+    thread.NotifyEndDrag();
+    thread.Flush();
+    thread.DisconnectFailures();
+    QVERIFY(thread.isRunning());
+    QCOMPARE(exceptions.count(), 0);
+}
+
+void tst_CopyPasteBase::failuresSignalOncePerFailure()
+{
+    auto* object = new RecordingMoveObject;
+    object->failing = QPoint(6, 6);
+    object->throwing = QPoint(7, 7);
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy exceptions(&thread, &CopyPasteThread::UnexpectedException);
+    QSignalSpy errors(&thread, &CopyPasteThread::UnexpectedError);
+    thread.PostMove(QPoint(6, 6));
+    QVERIFY(exceptions.wait(5000));
+    QCOMPARE(exceptions.count(), 1);
+    QCOMPARE(exceptions.at(0).at(0).value<CopyPasteThread*>(), &thread);
+    QVERIFY(object->bound);
+    thread.PostMove(QPoint(8, 8));
+    QVERIFY(object->moved.tryAcquire(2, 5000));
+    thread.PostMove(QPoint(7, 7));
+    QVERIFY(errors.wait(5000));
+    thread.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(exceptions.count(), 1);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).value<CopyPasteThread*>(), &thread);
+
+    // Cut links: a later failure reaches nobody.
+    thread.DisconnectFailures();
+    thread.PostMove(QPoint(6, 6));
+    QVERIFY(object->moved.tryAcquire(1, 5000));
+    thread.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(exceptions.count(), 1);
+}
+
+void tst_CopyPasteBase::moveNowRunsOnCaller()
+{
+    auto* object = new RecordingMoveObject;
+    object->failing = QPoint(6, 6);
+    object->throwing = QPoint(7, 7);
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy errors(&thread, &CopyPasteThread::UnexpectedError);
+    QVERIFY(thread.MoveNow(QPoint(2, 3)));
+    QCOMPARE(object->Points(), QList<QPoint>{QPoint(2, 3)});
+    QVERIFY(!thread.MoveNow(QPoint(6, 6)));
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(!thread.MoveNow(QPoint(7, 7)));
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.count(), 1);
+}
+
+void tst_CopyPasteBase::endDragErrorSignals()
+{
+    auto* object = new RecordingMoveObject;
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy errors(&thread, &CopyPasteThread::UnexpectedError);
+    thread.NotifyEndDrag();
+    QCOMPARE(object->endDrags.load(), 1);
+    object->throwOnEndDrag = true;
+    thread.NotifyEndDrag();
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.count(), 1);
+}
+
+VARNEX_TEST_MAIN(tst_CopyPasteBase)
+#include "tst_copypastebase.moc"
