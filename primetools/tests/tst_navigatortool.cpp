@@ -9,6 +9,8 @@
 #include "ViewToolMouseSupport.h"
 #include "navigatorprivate/Navigator_p.h"
 
+#include <QtCore/QFutureWatcher>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
@@ -165,6 +167,27 @@ private slots:
         QVERIFY(entry->isChecked());
         bench.Panel()->hide();
         QVERIFY(!entry->isChecked());
+    }
+
+    void noRebuildDuringModification()
+    {
+        NavigatorBench bench;
+        bench.Tabs()->setCurrentIndex(0);
+        bench.Entry()->setChecked(true);
+        auto* picture = bench.Panel()->findChild<NavigatorWidget*>();
+        QFutureWatcherBase* jobs = picture->findChild<QFutureWatcherBase*>();
+        QVERIFY(jobs);
+        QTRY_VERIFY(jobs->isFinished());
+        QSignalSpy started(jobs, &QFutureWatcherBase::started);
+        KLDocumentInterface* document = bench.shown->document;
+        document->BeginModification();
+        emit document->CompositionChanged(QRect(0, 0, 16, 16));
+        QTest::qWait(0);
+        QCOMPARE(started.count(), 0);
+        document->EndModification();
+        emit document->CompositionChanged(QRect(0, 0, 16, 16));
+        QTRY_VERIFY(started.count() > 0);
+        bench.Entry()->setChecked(false);
     }
 
     void histogramLabels()
