@@ -80,6 +80,37 @@ private slots:
             QVERIFY(!VNMenuManager::CreateAction(VNMenuManager::FileMenu, position));
     }
 
+    // The open, save and export buttons, each shown unless its user value
+    // says otherwise.
+    void toolBarButtons_data()
+    {
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("all shown") << QStringList();
+        QTest::newRow("save and export hidden") << QStringList{"SaveFile", "ExportFile"};
+        QTest::newRow("open hidden") << QStringList{"OpenFile"};
+    }
+    void toolBarButtons()
+    {
+        QFETCH(QStringList, hidden);
+        for (const QString& key : hidden)
+            VNApplication::SetUserValue(QStringLiteral("ToolbarButton/") + key, false);
+        SaveAreaFixture f;
+        const QList<QPair<QString, QString>> buttons = {
+            {"OpenFile", "Open files"}, {"SaveFile", "&Save"}, {"ExportFile", "Export to file"}};
+        for (const auto& entry : buttons)
+        {
+            QToolButton* found = nullptr;
+            for (QToolButton* button : KLMainToolBarManager::Instance()->findChildren<QToolButton*>())
+            {
+                if (button->defaultAction() && button->defaultAction()->text() == entry.second)
+                    found = button;
+            }
+            QVERIFY2(found, qPrintable(entry.first));
+            QCOMPARE(found->windowTitle(), entry.second);
+            QCOMPARE(found->isHidden(), hidden.contains(entry.first));
+        }
+    }
+
     // Which entries are offered for the followed sub-window.
     void entriesEnabling_data()
     {
