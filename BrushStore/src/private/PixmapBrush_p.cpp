@@ -15,6 +15,18 @@ namespace
 const char* const PixmapBrushTag = "VNPixmapBrush 1.00000";
 const char* const PixmapBrushLogPath = "src\\PixmapBrush_p";
 
+// A new tip picture: its resolution is fixed (96 dpi) rather than the
+// screen's, so that a record's PNG does not depend on the machine it was
+// written on.
+QImage PixmapNewTip(const QSize& size)
+{
+    QImage tip(size, QImage::Format_ARGB32);
+    constexpr int DotsPerMeter = 3780;
+    tip.setDotsPerMeterX(DotsPerMeter);
+    tip.setDotsPerMeterY(DotsPerMeter);
+    return tip;
+}
+
 QImage PixmapFitTip(const QImage& picture)
 {
     if (picture.width() > PixmapBrushPrivate::TipLimit || picture.height() > PixmapBrushPrivate::TipLimit)
@@ -44,7 +56,7 @@ QImage PixmapReadPicture(QDataStream& stream)
 PixmapBrushPrivate::PixmapBrushPrivate()
     : RoundBrushPrivate(QObject::tr("Pixmap brush"))
 {
-    QImage tip(16, 16, QImage::Format_ARGB32);
+    QImage tip = PixmapNewTip(QSize(16, 16));
     tip.fill(0xFF000000u);
     static_cast<QImage&>(m_tip) = tip;
 }
@@ -102,7 +114,7 @@ void PixmapBrushPrivate::SetImage(const QImage& picture)
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
     const QImage fitted = PixmapFitTip(picture).convertToFormat(QImage::Format_ARGB32);
-    QImage tip(fitted.size(), QImage::Format_ARGB32);
+    QImage tip = PixmapNewTip(fitted.size());
     for (int y = 0; y < fitted.height(); ++y)
     {
         const QRgb* source = reinterpret_cast<const QRgb*>(fitted.constScanLine(y));
