@@ -1,0 +1,19 @@
+#pragma once
+// The settings page of the export dimensions and sizes tables.
+// Its form and stored values come with the page's own work; until then it
+// is an empty page.
+
+#include "gui_export.h"
+
+#include <QtWidgets/QWidget>
+
+class GUI_EXPORT KLExportAndShareSettingsWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KLExportAndShareSettingsWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+
+public slots:
+    void Accept();
+    void Reject();
+};
