@@ -296,6 +296,33 @@ private slots:
         QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32), expected);
     }
 
+    // The golden file cut at every offset and with every bit flipped in turn:
+    // reading ends, and the presets read draw their outline and icon.
+    void damagedFiles()
+    {
+        const QByteArray bytes = PresetsGoldenFile().Bytes();
+        QList<QByteArray> damaged;
+        for (int cut = 0; cut < bytes.size(); ++cut)
+            damaged << bytes.left(cut);
+        for (int bit = 0; bit < bytes.size() * 8; ++bit)
+        {
+            QByteArray flipped = bytes;
+            flipped[bit / 8] = char(flipped.at(bit / 8) ^ (1 << (bit % 8)));
+            damaged << flipped;
+        }
+        for (const QByteArray& file : damaged)
+        {
+            VNBrushPresetManager store;
+            PresetsRead(store, file);
+            QVERIFY(store.GetPresetIds().size() <= 3);
+            for (const QUuid& id : store.GetPresetIds())
+            {
+                store.GetPreset(id)->GetShape();
+                store.GetPreset(id)->GetIcon(Qt::black);
+            }
+        }
+    }
+
     void oneRoundBrushFile()
     {
         IBrush* brush = VNApplication::GetBrushFactory()->CreateBrush(PresetsRound);
