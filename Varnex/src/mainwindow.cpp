@@ -244,6 +244,12 @@ MainWindow::~MainWindow()
     delete d->m_pExitExtra;
     delete d->m_pCloseAllExtra;
     delete d->m_pCloseExtra;
+    // Sub-windows still open report their closing while the records exist,
+    // and their documents go before the plug-ins whose adjustments hold
+    // sessions in them.
+    delete d->m_pArea;
+    d->m_pArea = nullptr;
+    d->m_pAreaWidget = nullptr;
     // The disposal thread finishes before the plug-ins whose code may still
     // free a closed document are unloaded.
     KLDocumentUtilizer::ReleaseInstance();
@@ -257,10 +263,6 @@ MainWindow::~MainWindow()
     d->m_pLayersWidget = nullptr;
     OToolBoxWidget::ReleaseInstance();
     d->m_pToolBox = nullptr;
-    // Sub-windows still open report their closing while the records exist.
-    delete d->m_pArea;
-    d->m_pArea = nullptr;
-    d->m_pAreaWidget = nullptr;
     d->m_documentWidgets.clear();
     d->m_batches.clear();
     delete d;
