@@ -200,3 +200,20 @@ function(varnex_bench name)
   target_precompile_headers(bench_${name} REUSE_FROM varnex_pch)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# varnex_xvfb_test(deliverable name class): the test class once more as the
+# ctest entry deliverable.name, on an X server of its own with a fixed screen
+# size (xvfb-run); nothing where xvfb-run is missing.
+function(varnex_xvfb_test deliverable name class)
+  find_program(VARNEX_XVFB_RUN xvfb-run)
+  if(NOT TARGET ${deliverable}_tests OR NOT VARNEX_XVFB_RUN)
+    return()
+  endif()
+  set(home ${CMAKE_BINARY_DIR}/test-env/${deliverable}.${name})
+  file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
+  add_test(NAME ${deliverable}.${name}
+           COMMAND ${VARNEX_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${deliverable}_tests> ${class})
+  set_tests_properties(${deliverable}.${name} PROPERTIES
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}")
+endfunction()
