@@ -1,6 +1,7 @@
 // The editor's dialogs on a real X screen (run under xvfb-run; skipped
 // elsewhere): each dialog grabbed in the Light and the Dark theme at the size
-// it opens with, no label narrower than its text; File > New typed to
+// it opens with, no label narrower than its text, the two image loading
+// dialogs while their reader reads; File > New typed to
 // 640 x 480 with transparent content gives that document; the LibRaw link of
 // About > Legal Notices reaches the desktop's file handler. The grabs are
 // kept beside the test's temporary files.
@@ -13,13 +14,18 @@
 #include "KLInfoDlg.h"
 #include "KLLegalNoticesDlg.h"
 #include "KLLicenseDlg.h"
+#include "KLLoadImageForLayerDialog.h"
+#include "KLLoadImageForMaskDialog.h"
 #include "KLNewFileDialog.h"
 #include "KLSystemDiagnosticDlg.h"
 #include "KLSystemReportDlg.h"
+#include "KLTileManager.h"
 #include "LinkRecorder.h"
+#include "LoadImageFakeReader.h"
 #include "TemplateInputDialog.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -134,6 +140,52 @@ private slots:
         // The theme reached the dialog: its grab is not one flat colour.
         const QRect all = grab.rect();
         QVERIFY(ScreenGrab::Others(grab, all, grab.pixel(0, 0)) > all.width());
+    }
+
+    // The loading dialogs are grabbed while their reader holds its read.
+    void loadingDialogOnScreen_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("mask");
+        for (const char* theme : {"Light", "Dark"})
+        {
+            QTest::addRow("%s layer", theme) << QString::fromLatin1(theme) << false;
+            QTest::addRow("%s mask", theme) << QString::fromLatin1(theme) << true;
+        }
+    }
+
+    void loadingDialogOnScreen()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, mask);
+        DialogGrabTheme(theme);
+        // The pictures live in the tile store, which goes after them.
+        const bool ownStore = KLTileManager::Instance() == nullptr;
+        if (ownStore)
+            KLTileManager::InitInstance(true);
+        auto store = qScopeGuard([ownStore] {
+            if (ownStore)
+                KLTileManager::ReleaseInstance();
+        });
+        LoadImage picture(64u, 48u);
+        picture.Fill(KLRGBA32i(0xFF336699u));
+        LoadFakeReader reader(picture, 0, true);
+        std::unique_ptr<KLOperationProgress> dialog;
+        if (mask)
+            dialog.reset(new KLLoadImageForMaskDialog(&reader, QStringLiteral("picture.fake"), nullptr));
+        else
+            dialog.reset(new KLLoadImageForLayerDialog(&reader, QStringLiteral("picture.fake"), nullptr));
+        QImage grab;
+        connect(&reader, &VNImageFileReader::ProgressStageChanged, dialog.get(), [&] {
+            if (QTest::qWaitForWindowExposed(dialog.get()))
+                QTRY_VERIFY_WITH_TIMEOUT((grab = ScreenGrab::Grab(*dialog), !grab.isNull()), 10000);
+            reader.Release();
+        });
+        QCOMPARE(dialog->Execute(), 1);
+        QVERIFY(!grab.isNull());
+        const QString file = QStringLiteral("dialog_load%1_%2.png").arg(mask ? "mask" : "layer", theme.toLower());
+        QVERIFY(grab.save(QDir(QDir::tempPath()).filePath(file)));
+        QVERIFY(ScreenGrab::Others(grab, grab.rect(), grab.pixel(0, 0)) > grab.width());
     }
 
     void newTransparentFile()
