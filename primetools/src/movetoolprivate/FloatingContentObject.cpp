@@ -35,14 +35,20 @@ FloatingImage FloatingCopyPart(const FloatingImage& image, const QRect& part)
     return inside.isEmpty() ? FloatingImage() : image.Copy(inside);
 }
 
-// Commands of one finish, deleted unless handed over.
+// Commands of one finish with the data each holds, deleted unless handed
+// over to a stack.
 struct FloatingCommands
 {
-    std::vector<std::unique_ptr<KeloCommand>> list;
-    void Add(KeloCommand* command)
+    struct Entry
     {
-        if (command)
-            list.emplace_back(command);
+        std::unique_ptr<KeloCommand> command;
+        KeloCommandData* data;
+    };
+    std::vector<Entry> list;
+    void Add(std::pair<KeloCommand*, KeloCommandData*> made)
+    {
+        if (made.first)
+            list.push_back(Entry{std::unique_ptr<KeloCommand>(made.first), made.second});
     }
 };
 }
@@ -159,7 +165,7 @@ bool FloatingContentObject::Begin(VNDocumentView* view, int index)
     {
         const QRect selectionRect = document->GetSelectionGeometry();
         const QRect covered = ContentRect() & selectionRect;
-        if (covered.isEmpty() || !document->HasSelection())
+        if (covered.isEmpty())
         {
             m_view = nullptr;
             return false;
@@ -284,7 +290,7 @@ void FloatingContentObject::EndDrag()
 {
 }
 
-KeloCommand* FloatingContentObject::MakePaintCommand(bool repaint, const QRect& undoGeometry,
+FloatingContentObject::FloatingMade FloatingContentObject::MakePaintCommand(bool repaint, const QRect& undoGeometry,
                                                      const QRect& redoGeometry, const Image& undoImage,
                                                      const Image& redoImage)
 {
@@ -303,29 +309,31 @@ KeloCommand* FloatingContentObject::MakePaintCommand(bool repaint, const QRect& 
         command.reset(new LayerMaskPaintCommand(m_document, repaint));
     else
         command.reset(new LayerPaintCommand(m_document, repaint));
+    KeloCommandData* held = data.get();
     command->SetCommandData(data.release());
-    return command.release();
+    return {command.release(), held};
 }
 
-KeloCommand* FloatingContentObject::MakeMoveCommand()
+FloatingContentObject::FloatingMade FloatingContentObject::MakeMoveCommand()
 {
     auto data = std::make_unique<MoveCommandData>();
     data->SetDelta(m_document->GetSelectionMaskOffset() - m_startSelectionOffset);
     auto command = std::make_unique<MoveCommand>(m_document, false);
+    KeloCommandData* held = data.get();
     command->SetCommandData(data.release());
-    return command.release();
+    return {command.release(), held};
 }
 
 // The paste at the final place: the former pixels of the target, covered by
 // the floating content, clipped to the canvas. Null when the content lies
 // wholly off the canvas.
-KeloCommand* FloatingContentObject::MakePasteCommand(const QRect& contentRect, const Image& content,
+FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(const QRect& contentRect, const Image& content,
                                                      bool maskType)
 {
     const QRect toolRect = ToolRect();
     const QRect target = toolRect & QRect(QPoint(0, 0), m_document->GetSize());
     if (target.isEmpty())
-        return nullptr;
+        return {nullptr, nullptr};
     const QRect kept = target & contentRect;
     const Image undoImage = FloatingCopyPart(content, kept.translated(-contentRect.topLeft()));
     Image redoImage(unsigned(target.width()), unsigned(target.height()));
@@ -344,7 +352,8 @@ KeloCommand* FloatingContentObject::MakePasteCommand(const QRect& contentRect, c
 
 void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
 {
-    std::unique_ptr<KeloCommand> move(MakeMoveCommand());
+    const FloatingMade made = MakeMoveCommand();
+    std::unique_ptr<KeloCommand> move(made.first);
     if (stack)
     {
         stack->beginMacro(QStringLiteral("Cut"));
@@ -353,7 +362,7 @@ void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
     }
     else
     {
-        move->redo();
+        move->redoExec(made.second);
     }
 }
 
@@ -383,14 +392,15 @@ void FloatingContentObject::FinishContent(KeloUndoStack* stack)
     if (stack)
     {
         stack->beginMacro(MacroText());
-        for (auto& command : commands.list)
-            stack->push(command.release());
+        for (auto& entry : commands.list)
+            stack->push(entry.command.release());
         stack->endMacro();
     }
     else
     {
-        for (auto& command : commands.list)
-            command->redo();
+        // Unpushed commands still hold their data: run their steps on it.
+        for (auto& entry : commands.list)
+            entry.command->redoExec(entry.data);
     }
 }
 
@@ -430,11 +440,11 @@ void FloatingContentObject::WriteBack()
 {
     if (!IsCut() || m_savedRegion.IsEmpty())
         return;
+    const QRect target(m_startOffset - ContentRect().topLeft(), m_savedRegion.GetSize());
     KLDocumentLayerLockerForWrite locker(m_document, Index());
     Image* content = ContentImage();
     if (!content)
         throw std::runtime_error("no layer image");
-    const QRect target(m_startOffset - ContentRect().topLeft(), m_savedRegion.GetSize());
     BlendOn(m_savedRegion, m_savedRegion.GetRect(), KLBlendMode::Source, *content, target, 1.0, false);
 }
 

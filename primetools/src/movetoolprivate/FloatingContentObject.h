@@ -14,8 +14,11 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 
+#include <utility>
+
 class KLDocumentInterface;
 class KeloCommand;
+class KeloCommandData;
 
 class FloatingContentObject : public CopyPasteBase
 {
@@ -44,6 +47,8 @@ protected:
 
 private:
     using Image = KLImage<KLRGBA32i, 128, 128>;
+    // A new command and the data it holds.
+    using FloatingMade = std::pair<KeloCommand*, KeloCommandData*>;
 
     bool IsMask() const { return m_content == Content::Mask; }
     bool IsCut() const { return m_kind == Kind::Cut; }
@@ -63,10 +68,10 @@ private:
     void Prepare();
     void CutOut(const Image& selection, const QRect& selectionRect);
     void WriteBack();
-    KeloCommand* MakePaintCommand(bool repaint, const QRect& undoGeometry, const QRect& redoGeometry,
+    FloatingMade MakePaintCommand(bool repaint, const QRect& undoGeometry, const QRect& redoGeometry,
                                   const Image& undoImage, const Image& redoImage);
-    KeloCommand* MakeMoveCommand();
-    KeloCommand* MakePasteCommand(const QRect& contentRect, const Image& content, bool maskType);
+    FloatingMade MakeMoveCommand();
+    FloatingMade MakePasteCommand(const QRect& contentRect, const Image& content, bool maskType);
     void FinishContent(KeloUndoStack* stack);
     void FinishAdjustment(KeloUndoStack* stack);
 

@@ -1,0 +1,314 @@
+// The move tool's copy and cut objects on a real document behind a document
+// view: the pixels after Finish, undo and redo, and the exact former pixels
+// after Rollback.
+
+#include "KLDocumentModel.h"
+#include "KeloUndoStack.h"
+#include "ViewToolTestSupport.h"
+#include "movetoolprivate/CopyPasteObject.h"
+#include "movetoolprivate/CutPasteObject.h"
+
+#include <QtTest/QSignalSpy>
+
+namespace
+{
+using FloatImage = KLDocumentInterface::Image;
+
+const QSize FloatCanvas(64, 48);
+const QPoint FloatSelectionAt(8, 6);
+const QSize FloatSelectionSize(10, 8);
+
+// Every pixel different: red x, green y, blue 0x55.
+quint32 FloatPattern(int x, int y)
+{
+    return 0xFF000000u | (quint32(x) << 16) | (quint32(y) << 8) | 0x55u;
+}
+
+FloatImage FloatPatternImage(const QSize& size)
+{
+    FloatImage image(unsigned(size.width()), unsigned(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.SetColor(x, y, KLRGBA32i(FloatPattern(x, y)));
+    return image;
+}
+
+// A mask whose alpha (the mask value) is a pattern of its own.
+FloatImage FloatMaskImage(const QSize& size)
+{
+    FloatImage image(unsigned(size.width()), unsigned(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.SetColor(x, y, KLRGBA32i(quint32((x * 3 + y * 2) % 256) << 24));
+    return image;
+}
+
+// Fully selected, or with a ring of half selection around a full core.
+FloatImage FloatSelection(bool feathered)
+{
+    FloatImage mask(unsigned(FloatSelectionSize.width()), unsigned(FloatSelectionSize.height()));
+    for (int y = 0; y < FloatSelectionSize.height(); ++y)
+        for (int x = 0; x < FloatSelectionSize.width(); ++x)
+        {
+            const bool edge =
+                x == 0 || y == 0 || x == FloatSelectionSize.width() - 1 || y == FloatSelectionSize.height() - 1;
+            mask.SetColor(x, y, KLRGBA32i(feathered && edge ? 0x80000000u : 0xFF000000u));
+        }
+    return mask;
+}
+
+QVector<quint32> FloatBytes(KLDocumentInterface* document, uint index, bool mask)
+{
+    const KLDocumentInterface* constDocument = document;
+    const FloatImage* image = mask ? constDocument->GetMaskImage(index) : constDocument->GetLayerImage(index);
+    QVector<quint32> values;
+    if (!image)
+        return values;
+    values << quint32(image->GetWidth()) << quint32(image->GetHeight());
+    for (int y = 0; y < image->GetHeight(); ++y)
+        for (int x = 0; x < image->GetWidth(); ++x)
+            values << image->GetColor(x, y).argb;
+    return values;
+}
+
+quint32 FloatAt(KLDocumentInterface* document, bool mask, const QPoint& point)
+{
+    const KLDocumentInterface* constDocument = document;
+    const FloatImage* image = mask ? constDocument->GetMaskImage(1) : constDocument->GetLayerImage(1);
+    return image->GetColor(point).argb;
+}
+
+CopyPasteBase* FloatMake(bool mask, bool cut)
+{
+    if (mask)
+        return cut ? static_cast<CopyPasteBase*>(new MaskCutPasteObject) : new MaskCopyPasteObject;
+    return cut ? static_cast<CopyPasteBase*>(new LayerCutPasteObject) : new LayerCopyPasteObject;
+}
+
+// A document of one patterned layer (with a patterned mask when asked) and a
+// selection, shown by a document widget.
+struct FloatDocument
+{
+    explicit FloatDocument(bool mask, bool feathered, bool maskType = false)
+        : document(fixture.Create())
+    {
+        document->SetSize(FloatCanvas);
+        document->AddLayer(QStringLiteral("Layer"), FloatPatternImage(FloatCanvas));
+        if (mask)
+            document->CreateMask(1, FloatMaskImage(FloatCanvas), maskType);
+        document->SetSelectionMask(FloatSelection(feathered), FloatSelectionAt);
+        // Ending an edit counts the selected pixels.
+        document->BeginEditSelection();
+        document->EndEditSelection();
+        widget.GetView()->SetDocument(document);
+    }
+    ~FloatDocument() { widget.GetView()->SetDocument(nullptr); }
+    FloatDocument(const FloatDocument&) = delete;
+    FloatDocument& operator=(const FloatDocument&) = delete;
+
+    VNDocumentView* View() { return widget.GetView(); }
+    KeloUndoStack* Stack() { return widget.GetView()->GetHistory(); }
+
+    DocumentFixture fixture;
+    ViewToolTest::Managers managers;
+    KLDocumentInterface* document;
+    VNDocumentWidget widget;
+};
+}
+
+class tst_FloatingContent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void finishUndoRedoRollback_data();
+    void finishUndoRedoRollback();
+    void threadDeletionRemovesToolLayer_data();
+    void threadDeletionRemovesToolLayer();
+    void refusedBegins();
+    void unboundObjectDoesNothing();
+};
+
+void tst_FloatingContent::finishUndoRedoRollback_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("feathered");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<bool>("withStack");
+    const QList<QPair<const char*, QPoint>> moves{
+        {"still", QPoint(0, 0)}, {"moved", QPoint(5, 3)}, {"partly off", QPoint(50, 37)}};
+    for (bool mask : {false, true})
+        for (bool cut : {false, true})
+            for (bool feathered : {false, true})
+                for (const auto& move : moves)
+                    for (bool withStack : {true, false})
+                        QTest::addRow("%s %s %s %s %s", mask ? "mask" : "layer", cut ? "cut" : "copy",
+                                      feathered ? "feathered" : "hard", move.first,
+                                      withStack ? "stack" : "no stack")
+                            << mask << cut << feathered << move.second << withStack;
+}
+
+void tst_FloatingContent::finishUndoRedoRollback()
+{
+    QFETCH(bool, mask);
+    QFETCH(bool, cut);
+    QFETCH(bool, feathered);
+    QFETCH(QPoint, delta);
+    QFETCH(bool, withStack);
+
+    FloatDocument fixture(mask, feathered);
+    KLDocumentInterface* document = fixture.document;
+    const QVector<quint32> before = FloatBytes(document, 1, mask);
+    const QVector<quint32> layerBefore = FloatBytes(document, 1, false);
+    const int count = fixture.Stack()->count();
+
+    // Rollback after the same moves gives back the exact former pixels.
+    {
+        CopyPasteThread thread(FloatMake(mask, cut), nullptr);
+        QVERIFY(thread.Begin(fixture.View(), 1));
+        if (delta != QPoint())
+        {
+            thread.PostMove(FloatSelectionAt + delta);
+            QTRY_COMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + delta);
+            thread.Flush();
+        }
+        QVERIFY(thread.Rollback());
+        QCOMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt);
+        QCOMPARE(FloatBytes(document, 1, mask), before);
+        QVERIFY(document->GetAdditionalLayerRect(1).isEmpty());
+        QVERIFY(document->GetAdditionalMaskRect(1).isEmpty());
+    }
+
+    CopyPasteThread thread(FloatMake(mask, cut), nullptr);
+    QVERIFY(thread.Begin(fixture.View(), 1));
+    if (cut)
+    {
+        // The hole is there at once.
+        const quint32 inside = FloatAt(document, mask, FloatSelectionAt + QPoint(3, 3));
+        QVERIFY(inside != before.at(2 + (FloatSelectionAt.y() + 3) * FloatCanvas.width() + FloatSelectionAt.x() + 3));
+    }
+    if (delta != QPoint())
+    {
+        thread.PostMove(FloatSelectionAt + delta);
+        QTRY_COMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + delta);
+        thread.Flush();
+    }
+    QVERIFY(thread.Finish(withStack ? fixture.Stack() : nullptr));
+    QVERIFY(document->GetAdditionalLayerRect(1).isEmpty());
+    QVERIFY(document->GetAdditionalMaskRect(1).isEmpty());
+    QCOMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + delta);
+    const QVector<quint32> after = FloatBytes(document, 1, mask);
+    if (mask)
+        QCOMPARE(FloatBytes(document, 1, false), layerBefore);
+
+    if (!mask)
+    {
+        // Interior pixels of the selection: exactly the source pixels at the
+        // target (inside the canvas); a cut leaves a hole where the target
+        // does not cover the source.
+        const QRect core = QRect(FloatSelectionAt, FloatSelectionSize).adjusted(1, 1, -1, -1);
+        for (int y = core.top(); y <= core.bottom(); ++y)
+            for (int x = core.left(); x <= core.right(); ++x)
+            {
+                const QPoint target = QPoint(x, y) + delta;
+                if (QRect(QPoint(), FloatCanvas).contains(target))
+                    QCOMPARE(FloatAt(document, false, target), FloatPattern(x, y));
+                const bool covered =
+                    QRect(FloatSelectionAt, FloatSelectionSize).translated(delta).contains(QPoint(x, y));
+                if (!covered)
+                {
+                    if (cut)
+                        QCOMPARE(FloatAt(document, false, QPoint(x, y)) >> 24, 0u);
+                    else
+                        QCOMPARE(FloatAt(document, false, QPoint(x, y)), FloatPattern(x, y));
+                }
+            }
+        if (cut && feathered && delta != QPoint())
+        {
+            // The soft edge leaves partly transparent pixels behind.
+            const quint32 alpha = FloatAt(document, false, FloatSelectionAt) >> 24;
+            QVERIFY2(alpha > 0 && alpha < 255, qPrintable(QString::number(alpha)));
+        }
+        QCOMPARE(after.at(0), quint32(FloatCanvas.width()));
+        QCOMPARE(after.at(1), quint32(FloatCanvas.height()));
+    }
+    else if (!cut && delta == QPoint() && !feathered)
+    {
+        // A still copy of fully selected values changes no value.
+        QCOMPARE(after, before);
+    }
+
+    if (!withStack)
+    {
+        QCOMPARE(fixture.Stack()->count(), count);
+        return;
+    }
+    QCOMPARE(fixture.Stack()->count(), count + 1);
+    const QString text = fixture.Stack()->undoText();
+    QCOMPARE(text, (!mask && !cut) ? QStringLiteral("Copy") : QStringLiteral("Cut"));
+    fixture.Stack()->undo();
+    QCOMPARE(FloatBytes(document, 1, mask), before);
+    QCOMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt);
+    fixture.Stack()->redo();
+    QCOMPARE(FloatBytes(document, 1, mask), after);
+    QCOMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + delta);
+}
+
+void tst_FloatingContent::threadDeletionRemovesToolLayer_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("layer copy") << false << false;
+    QTest::newRow("mask copy") << true << false;
+    QTest::newRow("layer cut") << false << true;
+    QTest::newRow("mask cut") << true << true;
+}
+
+void tst_FloatingContent::threadDeletionRemovesToolLayer()
+{
+    QFETCH(bool, mask);
+    QFETCH(bool, cut);
+    FloatDocument fixture(mask, false);
+    auto* thread = new CopyPasteThread(FloatMake(mask, cut), nullptr);
+    QVERIFY(thread->Begin(fixture.View(), 1));
+    QVERIFY(!(mask ? fixture.document->GetAdditionalMaskRect(1) : fixture.document->GetAdditionalLayerRect(1))
+                 .isEmpty());
+    // A second Begin on a bound object is refused.
+    QVERIFY(!thread->Begin(fixture.View(), 1));
+    thread->PostMove(FloatSelectionAt + QPoint(2, 2));
+    delete thread;
+    QVERIFY(fixture.document->GetAdditionalLayerRect(1).isEmpty());
+    QVERIFY(fixture.document->GetAdditionalMaskRect(1).isEmpty());
+}
+
+void tst_FloatingContent::refusedBegins()
+{
+    FloatDocument fixture(false, false);
+    for (bool cut : {false, true})
+    {
+        CopyPasteThread thread(FloatMake(false, cut), nullptr);
+        QVERIFY(!thread.Begin(nullptr, 1));
+        QVERIFY(!thread.Begin(fixture.View(), 0));
+        QVERIFY(!thread.Begin(fixture.View(), 5));
+        QVERIFY(!thread.Finish(fixture.Stack()));
+        QVERIFY(thread.Rollback());
+    }
+    // A selection that misses the layer.
+    fixture.document->SetSelectionMask(FloatSelection(false), QPoint(200, 200));
+    const QVector<quint32> before = FloatBytes(fixture.document, 1, false);
+    CopyPasteThread thread(FloatMake(false, true), nullptr);
+    QVERIFY(!thread.Begin(fixture.View(), 1));
+    QVERIFY(fixture.document->GetAdditionalLayerRect(1).isEmpty());
+    QCOMPARE(FloatBytes(fixture.document, 1, false), before);
+}
+
+void tst_FloatingContent::unboundObjectDoesNothing()
+{
+    FloatDocument fixture(false, false);
+    CopyPasteThread thread(FloatMake(false, true), nullptr);
+    QVERIFY(thread.MoveNow(QPoint(30, 30)));
+    QCOMPARE(fixture.document->GetSelectionMaskOffset(), FloatSelectionAt);
+}
+
+VARNEX_TEST_MAIN(tst_FloatingContent)
+#include "tst_floatingcontent.moc"
