@@ -7,8 +7,10 @@
 #include "VNDocumentIO.h"
 #include "VNImageFileManager.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QThread>
 #include <QtCore/QTemporaryDir>
+
+#include <memory>
 
 namespace DocumentOpenTest
 {
@@ -185,16 +187,22 @@ private slots:
         QCOMPARE(fixture.Documents(), 0);
     }
 
-    // A call from a pool thread is refused without a box; the flag stays.
+    // A call from another thread is refused without a box; the flag stays.
+    // The call gets a thread of its own: waiting on a pool task may run it
+    // on the waiting GUI thread instead.
     void poolThreadCallOnlyLogs()
     {
         OpenFixture fixture;
         const QString path = fixture.File(QStringLiteral("picture.png"));
         BoxAnswerer answerer;
         bool goOn = false;
+        bool opened = true;
         VNDocumentIO* tool = &fixture.tool;
-        QFuture<bool> call = QtConcurrent::run([&]() { return VNDocumentIO::OpenCallback(path, &goOn, tool); });
-        QVERIFY(!call.result());
+        std::unique_ptr<QThread> caller(
+            QThread::create([&]() { opened = VNDocumentIO::OpenCallback(path, &goOn, tool); }));
+        caller->start();
+        QVERIFY(caller->wait(30000));
+        QVERIFY(!opened);
         QVERIFY(!goOn);
         QVERIFY(answerer.boxes.isEmpty());
         QCOMPARE(fixture.readers.made, 0);
