@@ -8,16 +8,19 @@
 #include "KLDialog.h"
 #include "VNAdjustmentManager.h"
 #include "KLDocumentModel.h"
+#include "KLDocumentLockers.h"
 #include "KeloUndoStack.h"
+#include "LayersWidget.h"
 #include "VNDocumentView.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QScopeGuard>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+
+#include <memory>
 
 namespace
 {
@@ -54,6 +57,76 @@ VNDocumentView* AdjustScreenView(QWidget* window, KLDocumentInterface* document)
             return view;
     return nullptr;
 }
+// The editor's window with the three plug-ins loaded in the editor's order,
+// under the adjustment registry the editor makes before it loads them. The
+// documents and their adjustment sessions go before the plug-ins that made
+// them, as when the editor quits.
+class AdjustScreenStage
+{
+public:
+    AdjustScreenStage()
+    {
+        MainWindowFixture::ClearUserSettings();
+        VNAdjustmentManager::InitInstance();
+        m_window = std::make_unique<MainWindowFixture::Window>();
+        for (const QString& file : m_plugins)
+            VNApplication::LoadPlugin(file);
+    }
+    ~AdjustScreenStage()
+    {
+        m_window.reset();
+        VNApplication::UnloadPlugins(m_plugins);
+        VNAdjustmentManager::ReleaseInstance();
+    }
+
+    bool Loaded() const
+    {
+        for (const QString& file : m_plugins)
+            if (VNApplication::GetErrorInfo(file) != QLatin1String("Plugin OK."))
+                return false;
+        return true;
+    }
+
+    MainWindowFixture::Window& Window() { return *m_window; }
+
+    // A 160 x 120 PNG of a gradient, opened the way File > Open files opens
+    // it; the colour profile questions take their defaults.
+    KLDocumentInterface* OpenGradient()
+    {
+        QImage picture(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x, y * 2, (x + y) / 2));
+        const QString png = QDir(QDir::tempPath()).filePath(QStringLiteral("adjust.png"));
+        if (!picture.save(png))
+            return nullptr;
+        MainWindowFixture::ModalAnswerer answerer([](QWidget* modal) { qobject_cast<KLDialog*>(modal)->Done(1); });
+        m_window->Main()->OpenFiles({png});
+        KLDocumentInterface* document = m_window->Main()->GetCurrentDocument();
+        return document && document->GetSize() == picture.size() ? document : nullptr;
+    }
+
+    // Makes the window the active one, for its keys.
+    bool Activate()
+    {
+        m_window->Top()->activateWindow();
+        return QTest::qWaitForWindowActive(m_window->Top());
+    }
+
+private:
+    const QStringList m_plugins{QStringLiteral(VARNEX_PLUGIN_ADJUSTMENTS), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
+                                QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
+    std::unique_ptr<MainWindowFixture::Window> m_window;
+};
+
+// The adjustment dialog shown over the view.
+KLDialog* AdjustScreenDialog(VNDocumentView* view)
+{
+    for (KLDialog* dialog : view->findChildren<KLDialog*>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 } // namespace
 
 class tst_AdjustScreen : public QObject
@@ -68,42 +141,11 @@ private slots:
 
     void brightnessContrastInTheWindow()
     {
-        MainWindowFixture::ClearUserSettings();
-        // The editor makes the adjustment registry before it loads plug-ins.
-        VNAdjustmentManager::InitInstance();
-        auto registry = qScopeGuard([] { VNAdjustmentManager::ReleaseInstance(); });
-        MainWindowFixture::Window window;
-        // In the order the editor loads its plug-in folder.
-        const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_ADJUSTMENTS), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
-                                  QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
-        for (const QString& file : plugins)
-        {
-            VNApplication::LoadPlugin(file);
-            QCOMPARE(VNApplication::GetErrorInfo(file), QStringLiteral("Plugin OK."));
-        }
-        // The documents and their adjustment sessions go before the plug-ins
-        // that made them, as when the editor quits.
-        auto unload = qScopeGuard([&window, plugins] {
-            window.Destroy();
-            VNApplication::UnloadPlugins(plugins);
-        });
-
-        // A PNG of a gradient, opened the way File > Open files opens it;
-        // the colour profile questions take their defaults.
-        QImage picture(160, 120, QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x)
-                picture.setPixel(x, y, qRgb(x, y * 2, (x + y) / 2));
-        const QString png = QDir(QDir::tempPath()).filePath(QStringLiteral("adjust.png"));
-        QVERIFY(picture.save(png));
-        {
-            MainWindowFixture::ModalAnswerer answerer(
-                [](QWidget* modal) { qobject_cast<KLDialog*>(modal)->Done(1); });
-            window.Main()->OpenFiles({png});
-        }
-        KLDocumentInterface* document = window.Main()->GetCurrentDocument();
+        AdjustScreenStage stage;
+        QVERIFY(stage.Loaded());
+        KLDocumentInterface* document = stage.OpenGradient();
         QVERIFY(document);
-        QCOMPARE(document->GetSize(), picture.size());
+        MainWindowFixture::Window& window = stage.Window();
         VNDocumentView* view = AdjustScreenView(window.Top(), document);
         QVERIFY(view);
         KeloUndoStack* history = view->GetHistory();
@@ -115,7 +157,7 @@ private slots:
         QTRY_VERIFY(entry->isEnabled());
         entry->trigger();
         KLDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = view->findChild<KLDialog*>()) && dialog->isVisible());
+        QTRY_VERIFY((dialog = AdjustScreenDialog(view)));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Brightness Contrast"));
         auto* brightness = dialog->findChild<QSpinBox*>(QStringLiteral("m_pBrightnessSpin"));
         brightness->selectAll();
@@ -148,6 +190,56 @@ private slots:
         QTRY_COMPARE(document->GetLayersCount(), layers);
         history->redo();
         QTRY_COMPARE(document->GetLayersCount(), layers + 1);
+    }
+    void toneKeysInTheWindow()
+    {
+        AdjustScreenStage stage;
+        QVERIFY(stage.Loaded());
+        KLDocumentInterface* document = stage.OpenGradient();
+        QVERIFY(document);
+        VNDocumentView* view = AdjustScreenView(stage.Window().Top(), document);
+        QVERIFY(view);
+        KeloUndoStack* history = view->GetHistory();
+        const QVector<quint32> original = AdjustScreenPixels(document);
+
+        // Ctrl+U: the dialog, a hue, Ok; undo.
+        QVERIFY(stage.Activate());
+        QTest::keyClick(stage.Window().Top(), Qt::Key_U, Qt::ControlModifier);
+        KLDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = AdjustScreenDialog(view)));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Hue Saturation"));
+        dialog->findChild<QSpinBox*>(QStringLiteral("m_pHueSpin"))->setValue(90);
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>(QStringLiteral("m_pButtons"))->button(QDialogButtonBox::Ok),
+                          Qt::LeftButton);
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->undoText(), QStringLiteral("Hue Saturation"));
+        QVERIFY(AdjustScreenPixels(document) != original);
+        history->undo();
+        QCOMPARE(AdjustScreenPixels(document), original);
+
+        // Ctrl+I inverts the layer, alpha kept.
+        QVERIFY(stage.Activate());
+        QTest::keyClick(stage.Window().Top(), Qt::Key_I, Qt::ControlModifier);
+        QTRY_COMPARE(history->undoText(), QStringLiteral("Invert"));
+        QTRY_VERIFY(!document->GetLockState());
+        QVector<quint32> inverted = original;
+        for (quint32& word : inverted)
+            word ^= 0x00FFFFFFu;
+        QCOMPARE(AdjustScreenPixels(document), inverted);
+
+        // The layers panel's mask entry "Invert".
+        KLDocumentInterface::Image mask(160u, 120u);
+        mask.Fill(KLRGBA32i(0x40000000u));
+        QVERIFY(document->CreateMask(1, mask, false));
+        QAction* maskInvert = LayersWidget::GetInstance()->GetInvertMaskAction();
+        QVERIFY(maskInvert);
+        maskInvert->trigger();
+        QTRY_COMPARE(history->count(), 2);
+        {
+            KLDocumentLayerLockerForRead locker(document, 1);
+            QCOMPARE(document->GetMaskImage(1)->GetColor(80, 60).argb, 0xBF000000u);
+        }
     }
 };
 
