@@ -10,6 +10,7 @@
 #include "KeloUndoStack.h"
 #include "VNApplication.h"
 #include "VNDocumentView.h"
+#include "VNImageFileManager.h"
 #include "VNImageFilePlugin.h"
 #include "VNImageFileWriter.h"
 
@@ -291,6 +292,15 @@ private:
     QList<KLMessageBox::StandardButton> m_answers;
     QTimer m_timer;
     QPointer<KLMessageBox> m_last;
+};
+
+// The image file manager for as long as the object lives.
+struct ManagerInstance
+{
+    ManagerInstance() { VNImageFileManager::InitInstance(); }
+    ~ManagerInstance() { VNImageFileManager::ReleaseInstance(); }
+    ManagerInstance(const ManagerInstance&) = delete;
+    ManagerInstance& operator=(const ManagerInstance&) = delete;
 };
 
 // The image file plug-in file of the build tree, loaded through the

@@ -158,14 +158,6 @@ struct RealSaveFixture
     PathDocumentManager manager;
     VNDocumentIO tool;
 };
-
-struct ManagerInstance
-{
-    ManagerInstance() { VNImageFileManager::InitInstance(); }
-    ~ManagerInstance() { VNImageFileManager::ReleaseInstance(); }
-    ManagerInstance(const ManagerInstance&) = delete;
-    ManagerInstance& operator=(const ManagerInstance&) = delete;
-};
 } // namespace DocumentSaveFilesTest
 
 using namespace DocumentSaveFilesTest;
