@@ -1,15 +1,37 @@
 #pragma once
-// What the screen grab tests share: a widget read back from the X screen,
-// and the palette of the Light or the Dark theme.
+// What the screen grab tests share: Fusion with DejaVu Sans and the theme
+// resources, one data row per theme, a theme's search path and palette, a
+// widget read back from the X screen, and a count of pixels.
 
+#include "GuiTestFonts.h"
+#include "KLResource.h"
+
+#include <QtCore/QDir>
 #include <QtGui/QPalette>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtTest/QtTest>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QWidget>
 
 namespace ScreenGrab
 {
+inline void UseLook()
+{
+    GuiTestFonts::UseDejaVuSans();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    KLResource::InitResource();
+}
+
+// The column "theme" with the rows Light and Dark.
+inline void AddThemeRows()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("Light") << QStringLiteral("Light");
+    QTest::newRow("Dark") << QStringLiteral("Dark");
+}
+
 inline QImage Grab(QWidget& widget)
 {
     QCoreApplication::processEvents();
@@ -32,6 +54,13 @@ inline QPalette ThemePalette(bool dark)
     palette.setColor(QPalette::Base, QColor(30, 30, 32));
     palette.setColor(QPalette::Text, QColor(220, 220, 220));
     return palette;
+}
+
+// The theme's pictures and palette for the widgets made next.
+inline void UseTheme(const QString& theme)
+{
+    QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/") + theme});
+    QApplication::setPalette(ThemePalette(theme == QLatin1String("Dark")));
 }
 
 // How many pixels of the area differ from the colour.

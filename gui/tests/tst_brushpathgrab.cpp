@@ -6,9 +6,7 @@
 // two handles are drawn. The grabs are kept beside the test's temporary files.
 #include "BrushTestSupport.h"
 #include "ControlNode.h"
-#include "GuiTestFonts.h"
 #include "KLBrushSettings.h"
-#include "KLResource.h"
 #include "PathElement.h"
 #include "PathGeometryEditor.h"
 #include "ScreenGrabSupport.h"
@@ -20,7 +18,6 @@
 #include <QtWidgets/QGraphicsView>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSpinBox>
-#include <QtWidgets/QStyleFactory>
 
 namespace
 {
@@ -53,25 +50,17 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X screen (xvfb-run)");
-        GuiTestFonts::UseDejaVuSans();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        KLResource::InitResource();
+        ScreenGrab::UseLook();
         qRegisterMetaType<IBrush*>();
         qRegisterMetaType<const IBrush*>();
     }
 
-    void controlsOnScreen_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::newRow("Light") << QStringLiteral("Light");
-        QTest::newRow("Dark") << QStringLiteral("Dark");
-    }
+    void controlsOnScreen_data() { ScreenGrab::AddThemeRows(); }
 
     void controlsOnScreen()
     {
         QFETCH(QString, theme);
-        QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/") + theme});
-        QApplication::setPalette(ScreenGrab::ThemePalette(theme == QLatin1String("Dark")));
+        ScreenGrab::UseTheme(theme);
 
         RecordingBrush round(QStringLiteral("Round"));
         RecordingBrush square(QStringLiteral("Square"));

@@ -4,10 +4,8 @@
 // the Dark theme. The buttons stand in their cells, the checked one looks
 // unlike the others and the swatches show their colours. The grabs are kept
 // beside the test's temporary files.
-#include "GuiTestFonts.h"
 #include "ScreenGrabSupport.h"
 #include "KLColorControl.h"
-#include "KLResource.h"
 #include "OToolBoxButton.h"
 #include "OToolBoxWidget.h"
 #include "VNActivateAction.h"
@@ -19,7 +17,6 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMainWindow>
-#include <QtWidgets/QStyleFactory>
 #include <QtWidgets/QToolButton>
 
 namespace
@@ -42,24 +39,15 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X screen (xvfb-run)");
-        GuiTestFonts::UseDejaVuSans();
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        KLResource::InitResource();
+        ScreenGrab::UseLook();
     }
 
-    void toolBoxOnScreen_data()
-    {
-        QTest::addColumn<QString>("theme");
-        QTest::newRow("Light") << QStringLiteral("Light");
-        QTest::newRow("Dark") << QStringLiteral("Dark");
-    }
+    void toolBoxOnScreen_data() { ScreenGrab::AddThemeRows(); }
 
     void toolBoxOnScreen()
     {
         QFETCH(QString, theme);
-        const bool dark = theme == QLatin1String("Dark");
-        QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/") + theme});
-        QApplication::setPalette(ScreenGrab::ThemePalette(dark));
+        ScreenGrab::UseTheme(theme);
         VNToolGroupManager::InitInstance();
 
         QObject owner;
