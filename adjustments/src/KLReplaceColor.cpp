@@ -36,7 +36,7 @@ bool ReplaceColorIsWords(const QImage& image)
 template <class Target>
 bool ReplaceColorFill(const KLReplaceColorWidget::Params& params, Target& image, int width, int height)
 {
-    return KLFloodFillHelper::FloodFill(image, KLReplaceColorFill::SeedPoint(params.position, width, height),
+    return KLFloodFillHelper::FloodFill(image, KLReplaceColorFill::StartPoint(params.position, width, height),
                                         KLReplaceColorFill::TolerancePixel(params.tolerance),
                                         KLReplaceColorFill::FillPixel(params.color, params.opacity), nullptr);
 }

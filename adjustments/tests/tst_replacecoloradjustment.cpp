@@ -106,10 +106,10 @@ private slots:
         QTest::newRow("two equal regions split by a line") << framed << 0 << 0 << 100 << all << cornerOnly << true;
         QImage marked = framed;
         marked.setPixel(99, 49, 0xFF112233u);
-        QImage seeded = marked;
-        seeded.setPixel(99, 49, fill);
-        QTest::newRow("position 3 seeds (99, 49)") << marked << 3 << 0 << 100 << all << seeded << true;
-        QTest::newRow("position 7 seeds (0, 0)") << framed << 7 << 0 << 100 << all << cornerOnly << true;
+        QImage startFilled = marked;
+        startFilled.setPixel(99, 49, fill);
+        QTest::newRow("position 3 starts at (99, 49)") << marked << 3 << 0 << 100 << all << startFilled << true;
+        QTest::newRow("position 7 starts at (0, 0)") << framed << 7 << 0 << 100 << all << cornerOnly << true;
         QTest::newRow("corner already the fill") << ReplaceFramed(100, 50, fill, white, fill) << 1 << 0 << 100 << all
                                                  << ReplaceFramed(100, 50, fill, white, fill) << true;
         QTest::newRow("tolerance 255 fills everything") << framed << 2 << 255 << 100 << all

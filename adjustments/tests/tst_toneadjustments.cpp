@@ -39,43 +39,43 @@ using ToneValues = QMap<int, QVariant>;
 
 // An adjustment whose new sessions hold the given values instead of its own.
 template <class Adjustment>
-class ToneSeeded : public Adjustment
+class TonePreset : public Adjustment
 {
 public:
-    explicit ToneSeeded(const ToneValues& seed)
-        : m_seed(seed)
+    explicit TonePreset(const ToneValues& values)
+        : m_values(values)
     {
     }
     void InitSessionData(const QString& session) override
     {
-        for (auto it = m_seed.constBegin(); it != m_seed.constEnd(); ++it)
+        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
             this->SetSessionValue(session, it.value(), it.key());
     }
 
 private:
-    ToneValues m_seed;
+    ToneValues m_values;
 };
 
-// kind: the adjustment; seeded: new sessions hold seed instead of their own.
-std::unique_ptr<KLImageAdjustment> ToneMake(const QString& kind, bool seeded = false,
-                                            const ToneValues& seed = ToneValues())
+// kind: the adjustment; preset: new sessions hold values instead of their own.
+std::unique_ptr<KLImageAdjustment> ToneMake(const QString& kind, bool preset = false,
+                                            const ToneValues& values = ToneValues())
 {
     if (kind == QLatin1String("hs"))
-        return seeded ? std::unique_ptr<KLImageAdjustment>(new ToneSeeded<KLHueSaturation>(seed))
+        return preset ? std::unique_ptr<KLImageAdjustment>(new TonePreset<KLHueSaturation>(values))
                       : std::unique_ptr<KLImageAdjustment>(new KLHueSaturation);
     if (kind == QLatin1String("cb"))
-        return seeded ? std::unique_ptr<KLImageAdjustment>(new ToneSeeded<KLColorBalance>(seed))
+        return preset ? std::unique_ptr<KLImageAdjustment>(new TonePreset<KLColorBalance>(values))
                       : std::unique_ptr<KLImageAdjustment>(new KLColorBalance);
     if (kind == QLatin1String("gamma"))
-        return seeded ? std::unique_ptr<KLImageAdjustment>(new ToneSeeded<KLGammaCorrection>(seed))
+        return preset ? std::unique_ptr<KLImageAdjustment>(new TonePreset<KLGammaCorrection>(values))
                       : std::unique_ptr<KLImageAdjustment>(new KLGammaCorrection);
     if (kind == QLatin1String("exposure"))
-        return seeded ? std::unique_ptr<KLImageAdjustment>(new ToneSeeded<KLExposure>(seed))
+        return preset ? std::unique_ptr<KLImageAdjustment>(new TonePreset<KLExposure>(values))
                       : std::unique_ptr<KLImageAdjustment>(new KLExposure);
     if (kind == QLatin1String("posterize"))
-        return seeded ? std::unique_ptr<KLImageAdjustment>(new ToneSeeded<KLPosterize>(seed))
+        return preset ? std::unique_ptr<KLImageAdjustment>(new TonePreset<KLPosterize>(values))
                       : std::unique_ptr<KLImageAdjustment>(new KLPosterize);
-    return seeded ? std::unique_ptr<KLImageAdjustment>(new ToneSeeded<KLInvert>(seed))
+    return preset ? std::unique_ptr<KLImageAdjustment>(new TonePreset<KLInvert>(values))
                   : std::unique_ptr<KLImageAdjustment>(new KLInvert);
 }
 
@@ -208,7 +208,7 @@ private slots:
     void widgetFromStoredValues_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<ToneValues>("seed");
+        QTest::addColumn<ToneValues>("preset");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("logged");
         QTest::newRow("posterize absent: 2") << "posterize" << ToneValues() << "2" << false;
@@ -239,11 +239,11 @@ private slots:
     void widgetFromStoredValues()
     {
         QFETCH(QString, kind);
-        QFETCH(ToneValues, seed);
+        QFETCH(ToneValues, preset);
         QFETCH(QString, shown);
         QFETCH(bool, logged);
         Fixture fixture;
-        auto adjustment = ToneMake(kind, true, seed);
+        auto adjustment = ToneMake(kind, true, preset);
         const QString session = adjustment->CreateSession();
         const QByteArray stored = adjustment->GetSessionData(session);
         if (logged)
@@ -394,7 +394,7 @@ private slots:
     void jobs_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<ToneValues>("seed");
+        QTest::addColumn<ToneValues>("preset");
         QTest::addColumn<std::function<quint32(quint32)>>("byHand");
         const int midRed[3] = {0, 100, 0};
         const int none[3] = {0, 0, 0};
@@ -433,10 +433,10 @@ private slots:
     void jobs()
     {
         QFETCH(QString, kind);
-        QFETCH(ToneValues, seed);
+        QFETCH(ToneValues, preset);
         QFETCH(std::function<quint32(quint32)>, byHand);
         Fixture fixture;
-        auto adjustment = ToneMake(kind, true, seed);
+        auto adjustment = ToneMake(kind, true, preset);
         const QString session = adjustment->CreateSession();
         const bool damaged = QByteArray(QTest::currentDataTag()).contains("damaged");
         if (damaged)
@@ -479,7 +479,7 @@ private slots:
     void jobValues_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<ToneValues>("seed");
+        QTest::addColumn<ToneValues>("preset");
         QTest::addColumn<quint32>("before");
         QTest::addColumn<quint32>("after");
         QTest::newRow("cb midtones 100: red 128 to 201")
@@ -496,11 +496,11 @@ private slots:
     void jobValues()
     {
         QFETCH(QString, kind);
-        QFETCH(ToneValues, seed);
+        QFETCH(ToneValues, preset);
         QFETCH(quint32, before);
         QFETCH(quint32, after);
         Fixture fixture;
-        auto adjustment = ToneMake(kind, true, seed);
+        auto adjustment = ToneMake(kind, true, preset);
         const QString session = adjustment->CreateSession();
         Image image = Filled(130, 3, before);
         QVERIFY(adjustment->Apply(session, &image, QRect(0, 0, 130, 3), QSize()));

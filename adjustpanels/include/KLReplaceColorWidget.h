@@ -23,7 +23,7 @@ class ADJUSTPANELS_EXPORT KLReplaceColorWidget : public KLAdjustmentWidget
 {
     Q_OBJECT
 public:
-    // The corner whose pixel seeds the fill.
+    // The corner whose pixel starts the fill.
     enum PositionType
     {
         LeftTop = 0,
@@ -61,7 +61,7 @@ public:
     struct RCData : KLAdjustmentProcessing::JobData
     {
         KLRGBA32i fill;
-        QPoint seed;
+        QPoint start;
         int tolerance = 0;
     };
 

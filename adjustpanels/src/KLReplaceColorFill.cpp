@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-QPoint KLReplaceColorFill::SeedPoint(int position, int width, int height)
+QPoint KLReplaceColorFill::StartPoint(int position, int width, int height)
 {
     switch (position)
     {

@@ -168,7 +168,7 @@ void KLReplaceColorWidget::StartJobWatching(QFutureWatcher<Image>* watcher)
     data.selection = GetSelection();
     data.selectionOffset = GetSelectionOffset();
     data.selectionRect = GetSelectionBoundingRect();
-    data.seed = KLReplaceColorFill::SeedPoint(m_params.position, int(data.source.GetWidth()),
+    data.start = KLReplaceColorFill::StartPoint(m_params.position, int(data.source.GetWidth()),
                                               int(data.source.GetHeight()));
     data.fill = KLReplaceColorFill::FillPixel(m_params.color, m_params.opacity);
     data.tolerance = m_params.tolerance;
@@ -185,7 +185,7 @@ KLReplaceColorWidget::Image KLReplaceColorWidget::Process(RCData data)
     try
     {
         Image filled = data.source;
-        if (!KLFloodFillHelper::FloodFill(filled, data.seed, KLReplaceColorFill::TolerancePixel(data.tolerance),
+        if (!KLFloodFillHelper::FloodFill(filled, data.start, KLReplaceColorFill::TolerancePixel(data.tolerance),
                                           data.fill, nullptr))
             return original;
         if (!data.selectionRect.isValid())
