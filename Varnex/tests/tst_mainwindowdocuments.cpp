@@ -373,7 +373,8 @@ private slots:
         marker.fill(Qt::red);
         document->EnableStyle(true);
         QTRY_VERIFY(document->GetStyleState());
-        QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetStyledThumbnail());
+        // The thumbnails are made again in jobs of their own after the switch.
+        QTRY_COMPARE(DocumentsList()->GetThumbnail(0), model->GetStyledThumbnail());
         // While the style is on, only the styled thumbnail reaches the entry.
         DocumentsList()->SetThumbnail(0, marker);
         emit model->DocumentThumbnailChanged();
@@ -382,7 +383,7 @@ private slots:
         QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetStyledThumbnail());
         document->EnableStyle(false);
         QTRY_VERIFY(!document->GetStyleState());
-        QCOMPARE(DocumentsList()->GetThumbnail(0), model->GetDocumentThumbnail());
+        QTRY_COMPARE(DocumentsList()->GetThumbnail(0), model->GetDocumentThumbnail());
         DocumentsList()->SetThumbnail(0, marker);
         emit model->StyledThumbnailChanged();
         QCOMPARE(DocumentsList()->GetThumbnail(0), marker);
