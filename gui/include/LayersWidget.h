@@ -6,15 +6,20 @@
 
 #include "gui_export.h"
 
+#include "KLPixelTypes.h"
+
 #include <QtCore/QItemSelection>
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+
+#include <memory>
 
 class KLChannelsListView;
 class KLDocumentInterface;
 class KeloCommand;
 class KeloCommandData;
 class KLLayersListView;
+class KLPathsListModel;
 class KLShortcut;
 class KLWidget;
 class KeloUndoStack;
@@ -36,6 +41,34 @@ class GUI_EXPORT LayersWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // Pixel operations of the selection modifiers: each changes only the
+    // pixel's alpha a by the selection value s, the product formed first and
+    // divided by 255 with the fraction dropped.
+    // The selected part of a layer: a := s * a / 255.
+    struct SelectedLayerPixels
+    {
+        void operator()(KLRGBA32i& pixel, const KLRGBA32i& selection) const
+        {
+            pixel.a = quint8((unsigned(selection.a) * pixel.a) / 255u);
+        }
+    };
+    // Deleting the selection from a layer: a := (255 - s) * a / 255.
+    struct DeleteLayerPixel
+    {
+        void operator()(KLRGBA32i& pixel, const KLRGBA32i& selection, int, int) const
+        {
+            pixel.a = quint8((unsigned(255u - selection.a) * pixel.a) / 255u);
+        }
+    };
+    // Deleting the selection from a mask, whose value is its alpha.
+    struct DeleteMaskPixel
+    {
+        void operator()(KLRGBA32i& pixel, const KLRGBA32i& selection, int, int) const
+        {
+            pixel.a = quint8((unsigned(255u - selection.a) * pixel.a) / 255u);
+        }
+    };
+
     static void InitInstance(QWidget* parent);
     static LayersWidget* GetInstance();
     static void ReleaseInstance();
@@ -138,6 +171,19 @@ private slots:
     void OnViewAboutDestroy(VNDocumentView* view);
 
 private:
+    bool DeleteSelectionFromLayer(KLDocumentInterface* document, unsigned int index, const QString& text);
+    bool DeleteSelectionFromMask(KLDocumentInterface* document, unsigned int index, const QString& text);
+    // Pushes the command with its data on the view's undo stack, or without
+    // a stack runs its redo once; the command is the stack's or deleted.
+    void PushOrRun(std::unique_ptr<KeloCommand> command, std::unique_ptr<KeloCommandData> data);
+    // The path list's paths model and the row of its current path; false
+    // without a paths model, a selection model or a valid current index.
+    bool CurrentPath(KLPathsListModel*& model, int& row) const;
+    // Makes the last path the only selected and current one.
+    void SelectLastPath();
+    // Fills the current path's shape into the selected layer or its mask,
+    // with the fill options dialog's choices or with the foreground colour.
+    void FillCurrentPath(bool askOptions);
     void MakePathListElementMenu();
     int NotAdjustmentCount();
     void ConnectView(bool connect);

@@ -20,6 +20,7 @@
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHeaderView>
@@ -557,32 +558,33 @@ void LayersWidget::setPathsModel(QAbstractItemModel* model, QItemSelectionModel*
             old->deleteLater();
     }
     m_pPathList->setModel(model);
-    if (!selectionModel)
-        return;
-    if (QItemSelectionModel* held = m_pPathList->selectionModel())
+    if (selectionModel)
     {
-        disconnect(held, &QItemSelectionModel::selectionChanged, this, &LayersWidget::PathSelectionChanged);
-        if (held != selectionModel)
-            held->deleteLater();
+        if (QItemSelectionModel* held = m_pPathList->selectionModel())
+        {
+            disconnect(held, &QItemSelectionModel::selectionChanged, this, &LayersWidget::PathSelectionChanged);
+            if (held != selectionModel)
+                held->deleteLater();
+        }
+        m_pPathList->setSelectionModel(selectionModel);
+        connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &LayersWidget::PathSelectionChanged);
+        PathSelectionChanged(QItemSelection(), QItemSelection());
     }
-    m_pPathList->setSelectionModel(selectionModel);
-    connect(selectionModel, &QItemSelectionModel::selectionChanged, this, &LayersWidget::PathSelectionChanged);
-    PathSelectionChanged(QItemSelection(), QItemSelection());
+    m_pForm->m_pMakeNewPath->setEnabled(model != nullptr);
 }
 
-// The operations below come with their own changes; until then they do nothing.
-void LayersWidget::setClipboardModel(QStandardItemModel*, QItemSelectionModel*, QList<QAction*>) {}
-bool LayersWidget::DeleteSelection(const QString&)
+void LayersWidget::setClipboardModel(QStandardItemModel* model, QItemSelectionModel* selectionModel,
+                                     QList<QAction*> actions)
 {
-    return false;
+    m_pForm->m_pClipboardList->setModel(model);
+    if (selectionModel)
+        m_pForm->m_pClipboardList->setSelectionModel(selectionModel);
+    // The clipboard tool hands over its four actions together or none.
+    if (actions.size() < 4)
+        return;
+    m_pForm->m_pPasteToActiveBtn->setDefaultAction(actions.at(0));
+    m_pForm->m_pPasteToActiveBtn->setToolTip(tr("Paste as new layer"));
+    m_pForm->m_pPasteToNewBtn->setDefaultAction(actions.at(1));
+    m_pForm->m_pDeleteBufferBtn->setDefaultAction(actions.at(2));
+    m_pForm->m_pCopyToSystemClipboard->setDefaultAction(actions.at(3));
 }
-void LayersWidget::OnNewLayerBySelection() {}
-void LayersWidget::NewPath() {}
-void LayersWidget::DuplicatePath() {}
-void LayersWidget::DeleteCurrentPath() {}
-void LayersWidget::MakeSelectionFromPath() {}
-void LayersWidget::StrokePath() {}
-void LayersWidget::OnStrokeWithBrush() {}
-void LayersWidget::FillPath() {}
-void LayersWidget::FillPathWithForeground() {}
-void LayersWidget::PathSelectionChanged(const QItemSelection&, const QItemSelection&) {}

@@ -1,0 +1,360 @@
+// The layers panel's operations on the selected pixels: deleting them from a
+// layer or its mask (the Delete key, the fill tools) and copying them into a
+// new layer (Ctrl+J). Both work on copies of the layer or mask that share
+// their tiles, change them through a selection modifier and hand the result
+// to the document through undoable commands.
+#include "LayersWidget.h"
+
+#include "KLBlender.h"
+#include "KLCompositing.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "KLDocumentModel.h"
+#include "KLLayerNameHelper.h"
+#include "KLLayersListView.h"
+#include "KLMessageBox.h"
+#include "KLSelectionModifier.h"
+#include "KeloUndoStack.h"
+#include "LayerCreateCommand.h"
+#include "LayerCreateCommandData.h"
+#include "LayerMaskPaintCommand.h"
+#include "LayerMaskPaintCommandData.h"
+#include "LayerPaintCommand.h"
+#include "LayerPaintCommandData.h"
+#include "LayersWidgetGuard.h"
+#include "VNApplication.h"
+#include "VNDocumentView.h"
+
+#include <QtCore/QItemSelectionModel>
+
+namespace
+{
+using SelectionOpsImage = KLImage<KLRGBA32i, 128, 128>;
+using SelectionOpsCopyModifier = KLBlend::KLSelectionModifier<KLRGBA32i, LayersWidget::SelectedLayerPixels, KLRGBA32i>;
+using SelectionOpsLayerModifier = KLBlend::KLSelectionPixelModifier<KLRGBA32i, LayersWidget::DeleteLayerPixel, KLRGBA32i>;
+using SelectionOpsMaskModifier = KLBlend::KLSelectionPixelModifier<KLRGBA32i, LayersWidget::DeleteMaskPixel, KLRGBA32i>;
+
+// The selection as one moment saw it: its mask (tiles shared), the mask's
+// rectangle and the bounding rectangle of the selected pixels, both in
+// document coordinates.
+struct SelectionOpsSnapshot
+{
+    SelectionOpsImage mask;
+    QRect geometry;
+    QRect bounding;
+};
+
+SelectionOpsSnapshot SelectionOpsCopy(KLDocumentInterface* document)
+{
+    const KLDocumentSelectionLockerForRead locker(document);
+    return {document->GetSelectionMask(), document->GetSelectionGeometry(), document->GetSelectionBoundingRect()};
+}
+
+// The one selected layer row of the view, or -1.
+int SelectionOpsSelectedRow(VNDocumentView* view)
+{
+    QItemSelectionModel* selection = view->GetLayerSelection();
+    const QModelIndexList rows = selection ? selection->selectedRows(0) : QModelIndexList();
+    return rows.size() == 1 ? rows.first().row() : -1;
+}
+
+template <class Modifier>
+void SelectionOpsRun(SelectionOpsImage& modified, const SelectionOpsImage& selection, const QRect& modifiedRect,
+                     const QRect& selectionRect)
+{
+    Modifier modifier;
+    const int rows = KLBlend::KLSelectionRowCount<Modifier>(modified, selection, modifiedRect, selectionRect);
+    KLBlend::KLSelectionRowRunner<Modifier> runner(&modifier, modified, selection, modifiedRect, selectionRect);
+    for (int row = 0; row < rows; ++row)
+        runner.Step();
+}
+
+// The tiles of image over rect, shared with it, as undo or redo pixels.
+template <class Setter>
+void SelectionOpsSetTiles(const SelectionOpsImage& image, const QRect& rect, Setter set)
+{
+    QRect inTiles;
+    const SelectionOpsImage tiles = image.GetTiles(rect, &inTiles);
+    set(tiles, inTiles);
+}
+
+// Closes an open macro on every way out, so that later commands do not fall
+// into it.
+class SelectionOpsMacro
+{
+public:
+    SelectionOpsMacro(KeloUndoStack* stack, const QString& text)
+        : m_stack(stack)
+    {
+        if (m_stack)
+            m_stack->beginMacro(text);
+    }
+    ~SelectionOpsMacro()
+    {
+        if (m_stack)
+            m_stack->endMacro();
+    }
+    SelectionOpsMacro(const SelectionOpsMacro&) = delete;
+    SelectionOpsMacro& operator=(const SelectionOpsMacro&) = delete;
+
+private:
+    KeloUndoStack* m_stack;
+};
+} // namespace
+
+void LayersWidget::PushOrRun(std::unique_ptr<KeloCommand> command, std::unique_ptr<KeloCommandData> data)
+{
+    KeloUndoStack* stack = m_pDocumentView ? m_pDocumentView->GetHistory() : nullptr;
+    if (!stack)
+    {
+        command->redoExec(data.get());
+        return;
+    }
+    command->SetCommandData(data.release());
+    stack->push(command.release());
+}
+
+bool LayersWidget::DeleteSelection(const QString& text)
+{
+    VNDocumentView* view = m_pDocumentView;
+    KLDocumentModel* model = view ? view->GetModel() : nullptr;
+    KLDocumentInterface* document = model ? model->GetDocument() : nullptr;
+    if (!document || document->GetLockState() || !document->HasSelection())
+        return false;
+    const int row = SelectionOpsSelectedRow(view);
+    if (row < 0)
+        return false;
+    const uint index = uint(row) + 1;
+    if (model->GetMaskSelected(uint(row)))
+        return DeleteSelectionFromMask(document, index, text);
+    if (document->GetLayerType(index) != KLDocumentInterface::RasterLayer)
+        return true;
+    return DeleteSelectionFromLayer(document, index, text);
+}
+
+bool LayersWidget::DeleteSelectionFromLayer(KLDocumentInterface* document, unsigned int index, const QString& text)
+{
+    VNApplication::FlushData();
+    LayersWidgetGuard::Run([&] {
+        const QRect layerRect = document->GetLayerOffset(index);
+        const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
+        SelectionOpsImage layer;
+        {
+            const KLDocumentLayerLockerForRead locker(document, index);
+            const SelectionOpsImage* image = document->GetLayerImage(index);
+            if (!image)
+                return;
+            layer = *image;
+        }
+        const QRect changed = selection.geometry & layerRect;
+        if (changed.isEmpty())
+            return;
+        const QPoint shift = selection.geometry.topLeft() - layerRect.topLeft();
+        const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
+        SelectionOpsRun<SelectionOpsLayerModifier>(layer, selection.mask, bounding.translated(shift), bounding);
+
+        auto data = std::make_unique<LayerPaintCommandData>();
+        data->SetLayerID(index);
+        {
+            const KLDocumentLayerLockerForRead locker(document, index);
+            const SelectionOpsImage* current = document->GetLayerImage(index);
+            if (!current)
+                return;
+            data->SetUndoGeometry(layerRect);
+            const QRect inLayer = changed.translated(-layerRect.topLeft());
+            SelectionOpsSetTiles(*current, inLayer, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+                data->SetUndoImage(tiles, rect);
+            });
+            SelectionOpsSetTiles(layer, inLayer, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+                data->SetRedoImage(tiles, rect);
+            });
+            data->SetRedoGeometry(changed);
+        }
+        auto command = std::make_unique<LayerPaintCommand>(document, true);
+        command->setText(text);
+        PushOrRun(std::move(command), std::move(data));
+    });
+    return true;
+}
+
+bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsigned int index, const QString& text)
+{
+    VNApplication::FlushData();
+    LayersWidgetGuard::Run([&] {
+        const QRect maskRect = document->GetMaskOffset(index);
+        const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
+        SelectionOpsImage mask;
+        {
+            const KLDocumentLayerLockerForRead locker(document, index);
+            const SelectionOpsImage* image = document->GetMaskImage(index);
+            if (!image)
+                return;
+            mask = *image;
+        }
+        const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
+        bool grows = false;
+        document->GetMaskType(index, grows);
+
+        if (!grows)
+        {
+            const QRect changed = selection.geometry & maskRect;
+            if (changed.isEmpty())
+                return;
+            const QPoint shift = selection.geometry.topLeft() - maskRect.topLeft();
+            SelectionOpsRun<SelectionOpsMaskModifier>(mask, selection.mask, bounding.translated(shift), bounding);
+
+            auto data = std::make_unique<LayerMaskPaintCommandData>();
+            data->SetLayerID(index);
+            {
+                const KLDocumentLayerLockerForRead locker(document, index);
+                const SelectionOpsImage* current = document->GetMaskImage(index);
+                if (!current)
+                    return;
+                data->SetUndoGeometry(maskRect);
+                const QRect inMask = changed.translated(-maskRect.topLeft());
+                SelectionOpsSetTiles(*current, inMask, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+                    data->SetUndoImage(tiles, rect);
+                });
+                SelectionOpsSetTiles(mask, inMask, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+                    data->SetRedoImage(tiles, rect);
+                });
+                data->SetRedoGeometry(changed);
+            }
+            auto command = std::make_unique<LayerMaskPaintCommand>(document, true);
+            command->setText(text);
+            PushOrRun(std::move(command), std::move(data));
+            return;
+        }
+
+        // The mask first grows to cover the selection; its new area starts
+        // fully opaque.
+        const QRect canvas(QPoint(0, 0), document->GetSize());
+        const QRect grown = ((canvas | maskRect) & selection.geometry) | maskRect;
+        SelectionOpsImage enlarged;
+        try
+        {
+            enlarged = SelectionOpsImage(unsigned(grown.width()), unsigned(grown.height()));
+            enlarged.Fill(KLRGBA32i(0xff000000u));
+            BlendOn(mask, mask.GetRect(), 3u, enlarged, QRect(maskRect.topLeft() - grown.topLeft(), maskRect.size()),
+                    1.0, false);
+        }
+        catch (const std::exception&)
+        {
+            KLMessageBox::Warning(this, tr("Operation error"), tr("Cannot remove mask pixels. Unexpected error occurred."),
+                                  KLMessageBox::Close, KLMessageBox::Close);
+            return;
+        }
+        const QPoint shift = selection.geometry.topLeft() - grown.topLeft();
+        SelectionOpsRun<SelectionOpsMaskModifier>(enlarged, selection.mask, bounding.translated(shift), bounding);
+
+        SelectionOpsImage old;
+        {
+            const KLDocumentLayerLockerForWrite locker(document, index);
+            SelectionOpsImage* current = document->GetMaskImage(index);
+            if (!current)
+                return;
+            old = *current;
+            *current = enlarged;
+        }
+        document->SetMaskOffset(index, grown.topLeft());
+        const QRect changed = selection.geometry & grown;
+        if (!changed.isEmpty())
+            document->Recompose(changed);
+
+        auto data = std::make_unique<LayerMaskPaintCommandData>();
+        data->SetLayerID(index);
+        {
+            const KLDocumentLayerLockerForRead locker(document, index);
+            const SelectionOpsImage* current = document->GetMaskImage(index);
+            if (!current)
+                return;
+            data->SetUndoGeometry(maskRect);
+            // The old mask's pixels sit where the grown mask's did: the undo
+            // lays the cut's corner on that of the changed part of the old
+            // rectangle.
+            const QRect inGrown = changed.translated(-grown.topLeft());
+            SelectionOpsSetTiles(old, inGrown, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+                data->SetUndoImage(tiles, rect);
+            });
+            SelectionOpsSetTiles(*current, inGrown, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+                data->SetRedoImage(tiles, rect);
+            });
+            data->SetRedoGeometry(changed);
+        }
+        auto command = std::make_unique<LayerMaskPaintCommand>(document, false);
+        command->setText(text);
+        PushOrRun(std::move(command), std::move(data));
+    });
+    return true;
+}
+
+void LayersWidget::OnNewLayerBySelection()
+{
+    VNDocumentView* view = m_pDocumentView;
+    KLDocumentModel* model = view ? view->GetModel() : nullptr;
+    KLDocumentInterface* document = model ? model->GetDocument() : nullptr;
+    if (!document || document->GetLockState())
+        return;
+    if (!document->HasSelection())
+    {
+        m_pLayersList->OnDuplicateLayerSilent();
+        return;
+    }
+    const int row = SelectionOpsSelectedRow(view);
+    if (row < 0)
+        return;
+    const uint index = uint(row) + 1;
+    if (document->GetLayerType(index) != KLDocumentInterface::RasterLayer)
+        return;
+    VNApplication::FlushData();
+
+    LayersWidgetGuard::Run([&] {
+        const QRect layerRect = document->GetLayerOffset(index);
+        const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
+        const QRect copied = layerRect & selection.bounding;
+        if (copied.isEmpty())
+            return;
+        const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
+        const QPoint shift = selection.geometry.topLeft() - layerRect.topLeft();
+        SelectionOpsImage layer;
+        {
+            const KLDocumentLayerLockerForRead locker(document, index);
+            const SelectionOpsImage* image = document->GetLayerImage(index);
+            if (!image)
+                return;
+            layer = *image;
+        }
+        SelectionOpsRun<SelectionOpsCopyModifier>(layer, selection.mask, bounding.translated(shift), bounding);
+
+        QItemSelectionModel* layerSelection = view->GetLayerSelection();
+        auto createData =
+            std::make_unique<LayerCreateCommandData>(layerSelection, LayerCreateCommandData::RasterLayer, -1);
+        createData->SetLayerId(index);
+        createData->SetBlendMode(0);
+        createData->SetOpacity(1.0);
+        createData->SetLayerName(KLLayerNameHelper::MakeDefaultName(document, KLLayerNameHelper::MakeNew, index));
+        auto create = std::make_unique<LayerCreateCommand>(document, true);
+
+        auto paintData = std::make_unique<LayerPaintCommandData>();
+        paintData->SetLayerID(index);
+        paintData->SetUndoGeometry(QRect());
+        paintData->SetUndoImage(SelectionOpsImage(), QRect());
+        SelectionOpsSetTiles(layer, copied.translated(-layerRect.topLeft()),
+                             [&](const SelectionOpsImage& tiles, const QRect& rect) { paintData->SetRedoImage(tiles, rect); });
+        paintData->SetRedoGeometry(copied);
+        auto paint = std::make_unique<LayerPaintCommand>(document, true);
+
+        {
+            const SelectionOpsMacro macro(view->GetHistory(), tr("Past selection as new layer"));
+            PushOrRun(std::move(create), std::move(createData));
+            PushOrRun(std::move(paint), std::move(paintData));
+        }
+
+        if (layerSelection)
+        {
+            layerSelection->clear();
+            layerSelection->setCurrentIndex(model->index(int(index) - 1, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Current);
+        }
+    });
+}

@@ -1,0 +1,96 @@
+#pragma once
+// What the tests of the layers panel's selection operations share: the
+// panel's own Delete and Ctrl+J actions, the selection set on a document,
+// a feathered selection mask, and the state of a layer or mask (rectangle and
+// pixels) read under its lock so that undo and redo can be compared byte for
+// byte.
+
+#include "DocumentFixture.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "LayersWidget.h"
+
+#include <QtCore/QVector>
+#include <QtGui/QKeySequence>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QTextBrowser>
+
+namespace SelectionOps
+{
+using Image = KLDocumentInterface::Image;
+
+// A rectangle with the pixels inside it, row by row.
+struct State
+{
+    QRect rect;
+    QVector<quint32> pixels;
+    bool operator==(const State& other) const { return rect == other.rect && pixels == other.pixels; }
+    quint32 At(const QPoint& point) const
+    {
+        return pixels.value((point.y() - rect.top()) * rect.width() + point.x() - rect.left());
+    }
+};
+
+inline State Read(const Image* image, const QRect& rect)
+{
+    State state{rect, QVector<quint32>()};
+    if (!image)
+        return state;
+    state.pixels.resize(image->GetWidth() * image->GetHeight());
+    for (int y = 0; y < image->GetHeight(); ++y)
+        image->GetRow(unsigned(y), state.pixels.data() + y * image->GetWidth(), unsigned(image->GetWidth() * 4));
+    return state;
+}
+
+inline State LayerState(KLDocumentInterface* document, uint index)
+{
+    const KLDocumentLayerLockerForRead locker(document, index);
+    return Read(document->GetLayerImage(index), document->GetLayerOffset(index));
+}
+
+inline State MaskState(KLDocumentInterface* document, uint index)
+{
+    const KLDocumentLayerLockerForRead locker(document, index);
+    return Read(document->GetMaskImage(index), document->GetMaskOffset(index));
+}
+
+// Alpha rising along both axes, with every value from 0 to 255 met.
+inline Image Feathered(const QSize& size)
+{
+    Image image(unsigned(size.width()), unsigned(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.SetColor(x, y, KLRGBA32i(quint32((x * 7 + y * 3) % 256) << 24 | 0x00102030u));
+    return image;
+}
+
+// The mask becomes the document's selection at offset; its bounding
+// rectangle is that of its pixels whose alpha is not 0.
+inline void Select(KLDocumentInterface* document, const Image& mask, const QPoint& offset)
+{
+    document->SetSelectionMask(mask, offset);
+    document->BeginEditSelection();
+    document->EndEditSelection();
+}
+
+inline quint8 Alpha(quint32 pixel)
+{
+    return quint8(pixel >> 24);
+}
+
+// The text a message box shows.
+inline QString MessageText(QWidget* box)
+{
+    const QTextBrowser* text = box->findChild<QTextBrowser*>();
+    return text ? text->toPlainText() : QString();
+}
+
+// The panel's action with that shortcut.
+inline QAction* PanelAction(LayersWidget& panel, const QKeySequence& key)
+{
+    for (QAction* action : panel.actions())
+        if (action->shortcut() == key)
+            return action;
+    return nullptr;
+}
+} // namespace SelectionOps
