@@ -1,9 +1,8 @@
 #pragma once
-// The base of every filter of the plug-in. It keeps the filter's sessions (one
-// use each, with its values by role, its settings widget and its triggers),
-// hands out and releases its jobs, and runs the interactive dialog of the
-// session "BaseSession": opened from the filter's menu action on the selected
-// layer, it writes each preview the settings widget computes straight into
+// The base of every filter of the plug-in: an image operation
+// (KLImageOperation.h) with the Filter menu's action, "Last filter" and the
+// filters' jobs. Its sessions keep their values by role, its dialog writes
+// each preview the settings widget (KLFilterWidgetBase) computes straight into
 // the layer and records an accepted change as one undoable paint command; a
 // rejected dialog writes the unfiltered pixels back. A concrete filter adds
 // its widget, its default record, its menu action and its jobs.
@@ -11,108 +10,15 @@
 // Sessions, session data, triggers and jobs may be used from any thread; the
 // dialog, the menu action and the preview run on the GUI thread.
 
-#include "KLImage"
-#include "VNAdjustment.h"
+#include "KLImageOperation.h"
 
-#include <QtCore/QItemSelection>
-#include <QtCore/QMap>
-#include <QtCore/QVariant>
-
-class KLDialog;
-class KLFilterPrivate;
-class KLFilterWidgetBase;
-class KLMdiSubWindow;
-class VNAdjustmentJob;
-class VNDocumentView;
-
-class KLFilter : public VNAdjustment
+class KLFilter : public KLImageOperation
 {
     Q_OBJECT
 public:
-    using Image = KLImage<KLRGBA32i, 128, 128>;
-
     KLFilter(const QString& name, const QString& uid);
-    // Unregisters the filter (when the registry holds this very object),
-    // frees the open sessions and deletes the dialog with its widget.
     ~KLFilter() override;
 
-    QString GetName() override;
-    int GetVersion() override;
-    QString GetUID() override;
-    QIcon GetIcon() override;
-    QString GetAdjustmentName() override;
-    QString GetAdjustmentUID() override;
-    int GetFlags() override;
-
-    QString CreateSession() override;
-    bool ReleaseSession(const QString& session) override;
-    VNAdjustmentWidget* GetSessionWidget(const QString& session) override;
-    VNAdjustmentWidget* CreateSessionWidget(const QString& session) override;
-
-    void AttachImage(const QString& session, KLSharedImage<QImage>* image) override;
-    void AttachImage(const QString& session, KLImage<KLCMYKA, 128, 64>* image, const Image* mask,
-                     const QPoint& maskOffset, bool reveal) override;
-    void AttachImage(const QString& session, Image* image, const Image* mask, const QPoint& maskOffset,
-                     bool reveal) override;
-    void AttachMask(const QString& session, const Image* mask, const QPoint& maskOffset, bool reveal) override;
-    void DetachImage(const QString& session) override;
-    void DetachMask(const QString& session) override;
-    void AttachedImageChanged(const QString& session, const QRect& changed) override;
-    void AttachedMaskPositionChanged(const QString& session, const QPoint& maskOffset) override;
-    void AttachedMaskTypeChanged(const QString& session, bool reveal) override;
-    void AttachedMaskChanged(const QString& session, const QRect& changed) override;
-
-    // The values of a session as one block: the count, then each role and
-    // value in ascending role order; the count 0 for an unknown session.
-    QByteArray GetSessionData(const QString& session) override;
-    // Reads the whole block before it stores anything: a cut or damaged block
-    // stores and announces nothing and answers false. Otherwise every value
-    // that differs is stored and announced; true (also for an unknown
-    // session, which stores nothing).
-    bool SetSessionData(const QString& session, const QByteArray& data) override;
-    QRect GetProcessingRectangle(const QString& session, const QRect& rect) override;
-
-    bool Apply(const QString& session, KLImage<KLHSLA, 128, 64>* image, const QRect& rect,
-               const QSize& referenceSize) override;
-    bool Apply(const QString& session, KLImage<KLRGBA64i, 128, 64>* image, const QRect& rect,
-               const QSize& referenceSize) override;
-    bool Apply(const QString& session, KLImage<KLRGBA64f, 128, 64>* image, const QRect& rect,
-               const QSize& referenceSize) override;
-    bool Apply(const QString& session, QImage* image, const QRect& rect, const QSize& referenceSize) override;
-    bool Apply(const QString& session, KLImage<KLCMYKA, 128, 64>* image, const QRect& rect,
-               const QSize& referenceSize) override;
-    bool Apply(const QString& session, Image* image, const QRect& rect, const QSize& referenceSize) override;
-
-    QString GetSessionText(const QString& session, QImage* image) override;
-    QString GetSessionText(const QString& session, KLImage<KLCMYKA, 128, 64>* image) override;
-    QString GetSessionText(const QString& session, Image* image) override;
-    bool ProcessImage(const QString& session, QImage* image, const QRect& rect) override;
-    bool ProcessImage(const QString& session, KLImage<KLCMYKA, 128, 64>* image, const QRect& rect) override;
-    bool ProcessImage(const QString& session, Image* image, const QRect& rect) override;
-    bool CheckSession(const QString& session, const QByteArray& data) override;
-
-    void AddAboutChangeTrigger(const QString& session, VNTrigger* trigger) override;
-    void RemoveAboutChangeTrigger(const QString& session, VNTrigger* trigger) override;
-    void AddChangeTrigger(const QString& session, VNTrigger* trigger) override;
-    void RemoveChangeTrigger(const QString& session, VNTrigger* trigger) override;
-    void AddReleaseTrigger(const QString& session, VNTrigger* trigger) override;
-    void RemoveReleaseTrigger(const QString& session, VNTrigger* trigger) override;
-
-    VNAdjustmentJob* CreateJob(const QString& session, QImage* image, const QRect& rect,
-                               const QSize& referenceSize) override;
-    VNAdjustmentJob* CreateJob(const QString& session, Image* image, const QRect& rect,
-                               const QSize& referenceSize) override;
-    bool ReleaseJob(VNAdjustmentJob* job) override;
-
-    // Makes the session "BaseSession" and, when its widget is made, the
-    // dialog around it; an empty id (and a log line) when it exists already.
-    virtual QString CreateBaseSession();
-    // Stores the default values of a new session; nothing in the base.
-    virtual void InitSessionData(const QString& session);
-    // Whether the filter may open: an unlocked document in the followed
-    // window with exactly one selected layer that is no adjustment layer,
-    // whose mask is not the target and whose pixels are not locked.
-    virtual bool CanActivate();
     // Makes the filter's menu action; nothing in the base.
     virtual void CreateMenuAction();
     // Asked by the tool group before the active action changes: the open
@@ -120,19 +26,6 @@ public:
     virtual bool IsAllowChange();
     // Enables the menu action from CanActivate.
     virtual void UpdateActionState() = 0;
-
-public slots:
-    // A value was stored by someone else than the session's widget; nothing
-    // in the base, filters push it into the widget.
-    virtual void OnSessionDataChanged(QString sessionUID, int role);
-
-public:
-    // Writes an image into the dialog's layer and recomposes it; nothing once
-    // the layer or its view has gone.
-    virtual void WriteToLayer(const Image& image);
-    // Records the change of the dialog's layer since source (the layer as it
-    // was; the layer holds the result) as one paint command.
-    virtual void PushPaintCommand(const Image& source);
     // Opens the dialog over the followed view when the filter may open; the
     // message of an empty area otherwise; nothing on a locked document.
     virtual void Activate();
@@ -141,67 +34,20 @@ public:
                                              const QSize& fullSize);
     virtual VNAdjustmentJob* CreateImageJob(const QString& session, Image& image, const QRect& rect,
                                             const QSize& fullSize);
-    // Repeats the last accepted parameters through the dialog.
-    virtual void ApplyLast();
-    virtual void AttachPreviewSource();
-    virtual void DetachPreviewSource();
-    virtual void TakePreviewResult();
-
-public slots:
-    virtual void OnAcceptFinished(int result);
-    virtual void OnRejectFinished(int result);
-
-public:
-    // The dialog of the base session, or null.
-    KLDialog* GetDialog() const;
-
-signals:
-    void SessionDataChanged(QString sessionUID, int role);
-    void SessionAboutRelease(QString sessionUID);
-    void AttachedImageModified(QString sessionUID, QRect changedArea);
-    void AttachedMaskPositionModified(QString sessionUID, QPoint offset);
-    void AttachedMaskTypeModified(QString sessionUID, bool reveal);
-    void AttachedMaskModified(QString sessionUID, QRect changedArea);
 
 public slots:
     void OnActivateFilter();
-    void OnDocumentActivated(KLMdiSubWindow* subWindow);
-    void OnCurrentLayerSelChanged(QItemSelection selected, QItemSelection deselected);
-    void OnLayerSelectionChanged(bool selected);
-    void OnMaskSelectionChanged(bool selected);
-    void OnLayerLocksChanged(uint layerID, uint flags);
-    void OnDocumentLocked();
-    void OnDocumentUnlocked();
-    void OnDocumentSelectionChanged();
-    void OnImageReady();
-    void OnApplyLast();
-    void OnAccepted();
-    void OnRejected();
 
 protected:
-    void OpenDialog();
-    void CloseDialog();
-    void LockDocument();
-    void UnlockDocument();
-    QMap<int, QVariant> GetSessionValues(const QString& session);
-    QVariant GetSessionValue(const QString& session, int role);
-    void SetSessionValue(const QString& session, const QVariant& value, int role);
-    // Stores a value that came from the session's own widget: everyone hears
-    // of it except this object's OnSessionDataChanged, so the widget is not
-    // written back while the user edits it.
-    void SetSessionValueQuietly(const QString& session, const QVariant& value, int role);
-    void SetSessionWidget(const QString& session, QWidget* widget);
-    void FireAboutChangeTriggers(const QString& session);
-    void FireChangeTriggers(const QString& session);
-    void FireReleaseTriggers(const QString& session);
-    KLMdiSubWindow* GetSubWindow() const;
-
-private slots:
-    void OnRelaySessionDataChanged(QString sessionUID, int role);
-    void OnViewAboutDestroy(VNDocumentView* view);
+    void RefreshAction() override;
+    void OpenFromAction() override;
+    bool MayChangeAction() override;
+    void RememberAccepted() override;
+    VNAdjustmentJob* CreateOperationJob(const QString& session, QImage* image, const QRect& rect,
+                                        const QSize& referenceSize) override;
+    VNAdjustmentJob* CreateOperationJob(const QString& session, Image* image, const QRect& rect,
+                                        const QSize& referenceSize) override;
 
 private:
-    friend class KLFilterPrivate;
     Q_DISABLE_COPY(KLFilter)
-    KLFilterPrivate* const d;
 };

@@ -4,7 +4,7 @@
 #include "KLGaussianBlurJob.h"
 #include "KLGaussianBlurWidget.h"
 #include "VNMenuManager.h"
-#include "private/KLAdjustmentDataStream.h"
+#include "KLOperationDataStream.h"
 #include "private/KLFilterBounds.h"
 
 #include <QtCore/QSignalMapper>
@@ -51,7 +51,7 @@ namespace
 // A record that cannot be read is logged and gives the defaults.
 GaussianBlurParams GaussianBlurRecord(const QVariant& value)
 {
-    return KLAdjustmentDataStream::ReadRecord<GaussianBlurParams>(value.toByteArray());
+    return KLOperationDataStream::ReadRecord<GaussianBlurParams>(value.toByteArray());
 }
 } // namespace
 
@@ -68,7 +68,7 @@ VNAdjustmentWidget* KLGaussianBlurFilter::CreateSessionWidget(const QString& ses
 
 void KLGaussianBlurFilter::InitSessionData(const QString& session)
 {
-    SetSessionValue(session, QVariant(KLAdjustmentDataStream::WriteRecord(GaussianBlurParams())),
+    SetSessionValue(session, QVariant(KLOperationDataStream::WriteRecord(GaussianBlurParams())),
                     Filter::SessionRecordRole);
 }
 
@@ -99,7 +99,7 @@ void KLGaussianBlurFilter::OnParamChangedFromUser(QString sessionID)
     auto* widget = qobject_cast<KLGaussianBlurWidget*>(GetSessionWidget(sessionID));
     if (!widget)
         return;
-    SetSessionValueQuietly(sessionID, QVariant(KLAdjustmentDataStream::WriteRecord(widget->GetValue())),
+    SetSessionValueQuietly(sessionID, QVariant(KLOperationDataStream::WriteRecord(widget->GetValue())),
                            Filter::SessionRecordRole);
 }
 

@@ -7,7 +7,7 @@
 #include "KLFilterWidget.h"
 #include "KLOperationProgressDlg.h"
 #include "KLTileManager.h"
-#include "private/KLAdjustmentWidgetTiming.h"
+#include "KLOperationWidgetTiming.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QAtomicInt>
@@ -26,11 +26,11 @@ public:
     explicit FilterWidgetFixture(int progressTimeout = 2000)
     {
         KLTileManager::InitInstance(true);
-        KLAdjustmentWidgetTiming::SetProgressTimeout(progressTimeout);
+        KLOperationWidgetTiming::SetProgressTimeout(progressTimeout);
     }
     ~FilterWidgetFixture()
     {
-        KLAdjustmentWidgetTiming::SetProgressTimeout(-1);
+        KLOperationWidgetTiming::SetProgressTimeout(-1);
         KLTileManager::ReleaseInstance();
     }
     FilterWidgetFixture(const FilterWidgetFixture&) = delete;

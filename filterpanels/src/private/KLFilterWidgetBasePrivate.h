@@ -1,9 +1,8 @@
 #pragma once
-// The state of a filter settings widget (KLFilterWidgetBase.h).
+// The state of a filter settings widget (KLFilterWidgetBase.h) beyond the
+// operation widget's: its dialog frame and the layer's mask.
 
 #include "KLFilterWidgetBase.h"
-
-#include <QtCore/QReadWriteLock>
 
 #include <memory>
 
@@ -17,27 +16,9 @@ class KLFilterWidgetBasePrivate
 public:
     using Image = KLFilterWidgetBase::Image;
 
-    QReadWriteLock dataGuard;
-    Image sourceImage;
-    Image selection;
     Image mask;
-    QRect selectionBoundingRect;
-    QPoint selectionOffset;
     QPoint maskOffset;
     bool maskType = false;
-    bool processing = false;
-    bool newData = false;
-    bool cancelProcessing = false;
-    int progressTimer = -1;
-    int restartTimer = -1;
-    // -2 while the wait runs its progress dialog: a wait asked meanwhile is
-    // answered as pending.
-    int waitTimer = -1;
-    bool progressShown = false;
-    int progressMin = 0;
-    int progressMax = 0;
-    int progressValue = 0;
-    bool dialog = false;
     // Built in dialog mode only.
     std::unique_ptr<Ui::FilterDialogBase> frame;
 };

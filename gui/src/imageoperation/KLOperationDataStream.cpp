@@ -1,4 +1,4 @@
-#include "private/KLAdjustmentDataStream.h"
+#include "KLOperationDataStream.h"
 
 #include <QtCore/QMetaType>
 
@@ -6,9 +6,9 @@ namespace
 {
 // A role (4 bytes), then a variant's type (4 bytes) and null flag (1 byte),
 // and at least 4 bytes of value.
-constexpr qint64 SessionEntryMinimum = 13;
+constexpr qint64 OperationSessionEntryMinimum = 13;
 
-bool ReadSessionValue(QDataStream& stream, QVariant& value)
+bool ReadOperationSessionValue(QDataStream& stream, QVariant& value)
 {
     quint32 type = 0;
     qint8 isNull = 0;
@@ -57,12 +57,12 @@ bool ReadSessionValue(QDataStream& stream, QVariant& value)
 }
 } // namespace
 
-void KLAdjustmentDataStream::Pin(QDataStream& stream)
+void KLOperationDataStream::Pin(QDataStream& stream)
 {
     stream.setVersion(QDataStream::Qt_5_5);
 }
 
-QByteArray KLAdjustmentDataStream::WriteSessionData(const QMap<int, QVariant>& values)
+QByteArray KLOperationDataStream::WriteSessionData(const QMap<int, QVariant>& values)
 {
     QByteArray block;
     QDataStream stream(&block, QIODevice::WriteOnly);
@@ -73,7 +73,7 @@ QByteArray KLAdjustmentDataStream::WriteSessionData(const QMap<int, QVariant>& v
     return block;
 }
 
-bool KLAdjustmentDataStream::ReadSessionData(const QByteArray& block, SessionEntries& entries)
+bool KLOperationDataStream::ReadSessionData(const QByteArray& block, SessionEntries& entries)
 {
     entries.clear();
     QDataStream stream(block);
@@ -81,7 +81,7 @@ bool KLAdjustmentDataStream::ReadSessionData(const QByteArray& block, SessionEnt
     qint32 count = 0;
     stream >> count;
     if (stream.status() != QDataStream::Ok || count < 0 ||
-        qint64(count) * SessionEntryMinimum > stream.device()->bytesAvailable())
+        qint64(count) * OperationSessionEntryMinimum > stream.device()->bytesAvailable())
         return false;
     SessionEntries read;
     for (qint32 i = 0; i < count; ++i)
@@ -89,7 +89,7 @@ bool KLAdjustmentDataStream::ReadSessionData(const QByteArray& block, SessionEnt
         qint32 role = 0;
         stream >> role;
         QVariant value;
-        if (stream.status() != QDataStream::Ok || !ReadSessionValue(stream, value))
+        if (stream.status() != QDataStream::Ok || !ReadOperationSessionValue(stream, value))
             return false;
         read.append(qMakePair(int(role), value));
     }

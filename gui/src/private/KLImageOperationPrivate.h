@@ -1,9 +1,9 @@
 #pragma once
-// The state of a filter (KLFilter.h): its sessions and jobs, and the target
-// of its dialog, fixed while the dialog is open or waits.
+// The state of an image operation (KLImageOperation.h): its sessions and jobs,
+// and the target of its dialog, fixed while the dialog is open or waits.
 
-#include "KLFilter.h"
 #include "KLIDContainer.h"
+#include "KLImageOperation.h"
 #include "VNActivateAction.h"
 
 #include <QtCore/QHash>
@@ -13,13 +13,13 @@
 class KLDocumentInterface;
 class VNTrigger;
 
-// One use of the filter. The record owns its widget.
-struct KLFilterSession
+// One use of the operation. The record owns its widget.
+struct KLOperationSession
 {
-    KLFilterSession() = default;
-    ~KLFilterSession();
-    KLFilterSession(const KLFilterSession&) = delete;
-    KLFilterSession& operator=(const KLFilterSession&) = delete;
+    KLOperationSession() = default;
+    ~KLOperationSession();
+    KLOperationSession(const KLOperationSession&) = delete;
+    KLOperationSession& operator=(const KLOperationSession&) = delete;
 
     QReadWriteLock dataLock;
     QReadWriteLock aboutChangeLock;
@@ -33,10 +33,10 @@ struct KLFilterSession
     QMap<int, QVariant> data;
 };
 
-class KLFilterPrivate
+class KLImageOperationPrivate
 {
 public:
-    using Image = KLFilter::Image;
+    using Image = KLImageOperation::Image;
 
     enum TriggerKind
     {
@@ -45,7 +45,7 @@ public:
         Release
     };
 
-    explicit KLFilterPrivate(KLFilter* owner)
+    explicit KLImageOperationPrivate(KLImageOperation* owner)
         : q(owner)
     {
     }
@@ -53,9 +53,9 @@ public:
     // Hides, unparents and deletes a session widget on its own (the GUI)
     // thread, later when called from another one.
     static void FreeWidget(QWidget* widget);
-    static QList<VNTrigger*>& Triggers(KLFilterSession& session, TriggerKind kind);
-    static QReadWriteLock& TriggerLock(KLFilterSession& session, TriggerKind kind);
-    static void FireLocked(KLFilterSession& session, TriggerKind kind);
+    static QList<VNTrigger*>& Triggers(KLOperationSession& session, TriggerKind kind);
+    static QReadWriteLock& TriggerLock(KLOperationSession& session, TriggerKind kind);
+    static void FireLocked(KLOperationSession& session, TriggerKind kind);
     void Fire(const QString& session, TriggerKind kind);
     void AddTrigger(const QString& session, VNTrigger* trigger, TriggerKind kind);
     void RemoveTrigger(const QString& session, VNTrigger* trigger, TriggerKind kind);
@@ -63,7 +63,7 @@ public:
     static bool RunOnce(VNAdjustmentJob* job);
 
     // The dialog's side.
-    KLFilterWidgetBase* BaseWidget();
+    KLOperationWidget* BaseWidget();
     KLMdiSubWindow* SubWindow() const;
     VNDocumentView* FollowedView() const;
     static bool SingleRow(VNDocumentView* view, int& row);
@@ -75,16 +75,20 @@ public:
     void SetShortcutsEnabled(bool enabled);
     // The accepted result into the layer and onto the undo stack, or the
     // source back when there is no result.
-    void Accept(KLFilterWidgetBase* widget, int result);
-    void EndWaiting(KLFilterWidgetBase* widget);
+    void Accept(KLOperationWidget* widget, int result);
+    // Waits for the widget's computation, or answers false and lets
+    // finished (OnAcceptFinished or OnRejectFinished) end it later.
+    bool Wait(KLOperationWidget* widget, bool cancel, void (KLImageOperation::*finished)(int));
+    void EndWaiting(KLOperationWidget* widget);
     void ForgetTarget();
 
-    KLFilter* q;
+    KLImageOperation* q;
+    const char* logPath = nullptr;
     QString uid;
     QString name;
     QByteArray lastData;
     KLIDContainer ids;
-    QMap<QString, KLFilterSession*> sessions;
+    QMap<QString, KLOperationSession*> sessions;
     QReadWriteLock jobsLock;
     QHash<VNAdjustmentJob*, bool> jobs;
     // Recursive: triggers and the handlers of SessionDataChanged run under it
@@ -94,7 +98,7 @@ public:
     // Kept as a plain object: while the sub-window is being destroyed it is no
     // sub-window any more.
     QPointer<QObject> subWindow;
-    VNActivateActionByMember<KLFilter>* activateAction = nullptr;
+    VNActivateActionByMember<KLImageOperation>* activateAction = nullptr;
     bool releasing = false;
 
     // What the open dialog works on, fixed when it opened: another document
