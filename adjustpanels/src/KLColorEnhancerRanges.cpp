@@ -23,21 +23,31 @@ struct EnhancerTile
 void KLColorEnhancerRanges::Forget()
 {
     QMutexLocker locker(&m_mutex);
-    ++m_source;
     m_kept = Ranges();
     m_keptSource = 0;
 }
 
-quint64 KLColorEnhancerRanges::SourceNumber() const
+quint64 KLColorEnhancerRanges::NumberOf(const Image& source)
 {
     QMutexLocker locker(&m_mutex);
+    if (m_source == 0 || !SameTiles(source, m_numbered))
+    {
+        m_numbered = source;
+        ++m_source;
+    }
     return m_source;
 }
 
-int KLColorEnhancerRanges::Counts() const
+bool KLColorEnhancerRanges::SameTiles(const Image& a, const Image& b)
 {
-    QMutexLocker locker(&m_mutex);
-    return m_counts;
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() ||
+        a.GetTilesAcross() != b.GetTilesAcross() || a.GetTilesDown() != b.GetTilesDown())
+        return false;
+    for (quint32 row = 0; row < a.GetTilesDown(); ++row)
+        for (quint32 column = 0; column < a.GetTilesAcross(); ++column)
+            if (a.GetTile(column, row)->constData() != b.GetTile(column, row)->constData())
+                return false;
+    return true;
 }
 
 KLColorEnhancerRanges::Ranges KLColorEnhancerRanges::RangesOf(quint64 sourceNumber, const Image& image)
@@ -46,7 +56,6 @@ KLColorEnhancerRanges::Ranges KLColorEnhancerRanges::RangesOf(quint64 sourceNumb
         QMutexLocker locker(&m_mutex);
         if (m_keptSource == sourceNumber && !m_kept.red.empty())
             return m_kept;
-        ++m_counts;
     }
     const Ranges counted = RangesOf(Count(image));
     if (void (*hook)() = EnhancerCountedHook.load())

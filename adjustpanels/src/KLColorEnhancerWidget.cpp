@@ -59,7 +59,7 @@ void KLColorEnhancerWidget::StartJobWatching(QFutureWatcher<Image>* watcher)
 {
     EnhancerData data;
     data.params = m_params;
-    data.sourceNumber = m_ranges->SourceNumber();
+    data.sourceNumber = m_ranges->NumberOf(SourceImage());
     StartPreview(watcher, &KLColorEnhancerWidget::Process, std::move(data));
 }
 
@@ -78,6 +78,9 @@ void KLColorEnhancerWidget::OnAffectedChanged(int value)
 void KLColorEnhancerWidget::OnSourceChanged()
 {
     m_ranges->Forget();
+    // Without a source the last one numbered need not be kept.
+    if (SourceImage().IsEmpty())
+        m_ranges->NumberOf(Image());
 }
 
 void KLColorEnhancerWidget::Connect()

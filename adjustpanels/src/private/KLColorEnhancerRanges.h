@@ -3,12 +3,17 @@
 // blue and the three channels together, the levels that clip a tenth of a
 // percent of the counts at either end (KLHistogrammCalculator::Threshold).
 // They are counted over the whole source once and kept for the previews that
-// follow. Each source gets a number when it is attached; the kept ranges carry
-// the number of the source they were counted from, and a preview uses and
-// keeps only ranges of its own source, so a count that was still running when
-// the source changed cannot pass its ranges to the next source's preview.
+// follow. Each source is numbered when a preview first starts on it; the kept
+// ranges carry the number of the source they were counted from, and a preview
+// uses and keeps only ranges of its own source, so a count that was still
+// running when the source changed cannot pass its ranges to the next
+// source's preview.
 //
-// Forget and the number run on the GUI thread, RangesOf on the preview's pool
+// A source is known again by its tiles: the image numbered last is kept (its
+// tiles shared), and an image whose every tile is the same tile is the same
+// picture, tiles being copied before they are written.
+//
+// Forget and NumberOf run on the GUI thread, RangesOf on the preview's pool
 // thread; the kept ranges and the numbers are guarded by one mutex, never
 // held while counting.
 
@@ -42,15 +47,16 @@ public:
         std::vector<int> common = std::vector<int>(256, 0);
     };
 
-    // A new source: the kept ranges go and the source gets the next number.
+    // The source changed: the kept ranges go.
     void Forget();
-    quint64 SourceNumber() const;
+    // The number of a preview's source: the last one given when source is the
+    // image numbered last, else the next one (an empty image lets the last
+    // one go).
+    quint64 NumberOf(const Image& source);
     // The ranges of the source with that number: the kept ones when they are
-    // its own, else counted over image (kept when the source is still the
-    // current one).
+    // its own, else counted over image (kept when no other source has been
+    // numbered since).
     Ranges RangesOf(quint64 sourceNumber, const Image& image);
-    // How often RangesOf has counted.
-    int Counts() const;
 
     // Every pixel of the image, counted tile by tile on the global pool into
     // arrays of each tile's own, then added up: red, green and blue count
@@ -63,9 +69,11 @@ public:
     static void SetCountedHook(void (*hook)());
 
 private:
+    static bool SameTiles(const Image& a, const Image& b);
+
     mutable QMutex m_mutex;
-    quint64 m_source = 1;
+    Image m_numbered;
+    quint64 m_source = 0;
     quint64 m_keptSource = 0;
     Ranges m_kept;
-    int m_counts = 0;
 };
