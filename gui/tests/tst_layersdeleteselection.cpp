@@ -101,6 +101,7 @@ private slots:
         QTest::newRow("text layer") << "text" << true;
         QTest::newRow("adjustment layer") << "adjustment" << true;
         QTest::newRow("selection off the layer") << "off" << true;
+        QTest::newRow("mask selected, no mask") << "no mask" << true;
     }
     void situations()
     {
@@ -118,6 +119,8 @@ private slots:
         bound.Select({int(row)});
         if (situation == "two rows")
             bound.Select({int(LayersTest::MaskedLayer - 1), int(LayersTest::RasterLayer - 1)});
+        if (situation == "no mask")
+            DeleteSelect(bound, int(row), true);
         if (situation == "off")
             document->SetLayerOffset(LayersTest::RasterLayer, QPoint(200, 0));
         if (situation == "locked")

@@ -169,6 +169,8 @@ void LayersWidget::FillCurrentPath(bool askOptions)
     LayersWidgetGuard::Run(
         [&] {
             const FillSelection selection = FillCopySelection(document);
+            if (toMask && !document->HasMask(index))
+                return;
             KLDocumentLayerLockerForRead locker(document, index);
             const FillImage* image = toMask ? document->GetMaskImage(index) : document->GetLayerImage(index);
             if (!image)

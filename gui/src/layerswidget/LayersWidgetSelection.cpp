@@ -181,6 +181,8 @@ bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsign
 {
     VNApplication::FlushData();
     LayersWidgetGuard::Run([&] {
+        if (!document->HasMask(index))
+            return;
         const QRect maskRect = document->GetMaskOffset(index);
         const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
         SelectionOpsImage mask;

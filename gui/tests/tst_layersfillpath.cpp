@@ -1,0 +1,351 @@
+// Filling the current path into the selected layer or its mask: at once with
+// the foreground colour, or with the fill options dialog's choices; inside
+// the target or reaching beyond it (the target grows), through a feathered
+// selection, with the transparent pixels locked, into masks whose new area
+// starts opaque or clear. Each pixel is checked against the compositing of
+// that one pixel; undo and redo give the target back byte for byte. A
+// declined dialog changes nothing and a failure shows its box.
+#include "DocumentFixture.h"
+#include "KLCompositing.h"
+#include "KLDocumentModel.h"
+#include "KLPathsListModel.h"
+#include "LayerListOpsSupport.h"
+#include "LayersPanelSupport.h"
+#include "LayersTestSupport.h"
+#include "SelectionOpsSupport.h"
+#include "StubDocument.h"
+#include "VNApplication.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace
+{
+// User values and the colours need the editor's application object.
+void FillPathUseApplication()
+{
+    VarnexTest::SetApplicationFactory([](int& argc, char** argv) -> QApplication* { return new VNApplication(argc, argv); });
+}
+
+using FillTestImage = SelectionOps::Image;
+
+KLPath FillSquare(const QRect& square)
+{
+    KLPathNodes nodes;
+    nodes.append(KLPathElement(square.topLeft(), KLPathElement::ElementType(0)));
+    nodes.append(KLPathElement(QPointF(square.right() + 1, square.top()), KLPathElement::ElementType(1)));
+    nodes.append(KLPathElement(QPointF(square.right() + 1, square.bottom() + 1), KLPathElement::ElementType(1)));
+    nodes.append(KLPathElement(QPointF(square.left(), square.bottom() + 1), KLPathElement::ElementType(1)));
+    nodes.append(KLPathElement(square.topLeft(), KLPathElement::ElementType(1)));
+    KLPath path;
+    path.append(qMakePair(nodes, int(KLPathsListModel::Add)));
+    return path;
+}
+
+// One pixel of the fill laid onto one pixel of the target.
+quint32 FillExpected(quint32 target, quint32 fill, unsigned mode, double opacity, int selection, bool alphaLock)
+{
+    FillTestImage destination(1, 1);
+    destination.Fill(KLRGBA32i(target));
+    FillTestImage source(1, 1);
+    source.Fill(KLRGBA32i(fill));
+    if (selection >= 0)
+    {
+        FillTestImage mask(1, 1);
+        mask.Fill(KLRGBA32i(quint32(selection) << 24));
+        BlendMaskOn(source, source.GetRect(), mode, destination, destination.GetRect(), opacity, mask, mask.GetRect(),
+                    false, alphaLock);
+    }
+    else
+    {
+        BlendOn(source, source.GetRect(), mode, destination, destination.GetRect(), opacity, alphaLock);
+    }
+    return destination.GetColor(0, 0).argb;
+}
+
+// One raster layer whose image cannot be read once armed.
+class FillFailingDocument : public StubDocument
+{
+public:
+    explicit FillFailingDocument(bool standard)
+        : StubDocument(0)
+        , m_standard(standard)
+        , m_layer(DocumentFixture::Filled(QSize(40, 40), 0xff102030u))
+    {
+    }
+    uint GetLayersCount() const override { return 2; }
+    QSize GetSize() const override { return QSize(40, 40); }
+    int GetWidth() const override { return 40; }
+    int GetHeight() const override { return 40; }
+    QRect GetLayerOffset(uint) const override { return QRect(0, 0, 40, 40); }
+    LayerType GetLayerType(uint) const override { return RasterLayer; }
+    const Image* GetLayerImage(uint) const override { return Read(); }
+    Image* GetLayerImage(uint) override { return const_cast<Image*>(Read()); }
+    void LockLayerForRead(uint) const override { ++locks; }
+    void LockLayerForWrite(uint) override { ++locks; }
+    void UnlockLayer(uint) const override { --locks; }
+
+    std::atomic<bool> armed{false};
+    mutable std::atomic<int> locks{0};
+
+private:
+    const Image* Read() const
+    {
+        if (armed && QThread::currentThread() == qApp->thread())
+        {
+            if (m_standard)
+                throw std::runtime_error("layer gone");
+            throw 5;
+        }
+        return &m_layer;
+    }
+
+    bool m_standard;
+    Image m_layer;
+};
+
+struct FillBound : LayersPanel::Bound
+{
+    explicit FillBound(KLDocumentInterface* document)
+        : LayersPanel::Bound(document)
+    {
+        panel.setPathsModel(document->GetPathListModel(), view.GetPathSelection());
+    }
+    void Target(bool mask)
+    {
+        Select({0});
+        view.GetModel()->SetLayerSelected(0, !mask);
+        view.GetModel()->SetMaskSelected(0, mask);
+        view.GetPathSelection()->setCurrentIndex(Document()->GetPathListModel()->index(0, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current |
+                                                     QItemSelectionModel::Rows);
+    }
+};
+} // namespace
+
+class tst_LayersFillPath : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { LayersTest::UseLookAndTheme(); }
+    void cleanup()
+    {
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void fills_data()
+    {
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("alphaLock");
+        QTest::addColumn<bool>("maskType");
+        QTest::addColumn<QRect>("square");
+        const QRect inside(10, 10, 10, 10);
+        const QRect beyond(50, 30, 20, 20);
+        QTest::newRow("layer, foreground, inside") << false << false << false << false << false << inside;
+        QTest::newRow("layer, foreground, beyond") << false << false << false << false << false << beyond;
+        QTest::newRow("layer, foreground, selection") << false << false << true << false << false << inside;
+        QTest::newRow("layer, foreground, alpha lock") << false << false << false << true << false << beyond;
+        QTest::newRow("layer, dialog, inside") << false << true << false << false << false << inside;
+        QTest::newRow("layer, dialog, selection, beyond") << false << true << true << false << false << beyond;
+        QTest::newRow("mask, foreground, beyond, opaque type") << true << false << false << false << true << beyond;
+        QTest::newRow("mask, foreground, beyond, clear type") << true << false << false << false << false << beyond;
+        QTest::newRow("mask, dialog, selection") << true << true << true << false << false << inside;
+    }
+    void fills()
+    {
+        QFETCH(bool, mask);
+        QFETCH(bool, dialog);
+        QFETCH(bool, selection);
+        QFETCH(bool, alphaLock);
+        QFETCH(bool, maskType);
+        QFETCH(QRect, square);
+        DocumentFixture fixture;
+        // Half the layer is transparent, so that the alpha lock shows.
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {0xff3366ccu});
+        {
+            FillTestImage* image = document->GetLayerImage(1);
+            for (int y = 20; y < 40; ++y)
+                for (int x = 0; x < 60; ++x)
+                    image->SetColor(x, y, KLRGBA32i(0x003366ccu));
+        }
+        if (alphaLock)
+            document->SetLockFlags(1, 1);
+        if (mask)
+            document->CreateMask(1, DocumentFixture::Filled(QSize(60, 40), 0x80000000u), maskType);
+        const FillTestImage selectionMask = SelectionOps::Feathered(QSize(50, 40));
+        if (selection)
+            SelectionOps::Select(document, selectionMask, QPoint(5, 5));
+        document->GetPathListModel()->PushBackPath(FillSquare(square), QStringLiteral("Path 1"));
+        VNApplication::SetUserValue(QStringLiteral("FillOptionsDialog/content/type"), 1);
+        VNApplication::SetUserValue(QStringLiteral("FillOptionsDialog/blending/mode"), 1);
+        VNApplication::SetUserValue(QStringLiteral("FillOptionsDialog/blending/opacity"), 60);
+        FillBound bound(document);
+        bound.Target(mask);
+        const auto state = [&] {
+            return mask ? SelectionOps::MaskState(document, 1) : SelectionOps::LayerState(document, 1);
+        };
+        const SelectionOps::State before = state();
+
+        if (dialog)
+        {
+            LayerListOps::AnswerModal([](QWidget* modal) { LayerListOps::ClickButton(modal, QStringLiteral("OK")); });
+            QMetaObject::invokeMethod(&bound.panel, "FillPath");
+        }
+        else
+        {
+            auto* button = bound.panel.findChild<QToolButton*>(QStringLiteral("m_pFillWithForeground"));
+            QVERIFY(button->isEnabled());
+            button->click();
+        }
+        QCOMPARE(bound.Stack()->count(), 1);
+        QCOMPARE(bound.Stack()->undoText(), QString());
+        const SelectionOps::State after = state();
+        QCOMPARE(after.rect, before.rect | square);
+
+        // Background (dialog) or foreground colours, by target.
+        const quint32 brush = mask ? (dialog ? 0xff000000u : 0xffffffffu) : (dialog ? 0xffffffffu : 0xff000000u);
+        const unsigned mode = mask ? 64u : (dialog ? 13u : 0u);
+        const double opacity = dialog ? 0.6 : 1.0;
+        int filled = 0;
+        for (int y = after.rect.top(); y <= after.rect.bottom(); ++y)
+            for (int x = after.rect.left(); x <= after.rect.right(); ++x)
+            {
+                const QPoint point(x, y);
+                const quint32 old = before.rect.contains(point) ? before.At(point) : (maskType ? 0xff000000u : 0u);
+                const bool inShape = square.contains(point);
+                // Pixels without a selection pixel keep their value.
+                int s = -1;
+                const QPoint inMask = point - QPoint(5, 5);
+                if (selection && !QRect(0, 0, 50, 40).contains(inMask))
+                {
+                    QCOMPARE(after.At(point), old);
+                    continue;
+                }
+                if (selection)
+                    s = SelectionOps::Alpha(selectionMask.GetColor(inMask).argb);
+                const quint32 expected = FillExpected(old, inShape ? brush : 0u, mode, opacity, s, alphaLock);
+                filled += expected != old ? 1 : 0;
+                QCOMPARE(after.At(point), expected);
+            }
+        QVERIFY(filled > 0);
+
+        bound.Stack()->undo();
+        QVERIFY(state() == before);
+        bound.Stack()->redo();
+        QVERIFY(state() == after);
+    }
+
+    void declined()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {0xff3366ccu});
+        document->GetPathListModel()->PushBackPath(FillSquare(QRect(10, 10, 10, 10)), QStringLiteral("Path 1"));
+        FillBound bound(document);
+        bound.Target(false);
+        const SelectionOps::State before = SelectionOps::LayerState(document, 1);
+        LayerListOps::AnswerModal([](QWidget* modal) { LayerListOps::ClickButton(modal, QStringLiteral("Cancel")); });
+        QMetaObject::invokeMethod(&bound.panel, "FillPath");
+        QCOMPARE(bound.Stack()->count(), 0);
+        QVERIFY(SelectionOps::LayerState(document, 1) == before);
+    }
+
+    void unusableShapesAndTargets_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<int>("steps");
+        // The path leaves out a point at infinity and fills the rest.
+        QTest::newRow("infinite point") << "infinite" << 1;
+        QTest::newRow("beyond int") << "far" << 0;
+        QTest::newRow("adjustment layer") << "adjustment" << 0;
+        QTest::newRow("selected mask without a mask") << "no mask" << 0;
+        QTest::newRow("no path selected") << "no path" << 0;
+    }
+    void unusableShapesAndTargets()
+    {
+        QFETCH(QString, situation);
+        QFETCH(int, steps);
+        TestAdjustment adjustment;
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {0xff3366ccu});
+        if (situation == "adjustment")
+            document->CreateAdjustmentLayer(QStringLiteral("Adjustment"), 1, &adjustment);
+        KLPath path = FillSquare(QRect(10, 10, 10, 10));
+        if (situation == "infinite")
+            path[0].first[2] = KLPathElement(QPointF(qInf(), 5), KLPathElement::ElementType(1));
+        if (situation == "far")
+            path[0].first[2] = KLPathElement(QPointF(4e12, 5), KLPathElement::ElementType(1));
+        document->GetPathListModel()->PushBackPath(path, QStringLiteral("Path 1"));
+        FillBound bound(document);
+        bound.Target(situation == "no mask");
+        if (situation == "no path")
+            bound.view.GetPathSelection()->clear();
+        QMetaObject::invokeMethod(&bound.panel, "FillPathWithForeground");
+        QCOMPARE(bound.Stack()->count(), steps);
+        if (situation != "adjustment")
+            QCOMPARE(document->GetLayerOffset(situation == "adjustment" ? 2 : 1), QRect(0, 0, 60, 40));
+    }
+
+    void failureShowsItsBox_data()
+    {
+        QTest::addColumn<bool>("standard");
+        QTest::addColumn<bool>("dialog");
+        QTest::newRow("std::exception, foreground") << true << false;
+        QTest::newRow("std::exception, dialog") << true << true;
+        QTest::newRow("int, foreground") << false << false;
+        QTest::newRow("int, dialog") << false << true;
+    }
+    void failureShowsItsBox()
+    {
+        QFETCH(bool, standard);
+        QFETCH(bool, dialog);
+        DocumentFixture fixture;
+        FillFailingDocument document(standard);
+        document.GetPathListModel()->PushBackPath(FillSquare(QRect(10, 10, 10, 10)), QStringLiteral("Path 1"));
+        FillBound bound(&document);
+        if (bound.view.GetModel()->rowCount() != 1)
+            QSKIP("The layers model shows no row of the stub.");
+        bound.Target(false);
+        QStringList boxes;
+        const auto closeBox = [&boxes](QWidget* modal) {
+            boxes << modal->windowTitle() + QLatin1Char('|') + SelectionOps::MessageText(modal);
+            LayerListOps::ClickButton(modal, QStringLiteral("Close"));
+        };
+        if (dialog)
+            LayerListOps::AnswerModal([closeBox](QWidget* modal) {
+                LayerListOps::ClickButton(modal, QStringLiteral("OK"));
+                LayerListOps::AnswerModal(closeBox);
+            });
+        else
+            LayerListOps::AnswerModal(closeBox);
+        document.armed = true;
+        bool thrown = false;
+        try
+        {
+            QMetaObject::invokeMethod(&bound.panel, dialog ? "FillPath" : "FillPathWithForeground");
+        }
+        catch (int)
+        {
+            thrown = true;
+        }
+        document.armed = false;
+        QCOMPARE(thrown, !standard);
+        QCOMPARE(boxes, QStringList{standard ? QStringLiteral("Operation error.|Cannot complete operation. Unexpected error occurred.")
+                                             : QStringLiteral("Operation error|Cannot complete operation. Unexpected error "
+                                                              "occurred.\nApplication will stop!")});
+        QCOMPARE(bound.Stack()->count(), 0);
+        QCOMPARE(document.locks.load(), 0);
+        bound.panel.setDocumentView(nullptr);
+        bound.view.SetDocument(nullptr);
+    }
+};
+
+VARNEX_TEST_MAIN_WITH_SETUP(tst_LayersFillPath, FillPathUseApplication)
+#include "tst_layersfillpath.moc"
