@@ -1,30 +1,37 @@
 #include "MoveTool.h"
 
+#include "MoveTool_p.h"
+#include "VNActivateAction.h"
+
 MoveTool::MoveTool()
     : QObject(nullptr)
+    , d(new MoveToolPrivate(this))
 {
 }
 
-MoveTool::~MoveTool() = default;
+MoveTool::~MoveTool()
+{
+    delete d;
+}
 
 bool MoveTool::SetActivated(bool on)
 {
-    m_activated = on;
-    return true;
+    return d->SetActivated(on);
 }
 
 bool MoveTool::IsActivated()
 {
-    return m_activated;
+    return d->IsActivated();
 }
 
 VNActivateAction* MoveTool::GetActivateAction()
 {
-    return nullptr;
+    return d->GetActivateAction();
 }
 
-void MoveTool::AttachToolBox(OToolBoxWidget*)
+void MoveTool::AttachToolBox(OToolBoxWidget* toolBox)
 {
+    d->AttachToolBox(toolBox);
 }
 
 void MoveTool::SetLayersWidget(LayersWidget*)
@@ -33,14 +40,15 @@ void MoveTool::SetLayersWidget(LayersWidget*)
 
 void MoveTool::SaveSettings()
 {
+    d->SaveSettings();
 }
 
 void MoveTool::LoadSettings()
 {
+    d->LoadSettings();
 }
 
 bool MoveTool::SetDocumentView(IDocumentView* documentView)
 {
-    m_documentView = documentView;
-    return true;
+    return d->SetDocumentView(documentView);
 }

@@ -1,12 +1,14 @@
 #pragma once
-// The move tool: moves layers, the selected pixels and paths. For now a least
-// body: no activate action, no widgets; it remembers the view handle it is
-// given.
+// The move tool: moves the selected layers and masks, the selection outline
+// and the selected pixels by mouse and keys. Every operation forwards to the
+// private object.
 
 #include "ITool.h"
 #include "IDocumentViewTool.h"
 
 #include <QtCore/QObject>
+
+class MoveToolPrivate;
 
 class MoveTool : public QObject,
                  public ITool,
@@ -30,6 +32,5 @@ public:
 
 private:
     Q_DISABLE_COPY(MoveTool)
-    IDocumentView* m_documentView = nullptr;
-    bool m_activated = false;
+    MoveToolPrivate* d;
 };

@@ -1,0 +1,263 @@
+// The move tool's drag on a shown document view: layer drags with one
+// "Move" step, locked layers, floating cut and copy content left pending, a
+// failed floating move, and binding another view in the middle of a drag.
+
+#include "IDocumentView.h"
+#include "MoveToolTestSupport.h"
+
+namespace
+{
+const QRect DragSelection(8, 6, 12, 10);
+const QPointF DragInside(12.5, 9.5);
+const QPointF DragOutside(40.5, 30.5);
+}
+
+class tst_MoveToolDrag : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layerDragRecordsOneMove_data();
+    void layerDragRecordsOneMove();
+    void otherButtonsChangeNothing();
+    void positionLockRefusesAtRelease();
+    void linkedMaskMovesWithLayer_data();
+    void linkedMaskMovesWithLayer();
+    void contentDragFloatsUntilCommit_data();
+    void contentDragFloatsUntilCommit();
+    void lockedImagePixelsRefuseContent();
+    void failedFloatingMoveRollsBackOnce();
+    void otherViewEndsDrag_data();
+    void otherViewEndsDrag();
+};
+
+void tst_MoveToolDrag::layerDragRecordsOneMove_data()
+{
+    QTest::addColumn<bool>("withSelection");
+    QTest::addColumn<QPointF>("to");
+    QTest::newRow("no selection") << false << DragOutside + QPointF(5, 3);
+    QTest::newRow("selection follows") << true << DragOutside + QPointF(-7, 2);
+    QTest::newRow("click") << false << DragOutside;
+    QTest::newRow("truncated step") << false << DragOutside + QPointF(2.7, -1.6);
+}
+
+void tst_MoveToolDrag::layerDragRecordsOneMove()
+{
+    QFETCH(bool, withSelection);
+    QFETCH(QPointF, to);
+    MoveToolTest::Bench bench;
+    if (withSelection)
+        bench.Select(DragSelection);
+    const QPoint delta = (to - DragOutside).toPoint();
+    const int count = bench.Stack()->count();
+    bench.Drag(DragOutside, to);
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), delta);
+    QCOMPARE(bench.document->GetLayerOffset(2).topLeft(), QPoint());
+    if (withSelection)
+        QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft() + delta);
+    QCOMPARE(bench.Stack()->count(), count + 1);
+    QCOMPARE(bench.Stack()->undoText(), QStringLiteral("Move"));
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+    QVERIFY(bench.Workers().isEmpty());
+    bench.Stack()->undo();
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint());
+    if (withSelection)
+        QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft());
+    bench.Stack()->redo();
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), delta);
+}
+
+void tst_MoveToolDrag::otherButtonsChangeNothing()
+{
+    MoveToolTest::Bench bench;
+    const int count = bench.Stack()->count();
+    bench.Press(DragOutside, Qt::NoModifier, Qt::RightButton);
+    bench.Move(DragOutside + QPointF(9, 9), Qt::RightButton);
+    bench.Release(DragOutside + QPointF(9, 9), Qt::RightButton);
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint());
+    QCOMPARE(bench.Stack()->count(), count);
+    QVERIFY(!(bench.handle.GetState() & 1u));
+}
+
+void tst_MoveToolDrag::positionLockRefusesAtRelease()
+{
+    MoveToolTest::Bench bench;
+    bench.document->SetLockFlags(2, 4);
+    bench.SelectRows({0, 1});
+    SelectionClipboardTest::BoxAnswerer answerer;
+    const int count = bench.Stack()->count();
+    bench.Press(DragOutside);
+    bench.Move(DragOutside + QPointF(6, 6));
+    QVERIFY(answerer.boxes.isEmpty());
+    bench.Release(DragOutside + QPointF(6, 6));
+    QTRY_COMPARE(answerer.boxes, QStringList{QStringLiteral("Varnex|Cannot move the image. Layer is locked.")});
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint());
+    QCOMPARE(bench.document->GetLayerOffset(2).topLeft(), QPoint());
+    QCOMPARE(bench.Stack()->count(), count);
+    QVERIFY(!bench.document->GetLockState());
+}
+
+void tst_MoveToolDrag::linkedMaskMovesWithLayer_data()
+{
+    QTest::addColumn<bool>("maskPart");
+    QTest::newRow("layer part selected") << false;
+    QTest::newRow("mask part selected") << true;
+}
+
+void tst_MoveToolDrag::linkedMaskMovesWithLayer()
+{
+    QFETCH(bool, maskPart);
+    MoveToolTest::Bench bench;
+    QVERIFY(bench.document->CreateMask(1, MoveToolTest::FullSelection(QSize(64, 48)), false));
+    QVERIFY(bench.document->SetMaskLinked(1, true));
+    bench.Model()->SetMaskSelected(0, maskPart);
+    bench.Drag(DragOutside, DragOutside + QPointF(4, -2));
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint(4, -2));
+    QCOMPARE(bench.document->GetMaskOffset(1).topLeft(), QPoint(4, -2));
+    bench.Stack()->undo();
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint());
+    QCOMPARE(bench.document->GetMaskOffset(1).topLeft(), QPoint());
+}
+
+void tst_MoveToolDrag::contentDragFloatsUntilCommit_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("cut") << false;
+    QTest::newRow("copy, Alt at the press") << true;
+}
+
+void tst_MoveToolDrag::contentDragFloatsUntilCommit()
+{
+    QFETCH(bool, copy);
+    MoveToolTest::Bench bench;
+    bench.Select(DragSelection);
+    const QVector<quint32> before = MoveToolTest::Bytes(bench.document, 1);
+    const int count = bench.Stack()->count();
+    const int state = bench.document->GetDocumentState();
+    bench.Press(DragInside, copy ? Qt::AltModifier : Qt::NoModifier);
+    QVERIFY(bench.handle.GetState() & 1u);
+    QVERIFY(bench.document->GetLockState());
+    bench.Move(DragInside + QPointF(3, 2));
+    bench.Move(DragInside + QPointF(6, 4));
+    bench.Release(DragInside + QPointF(6, 4));
+    // Floating, not yet recorded.
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft() + QPoint(6, 4));
+    QCOMPARE(bench.document->GetAdditionalLayerRect(1).topLeft(), DragSelection.topLeft() + QPoint(6, 4));
+    QCOMPARE(bench.Stack()->count(), count);
+    QCOMPARE(bench.Workers().size(), 1);
+    QCOMPARE(bench.document->GetDocumentState(), state + 1);
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+    const quint32 source = MoveToolTest::PixelAt(bench.document, 1, DragSelection.topLeft());
+    QCOMPARE(source == MoveToolTest::Pattern(DragSelection.left(), DragSelection.top()), copy);
+
+    // Undo commits the floating move first, then takes exactly it back.
+    bench.Stack()->undo();
+    QCOMPARE(bench.Stack()->count(), count + 1);
+    QCOMPARE(bench.Stack()->undoText(), QString());
+    QVERIFY(bench.Workers().isEmpty());
+    QVERIFY(bench.document->GetAdditionalLayerRect(1).isEmpty());
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft());
+    bench.Stack()->redo();
+    QCOMPARE(bench.Stack()->undoText(), copy ? QStringLiteral("Copy") : QStringLiteral("Cut"));
+    const QPoint target = DragSelection.topLeft() + QPoint(6, 4) + QPoint(2, 2);
+    QCOMPARE(MoveToolTest::PixelAt(bench.document, 1, target), MoveToolTest::Pattern(target.x() - 6, target.y() - 4));
+}
+
+void tst_MoveToolDrag::lockedImagePixelsRefuseContent()
+{
+    MoveToolTest::Bench bench;
+    bench.Select(DragSelection);
+    bench.document->SetLockFlags(1, 2);
+    const QVector<quint32> before = MoveToolTest::Bytes(bench.document, 1);
+    SelectionClipboardTest::BoxAnswerer answerer;
+    bench.Press(DragInside);
+    QCOMPARE(answerer.boxes, QStringList{QStringLiteral("Varnex|Cannot move the selection. Layer is locked.")});
+    bench.Move(DragInside + QPointF(5, 5));
+    bench.Release(DragInside + QPointF(5, 5));
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft());
+    QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint());
+    QVERIFY(bench.Workers().isEmpty());
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+}
+
+// Two failure reports of one worker queued behind each other: one box, the
+// content back where it was, the drag ended; the application goes on.
+void tst_MoveToolDrag::failedFloatingMoveRollsBackOnce()
+{
+    MoveToolTest::Bench bench;
+    bench.Select(DragSelection);
+    const QVector<quint32> before = MoveToolTest::Bytes(bench.document, 1);
+    const int state = bench.document->GetDocumentState();
+    const int count = bench.Stack()->count();
+    bench.Press(DragInside);
+    bench.Move(DragInside + QPointF(5, 5));
+    QTRY_COMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft() + QPoint(5, 5));
+    QCOMPARE(bench.Workers().size(), 1);
+    CopyPasteThread* worker = bench.Workers().first();
+    for (int i = 0; i < 2; ++i)
+        QMetaObject::invokeMethod(worker, [worker] { emit worker->UnexpectedException(worker); }, Qt::QueuedConnection);
+    SelectionClipboardTest::BoxAnswerer answerer;
+    QTRY_COMPARE(answerer.boxes,
+                 QStringList{QStringLiteral("Operation error|Unexpected error. Operation will be interrupted.")});
+    QTRY_VERIFY(bench.Workers().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft());
+    QCOMPARE(bench.document->GetDocumentState(), state);
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+    QVERIFY(bench.tool->GetActivateAction()->IsAllowChange());
+    // The release of the ended drag records nothing.
+    bench.Release(DragInside + QPointF(5, 5));
+    QCOMPARE(bench.Stack()->count(), count);
+}
+
+void tst_MoveToolDrag::otherViewEndsDrag_data()
+{
+    QTest::addColumn<bool>("content");
+    QTest::newRow("layer drag") << false;
+    QTest::newRow("floating content") << true;
+}
+
+void tst_MoveToolDrag::otherViewEndsDrag()
+{
+    QFETCH(bool, content);
+    MoveToolTest::Bench bench;
+    if (content)
+        bench.Select(DragSelection);
+    const int count = bench.Stack()->count();
+    const QPointF from = content ? DragInside : DragOutside;
+    bench.Press(from);
+    bench.Move(from + QPointF(4, 3));
+    QVERIFY(!bench.tool->GetActivateAction()->IsAllowChange());
+    QVERIFY(bench.tool->SetDocumentView(nullptr));
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+    QVERIFY(!bench.View()->IsAutoscrollEnabled());
+    QVERIFY(bench.tool->GetActivateAction()->IsAllowChange());
+    if (content)
+    {
+        QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft() + QPoint(4, 3));
+        QCOMPARE(bench.Stack()->count(), count);
+        QCOMPARE(bench.Workers().size(), 1);
+    }
+    else
+    {
+        QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint(4, 3));
+        QCOMPARE(bench.Stack()->count(), count + 1);
+        QCOMPARE(bench.Stack()->undoText(), QStringLiteral("Move"));
+    }
+    // Another tool can be chosen now.
+    VNActivateAction other(nullptr);
+    VNToolGroupManager::Add(&other);
+    QVERIFY(VNToolGroupManager::Activate(&other));
+    QVERIFY(!bench.tool->IsActivated());
+}
+
+VARNEX_TEST_MAIN(tst_MoveToolDrag)
+#include "tst_movetooldrag.moc"
