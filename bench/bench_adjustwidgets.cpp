@@ -1,0 +1,248 @@
+// The previews of the tint, photo filter, colorize, black and white,
+// threshold, colour enhancer and colour temperature widgets over a 6000 x 4000
+// layer, each run as the dialog runs it (SetImage, then the pool computes
+// until ImageReady), against a one-thread loop of a 256-entry table over the
+// same pixels in the same run. The enhancer is also timed in its two parts:
+// its stretch through the tile template against the table loop, and its count
+// of the whole layer against a one-thread plain count. Colorize and
+// temperature work through the HSL colour model per pixel and stand apart.
+// Every timed run works on a fresh copy of the layer, so both pay for the
+// copy of the tiles they write; the counter ratio is the run's time over its
+// baseline's.
+#include "BenchSupport.h"
+#include "KLAdjustmentProcessingTemplate.h"
+#include "KLBlackAndWhiteWidget.h"
+#include "KLColorEnhancerWidget.h"
+#include "KLColorizeWidget.h"
+#include "KLIterativeAdjustmentTransformation.h"
+#include "KLLevelsTransformations.h"
+#include "KLPhotoFilterWidget.h"
+#include "KLTemperatureWidget.h"
+#include "KLThresholdWidget.h"
+#include "KLTileLock.h"
+#include "KLTintWidget.h"
+#include "private/KLColorEnhancerRanges.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QReadWriteLock>
+#include <QtWidgets/QApplication>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace
+{
+using WidgetClock = std::chrono::steady_clock;
+
+constexpr int kWidgetWidth = 6000;
+constexpr int kWidgetHeight = 4000;
+
+double WidgetSeconds(WidgetClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The baseline: each colour byte of every tile looked up in a 256-entry
+// table, one thread, tile after tile.
+void WidgetTableLoop(BenchImage& image)
+{
+    std::array<quint8, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        table[size_t(v)] = quint8(255 - v / 2);
+    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
+        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+        {
+            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
+            auto* bytes = reinterpret_cast<quint8*>(lock.Data());
+            for (int i = 0; i < 128 * 128 * 4; i += 4)
+            {
+                bytes[i] = table[bytes[i]];
+                bytes[i + 1] = table[bytes[i + 1]];
+                bytes[i + 2] = table[bytes[i + 2]];
+            }
+        }
+}
+
+// The baseline of the count: four histograms of every pixel, one thread.
+void WidgetPlainCount(const BenchImage& image)
+{
+    std::vector<int> red(256), green(256), blue(256), all(256);
+    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
+        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+        {
+            int width = 0;
+            int height = 0;
+            image.GetTileSize(ty, tx, width, height);
+            KLTileReadLock lock(image.GetTile(tx, ty)->constData());
+            const auto* pixels = reinterpret_cast<const KLRGBA32i*>(lock.Data());
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    const KLRGBA32i& p = pixels[y * 128 + x];
+                    ++red[p.r];
+                    ++green[p.g];
+                    ++blue[p.b];
+                }
+        }
+    for (size_t level = 0; level < 256; ++level)
+        all[level] = red[level] + green[level] + blue[level];
+    benchmark::DoNotOptimize(all.data());
+}
+
+const BenchImage& WidgetLayer()
+{
+    static const BenchImage layer = [] {
+        BenchImage image = BenchPhoto(kWidgetWidth, kWidgetHeight, 5);
+        // Written tiles first, so that the timed runs reuse tile memory.
+        BenchImage first = image;
+        BenchImage second = image;
+        WidgetTableLoop(first);
+        WidgetTableLoop(second);
+        return image;
+    }();
+    return layer;
+}
+
+// run against baseline, each on its own copy of the layer.
+void WidgetAgainst(benchmark::State& state, const std::function<void(BenchImage&)>& baseline,
+                   const std::function<void(BenchImage&)>& run)
+{
+    const BenchImage& layer = WidgetLayer();
+    double measured = 0.0;
+    double base = 0.0;
+    for (auto _ : state)
+    {
+        BenchImage forBase = layer;
+        WidgetClock::time_point start = WidgetClock::now();
+        baseline(forBase);
+        benchmark::ClobberMemory();
+        base += WidgetSeconds(WidgetClock::now() - start);
+
+        BenchImage forRun = layer;
+        start = WidgetClock::now();
+        run(forRun);
+        benchmark::ClobberMemory();
+        measured += WidgetSeconds(WidgetClock::now() - start);
+    }
+    state.counters["ratio"] = measured / base;
+    state.counters["run_ms"] = measured * 1e3 / double(state.iterations());
+    state.counters["baseline_ms"] = base * 1e3 / double(state.iterations());
+}
+
+// The widget's preview from SetImage to ImageReady.
+template <class Widget>
+void WidgetPreview(benchmark::State& state, const typename Widget::Params& params)
+{
+    WidgetAgainst(state, WidgetTableLoop, [&params](BenchImage& image) {
+        Widget widget(true);
+        widget.SetValue(params);
+        QEventLoop loop;
+        QObject::connect(&widget, &KLAdjustmentWidget::ImageReady, &loop, &QEventLoop::quit);
+        widget.SetImage(image, BenchImage(), QPoint(), QRect());
+        loop.exec();
+        image = widget.AdjustedImage();
+    });
+}
+
+void BM_TintPreview(benchmark::State& state)
+{
+    KLTintWidget::Params params;
+    params.type = KLTintWidget::NTSC;
+    WidgetPreview<KLTintWidget>(state, params);
+}
+void BM_TintRGBPreview(benchmark::State& state)
+{
+    KLTintWidget::Params params;
+    params.type = KLTintWidget::RGB;
+    WidgetPreview<KLTintWidget>(state, params);
+}
+void BM_PhotoFilterPreview(benchmark::State& state)
+{
+    WidgetPreview<KLPhotoFilterWidget>(state, KLPhotoFilterWidget::Params());
+}
+void BM_BlackAndWhitePreview(benchmark::State& state)
+{
+    KLBlackAndWhiteWidget::Params params;
+    params.mode = 4;
+    WidgetPreview<KLBlackAndWhiteWidget>(state, params);
+}
+void BM_ThresholdPreview(benchmark::State& state)
+{
+    WidgetPreview<KLThresholdWidget>(state, KLThresholdWidget::Params());
+}
+void BM_ColorEnhancerPreview(benchmark::State& state)
+{
+    WidgetPreview<KLColorEnhancerWidget>(state, KLColorEnhancerWidget::Params());
+}
+void BM_ColorizePreview(benchmark::State& state)
+{
+    WidgetPreview<KLColorizeWidget>(state, KLColorizeWidget::Params());
+}
+void BM_TemperaturePreview(benchmark::State& state)
+{
+    KLTemperatureWidget::Params params;
+    params.temperature = 3000;
+    params.tint = 20;
+    WidgetPreview<KLTemperatureWidget>(state, params);
+}
+
+// The enhancer's stretch alone, as its preview runs it once the ranges are kept.
+void BM_ColorEnhancerStretch(benchmark::State& state)
+{
+    const KLColorEnhancerRanges::Ranges ranges =
+        KLColorEnhancerRanges::RangesOf(KLColorEnhancerRanges::Count(WidgetLayer()));
+    int input[4][2] = {{0, 255},
+                       {ranges.red[0], ranges.red[1]},
+                       {ranges.green[0], ranges.green[1]},
+                       {ranges.blue[0], ranges.blue[1]}};
+    const int output[4][2] = {{0, 255}, {0, 255}, {0, 255}, {0, 255}};
+    const double gamma[4] = {1, 1, 1, 1};
+    KLColorEnhancerTransformation enhancer;
+    enhancer.SetLevels(KLLevelsTransformation(input, output, gamma));
+    enhancer.SetAmountData(80);
+    using Stretch = KLIterativeAdjustmentTransformation<KLColorEnhancerTransformation>;
+    WidgetAgainst(state, WidgetTableLoop, [&enhancer](BenchImage& image) {
+        QReadWriteLock guard;
+        bool cancel = false;
+        KLAdjustmentProcessingTemplate<Stretch> processing(guard, cancel, Stretch(enhancer));
+        KLAdjustmentProcessing::JobData data;
+        data.source = image;
+        image = processing.Process(data);
+    });
+}
+
+// The enhancer's count of the whole layer against a one-thread plain count.
+void BM_ColorEnhancerCount(benchmark::State& state)
+{
+    WidgetAgainst(state, WidgetPlainCount, [](BenchImage& image) {
+        const KLColorEnhancerRanges::Histograms counted = KLColorEnhancerRanges::Count(image);
+        benchmark::DoNotOptimize(counted.common.data());
+    });
+}
+} // namespace
+
+BENCHMARK(BM_TintPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TintRGBPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoFilterPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlackAndWhitePreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ThresholdPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColorEnhancerPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColorEnhancerStretch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColorEnhancerCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColorizePreview)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TemperaturePreview)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    // The widgets need an application; no screen is needed.
+    int qtArgc = 3;
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    BenchTileStore store;
+    RunBenchmarks(argc, argv);
+    return 0;
+}
