@@ -122,6 +122,18 @@ VNUpdate* KLApplication::GetUpdate() const
     return m_pUpdate;
 }
 
+bool KLApplication::RequestUpdateCheck()
+{
+    if (!m_pUpdate)
+        return false;
+    const QString id = GetDistributorValue(3).toString();
+    QString language = GetLanguage();
+    language.replace(QRegularExpression(QStringLiteral("(_.*)$")), QString());
+    // The installation time stamp: the time of the program file.
+    const QDateTime installed = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+    return m_pUpdate->CheckForUpdate(id, language, QStringLiteral("0"), installed, GetUserAgent());
+}
+
 void KLApplication::StartInitialization()
 {
     if (!m_pInstallWatcher)
@@ -134,13 +146,8 @@ void KLApplication::StartInitialization()
     }
     if (GetUserValue(GetName(CheckForUpdateData), true).toBool())
     {
-        const QString id = GetDistributorValue(3).toString();
-        QString language = GetLanguage();
-        language.replace(QRegularExpression(QStringLiteral("(_.*)$")), QString());
-        // The installation time stamp: the time of the program file.
-        const QDateTime installed = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
         if (m_pUpdate)
-            m_pUpdate->CheckForUpdate(id, language, QStringLiteral("0"), installed, GetUserAgent());
+            RequestUpdateCheck();
         else
             KL_LOG_ERROR(ApplicationLogPath, QStringLiteral("No update manager available."));
     }

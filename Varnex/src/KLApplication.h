@@ -24,6 +24,10 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     VNUpdate* GetUpdate() const;
+    // Sends the update request with the distributor id, the language's two
+    // letters, "0" and the program file's time as the installation time;
+    // false when it was not sent.
+    bool RequestUpdateCheck();
 
     // The start initialisation that the start dialog runs; returns after the
     // plug-ins are loaded.

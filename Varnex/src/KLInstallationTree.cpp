@@ -1,7 +1,65 @@
 #include "KLInstallationTree.h"
 
-// The listing itself comes with the system report; until then the start-up
-// runs it and waits for it like any other listing.
-void ListInstallationTree(const QString&, bool)
+#include "KLLog.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTextStream>
+#include <QtCore/QVector>
+
+namespace
 {
+constexpr const char* InstallationTreeLogPath = "src\\KLInstallationTree";
+
+// A folder of the walk with the index of the folder that queued it, so that
+// its ancestors can be told from its canonical path.
+struct InstallationTreeFolder
+{
+    QString path;
+    QString canonical;
+    int parent;
+};
+
+// True when the folder's canonical path is that of the folder itself seen
+// higher up: entering it would walk a link cycle again and again.
+bool InstallationTreeRevisits(const QVector<InstallationTreeFolder>& folders, int index)
+{
+    const QString& canonical = folders.at(index).canonical;
+    if (canonical.isEmpty())
+        return false;
+    for (int up = folders.at(index).parent; up >= 0; up = folders.at(up).parent)
+        if (folders.at(up).canonical == canonical)
+            return true;
+    return false;
+}
+} // namespace
+
+void ListInstallationTree(const QString& root, bool recursive)
+{
+    QString text;
+    QTextStream stream(&text);
+    stream << '\n' << '\n';
+    // The queue is the vector itself, read from its front.
+    QVector<InstallationTreeFolder> folders;
+    folders.append({root, QFileInfo(root).canonicalFilePath(), -1});
+    for (int next = 0; next < folders.size(); ++next)
+    {
+        const QString path = folders.at(next).path;
+        stream << path << '\n';
+        if (InstallationTreeRevisits(folders, next))
+            continue;
+        const QDir folder(path);
+        for (const QString& file : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+            stream << path << '/' << file << '\n';
+        if (!recursive)
+            continue;
+        for (const QString& sub : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        {
+            const QString subPath = path + QLatin1Char('/') + sub;
+            folders.append({subPath, QFileInfo(subPath).canonicalFilePath(), next});
+        }
+    }
+    stream << '\n';
+    stream.flush();
+    KL_LOG_ERROR(InstallationTreeLogPath, text);
 }

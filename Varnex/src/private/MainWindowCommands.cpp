@@ -1,18 +1,14 @@
 // Small services of the main window: default names and the title, the
-// colour relays, duplicating the current image, help, the start-up timer,
-// and the close and quit operations.
+// colour relays, duplicating the current image, help and the start-up timer.
 #include "mainwindow.h"
 
 #include "KLBatchDocument.h"
-#include "KLBatchView.h"
 #include "KLColorControl.h"
 #include "KLDistributor.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentModel.h"
-#include "KLImageStyleWidget.h"
 #include "KLLog.h"
 #include "KLMdiArea.h"
-#include "KLMdiAreaWidget.h"
 #include "KLMdiSubWindow.h"
 #include "KeloUndoStack.h"
 #include "MainWindowPrivate.h"
@@ -26,7 +22,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
-#include <QtGui/QCloseEvent>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QAction>
 
@@ -294,142 +289,4 @@ void MainWindow::timerEvent(QTimerEvent* event)
     if (GetDistributorValue(4).toInt() != 0)
         OnShowInfo();
     RemindAboutUpdate();
-}
-
-bool MainWindow::AskCloseDocument(VNDocumentWidget* widget)
-{
-    KLDocumentInterface* document = MainWindowPrivate::DocumentOf(widget);
-    if (!document)
-        return true;
-    document->NotifyAboutWantToClose();
-    if (document->GetLockState())
-        return false;
-    if (KeloUndoStack* history = widget->GetView()->GetHistory())
-        history->commit();
-    if (!KLImageStyleWidget::CanCloseDocument(document, this))
-        return false;
-    return true;
-}
-
-bool MainWindow::AskCloseBatch(KLBatchView* view)
-{
-    Q_UNUSED(view)
-    return true;
-}
-
-bool MainWindow::CloseAllWithPrompts()
-{
-    bool handled = true;
-    for (KLMdiSubWindow* subWindow : d->m_pAreaWidget->SubWindows())
-    {
-        QWidget* content = subWindow->GetWidget();
-        bool mayClose = true;
-        if (VNDocumentWidget* widget = qobject_cast<VNDocumentWidget*>(content))
-            mayClose = AskCloseDocument(widget);
-        else if (KLBatchView* view = qobject_cast<KLBatchView*>(content))
-            mayClose = AskCloseBatch(view);
-        else
-            continue;
-        if (!mayClose)
-        {
-            handled = false;
-            break;
-        }
-        subWindow->setAttribute(Qt::WA_DeleteOnClose);
-        d->m_closingAll = true;
-        subWindow->close();
-    }
-    d->m_closingAll = false;
-    return handled;
-}
-
-bool MainWindow::CloseDocumentsForQuit()
-{
-    if (KLDocumentInterface* document = GetCurrentDocument())
-        if (document->GetLockState())
-            return false;
-    const QList<KLMdiSubWindow*> subWindows = d->m_pAreaWidget->SubWindows();
-    for (int i = subWindows.size() - 1; i >= 0; --i)
-        if (!subWindows.at(i)->close())
-            return false;
-    return true;
-}
-
-bool MainWindow::PrepareQuit(QCloseEvent* event)
-{
-    if (!CloseDocumentsForQuit())
-    {
-        event->ignore();
-        return false;
-    }
-    SaveToolbarButtons();
-    return true;
-}
-
-// Completed by the update check.
-void MainWindow::RemindAboutUpdate()
-{
-}
-
-void MainWindow::OnCheckForUpdate()
-{
-}
-
-void MainWindow::ShowNewVersionInfo(const QString&, const QString&, const QString&, bool)
-{
-}
-
-void MainWindow::ShowUpdateResult(int)
-{
-}
-
-// Completed with the drops, the loads into layers and masks, revert and the
-// blending errors.
-void MainWindow::OnIncomingFileNames(QStringList fileNames)
-{
-    OpenFiles(fileNames);
-}
-
-void MainWindow::OnRecentFile()
-{
-}
-
-void MainWindow::OnDocumentRevert()
-{
-}
-
-void MainWindow::OnBlendingError(QString)
-{
-}
-
-void MainWindow::OnDropFiles(QStringList)
-{
-}
-
-void MainWindow::OnDropFiles(QStringList, int)
-{
-}
-
-void MainWindow::OnDropImage(QImage)
-{
-}
-
-void MainWindow::OnDropImage(QImage, int)
-{
-}
-
-void MainWindow::OnDropLayerFiles(QStringList)
-{
-}
-
-void MainWindow::OnDropLayerImage(QImage)
-{
-}
-
-void MainWindow::OnLoadImageToLayer(uint)
-{
-}
-
-void MainWindow::OnLoadImageToMask(uint)
-{
 }

@@ -35,6 +35,20 @@ KLDocumentInterface* MainWindowPrivate::DocumentOf(VNDocumentWidget* widget)
     return widget->GetView()->GetModel()->GetDocument();
 }
 
+int MainWindowPrivate::AskWarning(const QString& title, const QString& text,
+                                  const QList<QPair<QString, KLMessageBox::StandardButton>>& buttons,
+                                  KLMessageBox::StandardButton defaultButton)
+{
+    KLMessageBox box(q);
+    box.SetIcon(KLMessageBox::WarningIcon);
+    box.setWindowTitle(title);
+    box.SetText(text);
+    for (const auto& button : buttons)
+        box.AddButton(button.first, button.second);
+    box.SetDefaultButton(defaultButton);
+    return box.Exec();
+}
+
 QShortcut* MainWindowPrivate::MakeExtraShortcut(const QKeySequence& key, QAction* action)
 {
     QShortcut* shortcut = new QShortcut(key, q);

@@ -2,8 +2,12 @@
 // The main window's members: its widgets, actions and panels, the records of
 // the open documents and batches, and the few flags of its lifetime.
 
+#include "KLMessageBox.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QMetaObject>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
@@ -58,6 +62,19 @@ public:
     // The document widget of a sub-window, null for any other content.
     static VNDocumentWidget* DocumentWidgetOf(KLMdiSubWindow* subWindow);
     static KLDocumentInterface* DocumentOf(VNDocumentWidget* widget);
+    // A modal warning parented to the main window whose buttons carry texts of
+    // their own; returns the role of the button pressed, 0 when closed.
+    int AskWarning(const QString& title, const QString& text,
+                   const QList<QPair<QString, KLMessageBox::StandardButton>>& buttons,
+                   KLMessageBox::StandardButton defaultButton);
+    // While the document area is blocked: the drop refused with the text;
+    // true when refused.
+    bool RefuseDrop(const QString& text) const;
+    // The right-button drop menu: 1 new document, 2 new layer, 0 nothing.
+    int AskDropKind() const;
+    // Reads a picture from a file the user chooses into the layer's raster
+    // or mask of the current document, as one undo step.
+    void LoadImageInto(uint layer, bool mask);
     // One extra key sequence that triggers the action everywhere.
     QShortcut* MakeExtraShortcut(const QKeySequence& key, QAction* action);
     // A tool bar button for an action, placed in a container of the main
@@ -135,4 +152,7 @@ public:
     QHash<QObject*, KLDocumentRecord*> m_documents;
     QHash<QObject*, KLBatchRecord> m_batches;
     QSet<QObject*> m_documentWidgets;
+    // Documents whose blending error box is shown now: a further failure of
+    // one of them is only logged.
+    QSet<QObject*> m_blendingBoxes;
 };
