@@ -7,12 +7,44 @@
 #include "KLDocumentModel.h"
 #include "LayersPanelSupport.h"
 #include "LayersTestSupport.h"
+#include "PathCommand.h"
+#include "PathCommandData.h"
 #include "SelectionOpsSupport.h"
+#include "StubDocument.h"
 
 #include <QtTest/QtTest>
 
+#include <stdexcept>
+
 namespace
 {
+// One raster layer of 40 x 30 and a selection; making a layer throws.
+class NewFromSelectionFailingDocument : public StubDocument
+{
+public:
+    NewFromSelectionFailingDocument()
+        : StubDocument(0)
+        , m_layer(DocumentFixture::Filled(QSize(40, 30), 0xc8102030u))
+    {
+    }
+    uint GetLayersCount() const override { return 2; }
+    QSize GetSize() const override { return QSize(40, 30); }
+    int GetWidth() const override { return 40; }
+    int GetHeight() const override { return 30; }
+    QRect GetLayerOffset(uint) const override { return QRect(0, 0, 40, 30); }
+    LayerType GetLayerType(uint) const override { return RasterLayer; }
+    const Image* GetLayerImage(uint) const override { return &m_layer; }
+    Image* GetLayerImage(uint) override { return &m_layer; }
+    bool CreateLayer(const QString&, uint) override { throw std::runtime_error("no room for a layer"); }
+    bool AddLayer(const QString&, const Image&, const QPoint&, uint, double, uint) override
+    {
+        throw std::runtime_error("no room for a layer");
+    }
+
+private:
+    Image m_layer;
+};
+
 QAction* NewFromSelectionAction(LayersWidget& panel)
 {
     return SelectionOps::PanelAction(panel, QKeySequence(Qt::CTRL + Qt::Key_J));
@@ -93,6 +125,37 @@ private slots:
         QCOMPARE(bound.Stack()->count(), 1);
         QVERIFY(bound.Stack()->undoText() != QStringLiteral("Past selection as new layer"));
         QCOMPARE(SelectionOps::LayerState(document, 1).pixels, source.pixels);
+    }
+
+    void failureClosesTheStep()
+    {
+        DocumentFixture fixture;
+        NewFromSelectionFailingDocument document;
+        SelectionOps::Select(&document, DocumentFixture::Filled(QSize(10, 10), 0x80000000u), QPoint(5, 5));
+        LayersPanel::Bound bound(&document);
+        if (bound.view.GetModel()->rowCount() != 1)
+            QSKIP("The layers model shows no row of the stub.");
+        bound.Select({0});
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                             "Unexpected exception: .*src\\\\layerswidget.*no room for a layer")));
+        bound.panel.OnNewLayerBySelection();
+
+        // The next command is a step of its own, not a part of an open macro.
+        const int steps = bound.Stack()->count();
+        auto* data = new InsertPathCommandData;
+        data->SetPathName(QStringLiteral("Path 1"));
+        data->SetPathIndex(0);
+        auto* command = new PathCommand(&document);
+        command->setText(QStringLiteral("Add new path"));
+        command->SetCommandData(data);
+        bound.Stack()->push(command);
+        QCOMPARE(bound.Stack()->count(), steps + 1);
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Add new path"));
+        QCOMPARE(document.GetPathListModel()->rowCount(), 1);
+        bound.Stack()->undo();
+        QCOMPARE(document.GetPathListModel()->rowCount(), 0);
+        bound.panel.setDocumentView(nullptr);
+        bound.view.SetDocument(nullptr);
     }
 
     void nothingToCopy_data()

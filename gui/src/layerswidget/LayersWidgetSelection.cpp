@@ -111,7 +111,10 @@ void LayersWidget::PushOrRun(std::unique_ptr<KeloCommand> command, std::unique_p
         return;
     }
     command->SetCommandData(data.release());
-    stack->push(command.release());
+    // The stack stores a command only after its first redo ran: when that
+    // throws, the command is still ours to delete.
+    stack->push(command.get());
+    command.release();
 }
 
 bool LayersWidget::DeleteSelection(const QString& text)
