@@ -1,10 +1,11 @@
 // The preferences dialog: its seven page titles in order, each page framed
 // under its title, a row showing its page, the first page shown, and a
 // change on the batch policies page (never shown) stored by OK and dropped by
-// Cancel and by Escape.
+// Cancel and by Escape; the main window's Preferences entry opens it.
 #include "KLBatchExceptionPolicies.h"
 #include "KLBatchManager.h"
 #include "KLStyleWidget.h"
+#include "MainWindowFixture.h"
 #include "SettingsDialog.h"
 
 #include <QtCore/QTemporaryDir>
@@ -139,6 +140,21 @@ private slots:
         auto* skip = dialog.findChild<QRadioButton*>(QStringLiteral("m_pInputSkip"));
         // Cancel shows the stored policy again; Escape leaves the page as it was.
         QCOMPARE(skip->isChecked(), close != QLatin1String("cancel"));
+    }
+
+    void preferencesEntryOpensDialog()
+    {
+        MainWindowFixture::Window window;
+        QAction* entry = window.Entry(QStringLiteral("Se&ttings"), QStringLiteral("Preferences"));
+        QVERIFY(entry);
+        QString shownTitle;
+        SettingsWhenShown([&](SettingsDialog* shown) {
+            shownTitle = shown->windowTitle();
+            shown->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
+        });
+        entry->trigger();
+        QCOMPARE(shownTitle, QStringLiteral("Preferences"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "KLLicenseDlg.h"
 #include "KLNewFileDialog.h"
 #include "KLSystemReportDlg.h"
+#include "SettingsDialog.h"
 #include "VNApplication.h"
 
 #include <QtCore/QDir>
@@ -68,9 +69,10 @@ void MainWindow::showAboutDlg()
     }
 }
 
-// Completed with the settings dialog.
 void MainWindow::showPreferences()
 {
+    SettingsDialog settings(this);
+    settings.Exec();
 }
 
 void MainWindow::OnSendReport()
