@@ -108,33 +108,13 @@ private slots:
         auto adjustment = DialogAdjustment<KLBrightnessContrast>();
         KLDocumentInterface* document = stage.Open(documents, QSize(64, 48), 2);
         QVERIFY(document);
-        if (change == QLatin1String("text"))
-            QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
         // The document's adjustment layer holds a session of the adjustment,
         // which must outlive it.
         auto dropAdjustmentLayer = qScopeGuard([&] {
             if (change == QLatin1String("adjustment"))
                 document->DeleteLayer(1);
         });
-        if (change == QLatin1String("adjustment"))
-            QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("B/C"), 1, adjustment.get()));
-        if (change.startsWith(QLatin1String("mask")))
-        {
-            QVERIFY(document->CreateMask(1, Filled(64, 48, 0xFF000000u), false));
-            stage.ViewOf(document)->GetModel()->SetMaskSelected(0, change == QLatin1String("mask selected"));
-        }
-        if (change.startsWith(QLatin1String("lock ")))
-            QVERIFY(document->SetLockFlags(1, change.mid(5).toUInt()));
-        if (change == QLatin1String("hidden"))
-            document->SetVisible(1, false);
-        if (change == QLatin1String("rows 0"))
-            stage.SelectRows(document, {});
-        else if (change == QLatin1String("rows 2"))
-            stage.SelectRows(document, {0, 1});
-        else
-            stage.SelectRows(document, {0});
-        if (change == QLatin1String("locked"))
-            document->Lock();
+        QVERIFY(ImageOperationTest::ChangeFirstLayer(stage, document, change, adjustment.get()));
         QCOMPARE(adjustment->CanActivate(), enabled);
         QCOMPARE(adjustment->GetAction()->isEnabled(), enabled);
         QCOMPARE(adjustment->GetAction()->text(), QStringLiteral("Brightness Contrast  "));

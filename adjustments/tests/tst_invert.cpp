@@ -93,29 +93,13 @@ quint32 Inverted(quint32 word)
 
 // Closes the message boxes that turn up and keeps their texts; the progress
 // dialog of a run is left to end by itself.
-class InvertMessageCloser : public QObject
+class InvertMessageCloser : public ImageOperationTest::ModalCloser
 {
 public:
     InvertMessageCloser()
+        : ModalCloser(LeaveProgress)
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto* dialog = qobject_cast<KLDialog*>(QApplication::activeModalWidget());
-            if (!dialog || qobject_cast<KLOperationProgressDlg*>(dialog))
-                return;
-            QStringList texts;
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                texts << label->text();
-            for (QTextBrowser* text : dialog->findChildren<QTextBrowser*>())
-                texts << text->toPlainText();
-            shown << texts.join(QLatin1Char('|'));
-            dialog->Reject();
-        });
-        m_timer.start(10);
     }
-    QStringList shown;
-
-private:
-    QTimer m_timer;
 };
 
 // Holds the pixel run before its first tile until released.

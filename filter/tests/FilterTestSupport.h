@@ -1,8 +1,10 @@
 #pragma once
 // Support for the filter tests: the tile store and the adjustment registry for
 // one test, pixels read and written by hand, the stored forms built by hand,
-// a gaussian blur computed by hand, and triggers that record when they fire.
+// a gaussian blur computed by hand, and triggers that record when they fire
+// (shared with the adjustments tests in ImageOperationTestSupport.h).
 
+#include "ImageOperationTestSupport.h"
 #include "KLImage"
 #include "KLTileManager.h"
 #include "VNAdjustmentManager.h"
@@ -193,55 +195,7 @@ inline QByteArray GaussianRecord(double radius)
     return bytes;
 }
 
-// A session data block of the given entries, written by hand.
-inline QByteArray Block(const QList<QPair<int, QVariant>>& entries)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream.setVersion(QDataStream::Qt_5_5);
-    stream << qint32(entries.size());
-    for (const auto& entry : entries)
-        stream << qint32(entry.first) << entry.second;
-    return bytes;
-}
-
-// The order in which triggers and signals happened, from any thread.
-class Journal
-{
-public:
-    void Add(const QString& what)
-    {
-        QMutexLocker locker(&m_mutex);
-        m_entries << what;
-    }
-    QStringList Entries()
-    {
-        QMutexLocker locker(&m_mutex);
-        return m_entries;
-    }
-    void Clear()
-    {
-        QMutexLocker locker(&m_mutex);
-        m_entries.clear();
-    }
-
-private:
-    QMutex m_mutex;
-    QStringList m_entries;
-};
-
-class RecordingTrigger : public VNTrigger
-{
-public:
-    RecordingTrigger(Journal& journal, const QString& name)
-        : m_journal(journal)
-        , m_name(name)
-    {
-    }
-    void Fire() override { m_journal.Add(m_name); }
-
-private:
-    Journal& m_journal;
-    QString m_name;
-};
+using ImageOperationTest::Block;
+using ImageOperationTest::Journal;
+using ImageOperationTest::RecordingTrigger;
 } // namespace FilterTest

@@ -10,7 +10,6 @@
 #include "KLGaussianBlurWidget.h"
 #include "KLOperationProgressDlg.h"
 #include "KeloUndoStack.h"
-#include "private/KLAdjustmentWidgetTiming.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
@@ -49,29 +48,13 @@ Image DialogByProcessing(const Image& source, double radius, const Image& select
 }
 
 // Watches for the modal progress dialog and rejects it, or opens the gate.
-class DialogProgressCloser : public QObject
+class DialogProgressCloser : public ImageOperationTest::ProgressCloser<GatedFilterWidget>
 {
 public:
     DialogProgressCloser(bool reject, GatedFilterWidget* widget)
+        : ProgressCloser(reject ? RejectIt : OpenGate, widget)
     {
-        connect(&m_timer, &QTimer::timeout, this, [this, reject, widget] {
-            auto* dialog = qobject_cast<KLOperationProgressDlg*>(QApplication::activeModalWidget());
-            if (!dialog || dialog == m_last)
-                return;
-            m_last = dialog;
-            ++seen;
-            if (reject)
-                dialog->Reject();
-            else
-                widget->gate.release();
-        });
-        m_timer.start(10);
     }
-    int seen = 0;
-
-private:
-    QTimer m_timer;
-    QObject* m_last = nullptr;
 };
 } // namespace
 
@@ -79,8 +62,8 @@ class tst_FilterDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { KLAdjustmentWidgetTiming::SetProgressTimeout(100); }
-    void cleanup() { KLAdjustmentWidgetTiming::SetProgressTimeout(-1); }
+    void init() { KLOperationWidgetTiming::SetProgressTimeout(100); }
+    void cleanup() { KLOperationWidgetTiming::SetProgressTimeout(-1); }
 
     void canActivate_data()
     {
@@ -109,31 +92,13 @@ private slots:
         auto filter = DialogFilter<KLGaussianBlurFilter>();
         KLDocumentInterface* document = stage.Open(documents, QSize(64, 48), 2);
         QVERIFY(document);
-        if (change == QLatin1String("text"))
-            QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
         // The document's adjustment layer holds a session of the filter,
         // which must outlive it.
         auto dropAdjustmentLayer = qScopeGuard([&] {
             if (change == QLatin1String("adjustment"))
                 document->DeleteLayer(1);
         });
-        if (change == QLatin1String("adjustment"))
-            QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("Blur"), 1, filter.get()));
-        if (change.startsWith(QLatin1String("mask")))
-        {
-            QVERIFY(document->CreateMask(1, Filled(64, 48, 0xFF000000u), false));
-            stage.ViewOf(document)->GetModel()->SetMaskSelected(0, change == QLatin1String("mask selected"));
-        }
-        if (change.startsWith(QLatin1String("lock ")))
-            QVERIFY(document->SetLockFlags(1, change.mid(5).toUInt()));
-        if (change == QLatin1String("rows 0"))
-            stage.SelectRows(document, {});
-        else if (change == QLatin1String("rows 2"))
-            stage.SelectRows(document, {0, 1});
-        else
-            stage.SelectRows(document, {0});
-        if (change == QLatin1String("locked"))
-            document->Lock();
+        QVERIFY(ImageOperationTest::ChangeFirstLayer(stage, document, change, filter.get()));
         QCOMPARE(filter->CanActivate(), enabled);
         QCOMPARE(filter->GetAction()->isEnabled(), enabled);
         QCOMPARE(filter->GetAction()->text(), QStringLiteral("Gaussian blur"));

@@ -8,7 +8,6 @@
 #include "KLImageFilter.h"
 #include "KeloUndoStack.h"
 #include "VNApplication.h"
-#include "private/KLAdjustmentWidgetTiming.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -145,8 +144,8 @@ private slots:
     {
         DocumentFixture documents;
         DialogStage stage;
-        KLAdjustmentWidgetTiming::SetProgressTimeout(100);
-        auto restoreTiming = qScopeGuard([] { KLAdjustmentWidgetTiming::SetProgressTimeout(-1); });
+        KLOperationWidgetTiming::SetProgressTimeout(100);
+        auto restoreTiming = qScopeGuard([] { KLOperationWidgetTiming::SetProgressTimeout(-1); });
         const QString file = PluginFilterFile();
         VNApplication::LoadPlugin(file);
         QCOMPARE(VNApplication::GetErrorInfo(file), QStringLiteral("Plugin OK."));

@@ -6,7 +6,6 @@
 #include "KLConvertImage.h"
 #include "KeloUndoStack.h"
 #include "VNApplication.h"
-#include "private/KLAdjustmentWidgetTiming.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -30,8 +29,8 @@ private slots:
             QSKIP("needs an X screen (xvfb-run)");
         DocumentFixture documents;
         DialogStage stage;
-        KLAdjustmentWidgetTiming::SetProgressTimeout(100);
-        auto restoreTiming = qScopeGuard([] { KLAdjustmentWidgetTiming::SetProgressTimeout(-1); });
+        KLOperationWidgetTiming::SetProgressTimeout(100);
+        auto restoreTiming = qScopeGuard([] { KLOperationWidgetTiming::SetProgressTimeout(-1); });
         const QString file =
             QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/plugins/filter.so"));
         VNApplication::LoadPlugin(file);
