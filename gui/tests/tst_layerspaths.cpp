@@ -18,6 +18,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
@@ -216,9 +217,13 @@ private slots:
             document->Lock();
         QString text;
         QString title;
+        QString defaultButton;
         PathsAnswer(way == "no" ? QStringLiteral("No") : QStringLiteral("Yes"), [&](QWidget* modal) {
             title = modal->windowTitle();
             text = SelectionOps::MessageText(modal);
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->isDefault())
+                    defaultButton = button->text().remove(QLatin1Char('&'));
         });
         if (way == "key")
             SelectionOps::PanelAction(bound.panel, QKeySequence(QKeySequence::Delete))->trigger();
@@ -234,6 +239,7 @@ private slots:
         {
             QCOMPARE(title, QStringLiteral("Warning"));
             QCOMPARE(text, QStringLiteral("Do you want to delete the path \"Outline\"?"));
+            QCOMPARE(defaultButton, QStringLiteral("Yes"));
         }
         QCOMPARE(bound.Names(), removed ? QStringList{"Path 1"} : (QStringList{"Path 1", "Outline"}));
         QCOMPARE(bound.Stack()->count(), removed ? 1 : 0);
@@ -246,6 +252,22 @@ private slots:
         }
         if (way == "locked")
             document->Unlock();
+    }
+
+    void deleteKeyTakesPixelsFirst()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {0xff000000u});
+        document->GetPathListModel()->PushBackPath(PathsSquares(), QStringLiteral("Path 1"));
+        SelectionOps::Select(document, DocumentFixture::Filled(QSize(10, 10), 0xff000000u), QPoint(5, 5));
+        PathsBound bound(document);
+        bound.Select({0});
+        bound.SelectPath(0);
+        SelectionOps::PanelAction(bound.panel, QKeySequence(QKeySequence::Delete))->trigger();
+        QCOMPARE(bound.Names(), QStringList{"Path 1"});
+        QCOMPARE(bound.Stack()->count(), 1);
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Delete selection"));
+        QCOMPARE(SelectionOps::Alpha(SelectionOps::LayerState(document, 1).At(QPoint(7, 7))), quint8(0));
     }
 
     void selectionFromPath_data()
