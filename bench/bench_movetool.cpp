@@ -1,0 +1,250 @@
+// The move tool over a 6000 x 4000 document in a 1920 x 1080 view. Per mouse
+// move of a layer drag and of a floating cut of the whole layer: the time
+// until the view's composition for that position is ready, against
+// re-rendering the unchanged view in the same run. And the GUI thread's time
+// per posted move of floating content against a plain postEvent to an object
+// of another thread.
+#include "BenchSupport.h"
+#include "IDocumentView.h"
+#include "KLDocumentFactory.h"
+#include "KLDocumentInterface.h"
+#include "KLDocumentModel.h"
+#include "KeloUndoStack.h"
+#include "VNDocumentView.h"
+#include "VNDocumentWidget.h"
+#include "VNMenuManager.h"
+#include "VNToolBarManager.h"
+#include "VNToolGroupManager.h"
+#include "VNToolWidgetManager.h"
+#include "VNActivateAction.h"
+#include "movetoolprivate/CutPasteObject.h"
+#include "movetoolprivate/MoveTool.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QThread>
+#include <QtCore/QThreadPool>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
+
+#include <ctime>
+#include <memory>
+
+namespace
+{
+const QSize kMoveDocument(6000, 4000);
+const QSize kMoveView(1920, 1080);
+const int kMoveSteps = 20;
+const int kMovePosts = 10000;
+
+double MoveGuiMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Until the document is composed, no job runs and every result and paint
+// has been delivered.
+void MoveSettle(KLDocumentInterface* document)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    int quiet = 0;
+    while (quiet < 2)
+    {
+        while (document->IsInBlending())
+        {
+            QThread::usleep(200);
+            QCoreApplication::processEvents();
+        }
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        quiet = pool->activeThreadCount() == 0 && !document->IsInBlending() ? quiet + 1 : 0;
+    }
+}
+
+void MoveSceneMouse(QGraphicsScene* scene, QEvent::Type type, const QPointF& at)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(at);
+    event.setButton(Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton));
+    QCoreApplication::sendEvent(scene, &event);
+}
+
+// The managers, a shown 1920 x 1080 document widget over the document, the
+// view handle and the active move tool on it, the top layer selected.
+struct MoveScene
+{
+    MoveScene()
+    {
+        VNToolGroupManager::InitInstance();
+        VNToolBarManager::InitInstance();
+        VNToolWidgetManager::InitInstance();
+        VNMenuManager::InitInstance();
+        document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
+        document->EnableStyle(false);
+        document->SetSize(kMoveDocument);
+        document->AddLayer(QStringLiteral("Photo"), BenchPhoto(kMoveDocument.width(), kMoveDocument.height(), 1));
+        document->AddLayer(QStringLiteral("Back"), BenchPhoto(kMoveDocument.width(), kMoveDocument.height(), 7));
+        widget.resize(kMoveView);
+        widget.show();
+        widget.GetView()->SetDocument(document);
+        handle.SetWidget(&widget);
+        handle.SetScale(1.0, widget.GetView()->rect().center(), false);
+        tool.reset(new MoveTool);
+        tool->SetDocumentView(&handle);
+        VNToolGroupManager::Activate(tool->GetActivateAction());
+        View()->GetLayerSelection()->select(View()->GetModel()->index(0, 0),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        MoveSettle(document);
+    }
+    ~MoveScene()
+    {
+        tool.reset();
+        widget.GetView()->SetDocument(nullptr);
+        KLDocumentFactory::Instance()->Release(document);
+        VNMenuManager::ReleaseInstance();
+        VNToolWidgetManager::ReleaseInstance();
+        VNToolBarManager::ReleaseInstance();
+        VNToolGroupManager::ReleaseInstance();
+    }
+
+    VNDocumentView* View() { return widget.GetView(); }
+    QGraphicsScene* Scene() { return widget.GetView()->scene(); }
+    QPointF Centre() { return View()->mapToScene(View()->viewport()->rect().center()); }
+    // Re-rendering the unchanged view: its visible part composed again.
+    double RerenderMs()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        document->Recompose(View()->mapToScene(View()->viewport()->rect()).boundingRect().toAlignedRect());
+        MoveSettle(document);
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+    KLDocumentInterface* document = nullptr;
+    VNDocumentWidget widget;
+    IDocumentView handle;
+    std::unique_ptr<MoveTool> tool;
+};
+
+// One drag of kMoveSteps mouse moves, each timed until the view is ready,
+// each followed by one re-render of the unchanged view.
+void MoveDrag(benchmark::State& state, bool floating)
+{
+    MoveScene scene;
+    if (floating)
+    {
+        BenchImage all(unsigned(kMoveDocument.width()), unsigned(kMoveDocument.height()));
+        all.Fill(KLRGBA32i(0xFF000000u));
+        scene.document->SetSelectionMask(all, QPoint(0, 0));
+        scene.document->BeginEditSelection();
+        scene.document->EndEditSelection();
+        MoveSettle(scene.document);
+    }
+    double moves = 0;
+    double worst = 0;
+    double baseline = 0;
+    for (auto _ : state)
+    {
+        const QPointF start = scene.Centre();
+        MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMousePress, start);
+        MoveSettle(scene.document);
+        for (int i = 1; i <= kMoveSteps; ++i)
+        {
+            const QPoint step(i * 7, i * 3);
+            QElapsedTimer timer;
+            timer.start();
+            MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseMove, start + QPointF(step));
+            if (floating)
+            {
+                while (scene.document->GetSelectionMaskOffset() != step)
+                    QThread::usleep(100);
+            }
+            MoveSettle(scene.document);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            moves += ms;
+            worst = std::max(worst, ms);
+            baseline += scene.RerenderMs();
+        }
+        MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseRelease, start + QPointF(kMoveSteps * 7, kMoveSteps * 3));
+        MoveSettle(scene.document);
+        scene.View()->GetHistory()->undo();
+        MoveSettle(scene.document);
+    }
+    const double count = double(state.iterations()) * kMoveSteps;
+    state.counters["ms_per_move"] = moves / count;
+    state.counters["worst_ms"] = worst;
+    state.counters["rerender_ms"] = baseline / count;
+    state.counters["ratio_to_rerender"] = baseline > 0 ? moves / baseline : 0;
+}
+
+void BM_LayerDragMove(benchmark::State& state)
+{
+    MoveDrag(state, false);
+}
+
+void BM_FloatingCutMove(benchmark::State& state)
+{
+    MoveDrag(state, true);
+}
+
+// GUI-thread processor time per posted move of a bound cut object against a
+// plain postEvent to an object living in another thread.
+void BM_PostedMove(benchmark::State& state)
+{
+    MoveScene scene;
+    scene.document->SetSelectionMask(BenchImage(64, 64), QPoint(10, 10));
+    {
+        BenchImage mask(64, 64);
+        mask.Fill(KLRGBA32i(0xFF000000u));
+        scene.document->SetSelectionMask(mask, QPoint(10, 10));
+    }
+    CopyPasteThread worker(new LayerCutPasteObject, nullptr);
+    worker.Begin(scene.View(), 1);
+    QThread plainThread;
+    QObject plain;
+    plain.moveToThread(&plainThread);
+    plainThread.start();
+    double posted = 0;
+    double baseline = 0;
+    for (auto _ : state)
+    {
+        double before = MoveGuiMs();
+        for (int i = 0; i < kMovePosts; ++i)
+            worker.PostMove(QPoint(10 + i % 50, 10 + i % 30));
+        posted += MoveGuiMs() - before;
+        worker.Flush();
+        before = MoveGuiMs();
+        for (int i = 0; i < kMovePosts; ++i)
+            QCoreApplication::postEvent(&plain, new QEvent(QEvent::User));
+        baseline += MoveGuiMs() - before;
+        QCoreApplication::removePostedEvents(&plain);
+    }
+    worker.Rollback();
+    plainThread.quit();
+    plainThread.wait();
+    const double count = double(state.iterations()) * kMovePosts;
+    state.counters["gui_us_per_post"] = posted * 1e3 / count;
+    state.counters["plain_post_us"] = baseline * 1e3 / count;
+    state.counters["ratio_to_plain"] = baseline > 0 ? posted / baseline : 0;
+}
+
+BENCHMARK(BM_LayerDragMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_FloatingCutMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PostedMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    BenchTileStore tiles;
+    KLDocumentFactory::InitInstance();
+    RunBenchmarks(argc, argv);
+    KLDocumentFactory::ReleaseInstance();
+    return 0;
+}
