@@ -1,10 +1,13 @@
 // The move tool's keyboard moves and key hook: step sizes by zoom, cut, copy
 // and outline moves by the sixteen shortcuts, Ctrl activation.
 
+#include "KLMdiArea.h"
 #include "KLShortcut.h"
 #include "KeloAppKeyHook.h"
 #include "MoveToolTestSupport.h"
 #include "movetoolprivate/MoveTool_p.h"
+
+#include <QtWidgets/QMainWindow>
 
 #include <limits>
 
@@ -31,6 +34,8 @@ private slots:
     void threeStepsOneCutMove();
     void copyAfterCutCommitsTheCut();
     void ctrlActivatesTemporarily();
+    void textLayerWarns();
+    void shortcutsFollowTheDocumentLock();
 };
 
 void tst_MoveToolKeys::stepSizes_data()
@@ -178,6 +183,55 @@ void tst_MoveToolKeys::ctrlActivatesTemporarily()
     QVERIFY(!bench.tool->IsActivated());
     emit KeloAppKeyHook::instance()->KeyReleased(Qt::Key_Control);
     QVERIFY(bench.document->Unlock());
+}
+
+void tst_MoveToolKeys::textLayerWarns()
+{
+    MoveToolTest::Bench bench;
+    QVERIFY(bench.document->CreateTextLayer(QStringLiteral("Text"), 1));
+    int row = -1;
+    for (uint index = 1; index < bench.document->GetLayersCount(); ++index)
+    {
+        if (bench.document->GetLayerType(index) == KLDocumentInterface::TextLayer)
+            row = int(index) - 1;
+    }
+    QVERIFY(row >= 0);
+    bench.SelectRows({row});
+    bench.Select(KeysSelection);
+    SelectionClipboardTest::BoxAnswerer answerer;
+    KeysPress(Qt::CTRL + Qt::Key_Left);
+    QCOMPARE(answerer.boxes, QStringList{QStringLiteral("Varnex|Unable to move selected text area.")});
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), KeysSelection.topLeft());
+    QVERIFY(bench.Workers().isEmpty());
+}
+
+void tst_MoveToolKeys::shortcutsFollowTheDocumentLock()
+{
+    QMainWindow window;
+    new KLMdiArea(&window);
+    MoveToolTest::Bench bench;
+    QList<KLShortcut*> moves;
+    for (KLShortcut* shortcut : window.findChildren<KLShortcut*>())
+    {
+        if (shortcut->Key()[0] & Qt::CTRL)
+            moves << shortcut;
+    }
+    QCOMPARE(moves.size(), 16);
+    const auto enabled = [&moves] {
+        int count = 0;
+        for (KLShortcut* shortcut : moves)
+            count += shortcut->IsEnabled() ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(enabled(), 16);
+    QVERIFY(bench.document->Lock());
+    QCOMPARE(enabled(), 0);
+    QVERIFY(bench.document->Unlock());
+    QCOMPARE(enabled(), 16);
+    bench.tool->SetDocumentView(nullptr);
+    QCOMPARE(enabled(), 0);
+    bench.tool->SetDocumentView(&bench.handle);
+    QCOMPARE(enabled(), 16);
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolKeys)
