@@ -3,6 +3,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 
@@ -12,13 +13,18 @@ class LinkRecorder : public QObject
 public:
     LinkRecorder()
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open");
+        for (const QString& scheme : Schemes())
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
     }
     ~LinkRecorder() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        for (const QString& scheme : Schemes())
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    // Every scheme a test may hand over, so that nothing reaches the desktop.
+    static QStringList Schemes()
+    {
+        return {QStringLiteral("file"), QStringLiteral("https"), QStringLiteral("http"), QStringLiteral("javascript")};
     }
     QList<QUrl> links;
 
