@@ -22,7 +22,8 @@
 
 namespace ColorAdjustmentTest
 {
-// Every debug line written while it lives (from any thread).
+// Every debug line written while it lives (from any thread); other messages
+// go on to the handler it replaced.
 class LogLines
 {
 public:
@@ -59,11 +60,21 @@ public:
     }
 
 private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        QMutexLocker locker(&Mutex());
-        if (Current())
-            Current()->m_lines << message;
+        QtMessageHandler previous = nullptr;
+        {
+            QMutexLocker locker(&Mutex());
+            if (Current() && type == QtDebugMsg)
+            {
+                Current()->m_lines << message;
+                return;
+            }
+            if (Current())
+                previous = Current()->m_previous;
+        }
+        if (previous)
+            previous(type, context, message);
     }
     static QMutex& Mutex()
     {

@@ -175,6 +175,20 @@ private slots:
                                                 << PreviewRgb(1, 2, 3);
         QTest::newRow("tint amount INT_MAX as 100")
             << "tint" << PreviewTint(1, INT_MAX, true) << PreviewRgb(200, 100, 50) << PreviewRgb(85, 105, 128);
+        QTest::newRow("tint tones of spec HSL")
+            << "tint" << PreviewRecord<TintP>([](TintP& p) {
+                   p.amount = 100;
+                   p.blackTone = QColor(Qt::black).toHsl();
+                   p.whiteTone = QColor(Qt::white).toHsl();
+               })
+            << PreviewRgb(30, 60, 90) << PreviewRgb(60, 60, 60);
+        QTest::newRow("tint tones of spec Invalid")
+            << "tint" << PreviewRecord<TintP>([](TintP& p) {
+                   p.amount = 100;
+                   p.blackTone = QColor();
+                   p.whiteTone = QColor();
+               })
+            << PreviewRgb(30, 60, 90) << PreviewRgb(0, 0, 0);
         QTest::newRow("tint amount INT_MIN as 0")
             << "tint" << PreviewTint(1, INT_MIN, true) << PreviewRgb(200, 100, 50) << PreviewRgb(200, 100, 50);
 
@@ -244,6 +258,16 @@ private slots:
                                                               << PreviewRgb(255, 255, 254) << PreviewRgb(0, 0, 0);
         QTest::newRow("threshold 0: black white") << "threshold" << PreviewThreshold(0) << PreviewRgb(0, 0, 0)
                                                   << PreviewRgb(255, 255, 255);
+        QTest::newRow("threshold INT_MIN: black white") << "threshold" << PreviewThreshold(INT_MIN)
+                                                        << PreviewRgb(0, 0, 0) << PreviewRgb(255, 255, 255);
+        QTest::newRow("threshold INT_MAX: white black") << "threshold" << PreviewThreshold(INT_MAX)
+                                                        << PreviewRgb(255, 255, 255) << PreviewRgb(0, 0, 0);
+        QTest::newRow("photo filter density INT_MAX as 100")
+            << "photo filter" << PreviewRecord<PhotoP>([](PhotoP& p) {
+                   p.color = QColor(255, 128, 0);
+                   p.density = INT_MAX;
+               })
+            << PreviewRgb(200, 100, 50) << PreviewRgb(200, 50, 0);
         QTest::newRow("threshold 256: white black") << "threshold" << PreviewThreshold(256)
                                                     << PreviewRgb(255, 255, 255) << PreviewRgb(0, 0, 0);
 

@@ -39,6 +39,7 @@ struct RecordKind
     // pos receives how many bytes the read consumed.
     std::function<QByteArray(const QByteArray&, qint64&)> reread;
     std::function<bool(QDataStream&)> writeDefaults;
+    std::function<void(QDataStream&)> writeWithOperator;
 };
 
 template <class Params>
@@ -61,6 +62,7 @@ RecordKind RecordKindOf(const char* tag, const char* path, const char* name)
         return BytesOf(params);
     };
     kind.writeDefaults = [](QDataStream& stream) { return Params().Write(stream); };
+    kind.writeWithOperator = [](QDataStream& stream) { stream << Params(); };
     return kind;
 }
 
@@ -335,57 +337,28 @@ private slots:
     {
         QFETCH(QString, kind);
         const RecordKind& record = RecordKinds()[kind];
+        RecordClosedDevice closed;
+        {
+            QDataStream stream(&closed);
+            QVERIFY(!record.writeDefaults(stream));
+        }
         QByteArray data;
         QBuffer readOnly(&data);
         readOnly.open(QIODevice::ReadOnly);
+        QStringList lines;
         {
             QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
             QDataStream stream(&readOnly);
             QVERIFY(!record.writeDefaults(stream));
         }
-        RecordClosedDevice closed;
-        LogLines log;
         {
-            QDataStream stream(&closed);
-            QVERIFY(!record.writeDefaults(stream));
+            QTest::ignoreMessage(QtWarningMsg, "QIODevice::write (QBuffer): ReadOnly device");
+            LogLines log;
+            QDataStream stream(&readOnly);
+            record.writeWithOperator(stream);
+            lines = log.Take();
         }
-        QVERIFY(log.Take().isEmpty());
-        if (kind == "tint")
-        {
-            QDataStream stream(&closed);
-            stream << KLTintWidget::Params();
-        }
-        else if (kind == "photo filter")
-        {
-            QDataStream stream(&closed);
-            stream << KLPhotoFilterWidget::Params();
-        }
-        else if (kind == "colorize")
-        {
-            QDataStream stream(&closed);
-            stream << KLColorizeWidget::Params();
-        }
-        else if (kind == "black and white")
-        {
-            QDataStream stream(&closed);
-            stream << KLBlackAndWhiteWidget::Params();
-        }
-        else if (kind == "threshold")
-        {
-            QDataStream stream(&closed);
-            stream << KLThresholdWidget::Params();
-        }
-        else if (kind == "colour enhancer")
-        {
-            QDataStream stream(&closed);
-            stream << KLColorEnhancerWidget::Params();
-        }
-        else
-        {
-            QDataStream stream(&closed);
-            stream << KLTemperatureWidget::Params();
-        }
-        const QStringList lines = log.Take();
+        QVERIFY(data.isEmpty());
         QCOMPARE(lines.size(), 1);
         QVERIFY2(LogLines::IsError(lines.first(), record.path, record.writeText), qPrintable(lines.first()));
     }
