@@ -2,7 +2,6 @@
 
 #include "private/VNSelectionBlurPass.h"
 
-#include <QtGui/QImage>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -50,16 +49,36 @@ void VNSelectionMaskBuilder::FillTile()
 {
     if (m_columns <= 0 || m_rows <= 0)
         return;
+    const int tileWidth = int(std::min(MaskTileSide, unsigned(m_columns) - m_fillX));
+    const int tileHeight = int(std::min(MaskTileSide, unsigned(m_rows) - m_fillY));
+    if (m_fillX == 0)
+    {
+        // Without antialiasing a pixel is filled when its centre is inside
+        // the path, so the row filled at once gives the pixels that the
+        // tiles filled one by one would.
+        m_strip = QImage(m_columns, tileHeight, QImage::Format_ARGB32);
+        m_strip.fill(0);
+        QPainter painter(&m_strip);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.translate(0.0, -double(m_fillY));
+        painter.fillPath(m_path, QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern));
+    }
     {
         Mask::Tile* slot = m_mask->GetTile(m_fillX / MaskTileSide, m_fillY / MaskTileSide);
         // The slot's non-const access detaches a shared tile before writing.
         KLTileWriteLock lock(slot->data());
-        QImage tile(reinterpret_cast<uchar*>(lock.Data()), int(MaskTileSide), int(MaskTileSide),
-                    int(MaskTileSide * sizeof(KLRGBA32i)), QImage::Format_ARGB32);
-        QPainter painter(&tile);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.translate(-double(m_fillX), -double(m_fillY));
-        painter.fillPath(m_path, QBrush(QColor(0, 0, 0, 255), Qt::SolidPattern));
+        auto* tile = reinterpret_cast<quint32*>(lock.Data());
+        for (int row = 0; row < tileHeight; ++row)
+        {
+            const auto* filled = reinterpret_cast<const quint32*>(m_strip.constScanLine(row)) + m_fillX;
+            quint32* target = tile + size_t(row) * MaskTileSide;
+            // The fill paints opaque black over what the tile holds.
+            for (int x = 0; x < tileWidth; ++x)
+            {
+                if (filled[x] != 0)
+                    target[x] = filled[x];
+            }
+        }
     }
 
     m_fillX += std::min(MaskTileSide, unsigned(m_columns) - m_fillX);
@@ -70,6 +89,7 @@ void VNSelectionMaskBuilder::FillTile()
     }
     if (m_fillY >= unsigned(m_rows))
     {
+        m_strip = QImage();
         m_phase = 1;
         m_horizontal->Reset();
         m_vertical->Reset();

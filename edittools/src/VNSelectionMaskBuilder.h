@@ -1,13 +1,15 @@
 #pragma once
 // Turns a selection outline into a selection mask in small counted steps, so
 // that a worker can report progress after each and stop between two: first
-// the path is filled into the mask one 128 x 128 tile per step, then, with a
+// the path is filled into the mask one 128 x 128 tile per step (a row of tiles
+// is rasterised once, at its first tile), then, with a
 // feather radius, the alpha is softened by three cycles of a horizontal and a
 // vertical box blur, one row or one column per step. Three box blurs in a row
 // approximate a Gaussian blur of the edge.
 
 #include "KLImage"
 
+#include <QtGui/QImage>
 #include <QtGui/QPainterPath>
 
 #include <memory>
@@ -37,6 +39,9 @@ private:
 
     Mask* m_mask;
     QPainterPath m_path;
+    // The path filled into the whole tile row once, at its first tile; each
+    // step of the row copies its tile out of it.
+    QImage m_strip;
     int m_radius;
     unsigned m_fillX = 0;
     unsigned m_fillY = 0;
