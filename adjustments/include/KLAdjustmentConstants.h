@@ -21,6 +21,14 @@ extern const QString InvertID;
 extern const QString SignID;
 extern const QString WatermarkID;
 extern const QString ReplaceColorID;
+extern const QString TintID;
+extern const QString PhotoFilterID;
+extern const QString ColorizeID;
+extern const QString BlackAndWhiteID;
+extern const QString DesaturateID;
+extern const QString ThresholdID;
+extern const QString ColorEnhancerID;
+extern const QString TemperatureID;
 
 // Session roles: 0 holds the int 1, 1 the parameter record's stream form.
 constexpr int SessionMarkRole = 0;

@@ -6,6 +6,7 @@
 
 #include "KLImage"
 #include "KLPixelTypes.h"
+#include "KLTileLock.h"
 #include "VNAdjustmentJob.h"
 
 #include <QtCore/QReadWriteLock>
@@ -25,6 +26,141 @@ inline bool CanRun(const KLImage<KLRGBA32i, 128, 128>&)
 }
 } // namespace KLAdjustmentJobWork
 
+// The area of a job and its run: the rect clipped to the image, worked in
+// steps of one tile (tiled image) or one row (QImage), with the cancel flag
+// checked before each step under the job's lock and the progress reported
+// after it. A pass hands every pixel of the clipped rect to a visitor.
+template <class T>
+class KLAdjustmentJobArea
+{
+public:
+    KLAdjustmentJobArea(T* image, const QRect& rect, VNAdjustmentJob* receiver)
+        : m_image(image)
+        , m_rect(rect)
+        , m_progress(receiver)
+    {
+    }
+
+    KLAdjustmentJobArea(const KLAdjustmentJobArea&) = delete;
+    KLAdjustmentJobArea& operator=(const KLAdjustmentJobArea&) = delete;
+
+    QRect GetRect() const { return m_rect; }
+
+    // Whether the image is there and of a pixel format the work can take.
+    bool CanRun() const { return m_image && KLAdjustmentJobWork::CanRun(*m_image); }
+
+    // The tiles or rows that the clipped rect touches.
+    int Steps() const
+    {
+        const QRect clip = Clip();
+        if (clip.isEmpty())
+            return 0;
+        if constexpr (std::is_same<T, QImage>::value)
+            return clip.height();
+        else
+            return (clip.right() / 128 - clip.left() / 128 + 1) * (clip.bottom() / 128 - clip.top() / 128 + 1);
+    }
+
+    void SetRange(int maximum) { m_progress->SetRange(0, maximum); }
+
+    // One step per tile or row, reported as offset + its number from 1.
+    // Writing, visit(KLRGBA32i&) may change the pixel (a shared tile is copied
+    // first); reading, visit(const KLRGBA32i&) only sees it. False when the
+    // cancel flag stopped the pass or is set at its end.
+    template <bool Write, class Visit>
+    bool Pass(int offset, Visit& visit)
+    {
+        const QRect clip = Clip();
+        const int count = Steps();
+        for (int i = 0; i < count; ++i)
+        {
+            if (IsCancelled())
+                return false;
+            if constexpr (std::is_same<T, QImage>::value)
+                VisitRow<Write>(clip, clip.top() + i, visit);
+            else
+                VisitTile<Write>(clip, i, visit);
+            m_progress->SetProgressValue(offset + i + 1);
+        }
+        return !IsCancelled();
+    }
+
+    void Cancel()
+    {
+        QWriteLocker locker(&m_lock);
+        m_cancelled = true;
+    }
+
+    bool IsCancelled()
+    {
+        QReadLocker locker(&m_lock);
+        return m_cancelled;
+    }
+
+private:
+    QRect Clip() const
+    {
+        if (!m_image)
+            return QRect();
+        if constexpr (std::is_same<T, QImage>::value)
+            return m_rect & m_image->rect();
+        else
+            return m_rect & QRect(0, 0, int(m_image->GetWidth()), int(m_image->GetHeight()));
+    }
+
+    template <bool Write, class Visit>
+    void VisitRow(const QRect& clip, int y, Visit& visit)
+    {
+        using Pixel = std::conditional_t<Write, KLRGBA32i, const KLRGBA32i>;
+        Pixel* row = nullptr;
+        if constexpr (Write)
+            row = reinterpret_cast<KLRGBA32i*>(m_image->scanLine(y));
+        else
+            row = reinterpret_cast<const KLRGBA32i*>(m_image->constScanLine(y));
+        for (int x = clip.left(); x <= clip.right(); ++x)
+            visit(row[x]);
+    }
+
+    template <bool Write, class Visit>
+    void VisitTile(const QRect& clip, int step, Visit& visit)
+    {
+        const int firstColumn = clip.left() / 128;
+        const int columns = clip.right() / 128 - firstColumn + 1;
+        const int tx = firstColumn + step % columns;
+        const int ty = clip.top() / 128 + step / columns;
+        auto* slot = m_image->GetTile(quint32(tx), quint32(ty));
+        if (!slot)
+            return;
+        using Pixel = std::conditional_t<Write, KLRGBA32i, const KLRGBA32i>;
+        using Lock = std::conditional_t<Write, KLTileWriteLock, KLTileReadLock>;
+        Lock tileLock;
+        // data() gives the tile a copy of its own when another image shares it.
+        if constexpr (Write)
+            tileLock.Attach(slot->data());
+        else
+            tileLock.Attach(slot->constData());
+        auto* pixels = reinterpret_cast<Pixel*>(tileLock.Data());
+        if (!pixels)
+            return;
+        const int top = qMax(clip.top() - 128 * ty, 0);
+        const int bottom = qMin(clip.bottom() - 128 * ty, 127);
+        const int left = qMax(clip.left() - 128 * tx, 0);
+        const int right = qMin(clip.right() - 128 * tx, 127);
+        for (int y = top; y <= bottom; ++y)
+        {
+            Pixel* row = pixels + y * 128;
+            for (int x = left; x <= right; ++x)
+                visit(row[x]);
+        }
+    }
+
+    T* m_image;
+    QRect m_rect;
+    VNAdjustmentJob* m_progress;
+    QReadWriteLock m_lock;
+    bool m_cancelled = false;
+};
+
 template <class T, class Transformation>
 class KLAdjustmentJobImplementation
 {
@@ -39,106 +175,28 @@ public:
     };
 
     KLAdjustmentJobImplementation(const Data& jobData, VNAdjustmentJob* receiver)
-        : progress(receiver)
-        , data(jobData)
+        : m_area(jobData.image, jobData.rect, receiver)
+        , m_transformation(jobData.transformation)
     {
     }
 
-    QRect GetRect() const { return data.rect; }
+    QRect GetRect() const { return m_area.GetRect(); }
 
     // False when cancelled before the whole area was done, or for an image of
     // a pixel format the work cannot take.
     bool Run()
     {
-        if (!data.image || !KLAdjustmentJobWork::CanRun(*data.image))
+        if (!m_area.CanRun())
             return false;
-        if constexpr (std::is_same<T, QImage>::value)
-            return RunRows();
-        else
-            return RunTiles();
+        m_area.SetRange(m_area.Steps());
+        return m_area.template Pass<true>(0, m_transformation);
     }
 
-    void Cancel()
-    {
-        QWriteLocker locker(&lock);
-        cancelled = true;
-    }
+    void Cancel() { m_area.Cancel(); }
 
 private:
-    bool IsCancelled()
-    {
-        QReadLocker locker(&lock);
-        return cancelled;
-    }
-
-    QRect Clip(const QRect& bounds) const { return data.rect & bounds; }
-
-    bool RunTiles()
-    {
-        T& image = *data.image;
-        const QRect clip = Clip(QRect(0, 0, image.GetWidth(), image.GetHeight()));
-        const int firstColumn = clip.isEmpty() ? 0 : clip.left() / 128;
-        const int firstRow = clip.isEmpty() ? 0 : clip.top() / 128;
-        const int columns = clip.isEmpty() ? 0 : clip.right() / 128 - firstColumn + 1;
-        const int rows = clip.isEmpty() ? 0 : clip.bottom() / 128 - firstRow + 1;
-        const int count = columns * rows;
-        progress->SetRange(0, count);
-        for (int i = 0; i < count; ++i)
-        {
-            if (IsCancelled())
-                return false;
-            const int tx = firstColumn + i % columns;
-            const int ty = firstRow + i / columns;
-            RunTile(image, tx, ty, clip);
-            progress->SetProgressValue(i + 1);
-        }
-        return !IsCancelled();
-    }
-
-    void RunTile(T& image, int tx, int ty, const QRect& clip)
-    {
-        auto* slot = image.GetTile(quint32(tx), quint32(ty));
-        if (!slot)
-            return;
-        // data() gives the tile a copy of its own when another image shares it.
-        KLTileWriteLock tileLock(slot->data());
-        auto* pixels = reinterpret_cast<KLRGBA32i*>(tileLock.Data());
-        if (!pixels)
-            return;
-        const int top = qMax(clip.top() - 128 * ty, 0);
-        const int bottom = qMin(clip.bottom() - 128 * ty, 127);
-        const int left = qMax(clip.left() - 128 * tx, 0);
-        const int right = qMin(clip.right() - 128 * tx, 127);
-        for (int y = top; y <= bottom; ++y)
-        {
-            KLRGBA32i* row = pixels + y * 128;
-            for (int x = left; x <= right; ++x)
-                data.transformation(row[x]);
-        }
-    }
-
-    bool RunRows()
-    {
-        QImage& image = *data.image;
-        const QRect clip = Clip(image.rect());
-        const int count = clip.isEmpty() ? 0 : clip.height();
-        progress->SetRange(0, count);
-        for (int i = 0; i < count; ++i)
-        {
-            if (IsCancelled())
-                return false;
-            auto* row = reinterpret_cast<KLRGBA32i*>(image.scanLine(clip.top() + i));
-            for (int x = clip.left(); x <= clip.right(); ++x)
-                data.transformation(row[x]);
-            progress->SetProgressValue(i + 1);
-        }
-        return !IsCancelled();
-    }
-
-    QReadWriteLock lock;
-    bool cancelled = false;
-    VNAdjustmentJob* progress;
-    Data data;
+    KLAdjustmentJobArea<T> m_area;
+    Transformation m_transformation;
 };
 
 template <class Impl, class Data>

@@ -23,7 +23,8 @@ struct KLAdjustmentMenuEntry
     const char* textFormat;
 
     // Makes the separator (when there is one) and the entry, with the text
-    // and shortcut, disabled; null entry and separator without a menu. The
-    // caller connects the entry's triggered() and owns both.
+    // and shortcut, disabled; null entry and separator without a menu or
+    // when the menu refuses the entry (its key taken). The caller connects
+    // the entry's triggered() and owns both.
     QAction* Create(KLImageAdjustment* adjustment, QPointer<QAction>& separator) const;
 };

@@ -7,14 +7,14 @@
 // progress dialog that can cancel, and each change is one undo step
 // "Invert". Styles, batches and adjustment layers use its two jobs.
 
-#include "KLImageAdjustment.h"
+#include "KLInPlaceAdjustment.h"
 
 #include <QtCore/QPointer>
 
 class KLDocumentModel;
 class QAction;
 
-class KLInvert : public KLImageAdjustment
+class KLInvert : public KLInPlaceAdjustment
 {
     Q_OBJECT
 public:
@@ -45,19 +45,6 @@ private slots:
     void OnInvertMask();
 
 private:
-    // What a slot works on, read once when it starts.
-    struct Target
-    {
-        VNDocumentView* view = nullptr;
-        KLDocumentModel* model = nullptr;
-        KLDocumentInterface* document = nullptr;
-        uint row = 0;
-        uint index = 0;
-    };
-    // False without a followed document view or unless exactly one row is
-    // selected.
-    bool ReadTarget(Target& target) const;
-    void InvertLayer(const Target& target);
     void InvertMask(const Target& target);
     // Records a change of the target's mask as one undo step "Invert"; with
     // toggleType the mask type is flipped after the values are written. A
@@ -65,7 +52,6 @@ private:
     void PushMaskCommand(const Target& target, const QRect& redoGeometry, const QRect& undoGeometry,
                          const Image& undoImage, const QRect& undoRect, const Image& redoImage,
                          const QRect& redoRect, bool applyOnPush, bool toggleType);
-    void TellApplyLast();
 
     QPointer<QAction> m_action;
     QPointer<QAction> m_separator;

@@ -72,8 +72,11 @@ public:
     // The menu action, null before CreateActions or without a menu.
     QAction* GetAction() const;
 
-private:
+protected:
+    // Stores the role at roleIndex of the row from the session's widget.
     void OnRoleChangedFromUser(int roleIndex, const QString& session);
+
+private:
 
     const KLWidgetAdjustmentRow& m_row;
     // One per role the widget edits, in row order; null for the others.

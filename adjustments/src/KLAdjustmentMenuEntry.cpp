@@ -13,7 +13,11 @@ QAction* KLAdjustmentMenuEntry::Create(KLImageAdjustment* adjustment, QPointer<Q
     }
     QAction* action = VNMenuManager::CreateAction(VNMenuManager::AdjustMenu, key);
     if (!action)
+    {
+        // Without its entry the adjustment has no place in the menu at all.
+        delete separator;
         return nullptr;
+    }
     action->setText(QString::fromLatin1(textFormat).arg(adjustment->GetAdjustmentName()));
     if (shortcut != 0)
     {

@@ -2,18 +2,12 @@
 
 #include "KLAdjustmentConstants.h"
 #include "KLAdjustmentMenuEntry.h"
-#include "KLAdjustmentProcessingTemplate.h"
-#include "KLApplyLast.h"
 #include "KLBlendModes.h"
 #include "KLColorModelTransformations.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
-#include "KLIterativeAdjustmentTransformation.h"
-#include "KLMdiArea.h"
-#include "KLMdiSubWindow.h"
-#include "KLOperationProgressDlg.h"
 #include "KeloUndoStack.h"
 #include "LayerMaskInvertCommand.h"
 #include "LayerMaskPaintCommand.h"
@@ -21,20 +15,13 @@
 #include "LayersWidget.h"
 #include "VNApplication.h"
 #include "VNDocumentView.h"
-#include "VNDocumentWidget.h"
-#include "private/KLInvertSeam.h"
+#include "private/KLInPlaceRun.h"
 #include "private/KLWidgetAdjustmentRows.h"
 
-#include <QtConcurrent/QtConcurrent>
-#include <QtCore/QFutureWatcher>
-#include <QtCore/QItemSelectionModel>
-#include <QtCore/QMutex>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
-#include <QtWidgets/QMainWindow>
 
-#include <utility>
 
 namespace
 {
@@ -50,9 +37,6 @@ KLInvertTransformation InvertTransformationOf(const KLWidgetAdjustmentRows::Valu
 }
 
 using InvertJobs = KLWidgetAdjustmentRows::Jobs<KLInvertTransformation, &InvertTransformationOf>;
-
-QMutex invertSeamMutex;
-std::function<void()> invertSeamHook;
 
 QRect InvertWhole(const InvertImage& image)
 {
@@ -74,48 +58,6 @@ quint32 InvertMaskFill(KLDocumentInterface* document, uint index)
     return type ? 0xFF000000u : 0u;
 }
 
-// Runs Op over the data's image on the pool behind the modal progress
-// dialog. False when the user cancelled; the result is then dropped.
-template <class Op>
-bool RunInvert(const QString& label, KLAdjustmentProcessing::JobData data, InvertImage& result)
-{
-    using Iterative = KLIterativeAdjustmentTransformation<Op>;
-    KLOperationProgressDlg dialog(KLMdiArea::MainWindow());
-    dialog.SetProgressLabel(label);
-    QReadWriteLock guard;
-    bool cancel = false;
-    KLAdjustmentProcessingTemplate<Iterative> processing(guard, cancel, Iterative());
-    QObject::connect(&processing, &KLAdjustmentProcessing::RangeChanged, &dialog,
-                     &KLOperationProgressDlg::SetProgressRange, Qt::QueuedConnection);
-    QObject::connect(&processing, &KLAdjustmentProcessing::ProgressChanged, &dialog,
-                     &KLOperationProgressDlg::SetProgressPos, Qt::QueuedConnection);
-    QFutureWatcher<InvertImage> watcher;
-    // A run whose progress never reaches a maximum above its minimum (nothing
-    // to do) still ends the dialog.
-    QObject::connect(&watcher, &QFutureWatcherBase::finished, &dialog, [&dialog] {
-        if (dialog.isVisible())
-            dialog.Accept();
-    });
-    watcher.setFuture(QtConcurrent::run([&processing, data]() mutable {
-        KLInvertSeam::BeforeRun();
-        return processing.Process(std::move(data));
-    }));
-    const bool accepted = dialog.Exec() != 0;
-    if (!accepted)
-    {
-        QWriteLocker locker(&guard);
-        cancel = true;
-    }
-    watcher.waitForFinished();
-    if (!accepted)
-        return false;
-    result = watcher.result();
-    // The watcher lets go of its copy, so that the result's tiles are not
-    // shared with it when they are next written.
-    watcher.setFuture(QFuture<InvertImage>());
-    return true;
-}
-
 class InvertWaitCursor
 {
 public:
@@ -126,25 +68,8 @@ public:
 };
 } // namespace
 
-void KLInvertSeam::SetBeforeRun(std::function<void()> hook)
-{
-    QMutexLocker locker(&invertSeamMutex);
-    invertSeamHook = std::move(hook);
-}
-
-void KLInvertSeam::BeforeRun()
-{
-    std::function<void()> hook;
-    {
-        QMutexLocker locker(&invertSeamMutex);
-        hook = invertSeamHook;
-    }
-    if (hook)
-        hook();
-}
-
 KLInvert::KLInvert()
-    : KLImageAdjustment(tr("Invert"), Adjustment::InvertID)
+    : KLInPlaceAdjustment(tr("Invert"), Adjustment::InvertID)
 {
 }
 
@@ -167,24 +92,6 @@ int KLInvert::GetFlags()
 void KLInvert::InitSessionData(const QString& session)
 {
     SetSessionValue(session, QVariant(Adjustment::SessionMark), Adjustment::SessionMarkRole);
-}
-
-bool KLInvert::ReadTarget(Target& target) const
-{
-    KLMdiSubWindow* subWindow = GetSubWindow();
-    auto* widget = subWindow ? qobject_cast<VNDocumentWidget*>(subWindow->GetWidget()) : nullptr;
-    target.view = widget ? widget->GetView() : nullptr;
-    target.model = target.view ? target.view->GetModel() : nullptr;
-    target.document = target.model ? target.model->GetDocument() : nullptr;
-    QItemSelectionModel* selection = target.view ? target.view->GetLayerSelection() : nullptr;
-    if (!target.document || !selection)
-        return false;
-    const QModelIndexList rows = selection->selectedRows(0);
-    if (rows.size() != 1 || rows.first().row() < 0)
-        return false;
-    target.row = uint(rows.first().row());
-    target.index = target.row + 1;
-    return true;
 }
 
 bool KLInvert::CanActivate()
@@ -242,9 +149,14 @@ void KLInvert::OnInvertAction()
     if (!ReadTarget(target))
         return;
     if (target.model->GetMaskSelected(target.row))
+    {
         InvertMask(target);
+    }
     else if (target.document->GetLayerType(target.index) == KLDocumentInterface::RasterLayer)
-        InvertLayer(target);
+    {
+        VNApplication::FlushData();
+        RunOnLayer(target, &KLInPlaceRun::RunInPlace<KLInvertTransformation>);
+    }
 }
 
 void KLInvert::OnInvertMask()
@@ -252,58 +164,6 @@ void KLInvert::OnInvertMask()
     Target target;
     if (ReadTarget(target))
         InvertMask(target);
-}
-
-void KLInvert::TellApplyLast()
-{
-    if (Adjustment::KLApplyLast* applyLast = Adjustment::KLApplyLast::Instance())
-        applyLast->SetLastAdjustment(this);
-}
-
-void KLInvert::InvertLayer(const Target& target)
-{
-    KLDocumentInterface* document = target.document;
-    const uint index = target.index;
-    VNApplication::FlushData();
-    const QRect layerRect = document->GetLayerOffset(index);
-    const bool selected = document->HasSelection();
-    const QRect selectionGeometry = selected ? document->GetSelectionGeometry() : QRect();
-    const QRect bounding = selected ? document->GetSelectionBoundingRect() : QRect();
-    if ((selected ? (bounding & layerRect) : layerRect).isEmpty())
-    {
-        ShowEmptyAreaMessage();
-        return;
-    }
-
-    KLAdjustmentProcessing::JobData data;
-    {
-        KLDocumentLayerLockerForRead locker(document, index);
-        const Image* image = document->GetLayerImage(index);
-        if (!image)
-            return;
-        data.source = *image;
-    }
-    if (selected)
-    {
-        KLDocumentSelectionLockerForRead locker(document);
-        data.selection = document->GetSelectionMask();
-        data.selectionOffset = selectionGeometry.topLeft() - layerRect.topLeft();
-        data.selectionRect = bounding.translated(-selectionGeometry.topLeft());
-    }
-    // The untouched copy of the layer is the undo image.
-    const Image source = data.source;
-    Image result;
-    if (!RunInvert<KLInvertTransformation>(GetAdjustmentName() + QLatin1Char(':'), std::move(data), result))
-        return;
-    {
-        KLDocumentLayerLockerForWrite locker(document, index);
-        if (Image* image = document->GetLayerImage(index))
-            *image = result;
-    }
-    result = Image();
-    document->Recompose(selected ? bounding : layerRect);
-    PushLayerPaintCommand(target.view, document, index, source);
-    TellApplyLast();
 }
 
 void KLInvert::InvertMask(const Target& target)
@@ -342,7 +202,7 @@ void KLInvert::InvertMask(const Target& target)
                         QRect(QPoint(0, 0), area.size()), 1.0, false);
         }
         Image result;
-        if (!RunInvert<KLInvertAlphaTransformation>(label, std::move(data), result))
+        if (!KLInPlaceRun::RunInPlace<KLInvertAlphaTransformation>(label, std::move(data), result))
             return;
 
         InvertWaitCursor cursor;
@@ -393,7 +253,7 @@ void KLInvert::InvertMask(const Target& target)
     }
     const Image source = data.source;
     Image result;
-    if (!RunInvert<KLInvertAlphaTransformation>(label, std::move(data), result))
+    if (!KLInPlaceRun::RunInPlace<KLInvertAlphaTransformation>(label, std::move(data), result))
         return;
     // The stored values inverted and the type flipped: the mask is
     // complemented inside its rectangle and outside it.

@@ -1,7 +1,7 @@
 #pragma once
-// A hook that the invert's pixel run calls on its pool thread before its
-// first tile, so that a test can hold the run while it works the progress
-// dialog. Unset (the normal case) it does nothing.
+// A hook that the in-place run (invert, desaturate) calls on its pool thread
+// before its first tile, so that a test can hold the run while it works the
+// progress dialog, or make the run end short by throwing. Unset (the normal case) it does nothing.
 
 #include <functional>
 

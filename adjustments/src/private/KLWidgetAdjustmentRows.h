@@ -54,6 +54,14 @@ struct Record
 // Role 0 of every session, which holds the int 1 and is not edited.
 KLWidgetAdjustmentRole MarkRole();
 
+// A job applying transformation to image's pixels within rect.
+template <class T, class Transformation>
+VNAdjustmentJob* MakeJob(T* image, const QRect& rect, const Transformation& transformation)
+{
+    using Data = typename KLAdjustmentJobImplementation<T, Transformation>::Data;
+    return new KLAdjustmentJobOf<T, Transformation>(Data{image, rect, transformation});
+}
+
 // The jobs of a row: Make builds the transformation from the session's
 // values, the job applies it to the image's pixels within rect.
 template <class Transformation, Transformation (*Make)(const Values&)>
@@ -62,8 +70,7 @@ struct Jobs
     template <class T>
     static VNAdjustmentJob* Job(const Values& values, T* image, const QRect& rect)
     {
-        using Data = typename KLAdjustmentJobImplementation<T, Transformation>::Data;
-        return new KLAdjustmentJobOf<T, Transformation>(Data{image, rect, Make(values)});
+        return MakeJob(image, rect, Make(values));
     }
 
     static constexpr auto ImageJob = &Job<KLWidgetAdjustmentRow::Image>;
