@@ -14,8 +14,6 @@
 
 #include <tuple>
 
-using KLAdjustmentRecordStream::RecordForm;
-
 // The four members of one record over its form and its fields in stream order
 // (fields maps a record, const or not, to a tuple of references).
 #define KL_COLOR_ADJUSTMENT_RECORD(Params, form, fields)                                                              \
@@ -38,33 +36,33 @@ using KLAdjustmentRecordStream::RecordForm;
 
 namespace
 {
-const RecordForm TintForm{"VNTint 1.00000", nullptr, "src/KLTintWidget", "Read tint data error.",
+const KLAdjustmentRecordStream::RecordForm TintForm{"VNTint 1.00000", nullptr, "src/KLTintWidget", "Read tint data error.",
                           "Write tint data error."};
 const auto TintFields = [](auto& p) { return std::tie(p.blackTone, p.whiteTone, p.amount, p.type); };
 
-const RecordForm PhotoFilterForm{"VNPhotoFilter 1.00000", nullptr, "src/KLPhotoFilterWidget",
+const KLAdjustmentRecordStream::RecordForm PhotoFilterForm{"VNPhotoFilter 1.00000", nullptr, "src/KLPhotoFilterWidget",
                                  "Read photo filter data error.", "Write photo filter data error."};
 const auto PhotoFilterFields = [](auto& p) { return std::tie(p.color, p.density); };
 
-const RecordForm ColorizeForm{"VNColorizeFilter 1.00000", nullptr, "src/KLColorizeWidget",
+const KLAdjustmentRecordStream::RecordForm ColorizeForm{"VNColorizeFilter 1.00000", nullptr, "src/KLColorizeWidget",
                               "Read colorize data error.", "Write colorize data error."};
 const auto ColorizeFields = [](auto& p) { return std::tie(p.color, p.amount); };
 
 // The mode comes first; an older record was written under the desaturate tag.
-const RecordForm BlackAndWhiteForm{"VNBlackAndWhite 1.00000", "VNDesaturate 1.00000", "src/KLBlackAndWhiteWidget",
+const KLAdjustmentRecordStream::RecordForm BlackAndWhiteForm{"VNBlackAndWhite 1.00000", "VNDesaturate 1.00000", "src/KLBlackAndWhiteWidget",
                                    "Read BlackAndWhite data error.", "Write BlackAndWhite data error."};
 const auto BlackAndWhiteFields = [](auto& p) { return std::tie(p.mode, p.red, p.green, p.blue); };
 
-const RecordForm ThresholdForm{"VNThreshold 1.00000", nullptr, "src/KLThresholdWidget", "Read threshold data error.",
+const KLAdjustmentRecordStream::RecordForm ThresholdForm{"VNThreshold 1.00000", nullptr, "src/KLThresholdWidget", "Read threshold data error.",
                                "Write threshold data error."};
 const auto ThresholdFields = [](auto& p) { return std::tie(p.level); };
 
 // Affected is stored before amount.
-const RecordForm ColorEnhancerForm{"VNColorEnhancer 1.00000", nullptr, "src/KLColorEnhancerWidget",
+const KLAdjustmentRecordStream::RecordForm ColorEnhancerForm{"VNColorEnhancer 1.00000", nullptr, "src/KLColorEnhancerWidget",
                                    "Read color enhancer data error.", "Write color enhancer data error."};
 const auto ColorEnhancerFields = [](auto& p) { return std::tie(p.affected, p.amount); };
 
-const RecordForm TemperatureForm{"VNTemperature 1.00000", nullptr, "src/KLTemperatureWidget",
+const KLAdjustmentRecordStream::RecordForm TemperatureForm{"VNTemperature 1.00000", nullptr, "src/KLTemperatureWidget",
                                  "Read temperature data error.", "Write temperature data error."};
 const auto TemperatureFields = [](auto& p) { return std::tie(p.temperature, p.tint, p.strength); };
 } // namespace
