@@ -156,6 +156,32 @@ private slots:
             QCOMPARE(FillCanTest::PixelAt(FillCanTest::ReadTarget(bench.Document(), 1, false), QPoint(9, 7)), kToolBlack);
     }
 
+    // Without a view there is no target: the cursor forbids and a press
+    // does nothing.
+    void withoutView()
+    {
+        FillCanBench bench;
+        bench.Retarget(nullptr);
+        QCOMPARE(bench.tool->CheckFillTarget(), -1);
+        bench.tool->OnMousePressSlot(QPointF(1.5, 1.5), Qt::LeftButton);
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(bench.Stack()->count(), 0);
+        QVERIFY(!bench.Document()->GetLockState());
+    }
+
+    // Without the theme's bucket picture the cross stands in.
+    void missingThemePicture()
+    {
+        FillCanBench bench;
+        QTemporaryDir empty;
+        QVERIFY(empty.isValid());
+        QDir::setSearchPaths(QStringLiteral("theme"), {empty.path()});
+        QVERIFY(bench.Activate());
+        bench.Pick(1);
+        QCOMPARE(bench.handle.GetCursor().shape(), Qt::CrossCursor);
+        QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/Light")});
+    }
+
     // A null pattern starts nothing.
     void patternWithoutImage()
     {
