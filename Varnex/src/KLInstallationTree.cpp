@@ -3,9 +3,13 @@
 #include "KLLog.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTextStream>
+#include <QtCore/QPair>
 #include <QtCore/QVector>
+
+#include <algorithm>
 
 namespace
 {
@@ -48,15 +52,34 @@ void ListInstallationTree(const QString& root, bool recursive)
         stream << path << '\n';
         if (InstallationTreeRevisits(folders, next))
             continue;
-        const QDir folder(path);
-        for (const QString& file : folder.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        // One read of the folder gives both lists, each sorted by name as
+        // QDir sorts them.
+        QStringList files;
+        QVector<QPair<QString, bool>> subfolders;
+        QDirIterator entries(path, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (entries.hasNext())
+        {
+            entries.next();
+            const QFileInfo info = entries.fileInfo();
+            if (info.isDir())
+                subfolders.append({info.fileName(), info.isSymLink()});
+            else
+                files << info.fileName();
+        }
+        std::sort(files.begin(), files.end());
+        for (const QString& file : files)
             stream << path << '/' << file << '\n';
         if (!recursive)
             continue;
-        for (const QString& sub : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        std::sort(subfolders.begin(), subfolders.end());
+        const QString canonical = folders.at(next).canonical;
+        for (const auto& sub : subfolders)
         {
-            const QString subPath = path + QLatin1Char('/') + sub;
-            folders.append({subPath, QFileInfo(subPath).canonicalFilePath(), next});
+            const QString subPath = path + QLatin1Char('/') + sub.first;
+            // Only a link moves elsewhere; any other folder lies below its parent.
+            const QString subCanonical = sub.second || canonical.isEmpty() ? QFileInfo(subPath).canonicalFilePath()
+                                                                          : canonical + QLatin1Char('/') + sub.first;
+            folders.append({subPath, subCanonical, next});
         }
     }
     stream << '\n';
