@@ -3,6 +3,7 @@
 
 #include "KeloAppKeyHook.h"
 #include "MoveToolTestSupport.h"
+#include "movetoolprivate/MoveTool_p.h"
 
 namespace
 {
@@ -23,6 +24,7 @@ private slots:
     void returnCommitsWhileInactive();
     void closedViewDropsContent();
     void destructionCommitsNothing();
+    void flushCommitsTheCurrentView();
 };
 
 void tst_MoveToolPending::twoDragsKeepOnePendingMove()
@@ -148,6 +150,44 @@ void tst_MoveToolPending::destructionCommitsNothing()
     bench.tool.reset();
     QCOMPARE(bench.Stack()->count(), count);
     QVERIFY(bench.document->GetAdditionalLayerRect(1).isEmpty());
+}
+
+// The application's flush commits the pending move of the view in the
+// document area's current sub-window, and only that one.
+void tst_MoveToolPending::flushCommitsTheCurrentView()
+{
+    ToolContainerTest::PanelFixture panels;
+    ToolContainerTest::AreaFixture area;
+    IDocumentView handle;
+    MoveTool tool;
+    QVERIFY(VNToolGroupManager::Activate(tool.GetActivateAction()));
+    for (VNDocumentWidget* widget : area.widgets)
+    {
+        VNDocumentView* view = widget->GetView();
+        handle.SetWidget(widget);
+        QVERIFY(tool.SetDocumentView(&handle));
+        KLDocumentInterface* document = view->GetModel()->GetDocument();
+        document->SetSelectionMask(MoveToolTest::FullSelection(QSize(10, 8)), QPoint(4, 4));
+        document->BeginEditSelection();
+        document->EndEditSelection();
+        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        MoveToolTest::SceneMouse(view->scene(), QEvent::GraphicsSceneMousePress, QPointF(6.5, 6.5));
+        MoveToolTest::SceneMouse(view->scene(), QEvent::GraphicsSceneMouseMove, QPointF(8.5, 7.5));
+        MoveToolTest::SceneMouse(view->scene(), QEvent::GraphicsSceneMouseRelease, QPointF(8.5, 7.5));
+        tool.SetDocumentView(nullptr);
+    }
+    QCOMPARE(tool.findChildren<CopyPasteThread*>().size(), 2);
+    area.area->SetActiveSubWindow(area.b);
+    QTRY_COMPARE(area.area->CurrentSubWindow(), area.b);
+    const int countA = area.ViewA()->GetHistory()->count();
+    const int countB = area.ViewB()->GetHistory()->count();
+    auto* d = tool.findChild<MoveToolPrivate*>();
+    QVERIFY(d);
+    QVERIFY(QMetaObject::invokeMethod(d, "OnFlushData"));
+    QCOMPARE(tool.findChildren<CopyPasteThread*>().size(), 1);
+    QCOMPARE(area.ViewA()->GetHistory()->count(), countA);
+    QCOMPARE(area.ViewB()->GetHistory()->count(), countB + 1);
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolPending)
