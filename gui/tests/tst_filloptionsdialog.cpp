@@ -4,7 +4,7 @@
 // and masks, the patterns listed from their folder in name order, and the
 // pattern picker opened and closed from its button; the pattern picked is
 // the application's at once, also when the dialog is cancelled.
-#include "../src/layerswidget/KLFillOptionsDialog.h"
+#include "KLFillOptionsDialog.h"
 #include "GuiTestFonts.h"
 #include "PatternSelectWidget.h"
 #include "VNApplication.h"
