@@ -21,29 +21,10 @@ namespace AdjustmentsTest
 {
 using Image = KLImage<KLRGBA32i, 128, 128>;
 
-class Fixture
-{
-public:
-    Fixture()
-    {
-        KLTileManager::InitInstance(true);
-        VNAdjustmentManager::InitInstance();
-    }
-    ~Fixture()
-    {
-        VNAdjustmentManager::ReleaseInstance();
-        KLTileManager::ReleaseInstance();
-    }
-    Fixture(const Fixture&) = delete;
-    Fixture& operator=(const Fixture&) = delete;
-};
-
-inline Image Filled(int width, int height, quint32 word)
-{
-    Image image{unsigned(width), unsigned(height)};
-    image.Fill(KLRGBA32i(word));
-    return image;
-}
+using ImageOperationTest::Fixture;
+using ImageOperationTest::Filled;
+using ImageOperationTest::PixelAt;
+using ImageOperationTest::Pixels;
 
 // Every pixel gets its own colour from its position.
 inline Image Pattern(int width, int height)
@@ -57,22 +38,6 @@ inline Image Pattern(int width, int height)
         image.SetRow(quint32(y), 0, reinterpret_cast<const KLRGBA32i*>(row.constData()), size_t(width) * 4);
     }
     return image;
-}
-
-inline quint32 PixelAt(const Image& image, int x, int y)
-{
-    quint32 word = 0;
-    image.GetRow(quint32(y), quint32(x), reinterpret_cast<KLRGBA32i*>(&word), sizeof(word));
-    return word;
-}
-
-inline QVector<quint32> Pixels(const Image& image)
-{
-    QVector<quint32> words(image.GetWidth() * image.GetHeight());
-    for (int y = 0; y < image.GetHeight(); ++y)
-        image.GetRow(quint32(y), 0, reinterpret_cast<KLRGBA32i*>(words.data() + y * image.GetWidth()),
-                     size_t(image.GetWidth()) * 4);
-    return words;
 }
 
 inline quint32 ByHand(quint32 word, int brightness, int contrast)

@@ -24,29 +24,10 @@ namespace FilterTest
 {
 using Image = KLImage<KLRGBA32i, 128, 128>;
 
-class Fixture
-{
-public:
-    Fixture()
-    {
-        KLTileManager::InitInstance(true);
-        VNAdjustmentManager::InitInstance();
-    }
-    ~Fixture()
-    {
-        VNAdjustmentManager::ReleaseInstance();
-        KLTileManager::ReleaseInstance();
-    }
-    Fixture(const Fixture&) = delete;
-    Fixture& operator=(const Fixture&) = delete;
-};
-
-inline Image Filled(int width, int height, quint32 word)
-{
-    Image image{unsigned(width), unsigned(height)};
-    image.Fill(KLRGBA32i(word));
-    return image;
-}
+using ImageOperationTest::Fixture;
+using ImageOperationTest::Filled;
+using ImageOperationTest::PixelAt;
+using ImageOperationTest::Pixels;
 
 // Every pixel gets its own colour from its position, with hard edges.
 inline quint32 PatternWord(int x, int y)
@@ -67,21 +48,6 @@ inline Image Pattern(int width, int height)
         image.SetRow(quint32(y), 0, row.constData(), unsigned(width) * 4);
     }
     return image;
-}
-
-inline quint32 PixelAt(const Image& image, int x, int y)
-{
-    quint32 word = 0;
-    image.GetRow(quint32(y), quint32(x), &word, sizeof(word));
-    return word;
-}
-
-inline QVector<quint32> Pixels(const Image& image)
-{
-    QVector<quint32> words(image.GetWidth() * image.GetHeight());
-    for (int y = 0; y < image.GetHeight(); ++y)
-        image.GetRow(quint32(y), 0, words.data() + y * image.GetWidth(), unsigned(image.GetWidth()) * 4);
-    return words;
 }
 
 // The words of a plane of width w, row-major.

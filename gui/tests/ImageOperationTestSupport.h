@@ -47,6 +47,47 @@ namespace ImageOperationTest
 {
 using Image = KLImage<KLRGBA32i, 128, 128>;
 
+// The tile store and the adjustment registry for one test.
+class Fixture
+{
+public:
+    Fixture()
+    {
+        KLTileManager::InitInstance(true);
+        VNAdjustmentManager::InitInstance();
+    }
+    ~Fixture()
+    {
+        VNAdjustmentManager::ReleaseInstance();
+        KLTileManager::ReleaseInstance();
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+};
+
+inline Image Filled(int width, int height, quint32 word)
+{
+    Image image{unsigned(width), unsigned(height)};
+    image.Fill(KLRGBA32i(word));
+    return image;
+}
+
+inline quint32 PixelAt(const Image& image, int x, int y)
+{
+    quint32 word = 0;
+    image.GetRow(quint32(y), quint32(x), reinterpret_cast<KLRGBA32i*>(&word), sizeof(word));
+    return word;
+}
+
+inline QVector<quint32> Pixels(const Image& image)
+{
+    QVector<quint32> words(image.GetWidth() * image.GetHeight());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        image.GetRow(quint32(y), 0, reinterpret_cast<KLRGBA32i*>(words.data() + y * image.GetWidth()),
+                     size_t(image.GetWidth()) * 4);
+    return words;
+}
+
 // A session data block of the given entries, written by hand.
 inline QByteArray Block(const QList<QPair<int, QVariant>>& entries)
 {
@@ -279,19 +320,8 @@ public:
     WidgetFixture(const WidgetFixture&) = delete;
     WidgetFixture& operator=(const WidgetFixture&) = delete;
 
-    static Image Filled(int width, int height, quint32 word)
-    {
-        Image image{unsigned(width), unsigned(height)};
-        image.Fill(KLRGBA32i(word));
-        return image;
-    }
-
-    static quint32 PixelAt(const Image& image, int x, int y)
-    {
-        quint32 word = 0;
-        image.GetRow(quint32(y), quint32(x), reinterpret_cast<KLRGBA32i*>(&word), sizeof(word));
-        return word;
-    }
+    static Image Filled(int width, int height, quint32 word) { return ImageOperationTest::Filled(width, height, word); }
+    static quint32 PixelAt(const Image& image, int x, int y) { return ImageOperationTest::PixelAt(image, x, y); }
 };
 
 // A settings widget over Widget (an operation widget with the layer image as
