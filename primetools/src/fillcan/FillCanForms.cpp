@@ -155,7 +155,7 @@ void FillCanPrivate::FillModeChanged(int)
 
 bool FillCanPrivate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_patternList || watched != m_patternList)
+    if (!m_patternList || watched != m_patternList.data())
         return KLViewToolBase::eventFilter(watched, event);
     QToolButton* button = m_bar->m_pSelectPatternBtn;
     if (event->type() == QEvent::Hide)
@@ -191,7 +191,7 @@ void FillCanPrivate::CreateShortcuts()
 
 void FillCanPrivate::RemoveShortcuts()
 {
-    for (KLShortcut*& shortcut : m_shortcuts)
+    for (QPointer<KLShortcut>& shortcut : m_shortcuts)
     {
         delete shortcut;
         shortcut = nullptr;

@@ -64,6 +64,9 @@ FillCanPrivate::~FillCanPrivate()
     }
     RemoveShortcuts();
     delete m_toolWidget;
+    // The list's own end must not reach the filter of a tool half gone.
+    if (m_patternList)
+        m_patternList->removeEventFilter(this);
     delete m_patternList;
     delete m_toolBar;
     delete m_toolButton;

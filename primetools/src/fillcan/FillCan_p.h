@@ -18,7 +18,10 @@
 #include "KLImage"
 #include "KLOperationProgressDlg.h"
 #include "KLPixelTypes.h"
+#include "KLShortcut.h"
 #include "KLViewToolBase.h"
+#include "OToolBoxButton.h"
+#include "PatternSelectWidget.h"
 
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QItemSelection>
@@ -38,9 +41,7 @@ class FillCanToolWidget;
 } // namespace Ui
 
 class KLDocumentInterface;
-class KLShortcut;
 class KeloUndoStack;
-class PatternSelectWidget;
 
 // What the tool hands to a job, by value; the job never touches a widget.
 struct FillJobData
@@ -186,16 +187,17 @@ private:
     void CreateShortcuts();
     void SetPatternIcon(int index);
 
-    QWidget* m_toolWidget = nullptr;
-    QWidget* m_toolBar = nullptr;
-    OToolBoxButton* m_toolButton = nullptr;
+    // Guarded: the managers that show the widgets may dispose of them first.
+    QPointer<QWidget> m_toolWidget;
+    QPointer<QWidget> m_toolBar;
+    QPointer<OToolBoxButton> m_toolButton;
     std::set<MainMenuItem> m_menuItems;
     QList<QMenu*> m_menus;
     QList<int> m_menuIds;
     std::unique_ptr<Ui::FillCanToolBar> m_bar;
     std::unique_ptr<Ui::FillCanToolWidget> m_widget;
-    PatternSelectWidget* m_patternList = nullptr;
-    std::array<KLShortcut*, 14> m_shortcuts{};
+    QPointer<PatternSelectWidget> m_patternList;
+    std::array<QPointer<KLShortcut>, 14> m_shortcuts;
     QFutureWatcher<FillJobResult>* m_jobWatcher;
     int m_progressTimer = -1;
     FillCanProgress* m_progress = nullptr;
