@@ -27,4 +27,9 @@ struct KLAdjustmentMenuEntry
     // when the menu refuses the entry (its key taken). The caller connects
     // the entry's triggered() and owns both.
     QAction* Create(KLImageAdjustment* adjustment, QPointer<QAction>& separator) const;
+    // Takes the entry and its separator (those still there) off the menu, so
+    // that their keys are free again, and deletes them.
+    void Delete(QPointer<QAction>& action, QPointer<QAction>& separator) const;
+    // The same for one action at key.
+    static void DeleteAction(int key, QPointer<QAction>& action);
 };

@@ -15,7 +15,7 @@ QAction* KLAdjustmentMenuEntry::Create(KLImageAdjustment* adjustment, QPointer<Q
     if (!action)
     {
         // Without its entry the adjustment has no place in the menu at all.
-        delete separator;
+        DeleteAction(separatorKey, separator);
         return nullptr;
     }
     action->setText(QString::fromLatin1(textFormat).arg(adjustment->GetAdjustmentName()));
@@ -26,4 +26,19 @@ QAction* KLAdjustmentMenuEntry::Create(KLImageAdjustment* adjustment, QPointer<Q
     }
     action->setEnabled(false);
     return action;
+}
+
+void KLAdjustmentMenuEntry::Delete(QPointer<QAction>& action, QPointer<QAction>& separator) const
+{
+    DeleteAction(key, action);
+    DeleteAction(separatorKey, separator);
+}
+
+void KLAdjustmentMenuEntry::DeleteAction(int key, QPointer<QAction>& action)
+{
+    if (!action)
+        return;
+    // The menu keeps the key of an entry until it is taken off.
+    VNMenuManager::Take(VNMenuManager::AdjustMenu, key);
+    delete action;
 }

@@ -1,6 +1,7 @@
 #include "KLApplyLast.h"
 
 #include "KLAdjustmentConstants.h"
+#include "KLAdjustmentMenuEntry.h"
 #include "VNMenuManager.h"
 
 #include <QtWidgets/QAction>
@@ -24,8 +25,8 @@ Adjustment::KLApplyLast::~KLApplyLast()
 {
     if (s_instance == this)
         s_instance = nullptr;
-    delete m_action;
-    delete m_separator;
+    KLAdjustmentMenuEntry::DeleteAction(ApplyLastMenuPosition, m_action);
+    KLAdjustmentMenuEntry::DeleteAction(ApplyLastSeparatorPosition, m_separator);
 }
 
 Adjustment::KLApplyLast* Adjustment::KLApplyLast::Instance()

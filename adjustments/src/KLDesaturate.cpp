@@ -28,7 +28,7 @@ KLDesaturate::KLDesaturate()
 
 KLDesaturate::~KLDesaturate()
 {
-    delete m_action;
+    KLAdjustmentMenuEntry::DeleteAction(DesaturateMenuEntry.key, m_action);
 }
 
 QIcon KLDesaturate::GetIcon()

@@ -75,8 +75,7 @@ KLInvert::KLInvert()
 
 KLInvert::~KLInvert()
 {
-    delete m_action;
-    delete m_separator;
+    InvertMenuEntry.Delete(m_action, m_separator);
 }
 
 QIcon KLInvert::GetIcon()

@@ -27,8 +27,7 @@ KLWidgetAdjustment::KLWidgetAdjustment(const QString& name, const QString& uid, 
 KLWidgetAdjustment::~KLWidgetAdjustment()
 {
     qDeleteAll(m_mappers);
-    delete m_action;
-    delete m_separator;
+    m_row.menu.Delete(m_action, m_separator);
 }
 
 QIcon KLWidgetAdjustment::GetIcon()
