@@ -19,6 +19,7 @@
 #include "KLPosterizeWidget.h"
 #include "KLToneTransformations.h"
 #include "VNAdjustmentJob.h"
+#include "private/KLAdjustmentDataStream.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
