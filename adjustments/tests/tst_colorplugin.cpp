@@ -306,7 +306,7 @@ private slots:
         action->trigger();
     }
 
-    // Ctrl+Shift+F in the window repeats the desaturation; keys reach
+    // Ctrl+Shift+U desaturates, undo, and Ctrl+Shift+F repeats it; keys reach
     // shortcuts on a real X server only (its own ctest entry).
     void shortcut()
     {
@@ -319,12 +319,18 @@ private slots:
         KLDocumentInterface* document = stage.Open(documents, QSize(150, 140));
         KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
         KLDesaturate* desaturate = ColorPluginFind<KLDesaturate>(container);
-        QTRY_VERIFY(desaturate->GetAction()->isEnabled());
-        desaturate->GetAction()->trigger();
-        QCOMPARE(history->count(), 1);
-        history->undo();
+        const QVector<quint32> original = Pixels(DialogStage::LayerPixels(document, 1));
         // The menu in the window's menu bar, as the main window has it.
         stage.window.menuBar()->addMenu(stage.menu.get());
+        stage.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&stage.window));
+        QTRY_VERIFY(desaturate->GetAction()->isEnabled());
+        QTest::keyClick(&stage.window, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(history->count(), 1);
+        const QVector<quint32> grey = Pixels(DialogStage::LayerPixels(document, 1));
+        QVERIFY(grey != original);
+        history->undo();
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), original);
         stage.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&stage.window));
         QVERIFY(Adjustment::KLApplyLast::Instance()->GetAction()->isEnabled());
@@ -332,6 +338,7 @@ private slots:
         QTRY_COMPARE(history->index(), 1);
         QCOMPARE(history->count(), 1);
         QCOMPARE(history->undoText(), QStringLiteral("Desaturate"));
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), grey);
         container.ReleasePlugins();
     }
 };
