@@ -1,0 +1,166 @@
+// The tiled jobs of the tint, photo filter, black and white, threshold,
+// desaturate, colour enhancer, colorize and colour temperature adjustments
+// over a 6000 x 4000 layer, each made from a new session's values as styles
+// and batches make it and run on one thread, against a one-thread loop of a
+// 256-entry table over the same pixels in the same run. Aims: within 2x of
+// the table loop for tint, photo filter, black and white, threshold and
+// desaturate; within 3x for the enhancer's two passes; within 25x for
+// colorize and temperature, which go through the HSL colour model per pixel.
+// Every timed run works on a fresh copy of the layer, so both pay for the
+// copy of the tiles they write; the counter ratio is the run's time over its
+// baseline's.
+#include "BenchSupport.h"
+#include "KLBlackAndWhite.h"
+#include "KLColorEnhancer.h"
+#include "KLColorize.h"
+#include "KLDesaturate.h"
+#include "KLPhotoFilter.h"
+#include "KLTemperature.h"
+#include "KLThreshold.h"
+#include "KLTileLock.h"
+#include "KLTint.h"
+#include "VNAdjustmentJob.h"
+#include "VNAdjustmentManager.h"
+
+#include <QtWidgets/QApplication>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+namespace
+{
+using JobsClock = std::chrono::steady_clock;
+
+constexpr int kJobsWidth = 6000;
+constexpr int kJobsHeight = 4000;
+
+double JobsSeconds(JobsClock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The baseline: each colour byte of every tile looked up in a 256-entry
+// table, one thread, tile after tile.
+void JobsTableLoop(BenchImage& image)
+{
+    std::array<quint8, 256> table{};
+    for (int v = 0; v < 256; ++v)
+        table[size_t(v)] = quint8(255 - v / 2);
+    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
+        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+        {
+            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
+            auto* bytes = reinterpret_cast<quint8*>(lock.Data());
+            for (int i = 0; i < 128 * 128 * 4; i += 4)
+            {
+                bytes[i] = table[bytes[i]];
+                bytes[i + 1] = table[bytes[i + 1]];
+                bytes[i + 2] = table[bytes[i + 2]];
+            }
+        }
+}
+
+const BenchImage& JobsLayer()
+{
+    static const BenchImage layer = [] {
+        BenchImage image = BenchPhoto(kJobsWidth, kJobsHeight, 7);
+        // Written tiles first, so that the timed runs reuse tile memory.
+        BenchImage first = image;
+        BenchImage second = image;
+        JobsTableLoop(first);
+        JobsTableLoop(second);
+        return image;
+    }();
+    return layer;
+}
+
+template <class Adjustment>
+void JobsAgainstTable(benchmark::State& state)
+{
+    Adjustment adjustment;
+    const QString session = adjustment.CreateSession();
+    const BenchImage& layer = JobsLayer();
+    const QRect whole(0, 0, kJobsWidth, kJobsHeight);
+    double measured = 0.0;
+    double base = 0.0;
+    for (auto _ : state)
+    {
+        BenchImage forBase = layer;
+        JobsClock::time_point start = JobsClock::now();
+        JobsTableLoop(forBase);
+        benchmark::ClobberMemory();
+        base += JobsSeconds(JobsClock::now() - start);
+
+        BenchImage forRun = layer;
+        std::unique_ptr<VNAdjustmentJob> job(adjustment.CreateImageJob(session, &forRun, whole, QSize()));
+        start = JobsClock::now();
+        const bool done = job && job->Run();
+        benchmark::ClobberMemory();
+        measured += JobsSeconds(JobsClock::now() - start);
+        if (!done)
+            state.SkipWithError("The job did not run.");
+    }
+    adjustment.ReleaseSession(session);
+    state.counters["ratio"] = measured / base;
+    state.counters["run_ms"] = measured * 1e3 / double(state.iterations());
+}
+
+void BM_TintJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLTint>(state);
+}
+void BM_PhotoFilterJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLPhotoFilter>(state);
+}
+void BM_BlackAndWhiteJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLBlackAndWhite>(state);
+}
+void BM_ThresholdJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLThreshold>(state);
+}
+void BM_DesaturateJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLDesaturate>(state);
+}
+void BM_ColorEnhancerJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLColorEnhancer>(state);
+}
+void BM_ColorizeJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLColorize>(state);
+}
+void BM_TemperatureJob(benchmark::State& state)
+{
+    JobsAgainstTable<KLTemperature>(state);
+}
+} // namespace
+
+BENCHMARK(BM_TintJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PhotoFilterJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BlackAndWhiteJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ThresholdJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DesaturateJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColorEnhancerJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColorizeJob)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_TemperatureJob)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    // The adjustments build widgets only for dialogs; an application is
+    // still needed for their objects. No screen is needed.
+    int qtArgc = 3;
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    char* qtArgv[] = {argv[0], platform, offscreen, nullptr};
+    QApplication application(qtArgc, qtArgv);
+    BenchTileStore store;
+    VNAdjustmentManager::InitInstance();
+    RunBenchmarks(argc, argv);
+    VNAdjustmentManager::ReleaseInstance();
+    return 0;
+}
