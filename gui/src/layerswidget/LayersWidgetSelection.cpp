@@ -80,6 +80,62 @@ void SelectionOpsSetTiles(const SelectionOpsImage& image, const QRect& rect, Set
 
 // Closes an open macro on every way out, so that later commands do not fall
 // into it.
+const SelectionOpsImage* SelectionOpsLayerOf(const KLDocumentInterface* document, unsigned int index)
+{
+    return document->GetLayerImage(index);
+}
+
+const SelectionOpsImage* SelectionOpsMaskOf(const KLDocumentInterface* document, unsigned int index)
+{
+    return document->GetMaskImage(index);
+}
+
+using SelectionOpsReader = const SelectionOpsImage* (*)(const KLDocumentInterface*, unsigned int);
+
+// A copy of the layer's image or mask taken under its read lock; false when
+// it is gone.
+bool SelectionOpsCopyImage(KLDocumentInterface* document, unsigned int index, SelectionOpsReader read,
+                           SelectionOpsImage& copy)
+{
+    const KLDocumentLayerLockerForRead locker(document, index);
+    const SelectionOpsImage* image = read(document, index);
+    if (!image)
+        return false;
+    copy = *image;
+    return true;
+}
+
+// The selection taken out of a copy of the layer's image or mask lying at
+// targetRect, and the paint step's data holding the changed part before and
+// after; null when the selection misses it or the image is gone.
+template <class Modifier, class Data>
+std::unique_ptr<Data> SelectionOpsDeleteInPlace(KLDocumentInterface* document, unsigned int index,
+                                                SelectionOpsReader read, SelectionOpsImage& copy,
+                                                const QRect& targetRect, const SelectionOpsSnapshot& selection)
+{
+    const QRect changed = selection.geometry & targetRect;
+    if (changed.isEmpty())
+        return nullptr;
+    const QPoint shift = selection.geometry.topLeft() - targetRect.topLeft();
+    const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
+    SelectionOpsRun<Modifier>(copy, selection.mask, bounding.translated(shift), bounding);
+
+    auto data = std::make_unique<Data>();
+    data->SetLayerID(index);
+    const KLDocumentLayerLockerForRead locker(document, index);
+    const SelectionOpsImage* current = read(document, index);
+    if (!current)
+        return nullptr;
+    data->SetUndoGeometry(targetRect);
+    const QRect inTarget = changed.translated(-targetRect.topLeft());
+    SelectionOpsSetTiles(*current, inTarget,
+                         [&](const SelectionOpsImage& tiles, const QRect& rect) { data->SetUndoImage(tiles, rect); });
+    SelectionOpsSetTiles(copy, inTarget,
+                         [&](const SelectionOpsImage& tiles, const QRect& rect) { data->SetRedoImage(tiles, rect); });
+    data->SetRedoGeometry(changed);
+    return data;
+}
+
 class SelectionOpsMacro
 {
 public:
@@ -142,37 +198,12 @@ bool LayersWidget::DeleteSelectionFromLayer(KLDocumentInterface* document, unsig
         const QRect layerRect = document->GetLayerOffset(index);
         const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
         SelectionOpsImage layer;
-        {
-            const KLDocumentLayerLockerForRead locker(document, index);
-            const SelectionOpsImage* image = document->GetLayerImage(index);
-            if (!image)
-                return;
-            layer = *image;
-        }
-        const QRect changed = selection.geometry & layerRect;
-        if (changed.isEmpty())
+        if (!SelectionOpsCopyImage(document, index, SelectionOpsLayerOf, layer))
             return;
-        const QPoint shift = selection.geometry.topLeft() - layerRect.topLeft();
-        const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
-        SelectionOpsRun<SelectionOpsLayerModifier>(layer, selection.mask, bounding.translated(shift), bounding);
-
-        auto data = std::make_unique<LayerPaintCommandData>();
-        data->SetLayerID(index);
-        {
-            const KLDocumentLayerLockerForRead locker(document, index);
-            const SelectionOpsImage* current = document->GetLayerImage(index);
-            if (!current)
-                return;
-            data->SetUndoGeometry(layerRect);
-            const QRect inLayer = changed.translated(-layerRect.topLeft());
-            SelectionOpsSetTiles(*current, inLayer, [&](const SelectionOpsImage& tiles, const QRect& rect) {
-                data->SetUndoImage(tiles, rect);
-            });
-            SelectionOpsSetTiles(layer, inLayer, [&](const SelectionOpsImage& tiles, const QRect& rect) {
-                data->SetRedoImage(tiles, rect);
-            });
-            data->SetRedoGeometry(changed);
-        }
+        auto data = SelectionOpsDeleteInPlace<SelectionOpsLayerModifier, LayerPaintCommandData>(
+            document, index, SelectionOpsLayerOf, layer, layerRect, selection);
+        if (!data)
+            return;
         auto command = std::make_unique<LayerPaintCommand>(document, true);
         command->setText(text);
         PushOrRun(std::move(command), std::move(data));
@@ -189,42 +220,17 @@ bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsign
         const QRect maskRect = document->GetMaskOffset(index);
         const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
         SelectionOpsImage mask;
-        {
-            const KLDocumentLayerLockerForRead locker(document, index);
-            const SelectionOpsImage* image = document->GetMaskImage(index);
-            if (!image)
-                return;
-            mask = *image;
-        }
-        const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
+        if (!SelectionOpsCopyImage(document, index, SelectionOpsMaskOf, mask))
+            return;
         bool grows = false;
         document->GetMaskType(index, grows);
 
         if (!grows)
         {
-            const QRect changed = selection.geometry & maskRect;
-            if (changed.isEmpty())
+            auto data = SelectionOpsDeleteInPlace<SelectionOpsMaskModifier, LayerMaskPaintCommandData>(
+                document, index, SelectionOpsMaskOf, mask, maskRect, selection);
+            if (!data)
                 return;
-            const QPoint shift = selection.geometry.topLeft() - maskRect.topLeft();
-            SelectionOpsRun<SelectionOpsMaskModifier>(mask, selection.mask, bounding.translated(shift), bounding);
-
-            auto data = std::make_unique<LayerMaskPaintCommandData>();
-            data->SetLayerID(index);
-            {
-                const KLDocumentLayerLockerForRead locker(document, index);
-                const SelectionOpsImage* current = document->GetMaskImage(index);
-                if (!current)
-                    return;
-                data->SetUndoGeometry(maskRect);
-                const QRect inMask = changed.translated(-maskRect.topLeft());
-                SelectionOpsSetTiles(*current, inMask, [&](const SelectionOpsImage& tiles, const QRect& rect) {
-                    data->SetUndoImage(tiles, rect);
-                });
-                SelectionOpsSetTiles(mask, inMask, [&](const SelectionOpsImage& tiles, const QRect& rect) {
-                    data->SetRedoImage(tiles, rect);
-                });
-                data->SetRedoGeometry(changed);
-            }
             auto command = std::make_unique<LayerMaskPaintCommand>(document, true);
             command->setText(text);
             PushOrRun(std::move(command), std::move(data));
@@ -249,6 +255,7 @@ bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsign
                                   KLMessageBox::Close, KLMessageBox::Close);
             return;
         }
+        const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
         const QPoint shift = selection.geometry.topLeft() - grown.topLeft();
         SelectionOpsRun<SelectionOpsMaskModifier>(enlarged, selection.mask, bounding.translated(shift), bounding);
 
