@@ -9,7 +9,7 @@
 // Every timed run works on a fresh copy of the layer, so both pay for the
 // copy of the tiles they write; the counter ratio is the run's time over its
 // baseline's.
-#include "BenchSupport.h"
+#include "BenchTableLoop.h"
 #include "KLBlackAndWhite.h"
 #include "KLColorEnhancer.h"
 #include "KLColorize.h"
@@ -17,59 +17,30 @@
 #include "KLPhotoFilter.h"
 #include "KLTemperature.h"
 #include "KLThreshold.h"
-#include "KLTileLock.h"
 #include "KLTint.h"
 #include "VNAdjustmentJob.h"
 #include "VNAdjustmentManager.h"
 
 #include <QtWidgets/QApplication>
 
-#include <array>
-#include <chrono>
 #include <memory>
 
 namespace
 {
-using JobsClock = std::chrono::steady_clock;
-
 constexpr int kJobsWidth = 6000;
 constexpr int kJobsHeight = 4000;
 
-double JobsSeconds(JobsClock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// The baseline: each colour byte of every tile looked up in a 256-entry
-// table, one thread, tile after tile.
 void JobsTableLoop(BenchImage& image)
 {
-    std::array<quint8, 256> table{};
-    for (int v = 0; v < 256; ++v)
-        table[size_t(v)] = quint8(255 - v / 2);
-    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
-        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
-        {
-            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
-            auto* bytes = reinterpret_cast<quint8*>(lock.Data());
-            for (int i = 0; i < 128 * 128 * 4; i += 4)
-            {
-                bytes[i] = table[bytes[i]];
-                bytes[i + 1] = table[bytes[i + 1]];
-                bytes[i + 2] = table[bytes[i + 2]];
-            }
-        }
+    static const BenchByteTable table = BenchHalvingTable();
+    BenchTableLoop(image, table);
 }
 
 const BenchImage& JobsLayer()
 {
     static const BenchImage layer = [] {
         BenchImage image = BenchPhoto(kJobsWidth, kJobsHeight, 7);
-        // Written tiles first, so that the timed runs reuse tile memory.
-        BenchImage first = image;
-        BenchImage second = image;
-        JobsTableLoop(first);
-        JobsTableLoop(second);
+        BenchWarmTiles(image, JobsTableLoop);
         return image;
     }();
     return layer;
@@ -80,30 +51,15 @@ void JobsAgainstTable(benchmark::State& state)
 {
     Adjustment adjustment;
     const QString session = adjustment.CreateSession();
-    const BenchImage& layer = JobsLayer();
     const QRect whole(0, 0, kJobsWidth, kJobsHeight);
-    double measured = 0.0;
-    double base = 0.0;
-    for (auto _ : state)
-    {
-        BenchImage forBase = layer;
-        JobsClock::time_point start = JobsClock::now();
-        JobsTableLoop(forBase);
-        benchmark::ClobberMemory();
-        base += JobsSeconds(JobsClock::now() - start);
-
-        BenchImage forRun = layer;
-        std::unique_ptr<VNAdjustmentJob> job(adjustment.CreateImageJob(session, &forRun, whole, QSize()));
-        start = JobsClock::now();
-        const bool done = job && job->Run();
-        benchmark::ClobberMemory();
-        measured += JobsSeconds(JobsClock::now() - start);
-        if (!done)
-            state.SkipWithError("The job did not run.");
-    }
+    bool done = true;
+    BenchAgainst(state, JobsLayer(), JobsTableLoop, [&](BenchImage& image) {
+        std::unique_ptr<VNAdjustmentJob> job(adjustment.CreateImageJob(session, &image, whole, QSize()));
+        done = done && job && job->Run();
+    });
     adjustment.ReleaseSession(session);
-    state.counters["ratio"] = measured / base;
-    state.counters["run_ms"] = measured * 1e3 / double(state.iterations());
+    if (!done)
+        state.SkipWithError("The job did not run.");
 }
 
 void BM_TintJob(benchmark::State& state)

@@ -5,7 +5,7 @@
 // same run. Every timed run works on a fresh copy of the layer, so both pay
 // for the copy of the tiles they write; the counter ratio_vs_table is the
 // run's time over the table loop's.
-#include "BenchSupport.h"
+#include "BenchTableLoop.h"
 #include "KLAdjustmentJob.h"
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLAdjustmentToneTable.h"
@@ -14,13 +14,9 @@
 
 #include <QtCore/QReadWriteLock>
 
-#include <array>
-#include <chrono>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kBrightness = 20;
@@ -35,72 +31,28 @@ Table MakeTable()
     return Table(KLBrightnessContrastTransformation(kBrightness, kContrast));
 }
 
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// The baseline: each colour byte of every tile looked up in a table made
-// from the transformation by hand, one thread, tile after tile.
+// The baseline: the table made from the transformation by hand.
 void TableLoop(BenchImage& image)
 {
-    std::array<quint8, 256> table{};
-    const KLBrightnessContrastTransformation transformation(kBrightness, kContrast);
-    for (int v = 0; v < 256; ++v)
-    {
-        KLRGBA32i grey(0xFF000000u | quint32(v) << 16 | quint32(v) << 8 | quint32(v));
-        transformation(grey);
-        table[size_t(v)] = quint8(grey.argb & 0xFF);
-    }
-    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
-    {
-        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+    static const BenchByteTable table = [] {
+        BenchByteTable levels{};
+        const KLBrightnessContrastTransformation transformation(kBrightness, kContrast);
+        for (int v = 0; v < 256; ++v)
         {
-            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
-            auto* bytes = reinterpret_cast<quint8*>(lock.Data());
-            for (int i = 0; i < 128 * 128 * 4; i += 4)
-            {
-                bytes[i] = table[bytes[i]];
-                bytes[i + 1] = table[bytes[i + 1]];
-                bytes[i + 2] = table[bytes[i + 2]];
-            }
+            KLRGBA32i grey(0xFF000000u | quint32(v) << 16 | quint32(v) << 8 | quint32(v));
+            transformation(grey);
+            levels[size_t(v)] = quint8(grey.argb & 0xFF);
         }
-    }
+        return levels;
+    }();
+    BenchTableLoop(image, table);
 }
 
-template <class Run>
-void RunAgainstTable(benchmark::State& state, Run run)
+void RunAgainstTable(benchmark::State& state, const BenchImageStep& run)
 {
-    {
-        const BenchImage layer = BenchPhoto(kWidth, kHeight, 1);
-        // Two copies' worth of written tiles first, so that the timed runs
-        // reuse tile memory instead of paying for fresh pages.
-        {
-            BenchImage first = layer;
-            BenchImage second = layer;
-            TableLoop(first);
-            TableLoop(second);
-        }
-        double measured = 0.0;
-        double baseline = 0.0;
-        for (auto _ : state)
-        {
-            BenchImage forTable = layer;
-            Clock::time_point start = Clock::now();
-            TableLoop(forTable);
-            benchmark::ClobberMemory();
-            baseline += Seconds(Clock::now() - start);
-
-            BenchImage forRun = layer;
-            start = Clock::now();
-            run(forRun);
-            benchmark::ClobberMemory();
-            measured += Seconds(Clock::now() - start);
-        }
-        state.counters["ratio_vs_table"] = measured / baseline;
-        state.counters["run_ms"] = measured * 1e3 / double(state.iterations());
-        state.counters["table_ms"] = baseline * 1e3 / double(state.iterations());
-    }
+    const BenchImage layer = BenchPhoto(kWidth, kHeight, 1);
+    BenchWarmTiles(layer, TableLoop);
+    BenchAgainst(state, layer, TableLoop, run, {"ratio_vs_table", "table_ms"});
 }
 
 void BM_BrightnessContrastJob(benchmark::State& state)

@@ -9,7 +9,7 @@
 // Every timed run works on a fresh copy of the layer, so both pay for the
 // copy of the tiles they write; the counter ratio is the run's time over its
 // baseline's.
-#include "BenchSupport.h"
+#include "BenchTableLoop.h"
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLBlackAndWhiteWidget.h"
 #include "KLColorEnhancerWidget.h"
@@ -19,7 +19,6 @@
 #include "KLPhotoFilterWidget.h"
 #include "KLTemperatureWidget.h"
 #include "KLThresholdWidget.h"
-#include "KLTileLock.h"
 #include "KLTintWidget.h"
 #include "private/KLColorEnhancerRanges.h"
 
@@ -27,42 +26,18 @@
 #include <QtCore/QReadWriteLock>
 #include <QtWidgets/QApplication>
 
-#include <array>
-#include <chrono>
 #include <functional>
 #include <memory>
 
 namespace
 {
-using WidgetClock = std::chrono::steady_clock;
-
 constexpr int kWidgetWidth = 6000;
 constexpr int kWidgetHeight = 4000;
 
-double WidgetSeconds(WidgetClock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// The baseline: each colour byte of every tile looked up in a 256-entry
-// table, one thread, tile after tile.
 void WidgetTableLoop(BenchImage& image)
 {
-    std::array<quint8, 256> table{};
-    for (int v = 0; v < 256; ++v)
-        table[size_t(v)] = quint8(255 - v / 2);
-    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
-        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
-        {
-            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
-            auto* bytes = reinterpret_cast<quint8*>(lock.Data());
-            for (int i = 0; i < 128 * 128 * 4; i += 4)
-            {
-                bytes[i] = table[bytes[i]];
-                bytes[i + 1] = table[bytes[i + 1]];
-                bytes[i + 2] = table[bytes[i + 2]];
-            }
-        }
+    static const BenchByteTable table = BenchHalvingTable();
+    BenchTableLoop(image, table);
 }
 
 // The baseline of the count: four histograms of every pixel, one thread.
@@ -95,40 +70,16 @@ const BenchImage& WidgetLayer()
 {
     static const BenchImage layer = [] {
         BenchImage image = BenchPhoto(kWidgetWidth, kWidgetHeight, 5);
-        // Written tiles first, so that the timed runs reuse tile memory.
-        BenchImage first = image;
-        BenchImage second = image;
-        WidgetTableLoop(first);
-        WidgetTableLoop(second);
+        BenchWarmTiles(image, WidgetTableLoop);
         return image;
     }();
     return layer;
 }
 
 // run against baseline, each on its own copy of the layer.
-void WidgetAgainst(benchmark::State& state, const std::function<void(BenchImage&)>& baseline,
-                   const std::function<void(BenchImage&)>& run)
+void WidgetAgainst(benchmark::State& state, const BenchImageStep& baseline, const BenchImageStep& run)
 {
-    const BenchImage& layer = WidgetLayer();
-    double measured = 0.0;
-    double base = 0.0;
-    for (auto _ : state)
-    {
-        BenchImage forBase = layer;
-        WidgetClock::time_point start = WidgetClock::now();
-        baseline(forBase);
-        benchmark::ClobberMemory();
-        base += WidgetSeconds(WidgetClock::now() - start);
-
-        BenchImage forRun = layer;
-        start = WidgetClock::now();
-        run(forRun);
-        benchmark::ClobberMemory();
-        measured += WidgetSeconds(WidgetClock::now() - start);
-    }
-    state.counters["ratio"] = measured / base;
-    state.counters["run_ms"] = measured * 1e3 / double(state.iterations());
-    state.counters["baseline_ms"] = base * 1e3 / double(state.iterations());
+    BenchAgainst(state, WidgetLayer(), baseline, run);
 }
 
 // The widget's preview from SetImage to ImageReady.

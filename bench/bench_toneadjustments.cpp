@@ -6,7 +6,7 @@
 // apart, as it works through the HSL colour model per pixel. Every timed run
 // works on a fresh copy of the layer, so both pay for the copy of the tiles
 // they write; the counter ratio_vs_table is the run's time over the loop's.
-#include "BenchSupport.h"
+#include "BenchTableLoop.h"
 #include "KLAdjustmentJob.h"
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLColorModelTransformations.h"
@@ -16,77 +16,26 @@
 
 #include <QtCore/QReadWriteLock>
 
-#include <array>
-#include <chrono>
 
 namespace
 {
-using ToneClock = std::chrono::steady_clock;
-
 constexpr int kToneWidth = 6000;
 constexpr int kToneHeight = 4000;
 const int kToneRed[3] = {-20, 60, 10};
 const int kToneGreen[3] = {5, -30, 0};
 const int kToneBlue[3] = {40, 0, -50};
 
-double ToneSeconds(ToneClock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
-// The baseline: each colour byte of every tile looked up in a 256-entry
-// table, one thread, tile after tile.
 void ToneTableLoop(BenchImage& image)
 {
-    std::array<quint8, 256> table{};
-    for (int v = 0; v < 256; ++v)
-        table[size_t(v)] = quint8(255 - v / 2);
-    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
-    {
-        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
-        {
-            KLTileWriteLock lock(image.GetTile(tx, ty)->data());
-            auto* bytes = reinterpret_cast<quint8*>(lock.Data());
-            for (int i = 0; i < 128 * 128 * 4; i += 4)
-            {
-                bytes[i] = table[bytes[i]];
-                bytes[i + 1] = table[bytes[i + 1]];
-                bytes[i + 2] = table[bytes[i + 2]];
-            }
-        }
-    }
+    static const BenchByteTable table = BenchHalvingTable();
+    BenchTableLoop(image, table);
 }
 
-template <class Run>
-void ToneAgainstTable(benchmark::State& state, Run run)
+void ToneAgainstTable(benchmark::State& state, const BenchImageStep& run)
 {
     const BenchImage layer = BenchPhoto(kToneWidth, kToneHeight, 3);
-    {
-        // Written tiles first, so that the timed runs reuse tile memory.
-        BenchImage first = layer;
-        BenchImage second = layer;
-        ToneTableLoop(first);
-        ToneTableLoop(second);
-    }
-    double measured = 0.0;
-    double baseline = 0.0;
-    for (auto _ : state)
-    {
-        BenchImage forTable = layer;
-        ToneClock::time_point start = ToneClock::now();
-        ToneTableLoop(forTable);
-        benchmark::ClobberMemory();
-        baseline += ToneSeconds(ToneClock::now() - start);
-
-        BenchImage forRun = layer;
-        start = ToneClock::now();
-        run(forRun);
-        benchmark::ClobberMemory();
-        measured += ToneSeconds(ToneClock::now() - start);
-    }
-    state.counters["ratio_vs_table"] = measured / baseline;
-    state.counters["run_ms"] = measured * 1e3 / double(state.iterations());
-    state.counters["table_ms"] = baseline * 1e3 / double(state.iterations());
+    BenchWarmTiles(layer, ToneTableLoop);
+    BenchAgainst(state, layer, ToneTableLoop, run, {"ratio_vs_table", "table_ms"});
 }
 
 // The job of the adjustment over the whole layer, on the calling thread.
