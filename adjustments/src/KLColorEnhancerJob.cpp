@@ -7,6 +7,26 @@
 
 namespace
 {
+// The four histograms of the count pass. The pass runs on the job's own
+// thread, so the counts need no lock (the shared calculator locks per pixel).
+struct EnhancerJobCounts
+{
+    int red[256] = {};
+    int green[256] = {};
+    int blue[256] = {};
+    int combined[256] = {};
+
+    void operator()(const KLRGBA32i& pixel)
+    {
+        ++red[pixel.r];
+        ++green[pixel.g];
+        ++blue[pixel.b];
+        ++combined[pixel.r];
+        ++combined[pixel.g];
+        ++combined[pixel.b];
+    }
+};
+
 // (common 100 + affected (own - common)) / 100 in 64 bits, so that a stored
 // affected near the int limits cannot overflow; a level lies within 0..255.
 int EnhancerJobLevel(int common, int own, int affected)
@@ -32,17 +52,12 @@ bool KLColorEnhancerJob<T>::Run()
     const int steps = m_area.Steps();
     m_area.SetRange(2 * steps);
 
-    int red[256] = {};
-    int green[256] = {};
-    int blue[256] = {};
-    int combined[256] = {};
-    KLHistogrammCalculator calculator;
-    calculator.SetOutput(red, green, blue, combined);
-    if (!m_area.template Pass<false>(0, calculator))
+    EnhancerJobCounts counts;
+    if (!m_area.template Pass<false>(0, counts))
         return false;
 
-    const std::vector<int> common = KLHistogrammCalculator::Threshold(combined);
-    const int* channels[3] = {red, green, blue};
+    const std::vector<int> common = KLHistogrammCalculator::Threshold(counts.combined);
+    const int* channels[3] = {counts.red, counts.green, counts.blue};
     int input[4][2] = {{0, 255}, {0, 255}, {0, 255}, {0, 255}};
     const int output[4][2] = {{0, 255}, {0, 255}, {0, 255}, {0, 255}};
     const double gamma[4] = {1.0, 1.0, 1.0, 1.0};
