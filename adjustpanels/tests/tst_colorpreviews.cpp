@@ -175,14 +175,14 @@ private slots:
                                                 << PreviewRgb(1, 2, 3);
         QTest::newRow("tint amount INT_MAX as 100")
             << "tint" << PreviewTint(1, INT_MAX, true) << PreviewRgb(200, 100, 50) << PreviewRgb(85, 105, 128);
-        QTest::newRow("tint tones of spec HSL")
+        QTest::newRow("tint tones in the HSL colour model")
             << "tint" << PreviewRecord<TintP>([](TintP& p) {
                    p.amount = 100;
                    p.blackTone = QColor(Qt::black).toHsl();
                    p.whiteTone = QColor(Qt::white).toHsl();
                })
             << PreviewRgb(30, 60, 90) << PreviewRgb(60, 60, 60);
-        QTest::newRow("tint tones of spec Invalid")
+        QTest::newRow("tint tones of the Invalid colour model")
             << "tint" << PreviewRecord<TintP>([](TintP& p) {
                    p.amount = 100;
                    p.blackTone = QColor();

@@ -86,12 +86,12 @@ const QMap<QString, RecordKind>& RecordKinds()
     return kinds;
 }
 
-// A QColor as the stream writes it: spec, then alpha, red, green, blue, pad.
-QByteArray RecordColor(int spec, int a, int r, int g, int b, int pad = 0)
+// A QColor as the stream writes it: colour model, then alpha, red, green, blue, pad.
+QByteArray RecordColor(int model, int a, int r, int g, int b, int pad = 0)
 {
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint8(spec) << quint16(a) << quint16(r) << quint16(g) << quint16(b) << quint16(pad);
+    stream << qint8(model) << quint16(a) << quint16(r) << quint16(g) << quint16(b) << quint16(pad);
     return bytes;
 }
 
@@ -274,7 +274,7 @@ private slots:
         const QByteArray extremeTint = tintTag + RecordColor(0, 0x1234, 0x5678, 0x9ABC, 0xDEF0, 0x0102) +
                                        RecordColor(4, 0xFFFF, 12000, 0xFFFF, 0x8000, 0) +
                                        RecordInts({INT_MAX, INT_MIN});
-        QTest::newRow("tint: colours of spec Invalid and HSL, INT_MAX, INT_MIN")
+        QTest::newRow("tint: Invalid and HSL colour models, INT_MAX, INT_MIN")
             << "tint" << extremeTint << extremeTint << false << extremeTint.size();
         const QByteArray bwTag("VNBlackAndWhite 1.00000");
         const QByteArray extremeBw =

@@ -79,7 +79,7 @@ QByteArray StampString(const QString& text)
     return bytes;
 }
 
-// White as a QColor stream writes it: spec RGB, alpha, red, green, blue, pad.
+// White as a QColor stream writes it: colour model RGB, alpha, red, green, blue, pad.
 const QByteArray StampWhite = QByteArray::fromHex("01ffffffffffffffff0000");
 
 SignParams StampSign()

@@ -64,8 +64,8 @@ inline bool ReadTaggedInts(QDataStream& stream, const QByteArray& tag, std::init
 }
 
 // Fields of other kinds, in Qt's own stream form: qint32 (and enums with
-// qint32 underneath), QColor (11 bytes: spec, alpha, red, green, blue, pad,
-// kept exactly as read, spec included), and float (the stream's floating-point
+// qint32 underneath), QColor (11 bytes: colour model, alpha, red, green, blue, pad,
+// kept exactly as read, colour model included), and float (the stream's floating-point
 // precision, which no record changes: an 8-byte double, read back into the
 // float).
 template <class Field>
