@@ -9,11 +9,17 @@
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
 #include "LayersWidget.h"
+#include "StubDocument.h"
 
+#include <QtCore/QThread>
 #include <QtCore/QVector>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTextBrowser>
+
+#include <atomic>
+#include <stdexcept>
 
 namespace SelectionOps
 {
@@ -93,4 +99,54 @@ inline QAction* PanelAction(LayersWidget& panel, const QKeySequence& key)
             return action;
     return nullptr;
 }
+// One raster layer of the given size and colour whose image fails to read on
+// the GUI thread once armed: only at the failingRead-th read after arming, or
+// at every read when failingRead is 0. A failure throws a std::exception, or
+// an int when standard is false. Other threads (the thumbnails) read it
+// freely. It counts the layer locks it holds.
+class FailingLayerDocument : public StubDocument
+{
+public:
+    FailingLayerDocument(bool standard, int side, quint32 colour, int failingRead)
+        : StubDocument(0)
+        , m_standard(standard)
+        , m_side(side)
+        , m_failingRead(failingRead)
+        , m_layer(DocumentFixture::Filled(QSize(side, side), colour))
+    {
+    }
+    uint GetLayersCount() const override { return 2; }
+    QSize GetSize() const override { return QSize(m_side, m_side); }
+    int GetWidth() const override { return m_side; }
+    int GetHeight() const override { return m_side; }
+    QRect GetLayerOffset(uint) const override { return QRect(0, 0, m_side, m_side); }
+    LayerType GetLayerType(uint) const override { return RasterLayer; }
+    const Image* GetLayerImage(uint) const override { return Read(); }
+    Image* GetLayerImage(uint) override { return const_cast<Image*>(Read()); }
+    void LockLayerForRead(uint) const override { ++locks; }
+    void LockLayerForWrite(uint) override { ++locks; }
+    void UnlockLayer(uint) const override { --locks; }
+
+    std::atomic<bool> armed{false};
+    mutable std::atomic<int> locks{0};
+
+private:
+    const Image* Read() const
+    {
+        if (armed && QThread::currentThread() == qApp->thread() &&
+            (m_failingRead == 0 || ++m_reads == m_failingRead))
+        {
+            if (m_standard)
+                throw std::runtime_error("layer gone");
+            throw 5;
+        }
+        return &m_layer;
+    }
+
+    bool m_standard;
+    int m_side;
+    int m_failingRead;
+    Image m_layer;
+    mutable std::atomic<int> m_reads{0};
+};
 } // namespace SelectionOps

@@ -22,50 +22,6 @@ namespace
 {
 using SelectionOps::Image;
 
-// One raster layer of 64 x 64 whose image can be read once; the second read
-// on the GUI thread throws a std::exception or an int. Other threads (the
-// thumbnails) read it freely. It counts the layer locks it holds.
-class DeleteFailingDocument : public StubDocument
-{
-public:
-    explicit DeleteFailingDocument(bool standard)
-        : StubDocument(0)
-        , m_standard(standard)
-        , m_layer(DocumentFixture::Filled(QSize(64, 64), 0xc8102030u))
-    {
-    }
-    uint GetLayersCount() const override { return 2; }
-    QSize GetSize() const override { return QSize(64, 64); }
-    int GetWidth() const override { return 64; }
-    int GetHeight() const override { return 64; }
-    QRect GetLayerOffset(uint) const override { return QRect(0, 0, 64, 64); }
-    LayerType GetLayerType(uint) const override { return RasterLayer; }
-    const Image* GetLayerImage(uint) const override { return Read(); }
-    Image* GetLayerImage(uint) override { return const_cast<Image*>(Read()); }
-    void LockLayerForRead(uint) const override { ++locks; }
-    void LockLayerForWrite(uint) override { ++locks; }
-    void UnlockLayer(uint) const override { --locks; }
-
-    std::atomic<bool> armed{false};
-    mutable std::atomic<int> locks{0};
-
-private:
-    const Image* Read() const
-    {
-        if (armed && QThread::currentThread() == qApp->thread() && ++m_reads == 2)
-        {
-            if (m_standard)
-                throw std::runtime_error("layer gone");
-            throw 5;
-        }
-        return &m_layer;
-    }
-
-    bool m_standard;
-    Image m_layer;
-    mutable std::atomic<int> m_reads{0};
-};
-
 void DeleteSelect(LayersPanel::Bound& bound, int row, bool mask)
 {
     bound.Select({row});
@@ -279,7 +235,7 @@ private slots:
     {
         QFETCH(bool, standard);
         DocumentFixture fixture;
-        DeleteFailingDocument document(standard);
+        SelectionOps::FailingLayerDocument document(standard, 64, 0xc8102030u, 2);
         SelectionOps::Select(&document, DocumentFixture::Filled(QSize(20, 20), 0xff000000u), QPoint(5, 5));
         LayersPanel::Bound bound(&document);
         if (bound.view.GetModel()->rowCount() != 1)

@@ -68,47 +68,6 @@ quint32 FillExpected(quint32 target, quint32 fill, unsigned mode, double opacity
     return destination.GetColor(0, 0).argb;
 }
 
-// One raster layer whose image cannot be read once armed.
-class FillFailingDocument : public StubDocument
-{
-public:
-    explicit FillFailingDocument(bool standard)
-        : StubDocument(0)
-        , m_standard(standard)
-        , m_layer(DocumentFixture::Filled(QSize(40, 40), 0xff102030u))
-    {
-    }
-    uint GetLayersCount() const override { return 2; }
-    QSize GetSize() const override { return QSize(40, 40); }
-    int GetWidth() const override { return 40; }
-    int GetHeight() const override { return 40; }
-    QRect GetLayerOffset(uint) const override { return QRect(0, 0, 40, 40); }
-    LayerType GetLayerType(uint) const override { return RasterLayer; }
-    const Image* GetLayerImage(uint) const override { return Read(); }
-    Image* GetLayerImage(uint) override { return const_cast<Image*>(Read()); }
-    void LockLayerForRead(uint) const override { ++locks; }
-    void LockLayerForWrite(uint) override { ++locks; }
-    void UnlockLayer(uint) const override { --locks; }
-
-    std::atomic<bool> armed{false};
-    mutable std::atomic<int> locks{0};
-
-private:
-    const Image* Read() const
-    {
-        if (armed && QThread::currentThread() == qApp->thread())
-        {
-            if (m_standard)
-                throw std::runtime_error("layer gone");
-            throw 5;
-        }
-        return &m_layer;
-    }
-
-    bool m_standard;
-    Image m_layer;
-};
-
 struct FillBound : LayersPanel::Bound
 {
     explicit FillBound(KLDocumentInterface* document)
@@ -307,7 +266,7 @@ private slots:
         QFETCH(bool, standard);
         QFETCH(bool, dialog);
         DocumentFixture fixture;
-        FillFailingDocument document(standard);
+        SelectionOps::FailingLayerDocument document(standard, 40, 0xff102030u, 0);
         document.GetPathListModel()->PushBackPath(FillSquare(QRect(10, 10, 10, 10)), QStringLiteral("Path 1"));
         FillBound bound(&document);
         if (bound.view.GetModel()->rowCount() != 1)
