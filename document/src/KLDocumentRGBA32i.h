@@ -289,6 +289,7 @@ private:
     void NotifyAdjustmentsAbove(uint index);
     // Sets the canvas size and clears the composites.
     void ResizeCanvas(const QSize& size);
+    bool IsStale(const Image& composite) const;
     // Changes one property of the layer at index under its write lock:
     // change(record) returns whether anything changed.
     template <class Change>

@@ -194,7 +194,10 @@ void KLDocumentRGBA32i::DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& t
             BlendOn(target, target.GetRect(), KLBlendMode::Source, work->plane, area, 1.0, false);
         QWriteLocker locker(layer.lock.data());
         QWriteLocker planeLocker(layer.planeLock.data());
-        layer.plane = work->plane;
+        // A canvas resize since this pass began has cleared the plane to the
+        // new size and asked for its own whole composition: keep that plane.
+        if (layer.plane.GetSize() == work->plane.GetSize())
+            layer.plane = work->plane;
     }
     if ((work->flags & LayerVisible) && work->adjustment)
     {
@@ -228,6 +231,8 @@ QRect KLDocumentRGBA32i::StyleRectangle(const QRect& rect, const QSize& canvasSi
     }
     const bool processed = proxy->GetEffectiveEffectCount() > 0 && proxy->ProcessImage(copy, canvasSize, processing);
     QWriteLocker shared(m_store.composite.sharedLock.data());
+    if (IsStale(copy))
+        return QRect();
     if (processed)
     {
         if (processing == copy.GetRect())
@@ -251,7 +256,16 @@ void KLDocumentRGBA32i::CopyCompositeToStyled()
         composite = m_store.composite.composite;
     }
     QWriteLocker shared(m_store.composite.sharedLock.data());
-    m_store.composite.styledComposite = composite;
+    if (!IsStale(composite))
+        m_store.composite.styledComposite = composite;
+}
+
+// Whether a picture read from the composite predates a canvas resize, which
+// clears the styled composite and asks for a new pass of its own. Called
+// under the shared lock, which guards the canvas size.
+bool KLDocumentRGBA32i::IsStale(const Image& composite) const
+{
+    return composite.GetSize() != QSize(m_store.width, m_store.height);
 }
 
 void KLDocumentRGBA32i::SetStyleEnabled(bool enabled)

@@ -5,6 +5,8 @@
 #include "KLDocumentLockers.h"
 
 #include <QtCore/QRect>
+#include <QtCore/QThreadPool>
+#include <QtTest/QSignalSpy>
 
 #include <vector>
 
@@ -16,6 +18,26 @@ inline Image Composite(const KLDocumentInterface* document)
 {
     KLDocumentLayerLockerForRead locker(document, 0);
     return *document->GetLayerImage(0);
+}
+
+// Returns once every composition and style pass asked for so far has run and
+// its notices are delivered. A trip through the blending thread's queue (a
+// style switch to the state it has) proves that the thread took every earlier
+// request, running or waiting; the pool then lets the running pass end, and
+// the next trip lets the thread start what waited behind it. A composition
+// leaves at most one follow-up and one style pass behind, so four rounds
+// reach the end.
+inline bool Settle(KLDocumentInterface* document)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        QSignalSpy state(document, &KLDocumentInterface::StyleStateChanged);
+        document->EnableStyle(document->GetStyleState());
+        if (!state.wait(20000))
+            return false;
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    return true;
 }
 
 // Whether the pixels of a inside rect equal those of b at the same places

@@ -192,6 +192,7 @@ private slots:
         document->AddLayer(QStringLiteral("Bottom"), Quarters(CanvasSize));
         const Image before = Quarters(CanvasSize);
         QTRY_VERIFY(Same(Composite(document), before));
+        QVERIFY(CompositeProbe::Settle(document));
 
         QSignalSpy changed(document, &KLDocumentInterface::CompositionChanged);
         {
@@ -329,6 +330,7 @@ private slots:
         KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF112233u});
         const Image before = DocumentFixture::Filled(CanvasSize, 0xFF112233u);
         QTRY_VERIFY(Same(document->GetComposition(), before));
+        QVERIFY(CompositeProbe::Settle(document));
         QSignalSpy blocked(document, &KLDocumentInterface::StylizationBlocked);
         QSignalSpy styled(document, &KLDocumentInterface::StyledCompositionChanged);
         document->BlockStylization(true);
