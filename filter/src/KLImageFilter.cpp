@@ -1,8 +1,15 @@
 #include "KLImageFilter.h"
 
+#include "KLAddNoiseFilter.h"
 #include "KLApplyLastFilter.h"
+#include "KLBoxBlurFilter.h"
+#include "KLDiffuseGlowFilter.h"
 #include "KLFilterConstants.h"
 #include "KLGaussianBlurFilter.h"
+#include "KLHighPassFilter.h"
+#include "KLSharpenFilter.h"
+#include "KLSmoothenFilter.h"
+#include "KLVignetteFilter.h"
 #include "VNMenuManager.h"
 
 KLImageFilter::~KLImageFilter()
@@ -12,7 +19,14 @@ KLImageFilter::~KLImageFilter()
 
 void KLImageFilter::CreatePlugins()
 {
+    RegisterPlugin(new KLBoxBlurFilter);
     RegisterPlugin(new KLGaussianBlurFilter);
+    RegisterPlugin(new KLSmoothenFilter);
+    RegisterPlugin(new KLSharpenFilter);
+    RegisterPlugin(new KLHighPassFilter);
+    RegisterPlugin(new KLVignetteFilter);
+    RegisterPlugin(new KLDiffuseGlowFilter);
+    RegisterPlugin(new KLAddNoiseFilter);
     RegisterPlugin(new Filter::KLApplyLast);
 
     if (!VNMenuManager::GetInstance())

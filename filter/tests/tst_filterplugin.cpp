@@ -52,10 +52,12 @@ private slots:
             KLImageFilter container;
             QVERIFY(container.qt_metacast(VNIPluginContainer_iid));
             container.CreatePlugins();
-            QCOMPARE(container.GetPlugins().size(), 2);
+            // Box blur, gaussian blur, smoothen, sharpen, high pass, vignette,
+            // diffuse glow, add noise and the last filter, in this order.
+            QCOMPARE(container.GetPlugins().size(), 9);
             made = PluginGaussianBlur(container);
             QVERIFY(made);
-            QCOMPARE(container.GetPlugins().first(), static_cast<VNPlugin*>(made.data()));
+            QCOMPARE(container.GetPlugins().at(1), static_cast<VNPlugin*>(made.data()));
             QVERIFY(qobject_cast<Filter::KLApplyLast*>(container.GetPlugins().last()));
             QCOMPARE(Filter::KLApplyLast::Instance(), container.GetPlugins().last());
             QVERIFY(!made->GetDialog());
@@ -96,12 +98,22 @@ private slots:
             // The last filter has no dialog session.
             QVERIFY(!Filter::KLApplyLast::Instance()->GetDialog());
             const QList<QAction*> entries = menu->actions();
-            QCOMPARE(entries.size(), 3);
-            QCOMPARE(entries.at(0)->text(), QStringLiteral("Last filter"));
+            // The entries in the order of their keys, separators at 1, 7, 10 and 14.
+            const QStringList texts{QStringLiteral("Last filter"), QString(), QStringLiteral("Box blur"),
+                                    QStringLiteral("Gaussian blur"), QString(), QStringLiteral("Smoothen"),
+                                    QStringLiteral("Sharpen"), QString(), QStringLiteral("High pass"),
+                                    QStringLiteral("Vignette"), QStringLiteral("Diffuse glow"), QString(),
+                                    QStringLiteral("Add noise")};
+            QCOMPARE(entries.size(), texts.size());
+            for (int i = 0; i < texts.size(); ++i)
+            {
+                QCOMPARE(entries.at(i)->isSeparator(), texts.at(i).isEmpty());
+                if (!texts.at(i).isEmpty())
+                    QCOMPARE(entries.at(i)->text(), texts.at(i));
+            }
             QCOMPARE(entries.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-            QVERIFY(entries.at(1)->isSeparator());
-            QCOMPARE(entries.at(2)->text(), QStringLiteral("Gaussian blur"));
-            QCOMPARE(entries.at(2)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G));
+            QCOMPARE(entries.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G));
+            QCOMPARE(entries.at(12)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Z));
             for (QAction* entry : entries)
                 QVERIFY(!entry->isEnabled() || entry->isSeparator());
             container.ReleasePlugins();
