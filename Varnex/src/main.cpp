@@ -12,6 +12,7 @@
 #include "KLVersion.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QThreadPool>
 #include <QtWidgets/QDesktopWidget>
 
 #include <exception>
@@ -86,6 +87,9 @@ int MainFirstInstance(int& argc, char** argv)
     startDialog.reset(new KLStartDlg(&mainWindow, screen));
     startDialog->show();
     const int result = QApplication::exec();
+    // Thumbnail and preview reads may still run on the global pool with
+    // readers of the plug-ins: they end before anything is unloaded.
+    QThreadPool::globalInstance()->waitForDone();
     KL_LOG_ERROR(MainLogPath, QStringLiteral("main loop leave"));
     KL_LOG_ERROR(MainLogPath, QStringLiteral("end application"));
     startDialog.reset();

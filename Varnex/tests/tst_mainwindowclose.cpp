@@ -19,6 +19,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
 
 namespace
 {
@@ -184,7 +185,7 @@ private slots:
         QTest::newRow("Don't save") << true << "Don't save" << true << true;
         QTest::newRow("Return back") << true << "Return back" << true << false;
         QTest::newRow("box closed") << true << "" << true << false;
-        // The batch view cannot write the batch yet: its save fails.
+        // The batch's file lies in a "folder" that is a file: its save fails.
         QTest::newRow("Save fails") << true << "Save" << true << false;
     }
 
@@ -197,6 +198,11 @@ private slots:
         MainWindowFixture::Window window;
         KLBatchDocument* batch = new KLBatchDocument(nullptr);
         batch->SetDocumentName(QStringLiteral("Nightly"));
+        QTemporaryDir folder;
+        QFile notAFolder(folder.filePath(QStringLiteral("file")));
+        QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+        notAFolder.close();
+        batch->SetFileName(folder.filePath(QStringLiteral("file/Nightly.batch")));
         QVERIFY(window.Main()->AddBatchDocument(batch, QString()));
         batch->SetModificationState(modified ? 1 : 0);
         QPointer<KLMdiSubWindow> subWindow = window.Main()->FindBatchSubWindow(batch);
