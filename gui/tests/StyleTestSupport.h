@@ -12,6 +12,7 @@
 #include "KLDocumentArea.h"
 #include "KLDocumentsComboBox.h"
 #include "KLMdiArea.h"
+#include "KLStyleProxy.h"
 #include "KLTileManager.h"
 #include "LayersTestSupport.h"
 #include "TestAdjustment.h"
@@ -193,10 +194,16 @@ struct Area
         delete area;
         manager.reset();
     }
-    KLDocumentInterface* Open(DocumentFixture& fixture, const QSize& size = QSize(24, 16))
+    // A grey document; prepare runs before it opens (and so before the
+    // panel sees it).
+    KLDocumentInterface* Open(DocumentFixture& fixture,
+                              const std::function<void(KLDocumentInterface*)>& prepare = {},
+                              const QSize& size = QSize(24, 16))
     {
         KLDocumentInterface* document = fixture.CreateWithLayers(size, {0xff808080});
         document->SetDocumentName(QStringLiteral("Doc%1").arg(++opened));
+        if (prepare)
+            prepare(document);
         manager->AddDocument(document, QString(), QByteArray());
         return document;
     }
