@@ -1,7 +1,10 @@
 #include "CropTool.h"
 
+#include "CropTool_p.h"
+
 CropTool::CropTool()
     : QObject(nullptr)
+    , d(new CropToolPrivate(this))
 {
 }
 
@@ -9,22 +12,22 @@ CropTool::~CropTool() = default;
 
 bool CropTool::SetActivated(bool on)
 {
-    m_activated = on;
-    return true;
+    return d->SetActivated(on);
 }
 
 bool CropTool::IsActivated()
 {
-    return m_activated;
+    return d->IsActivated();
 }
 
 VNActivateAction* CropTool::GetActivateAction()
 {
-    return nullptr;
+    return d->GetActivateAction();
 }
 
-void CropTool::AttachToolBox(OToolBoxWidget*)
+void CropTool::AttachToolBox(OToolBoxWidget* toolBox)
 {
+    d->AttachToolBox(toolBox);
 }
 
 void CropTool::SetLayersWidget(LayersWidget*)
@@ -33,16 +36,17 @@ void CropTool::SetLayersWidget(LayersWidget*)
 
 void CropTool::SaveSettings()
 {
+    d->SaveSettings();
 }
 
 void CropTool::LoadSettings()
 {
+    d->LoadSettings();
 }
 
 bool CropTool::SetDocumentView(IDocumentView* documentView)
 {
-    m_documentView = documentView;
-    return true;
+    return d->SetDocumentView(documentView);
 }
 
 quint64 CropTool::GetDocumentStateFlags()
@@ -61,10 +65,10 @@ QList<QMenu*> CropTool::GetMenus()
 
 QList<int> CropTool::GetMenuIds()
 {
-    return {};
+    return d->GetMenuIds();
 }
 
 std::set<MainMenuItem> CropTool::GetMenuItems()
 {
-    return {};
+    return d->GetMenuItems();
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The crop tool: cuts the canvas to a frame drawn on the document. For now a
-// least body: no activate action, no widgets; it remembers the view handle it
-// is given.
+// The crop tool: cuts the canvas to a frame drawn on the document view. The
+// public object answers the tool container's interfaces and hands every call
+// to its private object, a child of it.
 
 #include "ITool.h"
 #include "IDocumentViewTool.h"
@@ -9,6 +9,8 @@
 #include "IMainMenuActionList.h"
 
 #include <QtCore/QObject>
+
+class CropToolPrivate;
 
 class CropTool : public QObject,
                  public ITool,
@@ -41,6 +43,5 @@ public:
 
 private:
     Q_DISABLE_COPY(CropTool)
-    IDocumentView* m_documentView = nullptr;
-    bool m_activated = false;
+    CropToolPrivate* d;
 };
