@@ -1,0 +1,397 @@
+// The Edit menu's fill commands on real document views: the entries and when
+// they are enabled, the fills of layers and masks with their undo steps, the
+// clean-up of the alpha, and the failures of processing and of recording.
+#include "SelectionClipboardTestSupport.h"
+#include "TestAdjustment.h"
+#include "fillmenu/KLFillTool.h"
+
+#include "KeloAppKeyHook.h"
+#include "VNApplication.h"
+
+#include <QtWidgets/QAction>
+
+#include <new>
+#include <stdexcept>
+
+namespace FillMenuTest
+{
+using namespace SelectionClipboardTest;
+
+const QSize kFillCanvas(20, 10);
+
+QList<QAction*> FillEntries(KLFillTool& tool)
+{
+    for (const MainMenuItem& item : tool.GetMenuItems())
+    {
+        if (QMenu* menu = item.GetMenu())
+            return menu->actions();
+    }
+    return {};
+}
+
+QAction* FillEntry(KLFillTool& tool, const QString& text)
+{
+    for (QAction* action : FillEntries(tool))
+    {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+// Whether every fill entry is enabled (1), every one disabled (0), or mixed.
+QString FillState(KLFillTool& tool)
+{
+    int enabled = 0;
+    const QList<QAction*> entries = FillEntries(tool);
+    for (QAction* action : entries)
+        enabled += action->isEnabled() ? 1 : 0;
+    return enabled == 0 ? QStringLiteral("0") : enabled == entries.size() ? QStringLiteral("1") : QStringLiteral("mixed");
+}
+
+// The tool, built as the plug-in root builds it, on the view of a shown
+// document with one opaque raster layer.
+struct FillScene
+{
+    explicit FillScene(const QList<quint32>& colours = {0xFF102030u})
+        : shown(fixture, kFillCanvas, colours)
+    {
+        tool.Initialize(nullptr);
+        tool.SetDocumentView(&shown.handle);
+        shown.SelectLayer(1);
+    }
+    ~FillScene() { tool.SetDocumentView(nullptr); }
+
+    QAction* Entry(const QString& text) { return FillEntry(tool, text); }
+    QAction* Cleanup() { return EntryAction(tool, 1, 12); }
+    void SelectMask(bool selected) { shown.View()->GetModel()->SetMaskSelected(0, selected); }
+
+    Panels panels;
+    DocumentFixture fixture;
+    Shown shown;
+    KLFillTool tool{nullptr};
+};
+
+QVector<quint32> Uniform(const QSize& size, quint32 value)
+{
+    return QVector<quint32>(size.width() * size.height(), value);
+}
+
+QVector<quint32> Alphas(const LayerState& state)
+{
+    QVector<quint32> alphas;
+    for (quint32 pixel : state.pixels)
+        alphas << (pixel >> 24);
+    return alphas;
+}
+
+// Resets the hooks when the test ends, however it ends.
+struct FillHookGuard
+{
+    ~FillHookGuard()
+    {
+        KLFillTool::SetProcessHook(nullptr);
+        KLFillTool::SetRecordHook(nullptr);
+    }
+};
+} // namespace FillMenuTest
+
+using namespace FillMenuTest;
+
+class tst_FillMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    void entries()
+    {
+        Panels panels;
+        KLFillTool tool(nullptr);
+        tool.Initialize(nullptr);
+        std::vector<std::vector<int>> paths;
+        for (const MainMenuItem& item : tool.GetMenuItems())
+            paths.push_back(item.GetPath());
+        QCOMPARE(paths, (std::vector<std::vector<int>>{{1, 11}, {1, 12}, {1, 13}}));
+        QVERIFY(EntryAction(tool, 1, 11)->isSeparator());
+        QCOMPARE(EntryAction(tool, 1, 12)->text(), QStringLiteral("Clean up alpha"));
+
+        QStringList shown;
+        for (QAction* action : FillEntries(tool))
+            shown << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(shown, (QStringList{"Foreground", "Background", "Transparent", "Custom", "-", "Dark grey", "Grey",
+                                     "Light grey", "White", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow",
+                                     "Black"}));
+        QCOMPARE(FillEntry(tool, "Foreground")->shortcut(), QKeySequence(QStringLiteral("Alt+Backspace")));
+        QCOMPARE(FillEntry(tool, "Background")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Backspace")));
+        QCOMPARE(FillEntry(tool, "Custom")->shortcut(), QKeySequence(QStringLiteral("Shift+Backspace")));
+        QCOMPARE(FillEntry(tool, "Custom")->shortcutContext(), Qt::ApplicationShortcut);
+        QVERIFY(FillEntry(tool, "Red")->shortcut().isEmpty());
+        QCOMPARE(FillState(tool), QStringLiteral("0"));
+        QVERIFY(!EntryAction(tool, 1, 12)->isEnabled());
+
+        // The Edit menu shows them in key order.
+        QStringList edit;
+        for (QAction* action : panels.edit.actions())
+            edit << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QVERIFY2(edit.join(',').endsWith(QStringLiteral("-,Clean up alpha,&Fill")), qPrintable(edit.join(',')));
+    }
+
+    void enabling_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<uint>("locks");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<bool>("cleanup");
+        QTest::newRow("raster") << 0 << false << 0u << "1" << true;
+        QTest::newRow("raster, transparency locked") << 0 << false << 1u << "1" << false;
+        QTest::newRow("raster, pixels locked") << 0 << false << 2u << "0" << false;
+        QTest::newRow("raster, position locked") << 0 << false << 4u << "1" << true;
+        QTest::newRow("raster, all locked") << 0 << false << 8u << "0" << false;
+        QTest::newRow("raster mask, pixels locked") << 0 << true << 2u << "1" << false;
+        QTest::newRow("raster mask, all locked") << 0 << true << 8u << "0" << false;
+        QTest::newRow("text") << 1 << false << 0u << "0" << false;
+        QTest::newRow("text mask") << 1 << true << 0u << "1" << false;
+        QTest::newRow("adjustment") << 2 << false << 0u << "0" << false;
+        QTest::newRow("adjustment mask") << 2 << true << 0u << "1" << false;
+    }
+
+    void enabling()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, mask);
+        QFETCH(uint, locks);
+        QFETCH(QString, fill);
+        QFETCH(bool, cleanup);
+        TestAdjustment adjustment;
+        FillScene scene;
+        KLDocumentInterface* document = scene.shown.document;
+        if (kind == 1)
+            QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
+        else if (kind == 2)
+            QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("Adjust"), 1, &adjustment));
+        if (mask)
+            QVERIFY(document->CreateMask(1, Mask(kFillCanvas, 255), false));
+        scene.shown.SelectLayer(1);
+        scene.SelectMask(mask);
+        document->SetLockFlags(1, locks);
+        QCOMPARE(document->GetLockFlags(1) & 0xFu, locks);
+        QCOMPARE(FillState(scene.tool), fill);
+        QCOMPARE(scene.Cleanup()->isEnabled(), cleanup);
+    }
+
+    void enablingFollowsViewSelectionAndLock()
+    {
+        FillScene scene({0xFF102030u, 0xFF405060u});
+        QCOMPARE(FillState(scene.tool), QStringLiteral("1"));
+        // Two layers selected.
+        scene.shown.Layers()->select(scene.shown.Layers()->model()->index(1, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(FillState(scene.tool), QStringLiteral("0"));
+        scene.shown.SelectLayer(2);
+        QCOMPARE(FillState(scene.tool), QStringLiteral("1"));
+        // A locked document, then unlocked.
+        QVERIFY(scene.shown.document->Lock());
+        QCOMPARE(FillState(scene.tool), QStringLiteral("0"));
+        QVERIFY(scene.shown.document->Unlock());
+        QCOMPARE(FillState(scene.tool), QStringLiteral("1"));
+        // No view.
+        scene.tool.SetDocumentView(nullptr);
+        QCOMPARE(FillState(scene.tool), QStringLiteral("0"));
+        QVERIFY(!scene.Cleanup()->isEnabled());
+    }
+
+    void fills_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<quint32>("expected");
+        QTest::addColumn<QString>("undoText");
+        QTest::newRow("red layer") << "Red" << false << 0xFFFF0000u << "Fill with red";
+        QTest::newRow("grey layer") << "Grey" << false << 0xFFA0A0A4u << "Fill layer";
+        QTest::newRow("dark grey layer") << "Dark grey" << false << 0xFF808080u << "Fill with dark grey";
+        QTest::newRow("transparent layer") << "Transparent" << false << 0u << "Fill with transparent";
+        // A mask keeps the luminance of the colour in its alpha.
+        QTest::newRow("red mask") << "Red" << true << 87u << "Fill with red";
+        QTest::newRow("green mask") << "Green" << true << 127u << "Fill with green";
+        QTest::newRow("blue mask") << "Blue" << true << 39u << "Fill with blue";
+        QTest::newRow("white mask") << "White" << true << 255u << "Fill with white";
+        QTest::newRow("grey mask") << "Grey" << true << 160u << "Fill mask";
+        QTest::newRow("transparent mask") << "Transparent" << true << 0u << "Fill with transparent";
+    }
+
+    void fills()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, mask);
+        QFETCH(quint32, expected);
+        QFETCH(QString, undoText);
+        FillScene scene;
+        KLDocumentInterface* document = scene.shown.document;
+        if (mask)
+        {
+            QVERIFY(document->CreateMask(1, Mask(kFillCanvas, 200), false));
+            scene.SelectMask(true);
+        }
+        const LayerState before = mask ? ReadMask(document, 1) : ReadLayer(document, 1);
+        scene.Entry(entry)->trigger();
+        const LayerState after = mask ? ReadMask(document, 1) : ReadLayer(document, 1);
+        QCOMPARE(after.rect, QRect(QPoint(), kFillCanvas));
+        QCOMPARE(mask ? Alphas(after) : after.pixels, Uniform(kFillCanvas, expected));
+        QCOMPARE(scene.shown.History()->count(), 1);
+        QCOMPARE(scene.shown.History()->undoText(), undoText);
+
+        scene.shown.History()->undo();
+        QVERIFY((mask ? ReadMask(document, 1) : ReadLayer(document, 1)) == before);
+        scene.shown.History()->redo();
+        QVERIFY((mask ? ReadMask(document, 1) : ReadLayer(document, 1)) == after);
+    }
+
+    // Inside a selection only the selected pixels change, each by its
+    // selection value; the transparency lock keeps the layer's alpha.
+    void selectionAndTransparencyLock()
+    {
+        FillScene scene({0x80102030u});
+        KLDocumentInterface* document = scene.shown.document;
+        Image selection = Mask(QSize(4, 2), 255);
+        selection.SetColor(3, 1, KLRGBA32i(0u));
+        Select(document, selection, QPoint(2, 3));
+        scene.Entry("White")->trigger();
+        const LayerState filled = ReadLayer(document, 1);
+        QCOMPARE(filled.rect, QRect(QPoint(), kFillCanvas));
+        for (int y = 0; y < kFillCanvas.height(); ++y)
+        {
+            for (int x = 0; x < kFillCanvas.width(); ++x)
+            {
+                const bool inside = QRect(2, 3, 4, 2).contains(x, y) && !(x == 5 && y == 4);
+                QCOMPARE(filled.pixels.at(y * kFillCanvas.width() + x), inside ? 0xFFFFFFFFu : 0x80102030u);
+            }
+        }
+        scene.shown.History()->undo();
+
+        document->ClearSelection();
+        QVERIFY(document->SetLockFlags(1, 1));
+        scene.Entry("White")->trigger();
+        QCOMPARE(Alphas(ReadLayer(document, 1)), Uniform(kFillCanvas, 0x80));
+    }
+
+    // A layer smaller than the canvas grows to the canvas.
+    void smallLayerGrowsToTheCanvas()
+    {
+        FillScene scene;
+        KLDocumentInterface* document = scene.shown.document;
+        QVERIFY(document->AddLayer(QStringLiteral("Small"), DocumentFixture::Filled(QSize(4, 3), 0xFF00FF00u),
+                                   QPoint(5, 5), 0, 1.0, 1));
+        scene.shown.SelectLayer(1);
+        QCOMPARE(document->GetLayerOffset(1), QRect(5, 5, 4, 3));
+        scene.Entry("Blue")->trigger();
+        const LayerState grown = ReadLayer(document, 1);
+        QCOMPARE(grown.rect, QRect(QPoint(), kFillCanvas));
+        QCOMPARE(grown.pixels, Uniform(kFillCanvas, 0xFF0000FFu));
+        scene.shown.History()->undo();
+        QCOMPARE(document->GetLayerOffset(1), QRect(5, 5, 4, 3));
+    }
+
+    void ambiguousAltBackspaceFillsWithTheForeground()
+    {
+        FillScene scene;
+        emit KeloAppKeyHook::instance()->ShortcutActivatedAmbiguously(QKeySequence(QStringLiteral("Ctrl+B")), 0);
+        QCOMPARE(scene.shown.History()->count(), 0);
+        emit KeloAppKeyHook::instance()->UnregisteredActivatedAmbiguously(QKeySequence(QStringLiteral("Alt+Backspace")),
+                                                                          0);
+        QCOMPARE(scene.shown.History()->count(), 1);
+        QCOMPARE(ReadLayer(scene.shown.document, 1).pixels, Uniform(kFillCanvas, VNApplication::GetForeground().rgba()));
+        // Disabled entries: nothing.
+        QVERIFY(scene.shown.document->SetLockFlags(1, 8));
+        emit KeloAppKeyHook::instance()->ShortcutActivatedAmbiguously(QKeySequence(QStringLiteral("Alt+Backspace")),
+                                                                      0);
+        QCOMPARE(scene.shown.History()->count(), 1);
+    }
+
+    void cleanupAlpha_data()
+    {
+        QTest::addColumn<QRect>("selected");
+        QTest::addColumn<quint8>("value");
+        QTest::newRow("no selection") << QRect() << quint8(0);
+        QTest::newRow("fully selected part") << QRect(3, 2, 5, 4) << quint8(255);
+        QTest::newRow("feathered part") << QRect(3, 2, 5, 4) << quint8(1);
+        QTest::newRow("selection off the layer") << QRect(30, 30, 5, 4) << quint8(255);
+    }
+
+    void cleanupAlpha()
+    {
+        QFETCH(QRect, selected);
+        QFETCH(quint8, value);
+        FillScene scene({0x00112233u});
+        KLDocumentInterface* document = scene.shown.document;
+        if (!selected.isNull())
+            SelectRect(document, selected, value);
+        const LayerState before = ReadLayer(document, 1);
+        scene.Cleanup()->trigger();
+        const LayerState after = ReadLayer(document, 1);
+        for (int y = 0; y < kFillCanvas.height(); ++y)
+        {
+            for (int x = 0; x < kFillCanvas.width(); ++x)
+            {
+                const bool opaque = selected.isNull() || selected.contains(x, y);
+                QCOMPARE(after.pixels.at(y * kFillCanvas.width() + x), opaque ? 0xFF112233u : 0x00112233u);
+            }
+        }
+        QCOMPARE(scene.shown.History()->count(), 1);
+        QCOMPARE(scene.shown.History()->undoText(), QStringLiteral("Clean up alpha"));
+        scene.shown.History()->undo();
+        QVERIFY(ReadLayer(document, 1) == before);
+        scene.shown.History()->redo();
+        QVERIFY(ReadLayer(document, 1) == after);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<int>("thrown");
+        QTest::addColumn<QString>("box");
+        const QString layerBox = QStringLiteral("Operation error|Cannot fill pixels. Unexpected error occurred.");
+        const QString maskBox = QStringLiteral("Operation error|Cannot fill mask pixels. Unexpected error occurred.");
+        const QString cleanupBox = QStringLiteral("Operation error|Cannot cleans up alpha. Unexpected error occurred.");
+        QTest::newRow("layer, out of memory") << "Red" << false << 0 << layerBox;
+        QTest::newRow("layer, not a std exception") << "Red" << false << 1 << layerBox;
+        QTest::newRow("mask, out of memory") << "Red" << true << 0 << maskBox;
+        QTest::newRow("clean-up, out of memory") << "" << false << 0 << cleanupBox;
+        // A throw while the command is built: logged, no box.
+        QTest::newRow("layer, recording") << "Red" << false << 2 << "";
+        QTest::newRow("mask, recording") << "Red" << true << 2 << "";
+    }
+
+    void failures()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, mask);
+        QFETCH(int, thrown);
+        QFETCH(QString, box);
+        FillHookGuard guard;
+        FillScene scene({0x80102030u});
+        KLDocumentInterface* document = scene.shown.document;
+        if (mask)
+        {
+            QVERIFY(document->CreateMask(1, Mask(kFillCanvas, 200), false));
+            scene.SelectMask(true);
+        }
+        if (thrown == 0)
+            KLFillTool::SetProcessHook([] { throw std::bad_alloc(); });
+        else if (thrown == 1)
+            KLFillTool::SetProcessHook([] { throw 7; });
+        else
+            KLFillTool::SetRecordHook([](const QString&) { throw std::runtime_error("no room"); });
+        const LayerState layer = ReadLayer(document, 1);
+        const LayerState maskBefore = ReadMask(document, 1);
+        BoxAnswerer answerer;
+        (entry.isEmpty() ? scene.Cleanup() : scene.Entry(entry))->trigger();
+        QCOMPARE(answerer.boxes, box.isEmpty() ? QStringList() : QStringList{box});
+        QVERIFY(ReadLayer(document, 1) == layer);
+        QVERIFY(ReadMask(document, 1) == maskBefore);
+        QCOMPARE(scene.shown.History()->count(), 0);
+    }
+};
+
+VARNEX_TEST_MAIN(tst_FillMenu)
+#include "tst_fillmenu.moc"
