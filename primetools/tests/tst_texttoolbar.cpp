@@ -32,6 +32,17 @@ class tst_TextToolBar : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { TextToolTest::UseDejaVuSans(); }
+    // The validator and font rows share one bench; no other bench may live
+    // beside it (both hold the application's managers).
+    void init()
+    {
+        const QByteArray function = QTest::currentTestFunction();
+        if (function != "sizeValidator" && function != "buildFont")
+            m_bench.reset();
+        else if (!m_bench)
+            m_bench.reset(new TextToolTest::TextBench);
+    }
+    void cleanupTestCase() { m_bench.reset(); }
 
     void sizeValidator_data()
     {
@@ -52,8 +63,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, taken);
-        TextToolTest::TextBench bench;
-        const QValidator* validator = bench.Bar<QComboBox>("m_pFontSize")->lineEdit()->validator();
+        const QValidator* validator = m_bench->Bar<QComboBox>("m_pFontSize")->lineEdit()->validator();
         QVERIFY(validator);
         QString input = text;
         int position = input.size();
@@ -134,7 +144,7 @@ private slots:
         QFETCH(bool, italic);
         QFETCH(bool, underline);
         QFETCH(bool, strikeOut);
-        TextToolTest::TextBench bench;
+        TextToolTest::TextBench& bench = *m_bench;
         bench.tool->DisconnectToolBar();
         bench.tool->SetFontFamily(family);
         bench.Bar<QComboBox>("m_pFontSize")->setEditText(size);
@@ -149,6 +159,7 @@ private slots:
         QCOMPARE(font.style() == QFont::StyleItalic, italic);
         QCOMPARE(font.underline(), underline);
         QCOMPARE(font.strikeOut(), strikeOut);
+        bench.tool->ConnectToolBar();
     }
 
     // The colour starts transparent, so the first colour set paints the
@@ -217,6 +228,9 @@ private slots:
         QVERIFY(!bench.tool->IsEditing());
         QCOMPARE(bench.tool->BuildFont().pointSize(), 50);
     }
+
+private:
+    std::unique_ptr<TextToolTest::TextBench> m_bench;
 };
 
 VARNEX_TEST_MAIN(tst_TextToolBar)

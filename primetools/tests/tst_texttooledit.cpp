@@ -39,6 +39,22 @@ class tst_TextToolEdit : public QObject
 {
     Q_OBJECT
 private slots:
+    // The key rows share one bench and each leaves it as it found it; no
+    // other bench may live beside it (both hold the application's managers).
+    void init()
+    {
+        if (QByteArray(QTest::currentTestFunction()) != "keys")
+            m_bench.reset();
+        else if (!m_bench)
+            m_bench.reset(new TextToolTest::TextBench);
+    }
+    void cleanup()
+    {
+        if (m_bench && m_bench->tool->IsEditing())
+            m_bench->Key(Qt::Key_Escape);
+    }
+    void cleanupTestCase() { m_bench.reset(); }
+
     void newLayer_data()
     {
         QTest::addColumn<QString>("typed");
@@ -258,8 +274,9 @@ private slots:
         QFETCH(bool, override);
         QFETCH(QString, text);
         QFETCH(int, caret);
-        TextToolTest::TextBench bench;
+        TextToolTest::TextBench& bench = *m_bench;
         KLDocumentInterface* document = bench.Document();
+        QCOMPARE(int(document->GetLayersCount()), 2);
         bench.Click(QPointF(20, 20));
         bench.Type(typed);
         QCOMPARE(bench.tool->GetCaret(), typed.size());
@@ -305,6 +322,9 @@ private slots:
         bench.Key(Qt::Key_Escape);
         QCOMPARE(int(document->GetLayersCount()), 2);
     }
+
+private:
+    std::unique_ptr<TextToolTest::TextBench> m_bench;
 };
 
 VARNEX_TEST_MAIN(tst_TextToolEdit)
