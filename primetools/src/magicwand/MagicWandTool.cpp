@@ -1,30 +1,36 @@
 #include "MagicWandTool.h"
 
+#include "MagicWandTool_p.h"
+
 MagicWandTool::MagicWandTool()
     : QObject(nullptr)
+    , d(new MagicWandPrivate(this))
 {
 }
 
-MagicWandTool::~MagicWandTool() = default;
+MagicWandTool::~MagicWandTool()
+{
+    delete d;
+}
 
 bool MagicWandTool::SetActivated(bool on)
 {
-    m_activated = on;
-    return true;
+    return d->SetActivated(on);
 }
 
 bool MagicWandTool::IsActivated()
 {
-    return m_activated;
+    return d->IsActivated();
 }
 
 VNActivateAction* MagicWandTool::GetActivateAction()
 {
-    return nullptr;
+    return d->GetActivateAction();
 }
 
-void MagicWandTool::AttachToolBox(OToolBoxWidget*)
+void MagicWandTool::AttachToolBox(OToolBoxWidget* toolBox)
 {
+    d->AttachToolBox(toolBox);
 }
 
 void MagicWandTool::SetLayersWidget(LayersWidget*)
@@ -33,21 +39,22 @@ void MagicWandTool::SetLayersWidget(LayersWidget*)
 
 void MagicWandTool::SaveSettings()
 {
+    d->SaveSettings();
 }
 
 void MagicWandTool::LoadSettings()
 {
+    d->LoadSettings();
 }
 
 bool MagicWandTool::SetDocumentView(IDocumentView* documentView)
 {
-    m_documentView = documentView;
-    return true;
+    return d->SetDocumentView(documentView);
 }
 
 quint64 MagicWandTool::GetDocumentStateFlags()
 {
-    return 0;
+    return 1;
 }
 
 void MagicWandTool::DocumentStateChanged(quint64, quint64)

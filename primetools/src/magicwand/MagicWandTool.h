@@ -1,12 +1,15 @@
 #pragma once
-// The magic wand: selects a region of similar colours. For now a least body:
-// no activate action, no widgets; it remembers the view handle it is given.
+// The magic wand: selects the pixels close to a clicked colour, combined with
+// the selection by the chosen mode, and moves or removes the selection in
+// create-new mode. Every operation forwards to the private object.
 
 #include "ITool.h"
 #include "IDocumentViewTool.h"
 #include "IDocumentViewState.h"
 
 #include <QtCore/QObject>
+
+class MagicWandPrivate;
 
 class MagicWandTool : public QObject,
                       public ITool,
@@ -34,6 +37,5 @@ public:
 
 private:
     Q_DISABLE_COPY(MagicWandTool)
-    IDocumentView* m_documentView = nullptr;
-    bool m_activated = false;
+    MagicWandPrivate* d;
 };
