@@ -142,11 +142,13 @@ inline void SceneMouse(QGraphicsScene* scene, QEvent::Type type, const QPointF& 
 // handle and the crop tool on it, active unless told.
 struct Bench
 {
-    explicit Bench(const QSize& size = QSize(1000, 800), bool activate = true)
+    // A plain layer instead of the pattern where the pixels do not matter.
+    explicit Bench(const QSize& size = QSize(1000, 800), bool activate = true, bool patterned = true)
     {
         QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/Light")});
         shown.reset(new ViewToolMouse::ShownView(fixture, size, {0xFF102030u}));
         document = shown->document;
+        if (patterned)
         {
             KLDocumentLayerLockerForWrite locker(document, 1);
             *document->GetLayerImage(1) = PatternImage(size);

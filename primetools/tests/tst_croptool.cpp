@@ -108,12 +108,12 @@ private slots:
     void clickAlone()
     {
         QFETCH(bool, selection);
-        Bench b;
+        Bench b(QSize(400, 300));
         if (selection)
             SelectRect(b.document, QRect(10, 10, 50, 50));
-        b.shown->Press(QPointF(300, 300));
+        b.shown->Press(QPointF(200, 150));
         QCOMPARE(bool(b.d->GetRubberBand()), !selection);
-        b.shown->Release(QPointF(300, 300));
+        b.shown->Release(QPointF(200, 150));
         QVERIFY(b.NothingHeld());
         QVERIFY(!b.document->HasSelection());
         QCOMPARE(b.Stack()->count(), selection ? 1 : 0);
@@ -126,12 +126,12 @@ private slots:
 
     void escapeEndsTheFrame()
     {
-        Bench b;
+        Bench b(QSize(400, 300));
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
         QCOMPARE(VNToolBarManager::CurrentUID(), b.d->GetCropToolBar()->windowTitle());
         QTest::keyClick(b.Viewport(), Qt::Key_Escape);
         QVERIFY(b.NothingHeld());
-        QCOMPARE(b.document->GetSize(), QSize(1000, 800));
+        QCOMPARE(b.document->GetSize(), QSize(400, 300));
         QCOMPARE(b.Stack()->count(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QGraphicsItem* item : b.Scene()->items())
@@ -157,7 +157,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, switched);
         QFETCH(bool, cropped);
-        Bench b;
+        Bench b(QSize(400, 300));
         VNActivateAction other(nullptr);
         VNToolGroupManager::Add(&other);
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(answerer.boxes,
                  QStringList{QStringLiteral("Varnex|") + kLeaveText +
                              QStringLiteral("|Crop,Leave without cropping,Return back")});
-        QCOMPARE(b.document->GetSize(), cropped ? QSize(200, 100) : QSize(1000, 800));
+        QCOMPARE(b.document->GetSize(), cropped ? QSize(200, 100) : QSize(400, 300));
         QCOMPARE(b.d->GetCropState(), int(switched ? CropToolPrivate::InitState : CropToolPrivate::TransformState));
         QCOMPARE(b.tool->IsActivated(), !switched);
         if (switched)
@@ -178,7 +178,7 @@ private slots:
 
     void switchDuringDrawingIsRefusedSilently()
     {
-        Bench b;
+        Bench b(QSize(400, 300));
         VNActivateAction other(nullptr);
         VNToolGroupManager::Add(&other);
         BoxAnswerer answerer;
@@ -197,15 +197,15 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("frame");
         QTest::newRow("Crop") << int(KLMessageBox::Yes) << QSize(200, 100) << false;
-        QTest::newRow("Do not crop") << int(KLMessageBox::No) << QSize(1000, 800) << false;
-        QTest::newRow("Return back") << int(KLMessageBox::Cancel) << QSize(1000, 800) << true;
+        QTest::newRow("Do not crop") << int(KLMessageBox::No) << QSize(400, 300) << false;
+        QTest::newRow("Return back") << int(KLMessageBox::Cancel) << QSize(400, 300) << true;
     }
     void closeQuestion()
     {
         QFETCH(int, answer);
         QFETCH(QSize, size);
         QFETCH(bool, frame);
-        Bench b;
+        Bench b(QSize(400, 300));
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
         BoxAnswerer answerer({answer});
         emit b.document->WantToClose(b.document);
@@ -279,14 +279,14 @@ private slots:
 
     void refusedSizeKeepsTheFrame()
     {
-        Bench b;
+        Bench b(QSize(400, 300));
         b.Start<QSpinBox>("m_pWidthSpn")->setValue(20000);
         b.Start<QSpinBox>("m_pHeightSpn")->setValue(100);
-        b.Press(QPointF(500, 400));
-        b.Release(QPointF(500, 400));
+        b.Press(QPointF(200, 150));
+        b.Release(QPointF(200, 150));
         QCOMPARE(b.d->GetCropState(), int(CropToolPrivate::TransformState));
-        QVERIFY(Near(b.Nodes().at(0), QPointF(0, 350)));
-        QVERIFY(Near(b.Nodes().at(4), QPointF(20000, 450)));
+        QVERIFY(Near(b.Nodes().at(0), QPointF(0, 100)));
+        QVERIFY(Near(b.Nodes().at(4), QPointF(20000, 200)));
         BoxAnswerer answerer;
         QTest::keyClick(b.Viewport(), Qt::Key_Return);
         QCOMPARE(answerer.boxes,
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(b.d->GetCropState(), int(CropToolPrivate::TransformState));
         QVERIFY(b.document->GetLockState());
         QCOMPARE(b.Stack()->count(), 0);
-        QCOMPARE(b.document->GetSize(), QSize(1000, 800));
+        QCOMPARE(b.document->GetSize(), QSize(400, 300));
         QTest::keyClick(b.Viewport(), Qt::Key_Escape);
         QVERIFY(b.NothingHeld());
     }
@@ -316,7 +316,7 @@ private slots:
 
     void flattenedFrameAnsweredCropStays()
     {
-        Bench b;
+        Bench b(QSize(400, 300));
         VNActivateAction other(nullptr);
         VNToolGroupManager::Add(&other);
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
@@ -338,7 +338,7 @@ private slots:
 
     void secondButtonDuringDrag()
     {
-        Bench b;
+        Bench b(QSize(400, 300));
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
         // Alone, the right button opens the menu and changes nothing.
         b.Press(QPointF(150, 150), Qt::NoModifier, Qt::RightButton);
@@ -368,7 +368,7 @@ private slots:
     void viewChangeEndsTheFrame()
     {
         QFETCH(bool, midDrag);
-        Bench b;
+        Bench b(QSize(400, 300));
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
         if (midDrag)
         {
@@ -382,7 +382,7 @@ private slots:
         QVERIFY(b.NothingHeld());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(b.Scene()->items().size() < itemsWithFrame - 8);
-        QCOMPARE(b.document->GetSize(), QSize(1000, 800));
+        QCOMPARE(b.document->GetSize(), QSize(400, 300));
         b.handle.SetWidget(b.shown->widget.get());
         QVERIFY(b.tool->SetDocumentView(&b.handle));
         b.DrawFrame(QPointF(10, 10), QPointF(110, 60));
@@ -391,7 +391,7 @@ private slots:
 
     void closingTheViewFreesTheLock()
     {
-        Bench b;
+        Bench b(QSize(400, 300));
         b.DrawFrame(QPointF(100, 100), QPointF(300, 200));
         KLDocumentInterface* document = b.document;
         QVERIFY(document->GetLockState());
