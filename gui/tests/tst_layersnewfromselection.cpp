@@ -5,6 +5,7 @@
 // silently; text layers and two selected rows do nothing.
 #include "DocumentFixture.h"
 #include "KLDocumentModel.h"
+#include "KLPathsListModel.h"
 #include "LayersPanelSupport.h"
 #include "LayersTestSupport.h"
 #include "PathCommand.h"
