@@ -1,0 +1,40 @@
+#pragma once
+// Filling a path into the pixels of a raster layer or of its mask, as one
+// paint step. The target grows to the union of its rectangle and the path's
+// bounds; inside a selection only the selected part changes, weighted by
+// the selection. The step's first redo writes the result into the target.
+// The layers panel's "Fill path" fills the same way.
+
+#include <QtGui/QBrush>
+#include <QtGui/QPainterPath>
+
+#include <memory>
+
+class KLDocumentInterface;
+class KeloCommand;
+
+struct PathFillChoice
+{
+    QBrush brush;
+    // A compositing mode of the image library; filling a mask uses 64
+    // (the fill's luminance into the mask).
+    unsigned mode = 0;
+    double opacity = 1.0;
+};
+
+class KeloCommandData;
+
+// The fill step: the command holds its data.
+struct PathFillStep
+{
+    std::unique_ptr<KeloCommand> command;
+    KeloCommandData* data = nullptr;
+};
+
+// The step that fills the path (document coordinates) into layer `index`
+// or its mask; no command when there is nothing to fill: an empty path, no
+// such layer or mask, or a path whose bounds are not finite numbers well inside the int
+// range. Throws what the image code throws (std::bad_alloc for a target too
+// large to hold).
+PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask,
+                                                 QPainterPath path, const PathFillChoice& choice);
