@@ -5,10 +5,13 @@
 #include "TestAdjustment.h"
 #include "fillmenu/KLFillTool.h"
 
+#include "KLFillOptionsDialog.h"
 #include "KeloAppKeyHook.h"
 #include "VNApplication.h"
 
 #include <QtWidgets/QAction>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QPushButton>
 
 #include <new>
 #include <stdexcept>
@@ -84,6 +87,32 @@ QVector<quint32> Alphas(const LayerState& state)
         alphas << (pixel >> 24);
     return alphas;
 }
+
+// Answers the fill options dialog with one of its buttons once it shows.
+class FillOptionsAnswerer
+{
+public:
+    explicit FillOptionsAnswerer(QDialogButtonBox::StandardButton button)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+            {
+                auto* dialog = qobject_cast<KLFillOptionsDialog*>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                m_timer.stop();
+                dialog->findChild<QDialogButtonBox*>(QStringLiteral("m_pButtonBox"))->button(button)->click();
+                answered = true;
+            }
+        });
+        m_timer.start();
+    }
+    bool answered = false;
+
+private:
+    QTimer m_timer;
+};
 
 // Resets the hooks when the test ends, however it ends.
 struct FillHookGuard
@@ -305,6 +334,31 @@ private slots:
         emit KeloAppKeyHook::instance()->ShortcutActivatedAmbiguously(QKeySequence(QStringLiteral("Alt+Backspace")),
                                                                       0);
         QCOMPARE(scene.shown.History()->count(), 1);
+    }
+
+    void customFill_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void customFill()
+    {
+        QFETCH(bool, accept);
+        FillScene scene;
+        const LayerState before = ReadLayer(scene.shown.document, 1);
+        FillOptionsAnswerer answerer(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel);
+        scene.Entry("Custom")->trigger();
+        QVERIFY(answerer.answered);
+        QCOMPARE(scene.shown.History()->count(), accept ? 1 : 0);
+        if (!accept)
+        {
+            QVERIFY(ReadLayer(scene.shown.document, 1) == before);
+            return;
+        }
+        QCOMPARE(scene.shown.History()->undoText(), QStringLiteral("Fill layer"));
+        QVERIFY(!(ReadLayer(scene.shown.document, 1) == before));
     }
 
     void cleanupAlpha_data()
