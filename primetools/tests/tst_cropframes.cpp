@@ -8,10 +8,10 @@
 
 #include <cmath>
 
-using namespace CropToolTest;
-
 namespace CropFramesTest
 {
+using namespace CropToolTest;
+
 // The transform the apply step builds from the corners.
 QTransform CropTransform(const CropFrameMath::Nodes& nodes, QSizeF& size)
 {
@@ -42,6 +42,8 @@ int NearestPixels(const LayerState& layer, const QTransform& t, const QSize& siz
 }
 } // namespace CropFramesTest
 
+namespace CropFramesTest
+{
 class tst_CropFrames : public QObject
 {
     Q_OBJECT
@@ -115,6 +117,9 @@ private slots:
         QCOMPARE(ReadLayer(b.document, 1).rect, QRect(0, 0, 200, 160));
     }
 };
+} // namespace CropFramesTest
+
+using CropFramesTest::tst_CropFrames;
 
 VARNEX_TEST_MAIN(tst_CropFrames)
 #include "tst_cropframes.moc"

@@ -14,10 +14,10 @@
 
 #include <cmath>
 
-using namespace CropToolTest;
-
 namespace CropScriptTest
 {
+using namespace CropToolTest;
+
 using Script = std::function<QString(Bench&)>;
 
 QString Expect(bool ok, const QString& what)
@@ -100,8 +100,8 @@ QList<double> GridYs(const QPainterPath& path)
 
 Q_DECLARE_METATYPE(CropScriptTest::Script)
 
-using namespace CropScriptTest;
-
+namespace CropScriptTest
+{
 class tst_CropScripts : public QObject
 {
     Q_OBJECT
@@ -321,6 +321,9 @@ private slots:
         QVERIFY(b.NothingHeld());
     }
 };
+} // namespace CropScriptTest
+
+using CropScriptTest::tst_CropScripts;
 
 VARNEX_TEST_MAIN(tst_CropScripts)
 #include "tst_cropscripts.moc"

@@ -5,10 +5,10 @@
 
 #include "VNApplication.h"
 
-using namespace CropToolTest;
-
 namespace CropSettingsTest
 {
+using namespace CropToolTest;
+
 // The user values live in the application object.
 void UseEditorApplication()
 {
@@ -17,6 +17,8 @@ void UseEditorApplication()
 }
 } // namespace CropSettingsTest
 
+namespace CropSettingsTest
+{
 class tst_CropSettings : public QObject
 {
     Q_OBJECT
@@ -78,6 +80,9 @@ private slots:
     }
 
 };
+} // namespace CropSettingsTest
+
+using CropSettingsTest::tst_CropSettings;
 
 VARNEX_TEST_MAIN_WITH_SETUP(tst_CropSettings, CropSettingsTest::UseEditorApplication)
 #include "tst_cropsettings.moc"

@@ -13,10 +13,10 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
 
-using namespace CropToolTest;
-
 namespace CropToolRoadTest
 {
+using namespace CropToolTest;
+
 const QString kLeaveText =
     QStringLiteral("You are about to leave cropping without applying it.\nHow do you want to proceed?");
 
@@ -43,8 +43,8 @@ bool ShowsSource(const LayerState& layer, const QSize& size, const QPoint& offse
 }
 } // namespace CropToolRoadTest
 
-using namespace CropToolRoadTest;
-
+namespace CropToolRoadTest
+{
 class tst_CropTool : public QObject
 {
     Q_OBJECT
@@ -403,6 +403,9 @@ private slots:
         b.tool->SetDocumentView(nullptr);
     }
 };
+} // namespace CropToolRoadTest
+
+using CropToolRoadTest::tst_CropTool;
 
 VARNEX_TEST_MAIN(tst_CropTool)
 #include "tst_croptool.moc"
