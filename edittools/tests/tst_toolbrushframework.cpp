@@ -151,6 +151,24 @@ private slots:
         QCOMPARE(quint32(mask.GetColor(2, 2)), 0xFF000000u);
     }
 
+    // An airbrush of intensity below 1 repeats a dab at the resting point
+    // while the button is held.
+    void airbrushRepeats()
+    {
+        BrushToolFixture f;
+        IBrush* brush = f.tool->GetToolbar()->GetBrushes()->GetCurrentBrush();
+        brush->SetUseAirbrush(true);
+        brush->SetAirbrushIntensity(0.5);
+        f.tool->MousePress(QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
+        QTRY_VERIFY(f.tool->function->dabs.loadAcquire() >= 3);
+        f.tool->MouseRelease(QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
+        QTRY_VERIFY(f.tool->CanActivate());
+        const int dabs = f.tool->function->dabs.loadAcquire();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.tool->function->dabs.loadAcquire(), dabs);
+        QCOMPARE(f.area.View(0)->GetHistory()->count(), 1);
+    }
+
     // A press while the last stroke finishes is ignored.
     void pressWhileFinishing()
     {
