@@ -200,6 +200,7 @@ void PathPenTool::MousePressEvent(QGraphicsSceneMouseEvent* event)
         m_creator->SetCurrentEditNodeIndex(0);
         m_snapshot = m_creator->GetPath();
         AddSubpath(m_snapshot);
+        m_pressed = true;
         m_trailing = false;
         m_closed = false;
         m_corner = false;
@@ -219,6 +220,7 @@ void PathPenTool::MousePressEvent(QGraphicsSceneMouseEvent* event)
         m_creator->AddPoint(point);
     m_creator->SetCurrentEditNodeIndex(m_creator->GetPointCount() - 1);
     ShowCreatorPath(path, false);
+    m_pressed = true;
     if (event->modifiers().testFlag(Qt::AltModifier))
         RemoveCornerGuides(false);
     if (point == first)
@@ -259,8 +261,9 @@ void PathPenTool::OnMouseMoveSlot(QPointF pos, Qt::MouseButtons buttons)
 
 void PathPenTool::OnMouseReleaseSlot(QPointF, Qt::MouseButtons buttons)
 {
-    if (buttons.testFlag(Qt::LeftButton) || !m_creator || !m_paths)
+    if (buttons.testFlag(Qt::LeftButton) || !m_creator || !m_paths || !m_pressed)
         return;
+    m_pressed = false;
     const int path = CurrentPath();
     IDocumentView* handle = GetDocumentView();
     if (path >= 0 && handle && GetDocument())
@@ -340,6 +343,7 @@ void PathPenTool::EndDrawing(int path)
         ShowCreatorPath(path, true);
     }
     m_trailing = false;
+    m_pressed = false;
     m_creator->deleteLater();
     m_creator = nullptr;
     UnlockDocument();

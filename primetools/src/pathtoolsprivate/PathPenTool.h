@@ -89,6 +89,9 @@ private:
     bool m_trailing = false;
     bool m_closed = false;
     bool m_corner = false;
+    // A press placed a node and its release is still to come: the scene
+    // may report one release more than once.
+    bool m_pressed = false;
     KLPathNodes m_snapshot;
     QPointF m_savedInGuide;
     QPointF m_savedOutGuide;
