@@ -25,22 +25,38 @@ namespace
 constexpr unsigned kCleanupOpaqueSource = 91;
 constexpr unsigned kCleanupAlphaKeep = 92;
 
-// Makes every pixel of one tile of image opaque; a shared tile is detached
-// first, so the tiles of the images it shares them with stay as they are.
-void CleanupTile(KLFillImage& image, quint32 tx, quint32 ty, QVector<int>& blocks)
+// Makes every pixel of the listed tiles of image opaque, the tiles spread
+// over the pool. Each tile is detached first, so the images it was shared
+// with keep their pixels; each call of the functor writes one block of
+// pixels of its tile, blocks is the list of their first indexes.
+void CleanupTiles(KLFillImage& image, QVector<QPoint> tiles, const QVector<int>& blocks)
 {
-    KLFillImage::Tile* slot = image.GetTile(tx, ty);
-    KLTileWriteLock lock(slot->data());
-    char* memory = lock.Data();
-    QtConcurrent::blockingMap(blocks, KLFillTool::CleanupAlpha(memory));
+    QtConcurrent::blockingMap(tiles, [&image, &blocks](const QPoint& tile) {
+        KLFillImage::Tile* slot = image.GetTile(quint32(tile.x()), quint32(tile.y()));
+        KLTileWriteLock lock(slot->data());
+        const KLFillTool::CleanupAlpha cleanup(lock.Data());
+        for (int first : blocks)
+            cleanup(first);
+    });
+}
+
+// The tiles of the tile rectangle, row by row.
+QVector<QPoint> CleanupTileList(const QRect& tiles)
+{
+    QVector<QPoint> list;
+    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty)
+        for (int tx = tiles.left(); tx <= tiles.right(); ++tx)
+            list << QPoint(tx, ty);
+    return list;
 }
 } // namespace
 
 void KLFillTool::CleanupAlpha::operator()(int first) const
 {
-    quint8* pixel = reinterpret_cast<quint8*>(m_memory) + 4 * size_t(first) + 3;
-    for (int i = 0; i < BlockPixels; ++i, pixel += 4)
-        *pixel = 255;
+    // The alpha is the high byte of each little-endian pixel word.
+    quint32* pixel = reinterpret_cast<quint32*>(m_memory) + first;
+    for (int i = 0; i < BlockPixels; ++i)
+        pixel[i] |= 0xFF000000u;
 }
 
 void KLFillTool::CleanupAlphaOperation::Process()
@@ -61,13 +77,10 @@ void KLFillTool::CleanupAlphaOperation::Process()
 
 KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& indexes, CleanupAlphaOperation data)
 {
-    QVector<int> blocks = indexes;
     if (data.boundingRect.isEmpty())
     {
-        const quint32 across = data.layerImage.GetTilesAcross();
-        const quint32 count = across * data.layerImage.GetTilesDown();
-        for (quint32 k = 0; k < count; ++k)
-            CleanupTile(data.layerImage, k % across, k / across, blocks);
+        const QRect all(0, 0, int(data.layerImage.GetTilesAcross()), int(data.layerImage.GetTilesDown()));
+        CleanupTiles(data.layerImage, CleanupTileList(all), indexes);
         return data.layerImage;
     }
     KLFillImage work = data.layerImage;
@@ -75,9 +88,8 @@ KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& 
     const QRect area = inLayer & work.GetRect();
     if (!area.isEmpty())
     {
-        for (int ty = area.top() / 128; ty <= area.bottom() / 128; ++ty)
-            for (int tx = area.left() / 128; tx <= area.right() / 128; ++tx)
-                CleanupTile(work, quint32(tx), quint32(ty), blocks);
+        const QRect tiles(QPoint(area.left() / 128, area.top() / 128), QPoint(area.right() / 128, area.bottom() / 128));
+        CleanupTiles(work, CleanupTileList(tiles), indexes);
     }
     BlendOn(data.selection, data.boundingRect, kCleanupAlphaKeep, work, inLayer, 1.0, false);
     BlendOn(work, inLayer, kCleanupOpaqueSource, data.layerImage, inLayer, 1.0, false);

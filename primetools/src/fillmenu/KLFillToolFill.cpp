@@ -51,6 +51,44 @@ QPainterPath FillMenuWholeRect(const QSize& size)
     return path;
 }
 
+// The brush laid over an image of the size in source mode. A solid colour
+// that is opaque or wholly transparent is one value in every pixel, so the
+// image shares a few filled tiles instead of painting each one.
+KLFillImage FillMenuBrushImage(const QSize& size, const QBrush& brush)
+{
+    KLFillImage fill(unsigned(size.width()), unsigned(size.height()));
+    const QRgb colour = brush.color().rgba();
+    if (brush.style() == Qt::SolidPattern && (qAlpha(colour) == 255 || qAlpha(colour) == 0))
+    {
+        fill.Fill(KLRGBA32i(qAlpha(colour) == 255 ? quint32(colour) : 0u));
+        return fill;
+    }
+    ::FillPath(fill, int(kFillMenuModeSource), FillMenuWholeRect(size), brush);
+    return fill;
+}
+
+// The item's old pixels of a (in item coordinates). Where a covers the whole
+// item, or nothing of it, the copy shares the item's tiles: they are only
+// read, and a tile is duplicated when someone writes it.
+KLFillImage FillMenuOldPixels(const KLFillImage& item, const QRect& a)
+{
+    return a.isEmpty() || a == item.GetRect() ? item : item.Copy(a);
+}
+
+// The target's starting pixels: the old ones in their place over an image of
+// the target's size that starts at background. When the old pixels cover the
+// whole target they are that image, tiles shared.
+KLFillImage FillMenuStart(const KLFillImage& old, const QRect& a, const QRect& t, quint32 background)
+{
+    if (!a.isEmpty() && a == t)
+        return old;
+    KLFillImage result(unsigned(t.width()), unsigned(t.height()));
+    if (background != 0)
+        result.Fill(KLRGBA32i(background));
+    BlendOn(old, old.GetRect(), kFillMenuModeSource, result, a.translated(-t.topLeft()), 1.0, false);
+    return result;
+}
+
 // Where the fill reaches and what it starts from, read on the GUI thread.
 struct FillMenuTarget
 {
@@ -234,12 +272,9 @@ void KLFillTool::LayerFillCustomOperation::Process()
     try
     {
         KLFillToolHooks::BeforeProcess();
-        const QSize size = T.size();
-        KLFillImage fill(unsigned(size.width()), unsigned(size.height()));
-        ::FillPath(fill, int(kFillMenuModeSource), FillMenuWholeRect(size), brush);
-        KLFillImage old = image.Copy(A.translated(-D.topLeft()));
-        KLFillImage result(unsigned(size.width()), unsigned(size.height()));
-        BlendOn(old, old.GetRect(), kFillMenuModeSource, result, A.translated(-T.topLeft()), 1.0, false);
+        const KLFillImage fill = FillMenuBrushImage(T.size(), brush);
+        const KLFillImage old = FillMenuOldPixels(image, A.translated(-D.topLeft()));
+        KLFillImage result = FillMenuStart(old, A, T, 0u);
         if (!S.isEmpty())
             BlendMaskOn(fill, fill.GetRect(), mode, result, result.GetRect(), opacity, selection,
                         result.GetRect().translated(T.left() - S.left(), T.top() - S.top()), false, flag);
@@ -266,11 +301,8 @@ void KLFillTool::MaskFillCustomOperation::Process()
             BlendOn(selection, T.translated(-S.topLeft()), kFillMenuModeDestinationIn, coverage, coverage.GetRect(), 1.0,
                     false);
         ::FillPath(coverage, int(kFillMenuModeSourceIn), FillMenuWholeRect(size), brush);
-        KLFillImage old = image.Copy(A.translated(-D.topLeft()));
-        KLFillImage result(unsigned(size.width()), unsigned(size.height()));
-        if (flag)
-            result.Fill(KLRGBA32i(kFillMenuOpaqueBlack));
-        BlendOn(old, old.GetRect(), kFillMenuModeSource, result, A.translated(-T.topLeft()), 1.0, false);
+        const KLFillImage old = FillMenuOldPixels(image, A.translated(-D.topLeft()));
+        KLFillImage result = FillMenuStart(old, A, T, flag ? kFillMenuOpaqueBlack : 0u);
         BlendOn(coverage, coverage.GetRect(), kFillMenuModeLuminance, result, result.GetRect(), opacity, false);
         image = old;
         selection = result;

@@ -60,8 +60,8 @@ struct KLFillTool::CleanupAlphaOperation
     static KLFillImage CleanupImage(const QVector<int>& indexes, CleanupAlphaOperation data);
 };
 
-// One call makes a block of pixels of a tile opaque: the map's list holds the
-// first pixel index of each block.
+// One call makes a block of pixels of a tile opaque, given the block's first
+// pixel index.
 class KLFillTool::CleanupAlpha
 {
 public:
