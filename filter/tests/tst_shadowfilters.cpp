@@ -1,0 +1,224 @@
+// The drop shadow and inner shadow filters on a three-layer document in a
+// real view, one table over both: the new layer's index, name and mask when
+// the dialog opens; after a preview the layer holds the processing's run on
+// the same data, placed by the current record with the light's displacement,
+// in its blend mode and opacity; Ok is one step that undo deletes and redo
+// restores byte for byte; Cancel leaves the document as it was. Then the
+// displacement of the light's angle and distance.
+#include "FilterDialogStage.h"
+#include "KLDropShadow.h"
+#include "KLInnerShadow.h"
+#include "KeloUndoStack.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QAction>
+#include <QtWidgets/QSpinBox>
+
+#include <functional>
+
+using namespace FilterTest;
+
+namespace
+{
+struct ShadowDialogSpec
+{
+    QString name;
+    std::function<std::unique_ptr<KLShadowFilterBase>()> make;
+    bool inner;
+    QString suffix;
+};
+
+const std::vector<ShadowDialogSpec>& ShadowDialogSpecs()
+{
+    static const std::vector<ShadowDialogSpec> specs{
+        {QStringLiteral("Drop shadow"), [] { return std::unique_ptr<KLShadowFilterBase>(DialogFilter<KLDropShadow>()); },
+         false, QStringLiteral(": Drop Shadow")},
+        {QStringLiteral("Inner shadow"),
+         [] { return std::unique_ptr<KLShadowFilterBase>(DialogFilter<KLInnerShadow>()); }, true,
+         QStringLiteral(": Inner Shadow")},
+    };
+    return specs;
+}
+
+// What the processing makes of a source layer with the widget's values: the
+// image, the inner mask (inner shadow) and the offset.
+struct ShadowDialogExpected
+{
+    Image image;
+    Image innerMask;
+    QPoint offset;
+};
+
+template <class Processing, class Widget, class Data>
+ShadowDialogExpected ShadowDialogRun(const Image& source, KLShadowWidgetBase* base)
+{
+    auto* widget = static_cast<Widget*>(base);
+    QReadWriteLock guard;
+    bool stop = false;
+    Data data;
+    static_cast<decltype(widget->GetValue())&>(data) = widget->GetValue();
+    data.source = source;
+    data.maskType = widget->GetMaskType();
+    const auto result = Processing(guard, stop).run(data);
+    ShadowDialogExpected expected;
+    expected.image = result.image;
+    expected.offset = result.offset;
+    if constexpr (std::is_same<Widget, KLInnerShadowWidget>::value)
+        expected.innerMask = result.innerMask;
+    return expected;
+}
+
+ShadowDialogExpected ShadowDialogExpect(bool inner, const Image& source, KLShadowWidgetBase* widget)
+{
+    if (inner)
+        return ShadowDialogRun<KLInnerShadowProcessing, KLInnerShadowWidget, KLInnerShadowProcessing::InnerShadowData>(
+            source, widget);
+    return ShadowDialogRun<KLDropShadowProcessing, KLDropShadowWidget, KLDropShadowProcessing::DropShadowData>(source,
+                                                                                                             widget);
+}
+
+Image ShadowDialogMask(KLDocumentInterface* document, uint layer)
+{
+    KLDocumentLayerLockerForRead locker(document, layer);
+    const Image* mask = document->GetMaskImage(layer);
+    return mask ? *mask : Image();
+}
+
+bool ShadowDialogIsOpen(KLFilter& filter)
+{
+    return filter.GetDialog() && filter.GetDialog()->isVisible();
+}
+} // namespace
+
+class tst_ShadowFilters : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { KLOperationWidgetTiming::SetProgressTimeout(100); }
+    void cleanup() { KLOperationWidgetTiming::SetProgressTimeout(-1); }
+
+    void previewOkUndo_data()
+    {
+        QTest::addColumn<int>("spec");
+        for (int i = 0; i < int(ShadowDialogSpecs().size()); ++i)
+            QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name)) << i;
+    }
+
+    void previewOkUndo()
+    {
+        QFETCH(int, spec);
+        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        // The middle layer is the source.
+        stage.SelectRows(document, {1});
+        const QString sourceName = document->GetLayerName(2);
+        const Image original = DialogStage::LayerPixels(document, 2);
+        const QPoint sourcePos = document->GetLayerOffset(2).topLeft();
+        const uint count = document->GetLayersCount();
+        QVERIFY(filter->GetAction()->isEnabled());
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+
+        // The new layer: below the source, or above it with its mask.
+        const uint n = s.inner ? 2 : 3;
+        const uint source = s.inner ? 3 : 2;
+        QCOMPARE(document->GetLayersCount(), count + 1);
+        QCOMPARE(filter->GetShadowLayerIndex(), int(n));
+        QCOMPARE(document->GetLayerName(n), sourceName + s.suffix);
+        QCOMPARE(document->GetLayerName(source), sourceName);
+        QCOMPARE(document->HasMask(n), s.inner);
+
+        // The preview: the processing's run placed with the light's
+        // displacement (135 degrees, 25 pixels), 75 % in blend mode 0.
+        const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
+        const QPoint placed = sourcePos + expected.offset + QPoint(18, 18);
+        if (s.inner)
+        {
+            QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(expected.innerMask));
+            QCOMPARE(document->GetMaskOffset(n).topLeft(), placed);
+            QCOMPARE(document->GetLayerOffset(n).topLeft(), sourcePos);
+        }
+        else
+        {
+            QCOMPARE(document->GetLayerOffset(n).topLeft(), placed);
+        }
+        QCOMPARE(document->GetBlendingMode(n), 0u);
+        QCOMPARE(document->GetOpacity(n), 0.75);
+
+        // Ok: one step named after the filter.
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        const QVector<quint32> shadow = Pixels(DialogStage::LayerPixels(document, n));
+        emit widget->Ok();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->undoText(), s.name);
+        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+        QCOMPARE(document->GetLayersCount(), count + 1);
+        history->undo();
+        QCOMPARE(document->GetLayersCount(), count);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 2)), Pixels(original));
+        history->redo();
+        QCOMPARE(document->GetLayersCount(), count + 1);
+        QCOMPARE(document->GetLayerName(n), sourceName + s.suffix);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), shadow);
+        if (s.inner)
+            QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(expected.innerMask));
+    }
+
+    void cancel_data() { previewOkUndo_data(); }
+
+    // Cancel after a preview: the layer goes, nothing is recorded.
+    void cancel()
+    {
+        QFETCH(int, spec);
+        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        const uint count = document->GetLayersCount();
+        QVector<QVector<quint32>> before;
+        for (uint i = 1; i <= 3; ++i)
+            before << Pixels(DialogStage::LayerPixels(document, i));
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        const uint n = s.inner ? 1 : 2;
+        QTRY_VERIFY(!DialogStage::LayerPixels(document, n).IsEmpty());
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        emit widget->Cancel();
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(document->GetLayersCount(), count);
+        for (uint i = 1; i <= 3; ++i)
+            QCOMPARE(Pixels(DialogStage::LayerPixels(document, i)), before[int(i) - 1]);
+        QCOMPARE(stage.ViewOf(document)->GetHistory()->count(), 0);
+        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+    }
+
+    void displacement_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("distance");
+        QTest::addColumn<QPoint>("shift");
+        QTest::newRow("135, 25") << 135 << 25 << QPoint(18, 18);
+        QTest::newRow("0, 25") << 0 << 25 << QPoint(-25, 0);
+        QTest::newRow("90, 25") << 90 << 25 << QPoint(0, 25);
+        QTest::newRow("distance 0") << 135 << 0 << QPoint(0, 0);
+    }
+
+    // The shadow falls away from the light.
+    void displacement()
+    {
+        QFETCH(int, angle);
+        QFETCH(int, distance);
+        QFETCH(QPoint, shift);
+        QCOMPARE(KLShadowFilterBase::ShadowDisplacement(angle, distance), shift);
+    }
+};
+
+VARNEX_TEST_MAIN(tst_ShadowFilters)
+#include "tst_shadowfilters.moc"
