@@ -1,0 +1,173 @@
+// The refine selection filter on a document in a real view: an empty
+// selection gets the information box and no dialog, a locked document
+// nothing; accepting records one selection step, with the warnings of a
+// selection that is too faint or empty; Cancel after previews puts the mask
+// and its offset back; undo and redo of the accepted step.
+#include "FilterDialogStage.h"
+#include "KeloUndoStack.h"
+#include "VNRefineSelection.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QSpinBox>
+
+using namespace FilterTest;
+
+namespace
+{
+// A selection mask of size with the alpha everywhere.
+Image RefineTestMask(const QSize& size, int alpha)
+{
+    Image mask{unsigned(size.width()), unsigned(size.height())};
+    mask.Fill(KLRGBA32i(quint32(alpha) << 24));
+    return mask;
+}
+
+void RefineTestSelect(KLDocumentInterface* document, const Image& mask, const QPoint& offset)
+{
+    document->SetSelectionMask(mask, offset);
+    document->EndEditSelection();
+}
+
+bool RefineTestIsOpen(KLFilter& filter)
+{
+    return filter.GetDialog() && filter.GetDialog()->isVisible();
+}
+} // namespace
+
+class tst_RefineSelection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { KLOperationWidgetTiming::SetProgressTimeout(100); }
+    void cleanup() { KLOperationWidgetTiming::SetProgressTimeout(-1); }
+
+    void refused_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("empty selection") << false
+                                         << QStringLiteral("Cannot apply Refine selection to an empty selection.");
+        QTest::newRow("locked") << true << QString();
+    }
+
+    // No dialog; an empty selection is told, a locked document is quiet.
+    void refused()
+    {
+        QFETCH(bool, locked);
+        QFETCH(QString, box);
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<VNRefineSelection>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        if (locked)
+        {
+            RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
+            document->Lock();
+        }
+        QCOMPARE(filter->CanActivate(), false);
+        ModalCloser closer;
+        filter->OnActivateFilter();
+        QVERIFY(!RefineTestIsOpen(*filter));
+        if (box.isEmpty())
+            QVERIFY(closer.shown.isEmpty());
+        else
+            QTRY_VERIFY(!closer.shown.isEmpty() && closer.shown.first().contains(box));
+        if (locked)
+            document->Unlock();
+    }
+
+    void accept_data()
+    {
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("0/0") << 255 << 0 << QString() << false;
+        QTest::newRow("all alphas <= 127") << 120 << 0 << QStringLiteral("No pixels are more than 50% selected.")
+                                           << false;
+        QTest::newRow("nothing selected") << 255 << -100 << QStringLiteral("Warning. No pixels selected.") << true;
+    }
+
+    // Ok: one selection step, then the warning of the result; undo puts the
+    // previous mask back, redo the refined one.
+    void accept()
+    {
+        QFETCH(int, alpha);
+        QFETCH(int, shift);
+        QFETCH(QString, warning);
+        QFETCH(bool, empty);
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<VNRefineSelection>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        const Image before = RefineTestMask(QSize(40, 30), alpha);
+        RefineTestSelect(document, before, QPoint(10, 10));
+        const QVector<quint32> beforePixels = Pixels(document->GetSelectionMask());
+        const QPoint beforeOffset = document->GetSelectionMaskOffset();
+        QVERIFY(filter->CanActivate());
+        filter->OnActivateFilter();
+        QVERIFY(RefineTestIsOpen(*filter));
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(widget);
+        if (shift != 0)
+        {
+            widget->findChild<QSpinBox*>(QStringLiteral("m_pShiftEdge"))->setValue(shift);
+            QTRY_COMPARE(document->HasSelection(), !empty);
+        }
+
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        ModalCloser closer;
+        emit widget->Ok();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->undoText(), QStringLiteral("Refine selection"));
+        if (warning.isEmpty())
+        {
+            QVERIFY(closer.shown.isEmpty());
+            QCOMPARE(Pixels(document->GetSelectionMask()), beforePixels);
+        }
+        else
+        {
+            QTRY_COMPARE(closer.shown.size(), 1);
+            QVERIFY2(closer.shown.first().contains(warning), qPrintable(closer.shown.first()));
+        }
+        QCOMPARE(document->HasSelection(), !empty);
+        if (empty)
+        {
+            QVERIFY(document->GetSelectionMask().IsEmpty());
+            QCOMPARE(document->GetSelectionMaskOffset(), QPoint(0, 0));
+        }
+        const QVector<quint32> refined = Pixels(document->GetSelectionMask());
+        history->undo();
+        QCOMPARE(Pixels(document->GetSelectionMask()), beforePixels);
+        QCOMPARE(document->GetSelectionMaskOffset(), beforeOffset);
+        history->redo();
+        QCOMPARE(Pixels(document->GetSelectionMask()), refined);
+    }
+
+    // Cancel after previews: the mask and its offset as they were, nothing
+    // recorded.
+    void cancelAfterPreviews()
+    {
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<VNRefineSelection>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
+        const QVector<quint32> beforePixels = Pixels(document->GetSelectionMask());
+        const QPoint beforeOffset = document->GetSelectionMaskOffset();
+        filter->OnActivateFilter();
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(widget);
+        widget->findChild<QSpinBox*>(QStringLiteral("m_pRadiusSpn"))->setValue(6);
+        QTRY_VERIFY(Pixels(document->GetSelectionMask()) != beforePixels);
+        emit widget->Cancel();
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(Pixels(document->GetSelectionMask()), beforePixels);
+        QCOMPARE(document->GetSelectionMaskOffset(), beforeOffset);
+        QCOMPARE(stage.ViewOf(document)->GetHistory()->count(), 0);
+    }
+};
+
+VARNEX_TEST_MAIN(tst_RefineSelection)
+#include "tst_refineselection.moc"
