@@ -4,12 +4,15 @@
 #include "KLApplyLastFilter.h"
 #include "KLBoxBlurFilter.h"
 #include "KLDiffuseGlowFilter.h"
+#include "KLDropShadow.h"
 #include "KLFilterConstants.h"
 #include "KLGaussianBlurFilter.h"
 #include "KLHighPassFilter.h"
+#include "KLInnerShadow.h"
 #include "KLSharpenFilter.h"
 #include "KLSmoothenFilter.h"
 #include "KLVignetteFilter.h"
+#include "VNRefineSelection.h"
 #include "VNMenuManager.h"
 
 KLImageFilter::~KLImageFilter()
@@ -21,6 +24,8 @@ void KLImageFilter::CreatePlugins()
 {
     RegisterPlugin(new KLBoxBlurFilter);
     RegisterPlugin(new KLGaussianBlurFilter);
+    RegisterPlugin(new KLDropShadow);
+    RegisterPlugin(new KLInnerShadow);
     RegisterPlugin(new KLSmoothenFilter);
     RegisterPlugin(new KLSharpenFilter);
     RegisterPlugin(new KLHighPassFilter);
@@ -28,6 +33,7 @@ void KLImageFilter::CreatePlugins()
     RegisterPlugin(new KLDiffuseGlowFilter);
     RegisterPlugin(new KLAddNoiseFilter);
     RegisterPlugin(new Filter::KLApplyLast);
+    RegisterPlugin(new VNRefineSelection);
 
     if (!VNMenuManager::GetInstance())
         return;

@@ -52,14 +52,34 @@ private slots:
             KLImageFilter container;
             QVERIFY(container.qt_metacast(VNIPluginContainer_iid));
             container.CreatePlugins();
-            // Box blur, gaussian blur, smoothen, sharpen, high pass, vignette,
-            // diffuse glow, add noise and the last filter, in this order.
-            QCOMPARE(container.GetPlugins().size(), 9);
+            // Box blur, gaussian blur, drop shadow, inner shadow, smoothen,
+            // sharpen, high pass, vignette, diffuse glow, add noise, the last
+            // filter and refine selection, in this order.
+            const QStringList ids{QStringLiteral("{00000000-0000-0000-0000-000000000020}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000021}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000022}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000023}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000010}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000011}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000026}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000027}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000028}"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000029}"),
+                                  QStringLiteral("KLApplyLastFilter"),
+                                  QStringLiteral("{00000000-0000-0000-0000-000000000035}")};
+            QCOMPARE(container.GetPlugins().size(), ids.size());
+            for (int i = 0; i < ids.size(); ++i)
+            {
+                auto* filter = qobject_cast<KLFilter*>(container.GetPlugins().at(i));
+                QVERIFY(filter);
+                QCOMPARE(filter->GetAdjustmentUID(), ids.at(i));
+                QCOMPARE(VNAdjustmentManager::GetInstance()->GetAdjustment(ids.at(i)), static_cast<VNAdjustment*>(filter));
+            }
             made = PluginGaussianBlur(container);
             QVERIFY(made);
             QCOMPARE(container.GetPlugins().at(1), static_cast<VNPlugin*>(made.data()));
-            QVERIFY(qobject_cast<Filter::KLApplyLast*>(container.GetPlugins().last()));
-            QCOMPARE(Filter::KLApplyLast::Instance(), container.GetPlugins().last());
+            QVERIFY(qobject_cast<Filter::KLApplyLast*>(container.GetPlugins().at(10)));
+            QCOMPARE(Filter::KLApplyLast::Instance(), container.GetPlugins().at(10));
             QVERIFY(!made->GetDialog());
             QVERIFY(!made->GetAction());
             QVERIFY(!made->GetSessionWidget(Filter::BaseSessionID));
@@ -88,19 +108,30 @@ private slots:
         VNToolGroupManager::InitInstance();
         VNMenuManager::InitInstance();
         std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        std::unique_ptr<QMenu> select(VNMenuManager::CreateMenu(VNMenuManager::SelectMenu, QStringLiteral("&Select")));
         {
             KLImageFilter container;
             container.CreatePlugins();
             KLGaussianBlurFilter* filter = PluginGaussianBlur(container);
+            // Dialog sessions only for the filters with a dialog.
+            for (VNPlugin* plugin : container.GetPlugins())
+            {
+                auto* each = qobject_cast<KLFilter*>(plugin);
+                QCOMPARE(each->GetDialog() != nullptr, bool(each->GetFlags() & Filter::FlagDialog));
+            }
+            // Refine selection in the Select menu.
+            QCOMPARE(select->actions().size(), 1);
+            QCOMPARE(select->actions().first()->text(), QStringLiteral("Refine selection"));
             QVERIFY(filter->GetDialog());
             QCOMPARE(filter->GetDialog()->windowTitle(), QStringLiteral("Gaussian blur"));
             QVERIFY(qobject_cast<KLGaussianBlurWidget*>(filter->GetSessionWidget(Filter::BaseSessionID)));
             // The last filter has no dialog session.
             QVERIFY(!Filter::KLApplyLast::Instance()->GetDialog());
             const QList<QAction*> entries = menu->actions();
-            // The entries in the order of their keys, separators at 1, 7, 10 and 14.
+            // The entries in the order of their keys, separators at 1, 4, 7, 10 and 14.
             const QStringList texts{QStringLiteral("Last filter"), QString(), QStringLiteral("Box blur"),
-                                    QStringLiteral("Gaussian blur"), QString(), QStringLiteral("Smoothen"),
+                                    QStringLiteral("Gaussian blur"), QString(), QStringLiteral("Drop shadow"),
+                                    QStringLiteral("Inner shadow"), QString(), QStringLiteral("Smoothen"),
                                     QStringLiteral("Sharpen"), QString(), QStringLiteral("High pass"),
                                     QStringLiteral("Vignette"), QStringLiteral("Diffuse glow"), QString(),
                                     QStringLiteral("Add noise")};
@@ -113,12 +144,14 @@ private slots:
             }
             QCOMPARE(entries.at(0)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
             QCOMPARE(entries.at(3)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_G));
-            QCOMPARE(entries.at(12)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Z));
+            QCOMPARE(entries.at(15)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Z));
             for (QAction* entry : entries)
                 QVERIFY(!entry->isEnabled() || entry->isSeparator());
             container.ReleasePlugins();
             QVERIFY(menu->actions().isEmpty());
+            QVERIFY(select->actions().isEmpty());
         }
+        select.reset();
         menu.reset();
         VNMenuManager::ReleaseInstance();
         VNToolGroupManager::ReleaseInstance();
