@@ -1,17 +1,16 @@
 #pragma once
 // Darkens the pixels under the brush.
 
-#include "VNBrushToolGeneral.h"
+#include "VNCorrectionTool.h"
 
-class VNBurnTool : public VNBrushToolGeneral
+class VNBurnTool : public VNCorrectionTool<VNBurnPaintFunction>
 {
     Q_OBJECT
 public:
     VNBurnTool();
 
-    int GetToolBoxIndex() override;
-    // The tool lives in a group button only.
-    OToolBoxButton* CreateToolButton() override;
+    // A dodge tool bar with the burn tool's title and icon.
+    VNBrushToolbarWidget* CreateToolbar() override;
 
 private:
     Q_DISABLE_COPY(VNBurnTool)

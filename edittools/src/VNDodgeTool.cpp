@@ -1,20 +1,15 @@
 #include "VNDodgeTool.h"
 
-#include "VNStringHelper.h"
+#include "VNDodgeToolbar.h"
 
 VNDodgeTool::VNDodgeTool()
-    : VNBrushToolGeneral(QStringLiteral("{00000000-0000-0000-0000-000000000012}"), QStringLiteral("Dodge Tool"),
-                         VNStringHelper::DPIAdjustImageName(QStringLiteral("theme:tool-bar-dodge.png")), tr("Dodge tool"),
-                         QStringLiteral("dodgetool_brushes.pre"))
+    : VNCorrectionTool(QStringLiteral("{00000000-0000-0000-0000-000000000012}"), QStringLiteral("Dodge Tool"),
+                       QStringLiteral("theme:tool-bar-dodge.png"), tr("Dodge tool"),
+                       QStringLiteral("dodgetool_brushes.pre"))
 {
 }
 
-int VNDodgeTool::GetToolBoxIndex()
+VNBrushToolbarWidget* VNDodgeTool::CreateToolbar()
 {
-    return -1;
-}
-
-OToolBoxButton* VNDodgeTool::CreateToolButton()
-{
-    return nullptr;
+    return new VNDodgeToolbar(nullptr);
 }

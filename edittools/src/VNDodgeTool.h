@@ -1,17 +1,15 @@
 #pragma once
 // Lightens the pixels under the brush.
 
-#include "VNBrushToolGeneral.h"
+#include "VNCorrectionTool.h"
 
-class VNDodgeTool : public VNBrushToolGeneral
+class VNDodgeTool : public VNCorrectionTool<VNDodgePaintFunction>
 {
     Q_OBJECT
 public:
     VNDodgeTool();
 
-    int GetToolBoxIndex() override;
-    // The tool lives in a group button only.
-    OToolBoxButton* CreateToolButton() override;
+    VNBrushToolbarWidget* CreateToolbar() override;
 
 private:
     Q_DISABLE_COPY(VNDodgeTool)

@@ -4,6 +4,7 @@
 // undo and redo; moving the selection from strong and weak pixels; Escape in
 // each state; the cursor kinds; the settings round trip with bad stored
 // values; and a shape left by a switch to another document.
+#include "OToolBoxButton.h"
 #include "OpenTestSupport.h"
 #include "SelectionToolTestSupport.h"
 #include "VNApplication.h"
@@ -12,6 +13,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMenu>
 
 namespace
 {
