@@ -12,7 +12,7 @@
 #include "KLMessageBox.h"
 #include "KeloCommand.h"
 #include "MakeSelectionOptDialog.h"
-#include "PathFill.h"
+#include "KLPathFill.h"
 #include "SelectionCommand.h"
 #include "SelectionCommandData.h"
 #include "VNDocumentView.h"

@@ -1,4 +1,4 @@
-#include "PathFill.h"
+#include "KLPathFill.h"
 
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"

@@ -3,7 +3,9 @@
 // paint step. The target grows to the union of its rectangle and the path's
 // bounds; inside a selection only the selected part changes, weighted by
 // the selection. The step's first redo writes the result into the target.
-// The layers panel's "Fill path" fills the same way.
+// The layers panel's "Fill path" and the path tools fill through it.
+
+#include "gui_export.h"
 
 #include <QtGui/QBrush>
 #include <QtGui/QPainterPath>
@@ -36,5 +38,5 @@ struct PathFillStep
 // such layer or mask, or a path whose bounds are not finite numbers well inside the int
 // range. Throws what the image code throws (std::bad_alloc for a target too
 // large to hold).
-PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask,
-                                                 QPainterPath path, const PathFillChoice& choice);
+GUI_EXPORT PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask,
+                                            QPainterPath path, const PathFillChoice& choice);
