@@ -1,0 +1,126 @@
+// The Edit menu's fill and alpha clean-up on a 10000 x 10000 layer, without
+// and with a feathered half selection, against a memcpy of the layer's bytes
+// in the same run; the counters also tell how many tiles each run duplicated.
+#include "BenchSupport.h"
+#include "fillmenu/KLFillToolOperations.h"
+
+#include <QtWidgets/QApplication>
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int kFillMenuBenchSide = 10000;
+constexpr int kFillMenuBenchFeather = 64;
+
+struct FillMenuBenchImages
+{
+    FillMenuBenchImages()
+        : layer(BenchPhoto(kFillMenuBenchSide, kFillMenuBenchSide, 3))
+        , selection(unsigned(kFillMenuBenchSide), unsigned(kFillMenuBenchSide))
+        , from(size_t(kFillMenuBenchSide) * kFillMenuBenchSide * 4, 1)
+        , to(from.size(), 0)
+    {
+        // The left half selected, fading out over the feather width.
+        std::vector<quint32> row(size_t(kFillMenuBenchSide), 0);
+        const int edge = kFillMenuBenchSide / 2;
+        for (int x = 0; x < kFillMenuBenchSide; ++x)
+        {
+            const int fade = std::min(std::max(edge + kFillMenuBenchFeather - x, 0), kFillMenuBenchFeather);
+            row[size_t(x)] = quint32(fade * 255 / kFillMenuBenchFeather) << 24;
+        }
+        for (int y = 0; y < kFillMenuBenchSide; ++y)
+            selection.SetRow(unsigned(y), row.data(), unsigned(row.size() * 4));
+    }
+    BenchImage layer;
+    BenchImage selection;
+    std::vector<char> from;
+    std::vector<char> to;
+};
+
+FillMenuBenchImages* g_fillMenuBench = nullptr;
+
+int FillMenuBenchDuplicated(const BenchImage& before, const BenchImage& after)
+{
+    int duplicated = 0;
+    for (quint32 ty = 0; ty < after.GetTilesDown(); ++ty)
+        for (quint32 tx = 0; tx < after.GetTilesAcross(); ++tx)
+            duplicated += after.GetTile(tx, ty)->constData() != before.GetTile(tx, ty)->constData() ? 1 : 0;
+    return duplicated;
+}
+
+template <class Run>
+void FillMenuBenchAgainstCopy(benchmark::State& state, Run run)
+{
+    FillMenuBenchImages& images = *g_fillMenuBench;
+    double measured = 0.0;
+    double base = 0.0;
+    int duplicated = 0;
+    for (auto _ : state)
+    {
+        base += BenchTimeMs([&] {
+            std::memcpy(images.to.data(), images.from.data(), images.from.size());
+            benchmark::ClobberMemory();
+        });
+        BenchImage result;
+        measured += BenchTimeMs([&] { result = run(images); });
+        duplicated = FillMenuBenchDuplicated(images.layer, result);
+    }
+    state.counters["ratio"] = measured / base;
+    state.counters["run_ms"] = measured / double(state.iterations());
+    state.counters["memcpy_ms"] = base / double(state.iterations());
+    state.counters["tiles_duplicated"] = duplicated;
+}
+
+void BM_FillLayer(benchmark::State& state)
+{
+    const bool selected = state.range(0) != 0;
+    FillMenuBenchAgainstCopy(state, [selected](FillMenuBenchImages& images) {
+        KLFillTool::LayerFillCustomOperation operation;
+        operation.brush = QBrush(QColor(200, 40, 30));
+        operation.image = images.layer;
+        operation.D = operation.T = operation.A = images.layer.GetRect();
+        if (selected)
+        {
+            operation.selection = images.selection;
+            operation.S = images.selection.GetRect();
+        }
+        operation.Process();
+        return operation.selection;
+    });
+}
+
+void BM_CleanupAlpha(benchmark::State& state)
+{
+    const bool selected = state.range(0) != 0;
+    FillMenuBenchAgainstCopy(state, [selected](FillMenuBenchImages& images) {
+        KLFillTool::CleanupAlphaOperation operation;
+        operation.layerImage = images.layer;
+        if (selected)
+        {
+            operation.selection = images.selection;
+            operation.boundingRect = QRect(0, 0, kFillMenuBenchSide / 2 + kFillMenuBenchFeather, kFillMenuBenchSide);
+        }
+        operation.Process();
+        return operation.result;
+    });
+}
+} // namespace
+
+BENCHMARK(BM_FillLayer)->ArgName("selection")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanupAlpha)->ArgName("selection")->Arg(0)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    BenchTileStore tiles;
+    {
+        FillMenuBenchImages images;
+        g_fillMenuBench = &images;
+        RunBenchmarks(argc, argv);
+        g_fillMenuBench = nullptr;
+    }
+    return 0;
+}
