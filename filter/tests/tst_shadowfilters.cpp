@@ -199,6 +199,40 @@ private slots:
         QCOMPARE(filter->GetShadowLayerIndex(), -1);
     }
 
+    void okRightAfterEdit_data() { previewOkUndo_data(); }
+
+    // Ok right after an edit, while its run is still to come: the layer that
+    // is recorded is that run's result, not the older preview.
+    void okRightAfterEdit()
+    {
+        QFETCH(int, spec);
+        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        const Image original = DialogStage::LayerPixels(document, 1);
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        const uint n = s.inner ? 1 : 2;
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        const ShadowDialogExpected first = ShadowDialogExpect(s.inner, original, widget);
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(first.image));
+
+        widget->findChild<QSpinBox*>(QStringLiteral("m_pSizeSpn"))->setValue(3);
+        widget->findChild<QSpinBox*>(QStringLiteral("m_pOpacitySpn"))->setValue(40);
+        const ShadowDialogExpected edited = ShadowDialogExpect(s.inner, original, widget);
+        QVERIFY(Pixels(edited.image) != Pixels(first.image) || Pixels(edited.innerMask) != Pixels(first.innerMask));
+        emit widget->Ok();
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(edited.image));
+        if (s.inner)
+            QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(edited.innerMask));
+        QCOMPARE(document->GetOpacity(n), 0.4);
+    }
+
     void displacement_data()
     {
         QTest::addColumn<int>("angle");
