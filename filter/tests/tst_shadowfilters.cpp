@@ -14,6 +14,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QSpinBox>
 
+#include <QtCore/QScopeGuard>
+
 #include <functional>
 
 using namespace FilterTest;
@@ -231,6 +233,49 @@ private slots:
         if (s.inner)
             QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(edited.innerMask));
         QCOMPARE(document->GetOpacity(n), 0.4);
+    }
+
+    void canActivate_data()
+    {
+        QTest::addColumn<int>("spec");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("enabled");
+        const QList<QPair<QString, bool>> changes{{QString(), true},          {QStringLiteral("text"), true},
+                                                  {QStringLiteral("adjustment"), false},
+                                                  {QStringLiteral("mask selected"), false},
+                                                  {QStringLiteral("lock 2"), false},
+                                                  {QStringLiteral("rows 2"), false},
+                                                  {QStringLiteral("locked"), false}};
+        for (int i = 0; i < int(ShadowDialogSpecs().size()); ++i)
+            for (const auto& change : changes)
+                QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name + QStringLiteral(", ") +
+                                         (change.first.isEmpty() ? QStringLiteral("raster") : change.first)))
+                    << i << change.first << change.second;
+    }
+
+    // The base's conditions: one unlocked raster or text layer of an
+    // unlocked document; the entry follows them.
+    void canActivate()
+    {
+        QFETCH(int, spec);
+        QFETCH(QString, change);
+        QFETCH(bool, enabled);
+        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(64, 48), 2);
+        QVERIFY(document);
+        auto dropAdjustmentLayer = qScopeGuard([&] {
+            if (change == QLatin1String("adjustment"))
+                document->DeleteLayer(1);
+        });
+        QVERIFY(ImageOperationTest::ChangeFirstLayer(stage, document, change, filter.get()));
+        QCOMPARE(filter->CanActivate(), enabled);
+        QCOMPARE(filter->GetAction()->isEnabled(), enabled);
+        QCOMPARE(filter->GetAction()->text(), s.name);
+        if (change == QLatin1String("locked"))
+            document->Unlock();
     }
 
     void displacement_data()
