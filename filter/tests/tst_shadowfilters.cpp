@@ -52,7 +52,8 @@ struct ShadowDialogExpected
 };
 
 template <class Processing, class Widget, class Data>
-ShadowDialogExpected ShadowDialogRun(const Image& source, KLShadowWidgetBase* base)
+ShadowDialogExpected ShadowDialogRun(const Image& source, KLShadowWidgetBase* base, const Image& mask,
+                                     const QPoint& maskOffset, const bool* maskType)
 {
     auto* widget = static_cast<Widget*>(base);
     QReadWriteLock guard;
@@ -60,7 +61,9 @@ ShadowDialogExpected ShadowDialogRun(const Image& source, KLShadowWidgetBase* ba
     Data data;
     static_cast<decltype(widget->GetValue())&>(data) = widget->GetValue();
     data.source = source;
-    data.maskType = widget->GetMaskType();
+    data.maskType = maskType ? *maskType : widget->GetMaskType();
+    data.mask = mask;
+    data.maskOffset = maskOffset;
     const auto result = Processing(guard, stop).run(data);
     ShadowDialogExpected expected;
     expected.image = result.image;
@@ -70,13 +73,15 @@ ShadowDialogExpected ShadowDialogRun(const Image& source, KLShadowWidgetBase* ba
     return expected;
 }
 
-ShadowDialogExpected ShadowDialogExpect(bool inner, const Image& source, KLShadowWidgetBase* widget)
+ShadowDialogExpected ShadowDialogExpect(bool inner, const Image& source, KLShadowWidgetBase* widget,
+                                        const Image& mask = Image(), const QPoint& maskOffset = QPoint(),
+                                        const bool* maskType = nullptr)
 {
     if (inner)
         return ShadowDialogRun<KLInnerShadowProcessing, KLInnerShadowWidget, KLInnerShadowProcessing::InnerShadowData>(
-            source, widget);
-    return ShadowDialogRun<KLDropShadowProcessing, KLDropShadowWidget, KLDropShadowProcessing::DropShadowData>(source,
-                                                                                                             widget);
+            source, widget, mask, maskOffset, maskType);
+    return ShadowDialogRun<KLDropShadowProcessing, KLDropShadowWidget, KLDropShadowProcessing::DropShadowData>(
+        source, widget, mask, maskOffset, maskType);
 }
 
 Image ShadowDialogMask(KLDocumentInterface* document, uint layer)
@@ -276,6 +281,58 @@ private slots:
         QCOMPARE(filter->GetAction()->text(), s.name);
         if (change == QLatin1String("locked"))
             document->Unlock();
+    }
+
+    void sourceMask_data()
+    {
+        QTest::addColumn<int>("spec");
+        QTest::addColumn<bool>("enabled");
+        for (int i = 0; i < int(ShadowDialogSpecs().size()); ++i)
+        {
+            QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name + QStringLiteral(", mask enabled"))) << i
+                                                                                                            << true;
+            QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name + QStringLiteral(", mask disabled"))) << i
+                                                                                                             << false;
+        }
+    }
+
+    // An enabled mask of the source shapes the shadow; a disabled one is
+    // not handed over.
+    void sourceMask()
+    {
+        QFETCH(int, spec);
+        QFETCH(bool, enabled);
+        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 2);
+        Image mask{60u, 90u};
+        mask.Fill(KLRGBA32i(0xFF000000u));
+        QVERIFY(document->CreateMask(1, mask, false));
+        if (!enabled)
+            QVERIFY(document->SetMaskEnabled(1, false));
+        QCOMPARE(document->GetMaskEnabled(1), enabled);
+        const Image original = DialogStage::LayerPixels(document, 1);
+        bool maskType = false;
+        document->GetMaskType(1, maskType);
+        const QPoint maskOffset = document->GetMaskOffset(1).topLeft() - document->GetLayerOffset(1).topLeft();
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        const ShadowDialogExpected expected =
+            enabled ? ShadowDialogExpect(s.inner, original, widget, mask, maskOffset, &maskType)
+                    : ShadowDialogExpect(s.inner, original, widget);
+        // The mask changes the shadow, so the two cases tell apart.
+        const ShadowDialogExpected unmasked = ShadowDialogExpect(s.inner, original, widget);
+        QCOMPARE(Pixels(expected.image) == Pixels(unmasked.image) && Pixels(expected.innerMask) == Pixels(unmasked.innerMask),
+                 !enabled);
+        const uint n = s.inner ? 1 : 2;
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
+        if (s.inner)
+            QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(expected.innerMask));
+        emit widget->Cancel();
+        QTRY_VERIFY(!document->GetLockState());
     }
 
     void displacement_data()
