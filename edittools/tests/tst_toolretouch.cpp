@@ -1,13 +1,16 @@
-// The eraser, dodge, burn and blur tools in a real document area with the
-// brush presets plug-in: their identity and first-start values, the user
-// values saved and read back, which layers they paint on, and the pixels a
-// stroke leaves with its one exact undo step.
+// The eraser, dodge, burn, blur and clone stamp tools in a real document
+// area with the brush presets plug-in: their identity and first-start
+// values, the user values saved and read back, which layers they paint on,
+// the pixels a stroke leaves with its one exact undo step, and the stamp's
+// source, its layer upkeep and its alignment.
 
 #include "EditToolsTestSupport.h"
 #include "KLBrushSettings.h"
 #include "KLDocumentLockers.h"
 #include "KeloUndoStack.h"
 #include "OToolBoxButton.h"
+#include "OpenTestSupport.h"
+#include "KeloAppKeyHook.h"
 #include "PaintTestSupport.h"
 #include "TestAdjustment.h"
 #include "ToolBaseTestSupport.h"
@@ -22,6 +25,8 @@
 #include "VNDodgeToolbar.h"
 #include "VNEraserTool.h"
 #include "VNEraserToolbar.h"
+#include "VNStampTool.h"
+#include "VNStampToolbar.h"
 #include "VNToolGroupManager.h"
 
 #include <QtCore/QSettings>
@@ -46,13 +51,15 @@ std::unique_ptr<VNBrushToolGeneral> RetouchMake(const QString& kind)
         return std::make_unique<VNDodgeTool>();
     if (kind == QLatin1String("burn"))
         return std::make_unique<VNBurnTool>();
+    if (kind == QLatin1String("stamp"))
+        return std::make_unique<VNStampTool>();
     return std::make_unique<VNBlurTool>();
 }
 
 void RetouchForget()
 {
     QSettings user(VNApplication::GetUserDataFolder() + QStringLiteral("/user.ini"), QSettings::IniFormat);
-    for (const char* group : {"EraserTool", "DodgeTool", "BurnTool", "BlurTool"})
+    for (const char* group : {"EraserTool", "DodgeTool", "BurnTool", "BlurTool", "StampTool"})
         user.remove(QLatin1String(group));
 }
 
@@ -134,6 +141,15 @@ struct RetouchFixture
     bool activated = false;
 };
 
+// Alt held or released as the application's key hook sees it.
+void RetouchAlt(bool down)
+{
+    KeloAppKeyHook::instance();
+    QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Alt,
+                    down ? Qt::AltModifier : Qt::NoModifier);
+    QCoreApplication::sendEvent(qApp, &event);
+}
+
 template <class Correction>
 quint32 RetouchCorrected(quint32 value, int exposure, int range, int times)
 {
@@ -166,6 +182,8 @@ private slots:
                               << QKeySequence() << 3;
         QTest::newRow("blur") << "blur" << "{00000000-0000-0000-0000-000000000009}" << "Blur tool" << 5
                               << QKeySequence() << 0;
+        QTest::newRow("stamp") << "stamp" << "{00000000-0000-0000-0000-000000000008}" << "Stamp tool" << 8
+                               << QKeySequence(Qt::Key_S) << 0;
     }
 
     // Identity, the tool-box place, and the tool bar after a first start
@@ -215,6 +233,13 @@ private slots:
                      QList<int>({16, 10, 100, 0}));
             QVERIFY(blur->SampleAll());
         }
+        if (auto* stamp = qobject_cast<VNStampToolbar*>(bar))
+        {
+            QCOMPARE(QList<int>({stamp->GetSize(), stamp->GetSpacing(), stamp->GetOpacity(), stamp->GetBlendMode()}),
+                     QList<int>({16, 10, 100, 0}));
+            QVERIFY(stamp->IsAllLayers());
+            QVERIFY(stamp->IsAligned());
+        }
     }
 
     // The burn tool bar is a dodge tool bar with the burn title, and each
@@ -251,6 +276,7 @@ private slots:
         QTest::newRow("dodge") << "dodge";
         QTest::newRow("burn") << "burn";
         QTest::newRow("blur") << "blur";
+        QTest::newRow("stamp") << "stamp";
     }
 
     // Values set in the tool bar are stored under the tool's group and read
@@ -288,6 +314,15 @@ private slots:
                 values[QStringLiteral("mode")] = blur->GetBlendMode();
                 values[QStringLiteral("sampleall")] = blur->SampleAll();
             }
+            if (auto* stamp = qobject_cast<VNStampToolbar*>(bar))
+            {
+                values[QStringLiteral("size")] = stamp->GetSize();
+                values[QStringLiteral("spacing")] = stamp->GetSpacing();
+                values[QStringLiteral("opacity")] = stamp->GetOpacity();
+                values[QStringLiteral("mode")] = stamp->GetBlendMode();
+                values[QStringLiteral("alllayers")] = stamp->IsAllLayers();
+                values[QStringLiteral("aligned")] = stamp->IsAligned();
+            }
             return values;
         };
         QVariantMap saved;
@@ -309,6 +344,11 @@ private slots:
             }
             if (auto* blur = qobject_cast<VNBlurToolbar*>(bar))
                 blur->SetSampleAll(false);
+            if (auto* stamp = qobject_cast<VNStampToolbar*>(bar))
+            {
+                stamp->SetAllLayers(false);
+                stamp->SetAligned(false);
+            }
             qobject_cast<VNBrushPanel*>(tool->GetBrushPanel())->DisplayPreview(false);
             tool->GetAction()->SetChecked(true);
             saved = shown(*tool);
@@ -549,6 +589,156 @@ private slots:
             QCOMPARE(PaintTest::FirstDifference(after, before, before.GetRect()), QStringLiteral("same"));
         f.History()->undo();
         QCOMPARE(PaintTest::FirstDifference(f.Read(false, bottom), before, before.GetRect()), QStringLiteral("same"));
+    }
+    void stampSource_data()
+    {
+        QTest::addColumn<QString>("source"); // none, layer, deleted, adjustment
+        QTest::addColumn<bool>("allLayers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<quint32>("centre");
+        const quint32 below = 0xFF102030u;
+        QTest::newRow("no source") << "none" << false
+                                   << "Varnex|Source area is not defined! Use 'Alt-Click' to define it." << RetouchColour;
+        QTest::newRow("no source, all layers")
+            << "none" << true << "Varnex|Source area is not defined! Use 'Alt-Click' to define it." << RetouchColour;
+        QTest::newRow("the layer below") << "layer" << false << "" << below;
+        QTest::newRow("source layer deleted")
+            << "deleted" << false
+            << "Varnex|Could not use the stamp because the source layer is moved or deleted. Use \"Alt-click\" to "
+               "define source area"
+            << RetouchColour;
+        QTest::newRow("source layer deleted, all layers") << "deleted" << true << "" << RetouchColour;
+        QTest::newRow("adjustment source")
+            << "adjustment" << false
+            << "Varnex|Could not use the stamp because the source layer is an adjustment layer." << RetouchColour;
+    }
+
+    // An Alt-click on the second layer defines the source; a stroke on the
+    // first layer then clones it, or is refused with one message and leaves
+    // no undo step and no lock.
+    void stampSource()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, allLayers);
+        QFETCH(QString, message);
+        QFETCH(quint32, centre);
+        RetouchFixture f(QStringLiteral("stamp"));
+        QVERIFY(f.activated);
+        auto* tool = static_cast<VNStampTool*>(f.tool.get());
+        qobject_cast<VNStampToolbar*>(tool->GetToolbar())->SetAllLayers(allLayers);
+        KLDocumentInterface* document = f.Document();
+        TestAdjustment adjustment;
+        QItemSelectionModel* selection = f.area.View(0)->GetLayerSelection();
+        if (source != QLatin1String("none"))
+        {
+            selection->select(selection->model()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+            RetouchAlt(true);
+            tool->MousePress(QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+            tool->MouseRelease(QPointF(10, 10), Qt::LeftButton, Qt::NoButton);
+            RetouchAlt(false);
+            QCOMPARE(tool->GetSourceDocument(), document);
+            QCOMPARE(tool->GetSourceLayer(), 2);
+            QCOMPARE(tool->GetSourcePoint(), QPointF(10, 10));
+            QCOMPARE(f.History()->count(), 0);
+        }
+        if (source == QLatin1String("deleted"))
+        {
+            QVERIFY(document->DeleteLayer(2));
+            QCOMPARE(tool->GetSourceLayer(), -1);
+        }
+        else if (source == QLatin1String("adjustment"))
+        {
+            QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("A"), 2, &adjustment));
+            QCOMPARE(tool->GetSourceLayer(), 3);
+            tool->SetSource(document, QPointF(10, 10), 2);
+        }
+        selection->select(selection->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        const RetouchImage before = f.Read(false);
+        OpenTest::BoxAnswerer answerer;
+        tool->MousePress(QPointF(30, 24), Qt::LeftButton, Qt::LeftButton);
+        tool->MouseRelease(QPointF(30, 24), Qt::LeftButton, Qt::NoButton);
+        QTRY_VERIFY(tool->CanActivate());
+        QCOMPARE(answerer.boxes, message.isEmpty() ? QStringList() : QStringList{message});
+        if (message.isEmpty())
+        {
+            QTRY_COMPARE(f.History()->count(), 1);
+            QCOMPARE(PaintTest::Pixel(f.Read(false), 30, 24), centre);
+            f.History()->undo();
+            QCOMPARE(PaintTest::FirstDifference(f.Read(false), before, before.GetRect()), QStringLiteral("same"));
+        }
+        else
+        {
+            QCOMPARE(f.History()->count(), 0);
+            QCOMPARE(PaintTest::FirstDifference(f.Read(false), before, before.GetRect()), QStringLiteral("same"));
+        }
+        QVERIFY(!document->GetLockState());
+        if (source == QLatin1String("adjustment"))
+            QVERIFY(document->DeleteLayer(2));
+    }
+
+    void stampLayerUpkeep_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<uint>("index");
+        QTest::addColumn<int>("layer");
+        QTest::newRow("created below") << "created" << 3u << 2;
+        QTest::newRow("created at") << "created" << 2u << 3;
+        QTest::newRow("created above") << "created" << 1u << 3;
+        QTest::newRow("deleted above") << "deleted" << 1u << 1;
+        QTest::newRow("deleted itself") << "deleted" << 2u << -1;
+        QTest::newRow("deleted below") << "deleted" << 3u << 2;
+    }
+
+    // The source stays on its layer while others come and go.
+    void stampLayerUpkeep()
+    {
+        QFETCH(QString, change);
+        QFETCH(uint, index);
+        QFETCH(int, layer);
+        RetouchFixture f(QStringLiteral("stamp"));
+        auto* tool = static_cast<VNStampTool*>(f.tool.get());
+        KLDocumentInterface* document = f.Document();
+        tool->SetSource(document, QPointF(5, 5), 2);
+        if (change == QLatin1String("created"))
+            emit document->LayerCreated(index);
+        else
+            emit document->LayerDeleted(index);
+        QCOMPARE(tool->GetSourceLayer(), layer);
+        // A closing source document leaves no source.
+        emit document->AboutToClose(document);
+        QVERIFY(!tool->GetSourceDocument());
+        QCOMPARE(tool->GetSourceLayer(), -1);
+    }
+
+    void stampReferences_data()
+    {
+        QTest::addColumn<bool>("aligned");
+        QTest::newRow("aligned") << true;
+        QTest::newRow("not aligned") << false;
+    }
+
+    // Aligned, the first stroke's reference stays; otherwise each stroke
+    // starts again. A new source or a closing document forgets references.
+    void stampReferences()
+    {
+        QFETCH(bool, aligned);
+        RetouchFixture f(QStringLiteral("stamp"));
+        auto* tool = static_cast<VNStampTool*>(f.tool.get());
+        qobject_cast<VNStampToolbar*>(tool->GetToolbar())->SetAligned(aligned);
+        KLDocumentInterface* a = f.area.documents.at(0);
+        KLDocumentInterface* b = f.area.documents.at(1);
+        tool->SetSource(a, QPointF(5, 5), 1);
+        tool->RememberReference(a, QPointF(20, 20));
+        tool->RememberReference(a, QPointF(30, 25));
+        tool->RememberReference(b, QPointF(7, 8));
+        QCOMPARE(tool->GetReference(a), aligned ? QPointF(20, 20) : QPointF(30, 25));
+        QCOMPARE(tool->GetReference(b), QPointF(7, 8));
+        emit b->AboutToClose(b);
+        tool->RememberReference(b, QPointF(1, 2));
+        QCOMPARE(tool->GetReference(b), QPointF(1, 2));
+        tool->SetSource(b, QPointF(6, 6), 1);
+        tool->RememberReference(a, QPointF(40, 40));
+        QCOMPARE(tool->GetReference(a), QPointF(40, 40));
     }
 };
 
