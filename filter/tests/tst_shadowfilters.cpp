@@ -155,7 +155,7 @@ private slots:
             QCOMPARE(document->GetLayerOffset(n).topLeft(), placed);
         }
         QCOMPARE(document->GetBlendingMode(n), 0u);
-        QCOMPARE(document->GetOpacity(n), 0.75);
+        QTRY_COMPARE(document->GetOpacity(n), 0.75);
 
         // Ok: one step named after the filter.
         KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
@@ -237,7 +237,11 @@ private slots:
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(edited.image));
         if (s.inner)
             QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(edited.innerMask));
-        QCOMPARE(document->GetOpacity(n), 0.4);
+        QTRY_COMPARE(document->GetOpacity(n), 0.4);
+        // Redo makes the layer again with the accepted opacity.
+        history->undo();
+        history->redo();
+        QTRY_COMPARE(document->GetOpacity(n), 0.4);
     }
 
     void canActivate_data()

@@ -222,7 +222,9 @@ void KLShadowFilterBase::PushNewLayerCommand()
         // Redo makes the layer again: it keeps its name.
         data->SetName(document->GetLayerName(n));
         data->SetBlendMode(document->GetBlendingMode(n));
-        data->SetOpacity(document->GetOpacity(n));
+        // The opacity of the last preview, also while the document still
+        // applies it.
+        data->SetOpacity(document->GetRequestedOpacity(n));
         Record(document, n, *data);
         data->SetLocks(document->GetLockFlags(n));
         command = new NewLayerCommand(view->GetModel(), view->GetLayerSelection(), false);
