@@ -30,8 +30,10 @@
 #include "VNPixelRatioRound.h"
 #include "VNToolBarManager.h"
 #include "VNToolWidgetManager.h"
+#include "private/VNBrushOutlineCursor.h"
 #include "private/VNStrokeCommit.h"
 
+#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QTimer>
@@ -56,6 +58,8 @@ VNBrushToolGeneral::VNBrushToolGeneral(const QString& uid, const QString& name, 
     , caption(caption)
     , iconPath(iconPath)
     , presetFileName(presetFileName)
+    , targetCursor(VNBrushOutlineCursor::MakeTargetCursor())
+    , smallCursor(VNBrushOutlineCursor::MakeSmallCursor())
 {
     presetManager = VNBrushPresetFile::Load(VNApplication::GetUserDataFolder(), VNApplication::GetResourcePath(),
                                             presetFileName)
@@ -621,9 +625,10 @@ QKeySequence VNBrushToolGeneral::GetShortcut()
     return QKeySequence();
 }
 
-QCursor VNBrushToolGeneral::MakeCursor(const QPainterPath&, double, const QSize&)
+QCursor VNBrushToolGeneral::MakeCursor(const QPainterPath& shape, double scale, const QSize& maxSize)
 {
-    return QCursor();
+    return VNBrushOutlineCursor::Make(shape, scale / VNPixelRatioRound::GetPixelRatio(), maxSize, smallCursor,
+                                      targetCursor);
 }
 
 void VNBrushToolGeneral::OnBrushChanged(IBrush*)
@@ -698,6 +703,19 @@ void VNBrushToolGeneral::ReleasePainter()
 // The outline cursor comes with its own change; until then the arrow.
 void VNBrushToolGeneral::UpdateBrushCursor()
 {
+    VNDocumentView* view = GetView();
+    if (!view || cursorJobRunning)
+    {
+        // One job at a time; the last request is served when it ends.
+        cursorOutdated = true;
+        return;
+    }
+    if (IBrush* brush = toolbar ? toolbar->GetBrushes()->GetCurrentBrush() : nullptr)
+    {
+        cursorWatcher->setFuture(
+            QtConcurrent::run(this, &VNBrushToolGeneral::MakeCursor, brush->GetShape(), view->GetScale(), maxCursorSize));
+        cursorJobRunning = true;
+    }
     cursorOutdated = false;
     brushCursor = QCursor();
 }
