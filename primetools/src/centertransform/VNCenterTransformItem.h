@@ -1,33 +1,14 @@
 #pragma once
-// The round handle of the crop tool's centre of rotation. The user drags it; a
-// position set by the tool while no drag is under way raises no signal.
+// The round handle of the crop tool's centre of rotation.
 
-#include <QtCore/QObject>
-#include <QtCore/QPointF>
-#include <QtWidgets/QGraphicsItem>
+#include "CenterHandleItem.h"
 
-class VNCenterTransformItem : public QObject, public QGraphicsItem
+class VNCenterTransformItem : public CenterHandleItem
 {
     Q_OBJECT
-    Q_INTERFACES(QGraphicsItem)
 public:
-    explicit VNCenterTransformItem(QGraphicsItem* parent = nullptr);
-
-    QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
-    bool pressed = false;
-
-signals:
-    void PositionChangedByUser(QPointF position);
-    void MousePressed();
-    void MouseReleased();
-
-protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
-
-private:
-    Q_DISABLE_COPY(VNCenterTransformItem)
+    explicit VNCenterTransformItem(QGraphicsItem* parent = nullptr)
+        : CenterHandleItem(parent)
+    {
+    }
 };

@@ -1,25 +1,25 @@
-#include "CenterTransformItem.h"
+#include "CenterHandleItem.h"
 
 #include "CenterItemLook.h"
 
-CenterTransformItem::CenterTransformItem(QGraphicsItem* parent)
+CenterHandleItem::CenterHandleItem(QGraphicsItem* parent)
     : QObject(nullptr)
     , QGraphicsItem(parent)
 {
     CenterItemLook::Prepare(this);
 }
 
-QRectF CenterTransformItem::boundingRect() const
+QRectF CenterHandleItem::boundingRect() const
 {
     return CenterItemLook::Bounds();
 }
 
-void CenterTransformItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+void CenterHandleItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     CenterItemLook::Paint(painter, option);
 }
 
-void CenterTransformItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
+void CenterHandleItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     pressed = true;
     QGraphicsItem::mousePressEvent(event);
@@ -27,7 +27,7 @@ void CenterTransformItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
     update();
 }
 
-void CenterTransformItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+void CenterHandleItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     pressed = false;
     QGraphicsItem::mouseReleaseEvent(event);
@@ -35,7 +35,7 @@ void CenterTransformItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     update();
 }
 
-QVariant CenterTransformItem::itemChange(GraphicsItemChange change, const QVariant& value)
+QVariant CenterHandleItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     if (change == ItemPositionHasChanged && pressed)
         emit PositionChangedByUser(value.toPointF());
