@@ -6,6 +6,7 @@
 // layer against a memcpy of the layer's pixels (aim: within 6x). Each
 // operation runs through a real view with its undo stack and is undone
 // (untimed) before the next run.
+#include "BenchDocumentMain.h"
 #include "BenchSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -214,11 +215,5 @@ BENCHMARK(FillPathWithForeground6000)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    BenchTileStore tiles;
-    KLDocumentFactory::InitInstance();
-    RunBenchmarks(argc, argv);
-    KLDocumentFactory::ReleaseInstance();
-    return 0;
+    return RunDocumentBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // re-rendering the unchanged view in the same run. And the GUI thread's time
 // per posted move of floating content against a plain postEvent to an object
 // of another thread.
+#include "BenchDocumentMain.h"
 #include "BenchSupport.h"
 #include "IDocumentView.h"
 #include "KLDocumentFactory.h"
@@ -240,11 +241,5 @@ BENCHMARK(BM_PostedMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    BenchTileStore tiles;
-    KLDocumentFactory::InitInstance();
-    RunBenchmarks(argc, argv);
-    KLDocumentFactory::ReleaseInstance();
-    return 0;
+    return RunDocumentBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // binding a text layer renderer to the same layer and drawing it, timed the
 // same way in the same run; and, to show where a key's time goes, the caret
 // outline of the same renderer.
+#include "BenchDocumentMain.h"
 #include "BenchSupport.h"
 #include "IDocumentView.h"
 #include "KLDocumentFactory.h"
@@ -164,11 +165,5 @@ BENCHMARK(BM_TextKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    BenchTileStore tiles;
-    KLDocumentFactory::InitInstance();
-    RunBenchmarks(argc, argv);
-    KLDocumentFactory::ReleaseInstance();
-    return 0;
+    return RunDocumentBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // The navigator: GUI-thread time per small layer change of 1,000 changes with
 // its panel shown, against the same changes with the panel hidden, with the
 // picture jobs started.
+#include "BenchDocumentMain.h"
 #include "BenchSupport.h"
 #include "IDocumentView.h"
 #include "KLColorInfoHelper.h"
@@ -209,11 +210,5 @@ BENCHMARK(BM_NavigatorChanges)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    BenchTileStore tiles;
-    KLDocumentFactory::InitInstance();
-    RunBenchmarks(argc, argv);
-    KLDocumentFactory::ReleaseInstance();
-    return 0;
+    return RunDocumentBenchmarks(argc, argv);
 }

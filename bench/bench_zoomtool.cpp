@@ -2,6 +2,7 @@
 // shown: GUI-thread time per mouse move of 1,000 moves through the view's
 // viewport while the band follows the pointer and the loupe looks at it,
 // against the same moves with the tool inactive in the same run.
+#include "BenchDocumentMain.h"
 #include "BenchSupport.h"
 #include "CameraView.h"
 #include "IDocumentView.h"
@@ -154,11 +155,5 @@ BENCHMARK(BM_ZoomBandDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    BenchTileStore tiles;
-    KLDocumentFactory::InitInstance();
-    RunBenchmarks(argc, argv);
-    KLDocumentFactory::ReleaseInstance();
-    return 0;
+    return RunDocumentBenchmarks(argc, argv);
 }

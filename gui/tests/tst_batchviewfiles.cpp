@@ -3,7 +3,7 @@
 // that cannot be written both leave everything as it was, and Clear Batch on
 // an unchanged batch.
 
-#include "BatchViewRunSupport.h"
+#include "BatchViewFilesSupport.h"
 
 #include "KLStyle.h"
 
@@ -11,6 +11,7 @@
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 namespace
 {
@@ -34,7 +35,7 @@ public:
     int Answered() const { return m_answer.Answered(); }
 
 private:
-    BatchViewRun::Answer<QFileDialog> m_answer;
+    BatchViewFiles::Answer<QFileDialog> m_answer;
 };
 
 QByteArray FilesRead(const QString& path)
@@ -63,11 +64,11 @@ private slots:
     void saveAsThenSave()
     {
         KLBatchView view;
-        KLBatchDocument* batch = BatchViewRun::Batch(QStringLiteral("Nightly"), QStringLiteral("/in/a.png"),
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("Nightly"), QStringLiteral("/in/a.png"),
                                                      m_folder.filePath(QStringLiteral("out")));
         batch->SetModificationState(1);
         view.SetDocument(batch);
-        QPushButton* save = BatchViewRun::Settings<QPushButton>(&view, "m_pSave");
+        QPushButton* save = BatchViewFiles::Settings<QPushButton>(&view, "m_pSave");
         QVERIFY(save->isEnabled());
         const QString path = m_folder.filePath(QStringLiteral("night.batch"));
         {
@@ -106,10 +107,10 @@ private slots:
     void saveCancelled()
     {
         KLBatchView view;
-        KLBatchDocument* batch = BatchViewRun::Batch(QStringLiteral("Draft"), QStringLiteral("/in/a.png"), QString());
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("Draft"), QStringLiteral("/in/a.png"), QString());
         batch->SetModificationState(1);
         view.SetDocument(batch);
-        BatchViewRun::Answer<QFileDialog> cancel([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
+        BatchViewFiles::Answer<QFileDialog> cancel([](QFileDialog* dialog) { QMetaObject::invokeMethod(dialog, "reject"); });
         QVERIFY(!view.Save());
         QCOMPARE(cancel.Answered(), 1);
         QCOMPARE(batch->ModificationState(), 1);
@@ -123,7 +124,7 @@ private slots:
         const QString blocker = m_folder.filePath(QStringLiteral("plain-file"));
         QVERIFY(FilesWrite(blocker, "x"));
         KLBatchView view;
-        KLBatchDocument* batch = BatchViewRun::Batch(QStringLiteral("Kept"), QStringLiteral("/in/a.png"), QString());
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("Kept"), QStringLiteral("/in/a.png"), QString());
         const QString target = blocker + QStringLiteral("/kept.batch");
         batch->SetFileName(target);
         batch->SetModificationState(1);
@@ -145,7 +146,7 @@ private slots:
         QVERIFY(FilesWrite(path, source.Serialize().toUtf8()));
 
         KLBatchView view;
-        KLBatchDocument* batch = BatchViewRun::Batch(QStringLiteral("Before"), QStringLiteral("/in/a.png"), QString());
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("Before"), QStringLiteral("/in/a.png"), QString());
         batch->SetModificationState(1);
         view.SetDocument(batch);
         FilesChoice choice(path);
@@ -176,7 +177,7 @@ private slots:
         const QString path = m_folder.filePath(QStringLiteral("broken.batch"));
         QVERIFY(FilesWrite(path, content));
         KLBatchView view;
-        KLBatchDocument* batch = BatchViewRun::Batch(QStringLiteral("Unsaved"), QStringLiteral("/in/a.png"),
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("Unsaved"), QStringLiteral("/in/a.png"),
                                                      QStringLiteral("/keep/out"));
         batch->SetModificationState(1);
         view.SetDocument(batch);
@@ -196,7 +197,7 @@ private slots:
     void clearKeepsState()
     {
         KLBatchView view;
-        KLBatchDocument* batch = BatchViewRun::Batch(QStringLiteral("Full"), QStringLiteral("/in/a.png"),
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("Full"), QStringLiteral("/in/a.png"),
                                                      QStringLiteral("/out"));
         batch->GetStyle()->AppendEffect(QStringLiteral("{00000000-0000-0000-0000-0000000000aa}"), QByteArray(), true);
         view.SetDocument(batch);
@@ -206,13 +207,13 @@ private slots:
         QCOMPARE(batch->GetStyle()->GetEffectCount(), 0);
         QVERIFY(batch->GetOutputSettings()->GetPath().isEmpty());
         QCOMPARE(batch->ModificationState(), 0);
-        QVERIFY(!BatchViewRun::Settings<QPushButton>(&view, "m_pRunBatch")->isEnabled());
-        QVERIFY(BatchViewRun::Settings<QPushButton>(&view, "m_pClearBatch")->isHidden());
+        QVERIFY(!BatchViewFiles::Settings<QPushButton>(&view, "m_pRunBatch")->isEnabled());
+        QVERIFY(BatchViewFiles::Settings<QPushButton>(&view, "m_pClearBatch")->isHidden());
     }
 
 private:
     QTemporaryDir m_folder;
 };
 
-VARNEX_TEST_MAIN_WITH_SETUP(tst_BatchViewFiles, BatchViewRun::Setup)
+VARNEX_TEST_MAIN_WITH_SETUP(tst_BatchViewFiles, BatchDialogTest::UseEditorApplication)
 #include "tst_batchviewfiles.moc"

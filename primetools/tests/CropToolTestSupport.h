@@ -8,6 +8,7 @@
 #include "ControlNode.h"
 #include "KLDocumentLockers.h"
 #include "KLMessageBox.h"
+#include "MessageBoxAnswerer.h"
 #include "KeloAppKeyHook.h"
 #include "KeloUndoStack.h"
 #include "ToolContainerTestSupport.h"
@@ -86,43 +87,12 @@ inline quint32 PixelAt(const LayerState& layer, const QPoint& point)
 
 // Answers each message box shown with the next answer (a standard button,
 // or 0 for closing the box) and keeps "title|text|buttons".
-class BoxAnswerer
+struct BoxAnswerer : MessageBoxAnswerer
 {
-public:
     explicit BoxAnswerer(QList<int> answers = {})
-        : m_answers(std::move(answers))
+        : MessageBoxAnswerer(std::move(answers), true)
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { Answer(); });
-        m_timer.start();
     }
-    QStringList boxes;
-
-private:
-    void Answer()
-    {
-        auto* box = qobject_cast<KLMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == m_last)
-            return;
-        m_last = box;
-        QString text;
-        auto keep = [&text](const QString& shown) {
-            if (shown.size() > text.size())
-                text = shown;
-        };
-        for (QLabel* label : box->findChildren<QLabel*>())
-            keep(label->text());
-        for (QTextBrowser* browser : box->findChildren<QTextBrowser*>())
-            keep(browser->toPlainText());
-        QStringList buttons;
-        for (QPushButton* button : box->findChildren<QPushButton*>())
-            buttons << button->text();
-        boxes << box->windowTitle() + QLatin1Char('|') + text + QLatin1Char('|') + buttons.join(QLatin1Char(','));
-        box->Done(m_answers.isEmpty() ? int(KLMessageBox::Close) : m_answers.takeFirst());
-    }
-    QList<int> m_answers;
-    QTimer m_timer;
-    QPointer<KLMessageBox> m_last;
 };
 
 // Sends a scene mouse event with buttons and modifiers.

@@ -9,6 +9,7 @@
 #include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
 #include "KLMessageBox.h"
+#include "MessageBoxAnswerer.h"
 #include "KeloUndoStack.h"
 #include "LayersWidget.h"
 #include "OToolBoxWidget.h"
@@ -183,38 +184,12 @@ inline SelectionState ReadSelection(KLDocumentInterface* document)
 }
 
 // Answers every message box shown with Close and keeps "title|text".
-class BoxAnswerer
+struct BoxAnswerer : MessageBoxAnswerer
 {
-public:
     BoxAnswerer()
+        : MessageBoxAnswerer({}, false)
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this]() { Answer(); });
-        m_timer.start();
     }
-    QStringList boxes;
-
-private:
-    void Answer()
-    {
-        auto* box = qobject_cast<KLMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == m_last)
-            return;
-        m_last = box;
-        QString text;
-        auto keep = [&text](const QString& shown) {
-            if (shown.size() > text.size())
-                text = shown;
-        };
-        for (QLabel* label : box->findChildren<QLabel*>())
-            keep(label->text());
-        for (QTextBrowser* browser : box->findChildren<QTextBrowser*>())
-            keep(browser->toPlainText());
-        boxes << box->windowTitle() + QLatin1Char('|') + text;
-        box->Done(KLMessageBox::Close);
-    }
-    QTimer m_timer;
-    QPointer<KLMessageBox> m_last;
 };
 
 // The action of the menu entry with the path, or null.
