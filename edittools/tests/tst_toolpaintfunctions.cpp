@@ -48,7 +48,7 @@ KLDocumentInterface* PaintDocument(DocumentFixture& fixture, int width = 300, in
     return document;
 }
 
-// The 3 x 3 mean of the spec's two passes: horizontal then vertical
+// The 3 x 3 mean as two passes: horizontal then vertical
 // three-tap means, neighbours clamped at the image's edges.
 quint32 PaintBoxMean(const PaintImage& image, int x, int y)
 {

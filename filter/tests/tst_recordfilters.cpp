@@ -80,7 +80,7 @@ QByteArray RecordsNoise(qint32 amount, qint32 type, bool keepAlpha)
 using RecordsBlock = QList<QPair<int, QVariant>>;
 
 // One filter of the table.
-struct RecordsSpec
+struct RecordsKind
 {
     std::function<std::unique_ptr<KLFilter>()> make;
     QString id;
@@ -116,9 +116,9 @@ std::function<QByteArray(QWidget*)> RecordsOf()
     };
 }
 
-const std::vector<RecordsSpec>& RecordsSpecs()
+const std::vector<RecordsKind>& RecordsKinds()
 {
-    static const std::vector<RecordsSpec> specs{
+    static const std::vector<RecordsKind> kinds{
         {[] { return std::make_unique<KLBoxBlurFilter>(); }, QStringLiteral("{00000000-0000-0000-0000-000000000020}"),
          QStringLiteral("Box blur"), 0xd, false, QKeySequence(), 0, {{0, RecordsBox(5)}}, {{0, RecordsBox(7)}},
          QStringLiteral("m_pRadiusSpn"), 7, 12, {{0, RecordsBox(12)}}, RecordsOf<KLBoxBlurWidget>(),
@@ -155,14 +155,14 @@ const std::vector<RecordsSpec>& RecordsSpecs()
          {{0, RecordsNoise(75, 1, false)}}, RecordsOf<KLAddNoiseWidget>(),
          QStringLiteral("Read add noise data error.")},
     };
-    return specs;
+    return kinds;
 }
 
 void RecordsAddRows()
 {
-    QTest::addColumn<int>("spec");
-    for (int i = 0; i < int(RecordsSpecs().size()); ++i)
-        QTest::newRow(qPrintable(RecordsSpecs()[size_t(i)].name)) << i;
+    QTest::addColumn<int>("kind");
+    for (int i = 0; i < int(RecordsKinds().size()); ++i)
+        QTest::newRow(qPrintable(RecordsKinds()[size_t(i)].name)) << i;
 }
 
 QByteArray RecordsRoleBytes(const RecordsBlock& block, int role)
@@ -222,8 +222,8 @@ private slots:
     // Id, name, flags, registration and the default block of a new session.
     void identity()
     {
-        QFETCH(int, spec);
-        const RecordsSpec& s = RecordsSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const RecordsKind& s = RecordsKinds()[size_t(kind)];
         std::unique_ptr<KLFilter> filter = s.make();
         QCOMPARE(filter->GetUID(), s.id);
         QCOMPARE(filter->GetAdjustmentName(), s.name);
@@ -241,8 +241,8 @@ private slots:
     // The entry, disabled, with its separator above and its shortcut.
     void menuEntry()
     {
-        QFETCH(int, spec);
-        const RecordsSpec& s = RecordsSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const RecordsKind& s = RecordsKinds()[size_t(kind)];
         VNToolGroupManager::InitInstance();
         VNMenuManager::InitInstance();
         std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
@@ -271,8 +271,8 @@ private slots:
     // the widget for the record's role only.
     void widgetAndEdits()
     {
-        QFETCH(int, spec);
-        const RecordsSpec& s = RecordsSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const RecordsKind& s = RecordsKinds()[size_t(kind)];
         std::unique_ptr<KLFilter> filter = s.make();
         const QString session = filter->CreateSession();
         QVERIFY(filter->SetSessionData(session, Block(s.sample)));
@@ -309,11 +309,11 @@ private slots:
 
     void damagedRecords_data()
     {
-        QTest::addColumn<int>("spec");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QByteArray>("bytes");
-        for (int i = 0; i < int(RecordsSpecs().size()); ++i)
+        for (int i = 0; i < int(RecordsKinds().size()); ++i)
         {
-            const RecordsSpec& s = RecordsSpecs()[size_t(i)];
+            const RecordsKind& s = RecordsKinds()[size_t(i)];
             const QByteArray good = RecordsRoleBytes(s.sample, s.recordRole);
             QTest::newRow(qPrintable(s.name + QStringLiteral(" cut"))) << i << good.left(good.size() - 3);
             // Another filter's record, long enough for this one's fields.
@@ -328,9 +328,9 @@ private slots:
     // The widget shows the defaults, one log line each time the record is read.
     void damagedRecords()
     {
-        QFETCH(int, spec);
+        QFETCH(int, kind);
         QFETCH(QByteArray, bytes);
-        const RecordsSpec& s = RecordsSpecs()[size_t(spec)];
+        const RecordsKind& s = RecordsKinds()[size_t(kind)];
         std::unique_ptr<KLFilter> filter = s.make();
         const QString session = filter->CreateSession();
         RecordsBlock block = s.sample;

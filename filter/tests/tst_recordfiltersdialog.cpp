@@ -25,7 +25,7 @@ using namespace FilterTest;
 
 namespace
 {
-struct RecordDialogSpec
+struct RecordDialogKind
 {
     QString name;
     std::function<std::unique_ptr<KLRecordFilterBase>()> make;
@@ -80,9 +80,9 @@ std::function<std::unique_ptr<KLRecordFilterBase>()> RecordDialogMake()
     return [] { return std::unique_ptr<KLRecordFilterBase>(DialogFilter<T>()); };
 }
 
-const std::vector<RecordDialogSpec>& RecordDialogSpecs()
+const std::vector<RecordDialogKind>& RecordDialogKinds()
 {
-    static const std::vector<RecordDialogSpec> specs{
+    static const std::vector<RecordDialogKind> kinds{
         {QStringLiteral("Box blur"), RecordDialogMake<KLBoxBlurFilter>(),
          RecordDialogRun<KLBoxBlurProcessing, KLBoxBlurWidget, KLBoxBlurProcessing::BlurData>,
          QStringLiteral("m_pRadiusSpn"), 3},
@@ -103,7 +103,7 @@ const std::vector<RecordDialogSpec>& RecordDialogSpecs()
         {QStringLiteral("Add noise"), RecordDialogMake<KLAddNoiseFilter>(), RecordDialogNoise,
          QStringLiteral("m_pAmount"), 20},
     };
-    return specs;
+    return kinds;
 }
 
 bool RecordDialogIsOpen(KLFilter& filter)
@@ -130,15 +130,15 @@ private slots:
 
     void previewOkUndo_data()
     {
-        QTest::addColumn<int>("spec");
-        for (int i = 0; i < int(RecordDialogSpecs().size()); ++i)
-            QTest::newRow(qPrintable(RecordDialogSpecs()[size_t(i)].name)) << i;
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < int(RecordDialogKinds().size()); ++i)
+            QTest::newRow(qPrintable(RecordDialogKinds()[size_t(i)].name)) << i;
     }
 
     void previewOkUndo()
     {
-        QFETCH(int, spec);
-        const RecordDialogSpec& s = RecordDialogSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const RecordDialogKind& s = RecordDialogKinds()[size_t(kind)];
         DocumentFixture documents;
         DialogStage stage;
         std::unique_ptr<KLRecordFilterBase> filter = s.make();

@@ -22,7 +22,7 @@ using namespace FilterTest;
 
 namespace
 {
-struct ShadowDialogSpec
+struct ShadowDialogKind
 {
     QString name;
     std::function<std::unique_ptr<KLShadowFilterBase>()> make;
@@ -30,16 +30,16 @@ struct ShadowDialogSpec
     QString suffix;
 };
 
-const std::vector<ShadowDialogSpec>& ShadowDialogSpecs()
+const std::vector<ShadowDialogKind>& ShadowDialogKinds()
 {
-    static const std::vector<ShadowDialogSpec> specs{
+    static const std::vector<ShadowDialogKind> kinds{
         {QStringLiteral("Drop shadow"), [] { return std::unique_ptr<KLShadowFilterBase>(DialogFilter<KLDropShadow>()); },
          false, QStringLiteral(": Drop Shadow")},
         {QStringLiteral("Inner shadow"),
          [] { return std::unique_ptr<KLShadowFilterBase>(DialogFilter<KLInnerShadow>()); }, true,
          QStringLiteral(": Inner Shadow")},
     };
-    return specs;
+    return kinds;
 }
 
 // What the processing makes of a source layer with the widget's values: the
@@ -106,15 +106,15 @@ private slots:
 
     void previewOkUndo_data()
     {
-        QTest::addColumn<int>("spec");
-        for (int i = 0; i < int(ShadowDialogSpecs().size()); ++i)
-            QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name)) << i;
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
+            QTest::newRow(qPrintable(ShadowDialogKinds()[size_t(i)].name)) << i;
     }
 
     void previewOkUndo()
     {
-        QFETCH(int, spec);
-        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
         DocumentFixture documents;
         DialogStage stage;
         std::unique_ptr<KLShadowFilterBase> filter = s.make();
@@ -182,8 +182,8 @@ private slots:
     // Cancel after a preview: the layer goes, nothing is recorded.
     void cancel()
     {
-        QFETCH(int, spec);
-        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
         DocumentFixture documents;
         DialogStage stage;
         std::unique_ptr<KLShadowFilterBase> filter = s.make();
@@ -212,8 +212,8 @@ private slots:
     // is recorded is that run's result, not the older preview.
     void okRightAfterEdit()
     {
-        QFETCH(int, spec);
-        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
         DocumentFixture documents;
         DialogStage stage;
         std::unique_ptr<KLShadowFilterBase> filter = s.make();
@@ -246,7 +246,7 @@ private slots:
 
     void canActivate_data()
     {
-        QTest::addColumn<int>("spec");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("enabled");
         const QList<QPair<QString, bool>> changes{{QString(), true},          {QStringLiteral("text"), true},
@@ -255,9 +255,9 @@ private slots:
                                                   {QStringLiteral("lock 2"), false},
                                                   {QStringLiteral("rows 2"), false},
                                                   {QStringLiteral("locked"), false}};
-        for (int i = 0; i < int(ShadowDialogSpecs().size()); ++i)
+        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
             for (const auto& change : changes)
-                QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name + QStringLiteral(", ") +
+                QTest::newRow(qPrintable(ShadowDialogKinds()[size_t(i)].name + QStringLiteral(", ") +
                                          (change.first.isEmpty() ? QStringLiteral("raster") : change.first)))
                     << i << change.first << change.second;
     }
@@ -266,10 +266,10 @@ private slots:
     // unlocked document; the entry follows them.
     void canActivate()
     {
-        QFETCH(int, spec);
+        QFETCH(int, kind);
         QFETCH(QString, change);
         QFETCH(bool, enabled);
-        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
         DocumentFixture documents;
         DialogStage stage;
         std::unique_ptr<KLShadowFilterBase> filter = s.make();
@@ -289,13 +289,13 @@ private slots:
 
     void sourceMask_data()
     {
-        QTest::addColumn<int>("spec");
+        QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("enabled");
-        for (int i = 0; i < int(ShadowDialogSpecs().size()); ++i)
+        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
         {
-            QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name + QStringLiteral(", mask enabled"))) << i
+            QTest::newRow(qPrintable(ShadowDialogKinds()[size_t(i)].name + QStringLiteral(", mask enabled"))) << i
                                                                                                             << true;
-            QTest::newRow(qPrintable(ShadowDialogSpecs()[size_t(i)].name + QStringLiteral(", mask disabled"))) << i
+            QTest::newRow(qPrintable(ShadowDialogKinds()[size_t(i)].name + QStringLiteral(", mask disabled"))) << i
                                                                                                              << false;
         }
     }
@@ -304,9 +304,9 @@ private slots:
     // not handed over.
     void sourceMask()
     {
-        QFETCH(int, spec);
+        QFETCH(int, kind);
         QFETCH(bool, enabled);
-        const ShadowDialogSpec& s = ShadowDialogSpecs()[size_t(spec)];
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
         DocumentFixture documents;
         DialogStage stage;
         std::unique_ptr<KLShadowFilterBase> filter = s.make();

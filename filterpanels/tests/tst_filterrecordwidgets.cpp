@@ -43,7 +43,7 @@ QByteArray RecordWidgetBytes(const Params& params)
 }
 
 // One widget of the table.
-struct RecordWidgetSpec
+struct RecordWidgetKind
 {
     QString name;
     std::function<KLFilterRecordWidget*()> make;
@@ -63,10 +63,10 @@ struct RecordWidgetSpec
 };
 
 template <class Widget, class Params>
-RecordWidgetSpec RecordWidgetRow(const QString& name, const QString& control, int before, const Params& stored,
+RecordWidgetKind RecordWidgetRow(const QString& name, const QString& control, int before, const Params& stored,
                                  int shown, int edited)
 {
-    return RecordWidgetSpec{name,
+    return RecordWidgetKind{name,
                             [] { return new Widget(true); },
                             [](KLFilterRecordWidget* w) { return RecordWidgetBytes(static_cast<Widget*>(w)->GetValue()); },
                             RecordWidgetBytes(Params()),
@@ -78,10 +78,10 @@ RecordWidgetSpec RecordWidgetRow(const QString& name, const QString& control, in
                             edited};
 }
 
-const std::vector<RecordWidgetSpec>& RecordWidgetSpecs()
+const std::vector<RecordWidgetKind>& RecordWidgetKinds()
 {
-    static const std::vector<RecordWidgetSpec> specs = [] {
-        std::vector<RecordWidgetSpec> rows;
+    static const std::vector<RecordWidgetKind> kinds = [] {
+        std::vector<RecordWidgetKind> rows;
         KLBoxBlurProcessing::Params box;
         box.radius = 999;
         rows.push_back(RecordWidgetRow<KLBoxBlurWidget>(QStringLiteral("box blur"), QStringLiteral("m_pRadiusSpn"), 10,
@@ -116,7 +116,7 @@ const std::vector<RecordWidgetSpec>& RecordWidgetSpecs()
                                                          noise, 0, 35));
         return rows;
     }();
-    return specs;
+    return kinds;
 }
 
 // The change signals of one action, in order.
@@ -175,15 +175,15 @@ private slots:
 
     void valuesAndSignals_data()
     {
-        QTest::addColumn<int>("spec");
-        for (int i = 0; i < int(RecordWidgetSpecs().size()); ++i)
-            QTest::newRow(qPrintable(RecordWidgetSpecs()[size_t(i)].name)) << i;
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < int(RecordWidgetKinds().size()); ++i)
+            QTest::newRow(qPrintable(RecordWidgetKinds()[size_t(i)].name)) << i;
     }
 
     void valuesAndSignals()
     {
-        QFETCH(int, spec);
-        const RecordWidgetSpec& s = RecordWidgetSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const RecordWidgetKind& s = RecordWidgetKinds()[size_t(kind)];
         std::unique_ptr<KLFilterRecordWidget> widget(s.make());
         // The form's value until SetValue, the record's defaults meanwhile.
         QCOMPARE(RecordWidgetShown(widget.get(), s.control), s.before);

@@ -46,7 +46,7 @@ struct ShadowPanelControl
     QByteArray record;
 };
 
-struct ShadowPanelSpec
+struct ShadowPanelKind
 {
     QString name;
     std::function<QWidget*()> make;
@@ -62,10 +62,10 @@ struct ShadowPanelSpec
 };
 
 template <class Widget, class Params>
-ShadowPanelSpec ShadowPanelRow(const QString& name, const Params& stored, QVector<QPair<QString, int>> shown,
+ShadowPanelKind ShadowPanelRow(const QString& name, const Params& stored, QVector<QPair<QString, int>> shown,
                                const std::function<QVector<ShadowPanelControl>(const Params&)>& controls)
 {
-    return ShadowPanelSpec{name,
+    return ShadowPanelKind{name,
                            []() -> QWidget* {
                                if constexpr (std::is_same<Widget, VNRefineSelectionWidget>::value)
                                    return new Widget(true);
@@ -102,10 +102,10 @@ QVector<ShadowPanelControl> ShadowPanelShadowControls(const Params& stored)
     return controls;
 }
 
-const std::vector<ShadowPanelSpec>& ShadowPanelSpecs()
+const std::vector<ShadowPanelKind>& ShadowPanelKinds()
 {
-    static const std::vector<ShadowPanelSpec> specs = [] {
-        std::vector<ShadowPanelSpec> rows;
+    static const std::vector<ShadowPanelKind> kinds = [] {
+        std::vector<ShadowPanelKind> rows;
         const QVector<QPair<QString, int>> shadowShown{{QStringLiteral("m_pAngleSpn"), 10},
                                                        {QStringLiteral("m_pAngleSldr"), 10},
                                                        {QStringLiteral("m_pOpacitySpn"), 50},
@@ -154,18 +154,18 @@ const std::vector<ShadowPanelSpec>& ShadowPanelSpecs()
             }));
         return rows;
     }();
-    return specs;
+    return kinds;
 }
 
 // The change signals of one action, in order.
-QStringList ShadowPanelSignals(const ShadowPanelSpec& spec, QWidget* widget, const std::function<void()>& action)
+QStringList ShadowPanelSignals(const ShadowPanelKind& kind, QWidget* widget, const std::function<void()>& action)
 {
     QStringList order;
     QObject receiver;
     auto* operation = static_cast<KLOperationWidget*>(widget);
     QObject::connect(operation, &VNAdjustmentWidget::AboutUserParamsChanged, &receiver,
                      [&order] { order << QStringLiteral("about"); });
-    spec.onValue(widget, &receiver, [&order] { order << QStringLiteral("value"); });
+    kind.onValue(widget, &receiver, [&order] { order << QStringLiteral("value"); });
     QObject::connect(operation, &KLOperationWidget::DataChanged, &receiver,
                      [&order] { order << QStringLiteral("data"); });
     action();
@@ -223,15 +223,15 @@ private slots:
 
     void valuesAndSignals_data()
     {
-        QTest::addColumn<int>("spec");
-        for (int i = 0; i < int(ShadowPanelSpecs().size()); ++i)
-            QTest::newRow(qPrintable(ShadowPanelSpecs()[size_t(i)].name)) << i;
+        QTest::addColumn<int>("kind");
+        for (int i = 0; i < int(ShadowPanelKinds().size()); ++i)
+            QTest::newRow(qPrintable(ShadowPanelKinds()[size_t(i)].name)) << i;
     }
 
     void valuesAndSignals()
     {
-        QFETCH(int, spec);
-        const ShadowPanelSpec& s = ShadowPanelSpecs()[size_t(spec)];
+        QFETCH(int, kind);
+        const ShadowPanelKind& s = ShadowPanelKinds()[size_t(kind)];
         std::unique_ptr<QWidget> widget(s.make());
         QCOMPARE(s.record(widget.get()), s.defaults);
 

@@ -17,7 +17,7 @@ QTransform Anchor(const QPoint& topLeft);
 // The colour at (step, steps) along the gradient's stops (black to white
 // for a brush without a gradient); always opaque.
 QColor GradientColor(const QBrush& gradientBrush, int step, int steps);
-// Three draws of a new Mersenne twister seeded from the system's source.
+// Three draws of a new Mersenne twister started from the system's random device.
 QColor RandomColor();
 // Every pixel takes the HSL hue and saturation of the colour and keeps its
 // lightness and alpha.

@@ -18,7 +18,7 @@
 
 namespace
 {
-// The pieces both bars are made of.
+// The controls both bars are made of.
 struct CropBarBuilder
 {
     QWidget* form;
