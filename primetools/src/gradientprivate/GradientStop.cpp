@@ -1,0 +1,95 @@
+#include "GradientStop.h"
+
+#include "VNApplication.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QIODevice>
+
+namespace
+{
+// Bytes of one stop in the stream: position, colour, three flags.
+constexpr qint64 GradientStopBytes = 8 + 11 + 3;
+} // namespace
+
+GradientStop::GradientStop(double position, const QColor& color, bool useBackground, bool useForeground,
+                           bool useBlack)
+    : position(position)
+    , color(color)
+    , useBackground(useBackground)
+    , useForeground(useForeground)
+    , useBlack(useBlack)
+{
+}
+
+QColor GradientStop::EffectiveColor() const
+{
+    if (useBackground)
+        return VNApplication::GetBackground();
+    if (useForeground)
+        return VNApplication::GetForeground();
+    if (useBlack)
+        return QColor(Qt::black);
+    return color;
+}
+
+bool GradientStop::operator==(const GradientStop& other) const
+{
+    return position == other.position && color == other.color && useBackground == other.useBackground &&
+           useForeground == other.useForeground && useBlack == other.useBlack;
+}
+
+Gradient DefaultGradient()
+{
+    const QColor white(255, 255, 255, 255);
+    return Gradient{GradientStop(0.0, white), GradientStop(1.0, white)};
+}
+
+QDataStream& operator<<(QDataStream& stream, const GradientStop& stop)
+{
+    stream << stop.position << (stop.color.spec() == QColor::ExtendedRgb ? stop.color.toRgb() : stop.color)
+           << stop.useBackground << stop.useForeground << stop.useBlack;
+    return stream;
+}
+
+QDataStream& operator>>(QDataStream& stream, GradientStop& stop)
+{
+    const QDataStream::Status before = stream.status();
+    stream >> stop.position >> stop.color >> stop.useBackground >> stop.useForeground >> stop.useBlack;
+    const int spec = int(stop.color.spec());
+    const bool knownSpec = spec >= int(QColor::Invalid) && spec <= int(QColor::Hsl);
+    // Written the negated way so that a NaN position fails too.
+    const bool inRange = stop.position >= 0.0 && stop.position <= 1.0;
+    if (before == QDataStream::Ok && stream.status() == QDataStream::Ok && (!knownSpec || !inRange))
+        stream.setStatus(QDataStream::ReadCorruptData);
+    return stream;
+}
+
+void WriteGradient(QDataStream& stream, const Gradient& gradient)
+{
+    stream << quint32(gradient.size());
+    for (const GradientStop& stop : gradient)
+        stream << stop;
+}
+
+Gradient ReadGradient(QDataStream& stream)
+{
+    Gradient gradient;
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() != QDataStream::Ok)
+        return gradient;
+    const QIODevice* device = stream.device();
+    const qint64 left = device ? device->bytesAvailable() : 0;
+    if (qint64(count) > left / GradientStopBytes)
+    {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return gradient;
+    }
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
+    {
+        GradientStop stop;
+        stream >> stop;
+        gradient.append(stop);
+    }
+    return gradient;
+}
