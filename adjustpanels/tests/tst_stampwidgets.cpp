@@ -480,6 +480,7 @@ private slots:
             bounding = QRect(0, 0, 101, 200);
         }
         QSignalSpy ready(&widget, &KLAdjustmentWidget::ImageReady);
+        QSignalSpy finished(&widget, &KLAdjustmentWidget::Finished);
         widget.SetImage(source, selection, QPoint(0, 0), bounding);
         QVERIFY(ready.wait(10000));
         const KLAdjustmentWidget::Image result = widget.AdjustedImage();
@@ -502,6 +503,10 @@ private slots:
         }
         // The attached source keeps its pixels.
         QCOMPARE(AdjustmentWidgetFixture::PixelAt(widget.SourceImage(), 0, 0), 0xFFFFFFFFu);
+        // The result arrives before the computation reports its end; a wait
+        // asked for in between is answered once the end arrives.
+        if (!widget.WaitForProcessingFinished(false))
+            QVERIFY(finished.wait(10000));
         QVERIFY(widget.WaitForProcessingFinished(false));
     }
 };
