@@ -1,7 +1,10 @@
 #include "TransformationTool.h"
 
+#include "TransformationTool_p.h"
+
 TransformationTool::TransformationTool()
     : QObject(nullptr)
+    , d(new TransformationToolPrivate(this))
 {
 }
 
@@ -41,8 +44,7 @@ void TransformationTool::LoadSettings()
 
 bool TransformationTool::SetDocumentView(IDocumentView* documentView)
 {
-    m_documentView = documentView;
-    return true;
+    return d->SetDocumentView(documentView);
 }
 
 QList<QMenu*> TransformationTool::GetMenus()

@@ -1,13 +1,16 @@
 #pragma once
-// The transformation tool: moves, scales, rotates and distorts a layer or the
-// selection. For now a least body: no activate action, no widgets; it
-// remembers the view handle it is given.
+// The transformation tool: moves, scales, rotates, skews and distorts a
+// layer, its mask, the selection or a path. The public object answers the
+// tool container's interfaces and hands every call to its private object, a
+// Qt child of it.
 
 #include "ITool.h"
 #include "IDocumentViewTool.h"
 #include "IMainMenuActionList.h"
 
 #include <QtCore/QObject>
+
+class TransformationToolPrivate;
 
 class TransformationTool : public QObject,
                            public ITool,
@@ -36,6 +39,6 @@ public:
 
 private:
     Q_DISABLE_COPY(TransformationTool)
-    IDocumentView* m_documentView = nullptr;
+    TransformationToolPrivate* d;
     bool m_activated = false;
 };
