@@ -2,13 +2,17 @@
 
 #include "VNApplication.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDataStream>
 #include <QtCore/QIODevice>
 
 namespace
 {
+// Bytes of a colour in the stream: the spec, then alpha, three components
+// and a pad, 16 bits each.
+constexpr int GradientColorBytes = 11;
 // Bytes of one stop in the stream: position, colour, three flags.
-constexpr qint64 GradientStopBytes = 8 + 11 + 3;
+constexpr qint64 GradientStopBytes = 8 + GradientColorBytes + 3;
 } // namespace
 
 GradientStop::GradientStop(double position, const QColor& color, bool useBackground, bool useForeground,
@@ -53,13 +57,23 @@ QDataStream& operator<<(QDataStream& stream, const GradientStop& stop)
 
 QDataStream& operator>>(QDataStream& stream, GradientStop& stop)
 {
-    const QDataStream::Status before = stream.status();
-    stream >> stop.position >> stop.color >> stop.useBackground >> stop.useForeground >> stop.useBlack;
-    const int spec = int(stop.color.spec());
-    const bool knownSpec = spec >= int(QColor::Invalid) && spec <= int(QColor::Hsl);
+    stream >> stop.position;
+    // The colour's spec byte is checked before QColor reads it: QColor keeps
+    // an unknown spec as an enumerator value it does not have.
+    char colour[GradientColorBytes];
+    if (stream.readRawData(colour, GradientColorBytes) != GradientColorBytes)
+        return stream;
+    const int spec = int(qint8(colour[0]));
+    if (spec < int(QColor::Invalid) || spec > int(QColor::Hsl))
+    {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+    QDataStream colourStream(QByteArray::fromRawData(colour, GradientColorBytes));
+    colourStream >> stop.color;
+    stream >> stop.useBackground >> stop.useForeground >> stop.useBlack;
     // Written the negated way so that a NaN position fails too.
-    const bool inRange = stop.position >= 0.0 && stop.position <= 1.0;
-    if (before == QDataStream::Ok && stream.status() == QDataStream::Ok && (!knownSpec || !inRange))
+    if (stream.status() == QDataStream::Ok && !(stop.position >= 0.0 && stop.position <= 1.0))
         stream.setStatus(QDataStream::ReadCorruptData);
     return stream;
 }
