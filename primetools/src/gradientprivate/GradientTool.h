@@ -1,7 +1,7 @@
 #pragma once
-// The gradient tool: paints a gradient along a dragged line into a layer or
-// mask. For now a least body: no activate action, no widgets; it remembers the
-// view handle it is given.
+// The gradient tool: paints a gradient into the selected layer or its mask
+// along a line dragged on the document. It answers the tool interfaces; its
+// inner object holds the gradients, the controls and the job.
 
 #include "ITool.h"
 #include "IWidgetTool.h"
@@ -9,6 +9,8 @@
 #include "IDocumentViewState.h"
 
 #include <QtCore/QObject>
+
+class GradientPrivate;
 
 class GradientTool : public QObject,
                      public ITool,
@@ -37,8 +39,12 @@ public:
     quint64 GetDocumentStateFlags() override;
     void DocumentStateChanged(quint64 oldState, quint64 newState) override;
 
+    // The inner object, for the tool's own tests and benchmarks.
+    GradientPrivate* Private() const { return d; }
+
 private:
     Q_DISABLE_COPY(GradientTool)
-    IDocumentView* m_documentView = nullptr;
-    bool m_activated = false;
+    GradientPrivate* d;
+    bool m_active = false;
+    IDocumentView* m_view = nullptr;
 };
