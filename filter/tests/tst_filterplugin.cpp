@@ -1,21 +1,26 @@
 // The plug-in root: the filters built and registered, menu entries, base
 // sessions and dialogs only where the application has its menus, the entries
 // in the order of their keys with their separators, release deleting
-// everything, and the built plug-in file through the application's loader,
-// driven from its menu entry through the dialog's Ok to undo and redo.
+// everything, the built plug-in file through QPluginLoader and through the
+// application's loader, driven from its menu entry through the dialog's Ok to
+// undo and redo, and "Last filter" repeated by its shortcut.
 #include "FilterDialogStage.h"
 #include "KLApplyLastFilter.h"
 #include "KLImageFilter.h"
 #include "KeloUndoStack.h"
+#include "LayersWidget.h"
 #include "VNApplication.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPluginLoader>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
@@ -31,6 +36,29 @@ KLGaussianBlurFilter* PluginGaussianBlur(KLImageFilter& container)
             return filter;
     }
     return nullptr;
+}
+
+// The ids in the order the plug-in builds its objects.
+QStringList PluginIds()
+{
+    return {QStringLiteral("{00000000-0000-0000-0000-000000000020}"), QStringLiteral("{00000000-0000-0000-0000-000000000021}"),
+            QStringLiteral("{00000000-0000-0000-0000-000000000022}"), QStringLiteral("{00000000-0000-0000-0000-000000000023}"),
+            QStringLiteral("{00000000-0000-0000-0000-000000000010}"), QStringLiteral("{00000000-0000-0000-0000-000000000011}"),
+            QStringLiteral("{00000000-0000-0000-0000-000000000026}"), QStringLiteral("{00000000-0000-0000-0000-000000000027}"),
+            QStringLiteral("{00000000-0000-0000-0000-000000000028}"), QStringLiteral("{00000000-0000-0000-0000-000000000029}"),
+            QStringLiteral("KLApplyLastFilter"),                      QStringLiteral("{00000000-0000-0000-0000-000000000035}")};
+}
+
+// The gaussian blur processing run by hand on a layer image.
+Image PluginBlurred(const Image& source, double radius)
+{
+    QReadWriteLock guard;
+    bool stop = false;
+    KLGaussianBlurProcessing processing(guard, stop);
+    KLGaussianBlurProcessing::BlurData data;
+    data.source = source;
+    data.radius = radius;
+    return processing.run(data);
 }
 
 QString PluginFilterFile()
@@ -55,18 +83,7 @@ private slots:
             // Box blur, gaussian blur, drop shadow, inner shadow, smoothen,
             // sharpen, high pass, vignette, diffuse glow, add noise, the last
             // filter and refine selection, in this order.
-            const QStringList ids{QStringLiteral("{00000000-0000-0000-0000-000000000020}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000021}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000022}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000023}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000010}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000011}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000026}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000027}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000028}"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000029}"),
-                                  QStringLiteral("KLApplyLastFilter"),
-                                  QStringLiteral("{00000000-0000-0000-0000-000000000035}")};
+            const QStringList ids = PluginIds();
             QCOMPARE(container.GetPlugins().size(), ids.size());
             for (int i = 0; i < ids.size(); ++i)
             {
@@ -157,6 +174,69 @@ private slots:
         VNToolGroupManager::ReleaseInstance();
     }
 
+    // The file through QPluginLoader alone, with the application's managers,
+    // its menus and a layers panel: the root object and its metadata, the
+    // twelve filters registered, their entries where they belong, and
+    // release leaving nothing registered or in a menu.
+    void throughQPluginLoader()
+    {
+        Fixture fixture;
+        // The panel comes before the menus: it keeps no entries of its own
+        // in them.
+        LayersWidget::InitInstance(nullptr);
+        auto releasePanel = qScopeGuard([] { LayersWidget::ReleaseInstance(); });
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        auto releaseManagers = qScopeGuard([] {
+            VNMenuManager::ReleaseInstance();
+            VNToolGroupManager::ReleaseInstance();
+        });
+        std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        std::unique_ptr<QMenu> select(VNMenuManager::CreateMenu(VNMenuManager::SelectMenu, QStringLiteral("&Select")));
+        QMenu* panelFilters = LayersWidget::GetInstance()->GetFiltersMenu();
+        QVERIFY(panelFilters);
+        const int panelEntries = panelFilters->actions().size();
+
+        QPluginLoader loader(PluginFilterFile());
+        QVERIFY2(loader.load(), qPrintable(loader.errorString()));
+        QCOMPARE(loader.metaData().value(QStringLiteral("IID")).toString(), QStringLiteral("filters/1.0"));
+        QCOMPARE(loader.metaData().value(QStringLiteral("className")).toString(), QStringLiteral("KLImageFilter"));
+        auto* container = qobject_cast<VNIPluginContainer*>(loader.instance());
+        QVERIFY(container);
+        // The filters' classes of the file are not those of this program:
+        // they are reached through the shared adjustment interface.
+        container->CreatePlugins();
+        auto release = qScopeGuard([container] { container->ReleasePlugins(); });
+        const QStringList ids = PluginIds();
+        QCOMPARE(container->GetPlugins().size(), ids.size());
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            auto* filter = dynamic_cast<VNAdjustment*>(container->GetPlugins().at(i));
+            QVERIFY(filter);
+            QCOMPARE(filter->GetAdjustmentUID(), ids.at(i));
+            QCOMPARE(VNAdjustmentManager::GetInstance()->GetAdjustment(ids.at(i)), filter);
+        }
+        QCOMPARE(menu->actions().size(), 16);
+        QCOMPARE(select->actions().size(), 1);
+        QAction* refine = select->actions().first();
+        QCOMPARE(VNApplication::GetInstance()->GetRefineSelection(), refine);
+        QStringList shadows;
+        for (QAction* action : panelFilters->actions().mid(panelEntries))
+            shadows << action->text();
+        QCOMPARE(shadows, QStringList({QStringLiteral("Drop shadow"), QStringLiteral("Inner shadow")}));
+
+        release.dismiss();
+        container->ReleasePlugins();
+        QVERIFY(container->GetPlugins().isEmpty());
+        for (const QString& id : ids)
+            QVERIFY2(!VNAdjustmentManager::GetInstance()->GetAdjustment(id), qPrintable(id));
+        QVERIFY(menu->actions().isEmpty());
+        QVERIFY(select->actions().isEmpty());
+        QCOMPARE(panelFilters->actions().size(), panelEntries);
+        QVERIFY(!VNApplication::GetInstance()->GetRefineSelection());
+        QVERIFY(loader.unload());
+    }
+
     void throughTheLoader()
     {
         Fixture fixture;
@@ -224,19 +304,87 @@ private slots:
         QTRY_COMPARE(history->count(), 1);
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(history->undoText(), QStringLiteral("Gaussian blur"));
-        QReadWriteLock guard;
-        bool stop = false;
-        KLGaussianBlurProcessing processing(guard, stop);
-        KLGaussianBlurProcessing::BlurData data;
-        data.source = source;
-        data.radius = 4.0;
-        const QVector<quint32> blurred = Pixels(processing.run(data));
+        const QVector<quint32> blurred = Pixels(PluginBlurred(source, 4.0));
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), blurred);
         history->undo();
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), original);
         history->redo();
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), blurred);
         QCOMPARE(last->text(), QStringLiteral("Last filter (Gaussian blur)    "));
+        QVERIFY(last->isEnabled());
+    }
+
+    // "Last filter" of the loaded file in a window whose menu bar holds the
+    // Filter menu: off before any Ok; after an accepted blur it names it; a
+    // blur opened with another radius and cancelled changes nothing; Ctrl+F
+    // typed into another window repeats the accepted radius; on a locked
+    // document the entry is off and Ctrl+F does nothing.
+    void lastFilterByShortcut()
+    {
+        DocumentFixture documents;
+        DialogStage stage;
+        stage.window.menuBar()->addMenu(stage.menu.get());
+        KLOperationWidgetTiming::SetProgressTimeout(100);
+        auto restoreTiming = qScopeGuard([] { KLOperationWidgetTiming::SetProgressTimeout(-1); });
+        const QString file = PluginFilterFile();
+        VNApplication::LoadPlugin(file);
+        QCOMPARE(VNApplication::GetErrorInfo(file), QStringLiteral("Plugin OK."));
+        auto unload = qScopeGuard([file] { VNApplication::UnloadPlugins(QStringList{file}); });
+
+        KLDocumentInterface* document = stage.Open(documents, QSize(160, 120));
+        const Image original = DialogStage::LayerPixels(document, 1);
+        QAction* entry = nullptr;
+        QAction* last = nullptr;
+        for (QAction* action : stage.menu->actions())
+        {
+            if (action->text() == QStringLiteral("Gaussian blur"))
+                entry = action;
+            if (action->text().startsWith(QStringLiteral("Last filter")))
+                last = action;
+        }
+        QVERIFY(entry);
+        QVERIFY(last);
+        QCOMPARE(last->text(), QStringLiteral("Last filter"));
+        QVERIFY(!last->isEnabled());
+
+        VNDocumentView* view = stage.ViewOf(document);
+        KeloUndoStack* history = view->GetHistory();
+        const auto runDialog = [&](int radius, QDialogButtonBox::StandardButton button) {
+            entry->trigger();
+            auto* dialog = view->findChild<KLDialog*>();
+            QVERIFY(dialog && dialog->isVisible());
+            dialog->findChild<QSpinBox*>()->setValue(radius);
+            dialog->findChild<QDialogButtonBox*>(QStringLiteral("m_pButtons"))->button(button)->click();
+            QTRY_VERIFY(!document->GetLockState());
+        };
+        runDialog(2, QDialogButtonBox::Ok);
+        QTRY_COMPARE(history->count(), 1);
+        QCOMPARE(last->text(), QStringLiteral("Last filter (Gaussian blur)    "));
+        QVERIFY(last->isEnabled());
+        const Image once = PluginBlurred(original, 2.0);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(once));
+        runDialog(9, QDialogButtonBox::Cancel);
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(once));
+        QCOMPARE(last->text(), QStringLiteral("Last filter (Gaussian blur)    "));
+
+        QLineEdit other;
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QApplication::setActiveWindow(&other);
+        other.setFocus();
+        QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
+        QTRY_COMPARE(history->count(), 2);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->undoText(), QStringLiteral("Gaussian blur"));
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(PluginBlurred(once, 2.0)));
+
+        document->Lock();
+        QVERIFY(!last->isEnabled());
+        QTest::keyClick(&other, Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(history->count(), 2);
+        document->Unlock();
         QVERIFY(last->isEnabled());
     }
 };

@@ -2,13 +2,19 @@
 // selection gets the information box and no dialog, a locked document
 // nothing; accepting records one selection step, with the warnings of a
 // selection that is too faint or empty; Cancel after previews puts the mask
-// and its offset back; undo and redo of the accepted step.
+// and its offset back; undo and redo of the accepted step; a step that cannot
+// be pushed, and a damaged stored record.
 #include "FilterDialogStage.h"
+#include "KLOperationDataStream.h"
 #include "KeloUndoStack.h"
 #include "VNRefineSelection.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
 #include <QtWidgets/QSpinBox>
+
+#include <memory>
+#include <stdexcept>
 
 using namespace FilterTest;
 
@@ -31,6 +37,19 @@ void RefineTestSelect(KLDocumentInterface* document, const Image& mask, const QP
 bool RefineTestIsOpen(KLFilter& filter)
 {
     return filter.GetDialog() && filter.GetDialog()->isVisible();
+}
+
+QByteArray RefineTestRecord(double feather, int shift)
+{
+    VNRefineSelectionProcessing::Params params;
+    params.feather = feather;
+    params.shiftEdge = shift;
+    return KLOperationDataStream::WriteRecord(params);
+}
+
+QRegularExpression RefineTestLogLine(const QString& tail)
+{
+    return QRegularExpression(QRegularExpression::escape(tail) + QStringLiteral("$"));
 }
 } // namespace
 
@@ -143,6 +162,83 @@ private slots:
         QCOMPARE(document->GetSelectionMaskOffset(), beforeOffset);
         history->redo();
         QCOMPARE(Pixels(document->GetSelectionMask()), refined);
+    }
+
+    void commitThrows_data()
+    {
+        QTest::addColumn<bool>("unknown");
+        QTest::newRow("std::runtime_error") << false;
+        QTest::newRow("int") << true;
+    }
+
+    // The step cannot be pushed: the refined selection stays without an undo
+    // entry and the error box says so; anything but a std::exception is
+    // logged, told as the end of the application and passed on.
+    void commitThrows()
+    {
+        QFETCH(bool, unknown);
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<VNRefineSelection>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
+        const QVector<quint32> beforePixels = Pixels(document->GetSelectionMask());
+        filter->OnActivateFilter();
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(widget);
+        widget->findChild<QSpinBox*>(QStringLiteral("m_pRadiusSpn"))->setValue(6);
+        QTRY_VERIFY(Pixels(document->GetSelectionMask()) != beforePixels);
+        const QVector<quint32> refined = Pixels(document->GetSelectionMask());
+
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        auto failing = std::make_unique<QObject>();
+        QObject::connect(history, &KeloUndoStack::aboutIndexChanged, failing.get(), [unknown] {
+            if (unknown)
+                throw 7;
+            throw std::runtime_error("no room");
+        });
+        QTest::ignoreMessage(QtDebugMsg, unknown ? RefineTestLogLine(QStringLiteral("file=\"src/VNRefineSelection\""))
+                                                 : RefineTestLogLine(QStringLiteral(
+                                                       "file=\"src/VNRefineSelection\". Exception content:\"no room\"")));
+        ModalCloser closer;
+        if (unknown)
+            QVERIFY_EXCEPTION_THROWN(emit widget->Ok(), int);
+        else
+            emit widget->Ok();
+        failing.reset();
+        QCOMPARE(closer.shown.size(), 1);
+        QVERIFY2(closer.shown.first().contains(QStringLiteral("Cannot select pixels. Unexpected error occurred.")),
+                 qPrintable(closer.shown.first()));
+        QCOMPARE(closer.shown.first().contains(QStringLiteral("Application will stop!")), unknown);
+        QCOMPARE(history->count(), 0);
+        QCOMPARE(Pixels(document->GetSelectionMask()), refined);
+        QTRY_VERIFY(!document->GetLockState());
+    }
+
+    void damagedRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = RefineTestRecord(2.5, 3);
+        QTest::newRow("cut") << good.left(good.size() - 3);
+        QTest::newRow("foreign") << GaussianRecord(2.0).append(QByteArray(20, '\1'));
+    }
+
+    // A damaged record stored from outside reaches a session's widget as the
+    // defaults, with its log line.
+    void damagedRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        Fixture fixture;
+        VNRefineSelection filter;
+        const QString session = filter.CreateSession();
+        QVERIFY(filter.SetSessionData(session, Block({{0, QVariant(RefineTestRecord(2.5, 3))}})));
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter.CreateSessionWidget(session));
+        QVERIFY(widget);
+        QCOMPARE(KLOperationDataStream::WriteRecord(widget->GetValue()), RefineTestRecord(2.5, 3));
+        QTest::ignoreMessage(QtDebugMsg, RefineTestLogLine(QStringLiteral("Read refine selection data error.")));
+        QVERIFY(filter.SetSessionData(session, Block({{0, QVariant(bytes)}})));
+        QCOMPARE(KLOperationDataStream::WriteRecord(widget->GetValue()), RefineTestRecord(0.0, 0));
+        QVERIFY(filter.ReleaseSession(session));
     }
 
     // Cancel after previews: the mask and its offset as they were, nothing

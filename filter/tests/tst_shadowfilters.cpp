@@ -3,20 +3,30 @@
 // the dialog opens; after a preview the layer holds the processing's run on
 // the same data, placed by the current record with the light's displacement,
 // in its blend mode and opacity; Ok is one step that undo deletes and redo
-// restores byte for byte; Cancel leaves the document as it was. Then the
+// restores byte for byte; Cancel leaves the document as it was. Ok while a
+// run is held records that run's result, a failing run leaves nothing; a
+// text layer stays text; a push that throws leaves the layer without a step;
+// a damaged stored record reaches the widget as the defaults. Then the
 // displacement of the light's angle and distance.
 #include "FilterDialogStage.h"
 #include "KLDropShadow.h"
 #include "KLInnerShadow.h"
+#include "KLOperationDataStream.h"
+#include "KLOperationProgressDlg.h"
 #include "KeloUndoStack.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QSpinBox>
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
+#include <QtTest/QSignalSpy>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 
 using namespace FilterTest;
 
@@ -94,6 +104,129 @@ Image ShadowDialogMask(KLDocumentInterface* document, uint layer)
 bool ShadowDialogIsOpen(KLFilter& filter)
 {
     return filter.GetDialog() && filter.GetDialog()->isVisible();
+}
+
+// The gate of a shadow widget's computation: closed, the computation waits;
+// opened, it fills the source with the marker and reports the offset (3, 4),
+// or throws when failing is set; told to stop, it returns at once.
+struct ShadowGateState
+{
+    virtual ~ShadowGateState() = default;
+    QSemaphore gate;
+    quint32 marker = 0xFF0000FFu;
+    bool failing = false;
+};
+
+template <class Base>
+class ShadowGateWidget : public Base, public ShadowGateState
+{
+public:
+    ~ShadowGateWidget() override
+    {
+        gate.release(1000);
+        this->EndComputation();
+    }
+
+protected:
+    void StartWatching(QFutureWatcher<Image>* watcher) override
+    {
+        Image source = this->SourceImage();
+        const quint32 value = marker;
+        const bool fail = failing;
+        watcher->setFuture(QtConcurrent::run([this, source, value, fail]() mutable {
+            while (!gate.tryAcquire(1, 5))
+            {
+                QReadLocker locker(&this->GetDataGuard());
+                if (this->GetNewData())
+                    return source;
+            }
+            if (fail)
+                throw std::runtime_error("shadow run failed");
+            this->SetOffset(QPoint(3, 4));
+            source.Fill(KLRGBA32i(value));
+            return source;
+        }));
+    }
+};
+
+// A shadow filter with the gated widget in its dialog.
+template <class Shadow, class Widget>
+class ShadowGateFilter : public Shadow
+{
+protected:
+    VNAdjustmentWidget* NewWidget(bool) override { return new ShadowGateWidget<Widget>(); }
+};
+
+std::unique_ptr<KLShadowFilterBase> ShadowGated(bool inner)
+{
+    if (inner)
+        return DialogFilter<ShadowGateFilter<KLInnerShadow, KLInnerShadowWidget>>();
+    return DialogFilter<ShadowGateFilter<KLDropShadow, KLDropShadowWidget>>();
+}
+
+ShadowGateState* ShadowGateOf(KLShadowFilterBase& filter)
+{
+    return dynamic_cast<ShadowGateState*>(filter.GetSessionWidget(Filter::BaseSessionID));
+}
+
+// The log line of a push that failed with a std::exception or with anything
+// else, from the shadow's source path.
+QRegularExpression ShadowPushLogLine(bool inner, bool unknown)
+{
+    const QString file = QStringLiteral("file=\"%1\"")
+                             .arg(inner ? QStringLiteral("src/KLInnerShadow") : QStringLiteral("src/KLDropShadow"));
+    if (unknown)
+        return QRegularExpression(QStringLiteral("Unexpected unknown exception: line=\\d+, ") +
+                                  QRegularExpression::escape(file) + QStringLiteral("$"));
+    return QRegularExpression(QStringLiteral("Unexpected exception: line=\\d+, ") +
+                              QRegularExpression::escape(file + QStringLiteral(". Exception content:\"no room\"")) +
+                              QStringLiteral("$"));
+}
+
+// The widget's record as its stream bytes, and a record other than the
+// defaults (the light from 60 degrees).
+QByteArray ShadowRecordOf(bool inner, KLShadowWidgetBase* widget)
+{
+    if (inner)
+        return KLOperationDataStream::WriteRecord(static_cast<KLInnerShadowWidget*>(widget)->GetValue());
+    return KLOperationDataStream::WriteRecord(static_cast<KLDropShadowWidget*>(widget)->GetValue());
+}
+
+template <class Params>
+QByteArray ShadowRecordFrom60()
+{
+    Params params;
+    params.angle = 60;
+    return KLOperationDataStream::WriteRecord(params);
+}
+
+// Releases the gate as soon as the modal progress dialog of the wait shows.
+class ShadowGateOpener : public QObject
+{
+public:
+    explicit ShadowGateOpener(QSemaphore* gate)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this, gate] {
+            if (!qobject_cast<KLOperationProgressDlg*>(QApplication::activeModalWidget()) || opened)
+                return;
+            opened = true;
+            gate->release();
+        });
+        m_timer.start(10);
+    }
+    bool opened = false;
+
+private:
+    QTimer m_timer;
+};
+
+// The log line of a caught exception or of an unknown one, from the shadow's
+// source path.
+QRegularExpression ShadowLogLine(bool inner, const QString& what)
+{
+    const QString path = inner ? QStringLiteral("src/KLInnerShadow") : QStringLiteral("src/KLDropShadow");
+    return QRegularExpression(QRegularExpression::escape(QStringLiteral("file=\"%1\"").arg(path)) +
+                              QRegularExpression::escape(what));
 }
 } // namespace
 
@@ -242,6 +375,197 @@ private slots:
         history->undo();
         history->redo();
         QTRY_COMPARE(document->GetOpacity(n), 0.4);
+    }
+
+    void okWhileHeld_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("failing");
+        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
+        {
+            const QString name = ShadowDialogKinds()[size_t(i)].name;
+            QTest::newRow(qPrintable(name + QStringLiteral(", run ends"))) << i << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", run fails"))) << i << true;
+        }
+    }
+
+    // Ok while the first run is held: the wait ends with the run, whose
+    // result becomes the recorded layer, placed by the run's offset. A run
+    // that fails leaves no result: Ok then acts as Cancel.
+    void okWhileHeld()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, failing);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = ShadowGated(s.inner);
+        ShadowGateState* gated = ShadowGateOf(*filter);
+        QVERIFY(gated);
+        gated->failing = failing;
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 2);
+        const uint count = document->GetLayersCount();
+        const QVector<quint32> source = Pixels(DialogStage::LayerPixels(document, 1));
+        const QPoint sourcePos = document->GetLayerOffset(1).topLeft();
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QSignalSpy finished(widget, &KLOperationWidget::Finished);
+        ShadowGateOpener opener(&gated->gate);
+        emit widget->Ok();
+        QVERIFY(document->GetLockState());
+        QVERIFY(finished.wait(10000));
+        QVERIFY(opener.opened);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        if (failing)
+        {
+            QCOMPARE(history->count(), 0);
+            QCOMPARE(document->GetLayersCount(), count);
+            QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), source);
+            return;
+        }
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(document->GetLayersCount(), count + 1);
+        const uint n = s.inner ? 1 : 2;
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, s.inner ? 2 : 1)), source);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), QVector<quint32>(source.size(), gated->marker));
+        const QPoint placed = sourcePos + QPoint(3, 4) + QPoint(18, 18);
+        QCOMPARE(s.inner ? document->GetMaskOffset(n).topLeft() : document->GetLayerOffset(n).topLeft(), placed);
+    }
+
+    void textSource_data() { previewOkUndo_data(); }
+
+    // A text layer's image is the source: the shadow layer is a raster layer
+    // and the source stays a text layer with its text.
+    void textSource()
+    {
+        QFETCH(int, kind);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 1);
+        QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
+        document->SetLayerText(1, QStringLiteral("Shade"));
+        // The text as it was rendered into the layer's image.
+        document->SetLayerImage(1, Pattern(60, 20));
+        document->SetLayerOffset(1, QPoint(30, 40));
+        stage.SelectRows(document, {0});
+        QTRY_VERIFY(filter->CanActivate());
+        const Image original = DialogStage::LayerPixels(document, 1);
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        const uint n = s.inner ? 1 : 2;
+        const uint source = s.inner ? 2 : 1;
+        const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
+        emit widget->Ok();
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(document->GetLayerType(source), KLDocumentInterface::TextLayer);
+        QCOMPARE(document->GetLayerText(source), QStringLiteral("Shade"));
+        QCOMPARE(document->GetLayerType(n), KLDocumentInterface::RasterLayer);
+        QCOMPARE(document->GetLayerName(n), QStringLiteral("Text") + s.suffix);
+    }
+
+    void pushThrows_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("unknown");
+        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
+        {
+            const QString name = ShadowDialogKinds()[size_t(i)].name;
+            QTest::newRow(qPrintable(name + QStringLiteral(", std::runtime_error"))) << i << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", int"))) << i << true;
+        }
+    }
+
+    // The step cannot be pushed: the shadow layer stays without an undo
+    // entry and the index is reset. A std::exception is logged and ends
+    // there; anything else is logged and passed on.
+    void pushThrows()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, unknown);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 2);
+        const uint count = document->GetLayersCount();
+        const Image original = DialogStage::LayerPixels(document, 1);
+        const QString sourceName = document->GetLayerName(1);
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        const uint n = s.inner ? 1 : 2;
+        const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
+
+        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        auto failing = std::make_unique<QObject>();
+        QObject::connect(history, &KeloUndoStack::aboutIndexChanged, failing.get(), [unknown] {
+            if (unknown)
+                throw 7;
+            throw std::runtime_error("no room");
+        });
+        QTest::ignoreMessage(QtDebugMsg, ShadowPushLogLine(s.inner, unknown));
+        if (unknown)
+            QVERIFY_EXCEPTION_THROWN(emit widget->Ok(), int);
+        else
+            emit widget->Ok();
+        failing.reset();
+        QCOMPARE(history->count(), 0);
+        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+        QCOMPARE(document->GetLayersCount(), count + 1);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
+        QCOMPARE(document->GetLayerName(n), sourceName + s.suffix);
+        QTRY_VERIFY(!document->GetLockState());
+    }
+
+    void damagedRecord_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("logged");
+        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
+        {
+            const ShadowDialogKind& s = ShadowDialogKinds()[size_t(i)];
+            const QByteArray good = s.inner ? ShadowRecordFrom60<KLInnerShadowProcessing::Params>()
+                                            : ShadowRecordFrom60<KLDropShadowProcessing::Params>();
+            const QString logged =
+                s.inner ? QStringLiteral("Read inner shadow data error.") : QStringLiteral("Read drop shadow data error.");
+            QTest::newRow(qPrintable(s.name + QStringLiteral(", cut"))) << i << good.left(good.size() - 3) << logged;
+            // Another filter's record, long enough for the shadow's fields.
+            QTest::newRow(qPrintable(s.name + QStringLiteral(", foreign")))
+                << i << GaussianRecord(2.0).append(QByteArray(60, '\1')) << logged;
+        }
+    }
+
+    // A damaged record stored from outside reaches the dialog's widget as the
+    // defaults, with its log line.
+    void damagedRecord()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, logged);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(widget);
+        const QByteArray defaults = ShadowRecordOf(s.inner, widget);
+        const QByteArray from60 = s.inner ? ShadowRecordFrom60<KLInnerShadowProcessing::Params>()
+                                          : ShadowRecordFrom60<KLDropShadowProcessing::Params>();
+        QVERIFY(filter->SetSessionData(Filter::BaseSessionID, Block({{0, QVariant(from60)}})));
+        QCOMPARE(ShadowRecordOf(s.inner, widget), from60);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(logged) + QStringLiteral("$")));
+        QVERIFY(filter->SetSessionData(Filter::BaseSessionID, Block({{0, QVariant(bytes)}})));
+        QCOMPARE(ShadowRecordOf(s.inner, widget), defaults);
     }
 
     void canActivate_data()
