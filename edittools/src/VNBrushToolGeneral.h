@@ -90,6 +90,9 @@ public:
     QString GetCaption() const;
     VNBrushToolbarWidget* GetToolbar() const;
     QWidget* GetBrushPanel() const;
+    // The working brushes and their preset ids, in list order.
+    const QList<IBrush*>& GetBrushList() const { return brushes; }
+    const QList<QUuid>& GetPresetIds() const { return presetIds; }
     // Position of the current brush in the list; -1 when none.
     int GetCurrentBrushIndex() const;
     // 1 <= index < count makes that brush current; other values change nothing.
@@ -109,6 +112,8 @@ public:
 protected:
     // The document of the bound view; null without one.
     KLDocumentInterface* CurrentDocument() const;
+    // The document of the running stroke (of the bound view while idle).
+    KLDocumentInterface* StrokeDocument() const;
 
 private slots:
     void OnCurrentBrushChanged(IBrush* brush);
@@ -144,7 +149,6 @@ private:
         QMetaObject::Connection closing;
     };
 
-    KLDocumentInterface* StrokeDocument() const;
     VNDocumentView* StrokeView() const;
     bool MaskSelectedAt(VNDocumentView* view, int layerIndex) const;
     void FillBrushList();
