@@ -2,12 +2,16 @@
 
 #include "IBrush.h"
 #include "IBrushFactory.h"
+#include "IPixmapBrush.h"
+#include "KLConvertImage.h"
 #include "KLBrushSettings.h"
 #include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLMessageBox.h"
+#include "KLSelectionMaskHelper.h"
 #include "KLShortcut.h"
 #include "KeloAppKeyHook.h"
 #include "KeloUndoStack.h"
@@ -30,13 +34,16 @@
 #include "VNPixelRatioRound.h"
 #include "VNToolBarManager.h"
 #include "VNToolWidgetManager.h"
+#include "private/VNBrushImport.h"
 #include "private/VNBrushOutlineCursor.h"
 #include "private/VNStrokeCommit.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QItemSelectionModel>
+#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QAction>
@@ -765,32 +772,123 @@ void VNBrushToolGeneral::OnLayerSelectionChanged(const QItemSelection&, const QI
     UpdateCursor(QPointF());
 }
 
-// Adding, deleting, saving and importing brushes come with the brush list's
-// own change.
 void VNBrushToolGeneral::OnSavePreset()
 {
+    if (VNBrushPresetFile::Save(presetManager, VNApplication::GetUserDataFolder(), presetFileName) && toolbar)
+        toolbar->GetBrushes()->EnableSave(false);
 }
 
-void VNBrushToolGeneral::OnImportBrushFromFile(QString)
+void VNBrushToolGeneral::OnImportBrushFromFile(QString path)
 {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    MakeBrushFromImage(VNBrushImport::ReadPicture(path));
+    QGuiApplication::restoreOverrideCursor();
 }
 
-void VNBrushToolGeneral::OnNewBrush(const IBrush*)
+// The caller keeps the brush; the list gets a clone of the stored preset.
+// The preset file is written only when the user saves.
+void VNBrushToolGeneral::OnNewBrush(const IBrush* brush)
 {
+    if (!brush || !presetManager)
+        return;
+    const QUuid id = presetManager->AddPreset(brush);
+    IBrush* preset = id.isNull() ? nullptr : presetManager->GetPreset(id);
+    IBrushFactory* factory = VNApplication::GetBrushFactory();
+    IBrush* working = preset && factory ? factory->CloneBrush(preset) : nullptr;
+    if (!working)
+        return;
+    brushes << working;
+    presetIds << id;
+    if (toolbar)
+        toolbar->GetBrushes()->AddBrush(working);
+    brushPopup->AddBrush(working);
+    brushPopup->SetCurrentBrush(working);
 }
 
 void VNBrushToolGeneral::OnImportBrushFromDocument()
 {
+    KLDocumentInterface* document = CurrentDocument();
+    if (!document)
+        return;
+    const bool selection = document->HasSelection();
+    const QRect area = selection ? document->GetSelectionBoundingRect() : QRect(QPoint(0, 0), document->GetSize());
+    if (qMax(area.width(), area.height()) > VNBrushImport::MaxSide)
+    {
+        KLMessageBox::Warning(KLMdiArea::MainWindow(), QStringLiteral("Varnex"),
+                              tr("Cannot open this brush! It is too big."), KLMessageBox::Close, KLMessageBox::Close);
+        return;
+    }
+    Image picture;
+    if (selection)
+        picture = KLSelectionMaskHelper(document).GetSelectionRGBA32iImage(0);
+    else
+    {
+        KLDocumentLayerLockerForRead locker(document, 0);
+        if (const Image* composite = document->GetLayerImage(0))
+            picture = *composite;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    MakeBrushFromImage(ConvertImage<Image, QImage>(picture));
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void VNBrushToolGeneral::OnImportBrushFromClipboard()
 {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QMimeData* data = clipboard->mimeData();
+    if (data && data->hasImage())
+        MakeBrushFromImage(qvariant_cast<QPixmap>(data->imageData()).toImage());
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void VNBrushToolGeneral::OnDeleteBrush()
 {
+    if (!toolbar)
+        return;
+    KLBrushSettings* s = toolbar->GetBrushes();
+    const int k = brushes.indexOf(s->GetCurrentBrush());
+    // The settings are a pop-up: it stays open under the question.
+    QEvent blocked(QEvent::WindowBlocked);
+    QCoreApplication::sendEvent(s, &blocked);
+    const KLMessageBox::StandardButton answer =
+        KLMessageBox::Question(s, QStringLiteral("Varnex"),
+                               tr("Current brush will be removed. Would you like to proceed?"),
+                               KLMessageBox::Yes | KLMessageBox::No, KLMessageBox::No);
+    QEvent unblocked(QEvent::WindowUnblocked);
+    QCoreApplication::sendEvent(s, &unblocked);
+    s->activateWindow();
+    s->setFocus(Qt::OtherFocusReason);
+    if (answer != KLMessageBox::Yes || k < 0)
+        return;
+    IBrush* brush = brushes.at(k);
+    s->RemoveBrush(brush);
+    brushPopup->RemoveBrush(brush);
+    if (IBrushFactory* factory = VNApplication::GetBrushFactory())
+        factory->ReleaseBrush(brush);
+    brushes.removeAt(k);
+    presetManager->RemovePreset(presetIds.at(k));
+    presetIds.removeAt(k);
+    const int next = qMax(k - 1, 0);
+    if (next < brushes.size())
+        brushPopup->SetCurrentBrush(brushes.at(next));
 }
 
-void VNBrushToolGeneral::MakeBrushFromImage(const QImage&)
+void VNBrushToolGeneral::MakeBrushFromImage(const QImage& image)
 {
+    IBrushFactory* factory = VNApplication::GetBrushFactory();
+    if (image.isNull() || !factory)
+        return;
+    IBrush* brush = factory->CreateBrush(QStringLiteral("{00000000-0000-0000-0000-000000000002}"));
+    if (!brush)
+        return;
+    // The pixmap brush fits and converts the picture itself.
+    if (IPixmapBrush* pixmap = factory->ToPixmapBrush(brush))
+    {
+        pixmap->SetImage(image);
+        OnNewBrush(brush);
+    }
+    factory->ReleaseBrush(brush);
 }
