@@ -1,18 +1,56 @@
 // The brush outline cursor: the bitmap rounded up to a power of two and
 // capped, its hot spot in the middle, the fixed cursors for tiny and huge
-// brushes and the arrow for an empty shape; and the cursor a tool bound to a
-// view makes from its brush.
+// brushes and the arrow for an empty shape; the cursor a tool bound to a
+// view makes from its brush; and one job at a time, with the requests made
+// during a job served by one more.
 
 #include "EditToolsTestSupport.h"
 #include "PaintTestSupport.h"
 #include "ToolBaseTestSupport.h"
+#include "KLBrushSettings.h"
 #include "VNApplication.h"
 #include "VNBrushToolbarWidget.h"
 #include "VNEraserTool.h"
 #include "VNToolGroupManager.h"
 
+#include <QtCore/QAtomicInt>
+#include <QtCore/QSemaphore>
 #include <QtGui/QBitmap>
 #include <QtTest/QtTest>
+
+namespace
+{
+// Counts the outline jobs and holds each until the test lets it go; it
+// outlives the tool, which waits for its last job.
+struct CursorLatch
+{
+    QAtomicInt jobs;
+    QSemaphore latch;
+};
+
+class CursorLatchTool : public VNEraserTool
+{
+public:
+    explicit CursorLatchTool(CursorLatch& held)
+        : held(held)
+    {
+    }
+    QCursor MakeCursor(const QPainterPath& shape, double scale, const QSize& maxSize) override
+    {
+        held.jobs.fetchAndAddOrdered(1);
+        held.latch.acquire();
+        return VNEraserTool::MakeCursor(shape, scale, maxSize);
+    }
+    CursorLatch& held;
+};
+
+// Lets every held job go when the test ends, before the tool waits for them.
+struct CursorLatchLeave
+{
+    ~CursorLatchLeave() { held.latch.release(100); }
+    CursorLatch& held;
+};
+} // namespace
 
 class tst_toolbrushcursor : public QObject
 {
@@ -103,6 +141,38 @@ private slots:
             tool.GetToolbar()->SetSize(40);
             tool.UpdateBrushCursor();
             QTRY_COMPARE(area.View(0)->cursor().shape(), Qt::BitmapCursor);
+        }
+        VNApplication::UnloadPlugins();
+    }
+
+    // Requests made while a job runs start no job of their own: when it
+    // ends, one more job serves the latest of them.
+    void oneJobAtATime()
+    {
+        EditToolsTest::Managers managers;
+        VNApplication::LoadPlugin(PaintTest::BrushStoreFile());
+        {
+            ToolBaseTest::AreaFixture area;
+            CursorLatch held;
+            CursorLatchTool tool(held);
+            const CursorLatchLeave leave{held};
+            tool.Initialize();
+            area.Report(area.a);
+            QVERIFY(VNToolGroupManager::Activate(tool.GetAction()));
+            tool.UpdateBrushCursor();
+            QTRY_COMPARE(held.jobs.loadAcquire(), 1);
+            for (int size : {20, 30, 40})
+            {
+                tool.GetToolbar()->SetSize(size);
+                tool.UpdateBrushCursor();
+            }
+            QCOMPARE(held.jobs.loadAcquire(), 1);
+            held.latch.release();
+            QTRY_COMPARE(held.jobs.loadAcquire(), 2);
+            QCOMPARE(tool.GetToolbar()->GetBrushes()->GetCurrentBrush()->GetSize(), 40);
+            held.latch.release();
+            QTRY_COMPARE(area.View(0)->cursor().shape(), Qt::BitmapCursor);
+            QCOMPARE(held.jobs.loadAcquire(), 2);
         }
         VNApplication::UnloadPlugins();
     }
