@@ -28,6 +28,7 @@ void TransformationThread::run()
         m_work = new WorkObject;
         connect(m_work, &WorkObject::TransformationError, this, &TransformationThread::TransformationError,
                 Qt::QueuedConnection);
+        m_workMade.wakeAll();
     }
     exec();
 }
@@ -87,6 +88,8 @@ void TransformationThread::UpdateTarget()
 bool TransformationThread::BeginTransformation(VNDocumentView* view, bool selectionOnly)
 {
     QMutexLocker locker(&m_mutex);
+    while (!m_work && isRunning())
+        m_workMade.wait(&m_mutex, 100);
     return m_work && m_work->BeginTransformation(view, selectionOnly);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
+#include <QtCore/QWaitCondition>
 #include <QtGui/QTransform>
 
 class KeloUndoStack;
@@ -46,6 +47,8 @@ public:
     bool PostLevelTransform(const QTransform& transform);
     // Fixes the target unless a preview is running.
     void UpdateTarget();
+    // Waits for the work object of a started thread first, so that an
+    // opening right after the start is not refused.
     bool BeginTransformation(VNDocumentView* view, bool selectionOnly);
     bool RestoreSource();
     bool ApplyTransformation(const QTransform& transform, KeloUndoStack* stack, int subpathIndex);
@@ -67,6 +70,7 @@ private:
     void StopTimer();
 
     mutable QMutex m_mutex;
+    QWaitCondition m_workMade;
     WorkObject* m_work = nullptr;
     int m_timerId = -1;
     bool m_pending = false;

@@ -12,18 +12,17 @@ TransformationTool::~TransformationTool() = default;
 
 bool TransformationTool::SetActivated(bool on)
 {
-    m_activated = on;
-    return true;
+    return d->SetActivated(on);
 }
 
 bool TransformationTool::IsActivated()
 {
-    return m_activated;
+    return d->IsOpen();
 }
 
 VNActivateAction* TransformationTool::GetActivateAction()
 {
-    return nullptr;
+    return d->GetActivateAction();
 }
 
 void TransformationTool::AttachToolBox(OToolBoxWidget*)
@@ -49,15 +48,15 @@ bool TransformationTool::SetDocumentView(IDocumentView* documentView)
 
 QList<QMenu*> TransformationTool::GetMenus()
 {
-    return {};
+    return d->GetMenus();
 }
 
 QList<int> TransformationTool::GetMenuIds()
 {
-    return {};
+    return d->GetMenuIds();
 }
 
 std::set<MainMenuItem> TransformationTool::GetMenuItems()
 {
-    return {};
+    return d->GetMenuItems();
 }

@@ -40,5 +40,4 @@ public:
 private:
     Q_DISABLE_COPY(TransformationTool)
     TransformationToolPrivate* d;
-    bool m_activated = false;
 };
