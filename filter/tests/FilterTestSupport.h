@@ -1,23 +1,29 @@
 #pragma once
 // Support for the filter tests: the tile store and the adjustment registry for
 // one test, pixels read and written by hand, the stored forms built by hand,
-// a gaussian blur computed by hand, and triggers that record when they fire
+// a gaussian blur computed by hand and by the processing, pushes that fail,
+// and triggers that record when they fire
 // (shared with the adjustments tests in ImageOperationTestSupport.h).
 
 #include "ImageOperationTestSupport.h"
+#include "KLFilterProcessingBlur.h"
 #include "KLImage"
+#include "KeloUndoStack.h"
 #include "KLTileManager.h"
 #include "VNAdjustmentManager.h"
 #include "VNTrigger.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QMutex>
+#include <QtCore/QReadWriteLock>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtCore/QVector>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace FilterTest
@@ -159,6 +165,36 @@ inline QByteArray GaussianRecord(double radius)
     stream.setVersion(QDataStream::Qt_5_5);
     stream << radius;
     return bytes;
+}
+
+// An object whose life makes every push on the stack fail before the
+// command reaches it: with an int when unknown, else with the
+// std::runtime_error "no room".
+inline std::unique_ptr<QObject> FailingPushes(KeloUndoStack* history, bool unknown)
+{
+    auto failing = std::make_unique<QObject>();
+    QObject::connect(history, &KeloUndoStack::aboutIndexChanged, failing.get(), [unknown] {
+        if (unknown)
+            throw 7;
+        throw std::runtime_error("no room");
+    });
+    return failing;
+}
+
+// The gaussian blur processing run by hand on a layer image.
+inline Image GaussianByProcessing(const Image& source, double radius, const Image& selection = Image(),
+                                  const QPoint& offset = QPoint(), const QRect& bounding = QRect())
+{
+    QReadWriteLock guard;
+    bool stop = false;
+    KLGaussianBlurProcessing processing(guard, stop);
+    KLGaussianBlurProcessing::BlurData data;
+    data.source = source;
+    data.selection = selection;
+    data.selectionOffset = offset;
+    data.selectionRect = bounding;
+    data.radius = radius;
+    return processing.run(data);
 }
 
 using ImageOperationTest::Block;

@@ -31,22 +31,6 @@ bool DialogIsOpen(KLFilter& filter)
     return filter.GetDialog() && filter.GetDialog()->isVisible();
 }
 
-// The gaussian blur processing run by hand on a layer image.
-Image DialogByProcessing(const Image& source, double radius, const Image& selection = Image(),
-                         const QPoint& offset = QPoint(), const QRect& bounding = QRect())
-{
-    QReadWriteLock guard;
-    bool stop = false;
-    KLGaussianBlurProcessing processing(guard, stop);
-    KLGaussianBlurProcessing::BlurData data;
-    data.source = source;
-    data.selection = selection;
-    data.selectionOffset = offset;
-    data.selectionRect = bounding;
-    data.radius = radius;
-    return processing.run(data);
-}
-
 // Watches for the modal progress dialog and rejects it, or opens the gate.
 class DialogProgressCloser : public ImageOperationTest::ProgressCloser<GatedFilterWidget>
 {
@@ -136,10 +120,10 @@ private slots:
         QVERIFY(!filter->GetAction()->isEnabled());
 
         // The layer shows the processing's result of each radius.
-        const QVector<quint32> five = Pixels(DialogByProcessing(original, 5.0));
+        const QVector<quint32> five = Pixels(GaussianByProcessing(original, 5.0));
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, 1)), five);
         DialogWidget(*filter)->findChild<QSpinBox*>()->setValue(3);
-        const QVector<quint32> three = Pixels(DialogByProcessing(original, 3.0));
+        const QVector<quint32> three = Pixels(GaussianByProcessing(original, 3.0));
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, 1)), three);
 
         KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
@@ -185,7 +169,7 @@ private slots:
         filter->OnActivateFilter();
         QVERIFY(DialogIsOpen(*filter));
         const QRect geometry = document->GetSelectionGeometry();
-        const Image expected = DialogByProcessing(original, 5.0, document->GetSelectionMask(), geometry.topLeft(),
+        const Image expected = GaussianByProcessing(original, 5.0, document->GetSelectionMask(), geometry.topLeft(),
                                                   document->GetSelectionBoundingRect().translated(-geometry.topLeft()));
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(expected));
         emit DialogWidget(*filter)->Ok();
@@ -214,7 +198,7 @@ private slots:
         const QVector<quint32> original = Pixels(source);
         filter->OnActivateFilter();
         DialogWidget(*filter)->findChild<QSpinBox*>()->setValue(2);
-        const QVector<quint32> two = Pixels(DialogByProcessing(source, 2.0));
+        const QVector<quint32> two = Pixels(GaussianByProcessing(source, 2.0));
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, 1)), two);
         emit DialogWidget(*filter)->Cancel();
         QTRY_VERIFY(!document->GetLockState());
@@ -398,7 +382,7 @@ private slots:
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(action->text(), QStringLiteral("Last filter (Gaussian blur)    "));
         QVERIFY(action->isEnabled());
-        const Image once = DialogByProcessing(original, 2.0);
+        const Image once = GaussianByProcessing(original, 2.0);
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(once));
 
         // Opened again with another radius and rejected: nothing remembered changes.
@@ -411,7 +395,7 @@ private slots:
         action->trigger();
         QTRY_COMPARE(history->count(), 2);
         QTRY_VERIFY(!document->GetLockState());
-        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(DialogByProcessing(once, 2.0)));
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(GaussianByProcessing(once, 2.0)));
         QVERIFY(!DialogIsOpen(*filter));
 
         // Without a layer to work on: the box, and no step; the entry is off.

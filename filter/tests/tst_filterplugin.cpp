@@ -49,16 +49,18 @@ QStringList PluginIds()
             QStringLiteral("KLApplyLastFilter"),                      QStringLiteral("{00000000-0000-0000-0000-000000000035}")};
 }
 
-// The gaussian blur processing run by hand on a layer image.
-Image PluginBlurred(const Image& source, double radius)
+// The Filter menu's gaussian blur and "Last filter" entries.
+void PluginEntries(QMenu* menu, QAction*& entry, QAction*& last)
 {
-    QReadWriteLock guard;
-    bool stop = false;
-    KLGaussianBlurProcessing processing(guard, stop);
-    KLGaussianBlurProcessing::BlurData data;
-    data.source = source;
-    data.radius = radius;
-    return processing.run(data);
+    entry = nullptr;
+    last = nullptr;
+    for (QAction* action : menu->actions())
+    {
+        if (action->text() == QStringLiteral("Gaussian blur"))
+            entry = action;
+        if (action->text().startsWith(QStringLiteral("Last filter")))
+            last = action;
+    }
 }
 
 QString PluginFilterFile()
@@ -281,13 +283,7 @@ private slots:
         const QVector<quint32> original = Pixels(source);
         QAction* entry = nullptr;
         QAction* last = nullptr;
-        for (QAction* action : stage.menu->actions())
-        {
-            if (action->text() == QStringLiteral("Gaussian blur"))
-                entry = action;
-            if (action->text().startsWith(QStringLiteral("Last filter")))
-                last = action;
-        }
+        PluginEntries(stage.menu.get(), entry, last);
         QVERIFY(entry);
         QVERIFY(last);
         QVERIFY(entry->isEnabled());
@@ -304,7 +300,7 @@ private slots:
         QTRY_COMPARE(history->count(), 1);
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(history->undoText(), QStringLiteral("Gaussian blur"));
-        const QVector<quint32> blurred = Pixels(PluginBlurred(source, 4.0));
+        const QVector<quint32> blurred = Pixels(GaussianByProcessing(source, 4.0));
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), blurred);
         history->undo();
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), original);
@@ -335,13 +331,7 @@ private slots:
         const Image original = DialogStage::LayerPixels(document, 1);
         QAction* entry = nullptr;
         QAction* last = nullptr;
-        for (QAction* action : stage.menu->actions())
-        {
-            if (action->text() == QStringLiteral("Gaussian blur"))
-                entry = action;
-            if (action->text().startsWith(QStringLiteral("Last filter")))
-                last = action;
-        }
+        PluginEntries(stage.menu.get(), entry, last);
         QVERIFY(entry);
         QVERIFY(last);
         QCOMPARE(last->text(), QStringLiteral("Last filter"));
@@ -361,7 +351,7 @@ private slots:
         QTRY_COMPARE(history->count(), 1);
         QCOMPARE(last->text(), QStringLiteral("Last filter (Gaussian blur)    "));
         QVERIFY(last->isEnabled());
-        const Image once = PluginBlurred(original, 2.0);
+        const Image once = GaussianByProcessing(original, 2.0);
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(once));
         runDialog(9, QDialogButtonBox::Cancel);
         QCOMPARE(history->count(), 1);
@@ -377,7 +367,7 @@ private slots:
         QTRY_COMPARE(history->count(), 2);
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(history->undoText(), QStringLiteral("Gaussian blur"));
-        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(PluginBlurred(once, 2.0)));
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), Pixels(GaussianByProcessing(once, 2.0)));
 
         document->Lock();
         QVERIFY(!last->isEnabled());

@@ -191,12 +191,7 @@ private slots:
         const QVector<quint32> refined = Pixels(document->GetSelectionMask());
 
         KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
-        auto failing = std::make_unique<QObject>();
-        QObject::connect(history, &KeloUndoStack::aboutIndexChanged, failing.get(), [unknown] {
-            if (unknown)
-                throw 7;
-            throw std::runtime_error("no room");
-        });
+        std::unique_ptr<QObject> failing = FailingPushes(history, unknown);
         QTest::ignoreMessage(QtDebugMsg, unknown ? RefineTestLogLine(QStringLiteral("file=\"src/VNRefineSelection\""))
                                                  : RefineTestLogLine(QStringLiteral(
                                                        "file=\"src/VNRefineSelection\". Exception content:\"no room\"")));

@@ -169,6 +169,19 @@ ShadowGateState* ShadowGateOf(KLShadowFilterBase& filter)
     return dynamic_cast<ShadowGateState*>(filter.GetSessionWidget(Filter::BaseSessionID));
 }
 
+// Rows of both shadows, each without and with the flag of the column.
+void ShadowKindRows(const char* column, const QString& without, const QString& with)
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>(column);
+    for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
+    {
+        const QString name = ShadowDialogKinds()[size_t(i)].name;
+        QTest::newRow(qPrintable(name + QStringLiteral(", ") + without)) << i << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(", ") + with)) << i << true;
+    }
+}
+
 // The log line of a push that failed with a std::exception or with anything
 // else, from the shadow's source path.
 QRegularExpression ShadowPushLogLine(bool inner, bool unknown)
@@ -377,17 +390,7 @@ private slots:
         QTRY_COMPARE(document->GetOpacity(n), 0.4);
     }
 
-    void okWhileHeld_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("failing");
-        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
-        {
-            const QString name = ShadowDialogKinds()[size_t(i)].name;
-            QTest::newRow(qPrintable(name + QStringLiteral(", run ends"))) << i << false;
-            QTest::newRow(qPrintable(name + QStringLiteral(", run fails"))) << i << true;
-        }
-    }
+    void okWhileHeld_data() { ShadowKindRows("failing", QStringLiteral("run ends"), QStringLiteral("run fails")); }
 
     // Ok while the first run is held: the wait ends with the run, whose
     // result becomes the recorded layer, placed by the run's offset. A run
@@ -472,17 +475,7 @@ private slots:
         QCOMPARE(document->GetLayerName(n), QStringLiteral("Text") + s.suffix);
     }
 
-    void pushThrows_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("unknown");
-        for (int i = 0; i < int(ShadowDialogKinds().size()); ++i)
-        {
-            const QString name = ShadowDialogKinds()[size_t(i)].name;
-            QTest::newRow(qPrintable(name + QStringLiteral(", std::runtime_error"))) << i << false;
-            QTest::newRow(qPrintable(name + QStringLiteral(", int"))) << i << true;
-        }
-    }
+    void pushThrows_data() { ShadowKindRows("unknown", QStringLiteral("std::runtime_error"), QStringLiteral("int")); }
 
     // The step cannot be pushed: the shadow layer stays without an undo
     // entry and the index is reset. A std::exception is logged and ends
@@ -507,12 +500,7 @@ private slots:
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
 
         KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
-        auto failing = std::make_unique<QObject>();
-        QObject::connect(history, &KeloUndoStack::aboutIndexChanged, failing.get(), [unknown] {
-            if (unknown)
-                throw 7;
-            throw std::runtime_error("no room");
-        });
+        std::unique_ptr<QObject> failing = FailingPushes(history, unknown);
         QTest::ignoreMessage(QtDebugMsg, ShadowPushLogLine(s.inner, unknown));
         if (unknown)
             QVERIFY_EXCEPTION_THROWN(emit widget->Ok(), int);
