@@ -1,12 +1,15 @@
 #pragma once
-// The place of the export and share actions on the main tool bar: a label
-// and a tool bar container that takes whatever is added to it.
+// The place of the export and share actions on the main tool bar: an empty
+// label above a tool bar container that takes whatever is added to it.
 
 #include "gui_export.h"
 
 #include <QtWidgets/QWidget>
 
-class KLToolBarContainer;
+namespace Ui
+{
+class ExportActionContainer;
+}
 class QAction;
 
 class GUI_EXPORT KLExportActionContainer : public QWidget
@@ -14,10 +17,11 @@ class GUI_EXPORT KLExportActionContainer : public QWidget
     Q_OBJECT
 public:
     explicit KLExportActionContainer(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~KLExportActionContainer() override;
 
     void AddWidget(QWidget* widget, int position);
     void AddAction(QAction* action, int position);
 
 private:
-    KLToolBarContainer* m_pExportContainer;
+    Ui::ExportActionContainer* const m_pForm;
 };

@@ -1,27 +1,26 @@
 #include "KLExportActionContainer.h"
 
 #include "KLToolBarContainer.h"
-
-#include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
+#include "ui_KLExportActionContainer.h"
 
 KLExportActionContainer::KLExportActionContainer(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
-    , m_pExportContainer(new KLToolBarContainer(this))
+    , m_pForm(new Ui::ExportActionContainer)
 {
-    m_pExportContainer->setObjectName(QStringLiteral("m_pExportContainer"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(this));
-    layout->addWidget(m_pExportContainer);
+    m_pForm->setupUi(this);
+}
+
+KLExportActionContainer::~KLExportActionContainer()
+{
+    delete m_pForm;
 }
 
 void KLExportActionContainer::AddWidget(QWidget* widget, int position)
 {
-    m_pExportContainer->AddWidget(widget, position);
+    m_pForm->m_pExportContainer->AddWidget(widget, position);
 }
 
 void KLExportActionContainer::AddAction(QAction* action, int position)
 {
-    m_pExportContainer->AddAction(action, position);
+    m_pForm->m_pExportContainer->AddAction(action, position);
 }
