@@ -10,6 +10,31 @@
 
 using TransformTaskImage = KLDocumentInterface::Image;
 
+namespace
+{
+// Runs a task's body: a failure is logged, cleaned up after and thrown on.
+template <class Body, class Cleanup>
+void TransformTaskGuarded(Body body, Cleanup cleanup)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(TRANSFORM_TASK_LOG_PATH, e);
+        cleanup();
+        throw;
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(TRANSFORM_TASK_LOG_PATH);
+        cleanup();
+        throw;
+    }
+}
+} // namespace
+
 TransformTaskImage RenderTransformed(const TransformTaskImage& source, const QTransform& transform, quint32 fill,
                                      const QRectF& clip, QPoint* position)
 {
@@ -43,8 +68,7 @@ TransformTask::TransformTask(KLDocumentInterface* document, const QTransform& tr
 
 void TransformTask::run()
 {
-    try
-    {
+    TransformTaskGuarded([this] {
         if (!m_document || m_workImage.IsEmpty())
             return;
         if (!m_mask && m_document->GetLayerType(m_layer) == KLDocumentInterface::TextLayer)
@@ -78,17 +102,7 @@ void TransformTask::run()
             m_document->SetLayerOffset(m_layer, position);
             m_document->Recompose(before | m_document->GetLayerOffset(m_layer));
         }
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(TRANSFORM_TASK_LOG_PATH, e);
-        throw;
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(TRANSFORM_TASK_LOG_PATH);
-        throw;
-    }
+    }, [] {});
 }
 
 TransformSelectionMaskTask::TransformSelectionMaskTask(KLDocumentInterface* document, const QTransform& transform,
@@ -102,24 +116,13 @@ TransformSelectionMaskTask::TransformSelectionMaskTask(KLDocumentInterface* docu
 
 void TransformSelectionMaskTask::run()
 {
-    try
-    {
+    TransformTaskGuarded([this] {
         if (!m_document || m_selectionImage.IsEmpty())
             return;
         QPoint position;
         const Image mask = RenderTransformed(m_selectionImage, m_transform, 0, QRectF(), &position);
         m_document->SetSelectionMask(mask, position);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(TRANSFORM_TASK_LOG_PATH, e);
-        throw;
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(TRANSFORM_TASK_LOG_PATH);
-        throw;
-    }
+    }, [] {});
 }
 
 TransformSelectionTask::TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform,
@@ -149,8 +152,7 @@ TransformSelectionTask::TransformSelectionTask(KLDocumentInterface* document, co
 void TransformSelectionTask::run()
 {
     bool locked = false;
-    try
-    {
+    TransformTaskGuarded([this, &locked] {
         if (!m_document || m_savedSelection.IsEmpty())
             return;
         QPoint position;
@@ -191,19 +193,7 @@ void TransformSelectionTask::run()
             m_document->ClearLayerRect(m_layer, changed);
         }
         m_document->Recompose(changed);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(TRANSFORM_TASK_LOG_PATH, e);
-        ReleaseToolLayer(locked);
-        throw;
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(TRANSFORM_TASK_LOG_PATH);
-        ReleaseToolLayer(locked);
-        throw;
-    }
+    }, [this, &locked] { ReleaseToolLayer(locked); });
 }
 
 void TransformSelectionTask::ReleaseToolLayer(bool locked) const
