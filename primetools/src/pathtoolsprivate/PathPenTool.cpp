@@ -11,6 +11,7 @@
 #include "VNDocumentView.h"
 #include "VNIconHelper.h"
 #include "ui_PathPentoolGeometryOptions.h"
+#include "ui_PathsToolBar.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QLineF>
