@@ -231,6 +231,30 @@ public:
     static QList<QColor> DefaultUserColors();
     void ClearStopEditor();
     void RenumberNodes(QList<ControlNode*> nodes);
+    // Shows the zoom on the editor and its label and repaints the bar.
+    void ApplyEditorZoom();
+    // The bar's width W (the editor view's viewport) and the editor's scene.
+    int EditorBarWidth() const;
+    QGraphicsScene* EditorScene() const;
+    // A node of the stop line at point for the stop at index, wired to the
+    // editor's slots.
+    ControlNode* AddStopNode(PolylineItem* line, const QPointF& point, int index);
+    // Makes the node the one selected node of the editor's scene.
+    void SelectStopNode(ControlNode* node);
+    // The selected node's stop index, or -1 when it names no stop.
+    int SelectedStopIndex();
+    // Sets the channel sliders from the colour; the caller keeps them from
+    // writing back by clearing the selected node meanwhile.
+    void ShowStopChannels(const QColor& color);
+    void ReplaceStop(int index, const GradientStop& stop);
+    // Gives the selected stop its effective colour with one channel changed.
+    void ChangeStopChannel(int value, void (*change)(QColor& color, int value));
+    // Gives the selected stop the colour with these flags.
+    void GiveStopColor(const QColor& color, bool background, bool foreground);
+    // A double-click on the bar: a white stop where it was clicked.
+    void AddStopAt(QGraphicsScene* scene, const QPointF& click);
+    // A click outside the dialog in pick-up mode: the canvas colour there.
+    bool PickCanvasColor(const QPoint& globalPoint);
 
 public slots:
     void setCurrentGradient(const QModelIndex& current, const QModelIndex& previous);
