@@ -260,10 +260,11 @@ private slots:
         // A preview is running: the opening does not wait for it.
         QVERIFY(!thread.BeginTransformation(bench.widget->GetView(), false));
         std::atomic<bool> released{false};
-        std::thread opener([&] {
+        QSemaphore* gate = &bench.document.gate;
+        std::thread opener([&released, gate] {
             QThread::msleep(50);
             released = true;
-            bench.document.gate.release();
+            gate->release();
         });
         bench.worker.reset();
         QVERIFY(released);
