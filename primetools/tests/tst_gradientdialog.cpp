@@ -12,15 +12,7 @@ namespace GradientDialogListTest
 {
 using namespace GradientDialogTest;
 
-QByteArray DialogFileBytes(int index, const QVector<Gradient>& gradients)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(index);
-    for (const Gradient& gradient : gradients)
-        WriteGradient(stream, gradient);
-    return bytes;
-}
+using GradientTest::PresetFileBytes;
 
 QVector<Gradient> DialogThree()
 {
@@ -46,12 +38,12 @@ private slots:
         const QVector<Gradient> two = DialogThree().mid(0, 2);
         QTest::newRow("no file") << false << QByteArray() << 0 << 0;
         QTest::newRow("empty") << true << QByteArray() << 0 << 0;
-        QTest::newRow("index only") << true << DialogFileBytes(0, {}) << 0 << 0;
-        QTest::newRow("index 1 over two") << true << DialogFileBytes(1, two) << 2 << 1;
-        QTest::newRow("index 5 over two") << true << DialogFileBytes(5, two) << 2 << 2;
-        QTest::newRow("index -1 over two") << true << DialogFileBytes(-1, two) << 2 << 2;
+        QTest::newRow("index only") << true << PresetFileBytes(0, {}) << 0 << 0;
+        QTest::newRow("index 1 over two") << true << PresetFileBytes(1, two) << 2 << 1;
+        QTest::newRow("index 5 over two") << true << PresetFileBytes(5, two) << 2 << 2;
+        QTest::newRow("index -1 over two") << true << PresetFileBytes(-1, two) << 2 << 2;
         QTest::newRow("second record corrupt")
-            << true << DialogFileBytes(0, two).replace(4 + 48 + 4 + 8, 1, "\x07") << 1 << 0;
+            << true << PresetFileBytes(0, two).replace(4 + 48 + 4 + 8, 1, "\x07") << 1 << 0;
     }
     void loading()
     {
@@ -78,7 +70,7 @@ private slots:
 
     void openOnTheStoredRow()
     {
-        WriteUserBytes(DialogFileBytes(2, DialogThree()));
+        WriteUserBytes(PresetFileBytes(2, DialogThree()));
         GradientBench bench;
         QCOMPARE(bench.List()->currentIndex().row(), 2);
         QCOMPARE(bench.List()->objectName(), QStringLiteral("m_pGradientListWidget"));
@@ -197,7 +189,7 @@ private slots:
     // and the "Edit" tab on two white stops.
     void newGradients()
     {
-        WriteUserBytes(DialogFileBytes(0, DialogThree()));
+        WriteUserBytes(PresetFileBytes(0, DialogThree()));
         GradientBench bench;
         for (int n = 1; n <= 3; ++n)
         {
@@ -213,7 +205,7 @@ private slots:
 
     void copyGradient()
     {
-        WriteUserBytes(DialogFileBytes(2, DialogThree() + DialogThree().mid(0, 2)));
+        WriteUserBytes(PresetFileBytes(2, DialogThree() + DialogThree().mid(0, 2)));
         GradientBench bench;
         const auto picture = [&bench](int row) {
             return bench.List()->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>().pixmap(475, 40).toImage();
@@ -242,7 +234,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, index);
         QFETCH(int, after);
-        WriteUserBytes(DialogFileBytes(index, DialogThree().mid(0, count)));
+        WriteUserBytes(PresetFileBytes(index, DialogThree().mid(0, count)));
         GradientBench bench;
         bench.Form().m_pGradienTabDeleteBtn->click();
         QVector<Gradient> expected = DialogThree().mid(0, count);
@@ -260,7 +252,7 @@ private slots:
             bench.d->UpdatePreviews();
             bench.d->redColorChanged(3);
             bench.Form().m_pSaveCurrentBtn->click();
-            QCOMPARE(UserFileBytes(), DialogFileBytes(index, DialogThree().mid(0, count)));
+            QCOMPARE(UserFileBytes(), PresetFileBytes(index, DialogThree().mid(0, count)));
             bench.Form().m_pGradienTabDeleteBtn->click();
             QCOMPARE(bench.d->m_currentIndex, -1);
         }
@@ -269,7 +261,7 @@ private slots:
     // An invalid current row makes a default gradient current without a row.
     void invalidRow()
     {
-        WriteUserBytes(DialogFileBytes(0, DialogThree()));
+        WriteUserBytes(PresetFileBytes(0, DialogThree()));
         GradientBench bench;
         bench.d->setCurrentGradient(QModelIndex(), QModelIndex());
         QCOMPARE(bench.d->m_gradients.size(), 4);
@@ -283,28 +275,28 @@ private slots:
 
     void saveAllRoundTrip()
     {
-        const QByteArray bytes = DialogFileBytes(1, DialogThree());
+        const QByteArray bytes = PresetFileBytes(1, DialogThree());
         WriteUserBytes(bytes);
         GradientBench bench;
         bench.Form().m_pGradientTabSaveBtn->click();
         QCOMPARE(UserFileBytes(), bytes);
         bench.Form().m_pGradienTabNewBtn->click();
         bench.Form().m_pGradientTabSaveBtn->click();
-        QCOMPARE(UserFileBytes(), DialogFileBytes(3, DialogThree() + QVector<Gradient>{DefaultGradient()}));
+        QCOMPARE(UserFileBytes(), PresetFileBytes(3, DialogThree() + QVector<Gradient>{DefaultGradient()}));
     }
 
     // "Save changes" writes the current gradient at its place, keeping the
     // file's other gradients whatever the list holds.
     void saveChanges()
     {
-        WriteUserBytes(DialogFileBytes(1, DialogThree()));
+        WriteUserBytes(PresetFileBytes(1, DialogThree()));
         GradientBench bench;
         bench.d->m_gradients[0] = Stops({0, 0.9, 1});
         (*bench.d->CurrentGradient())[0].color = QColor(9, 9, 9);
         bench.Form().m_pSaveCurrentBtn->click();
         QVector<Gradient> expected = DialogThree();
         expected[1][0].color = QColor(9, 9, 9);
-        QCOMPARE(UserFileBytes(), DialogFileBytes(1, expected));
+        QCOMPARE(UserFileBytes(), PresetFileBytes(1, expected));
     }
 
     void zoom_data()
@@ -347,7 +339,7 @@ private slots:
     void previews()
     {
         Gradient redToBlue{GradientStop(0, QColor(255, 0, 0)), GradientStop(1, QColor(0, 0, 255))};
-        WriteUserBytes(DialogFileBytes(0, {redToBlue, DefaultGradient()}));
+        WriteUserBytes(PresetFileBytes(0, {redToBlue, DefaultGradient()}));
         GradientBench bench;
         bench.d->UpdatePreviews();
         const QIcon icon = bench.List()->model()->index(0, 0).data(Qt::DecorationRole).value<QIcon>();

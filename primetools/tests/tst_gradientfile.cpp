@@ -38,15 +38,7 @@ QVector<Gradient> GradientFileThree()
     return QVector<Gradient>{GradientFileTwoStops(), middle, DefaultGradient()};
 }
 
-QByteArray GradientFileBytes(int index, const QVector<Gradient>& gradients)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << qint32(index);
-    for (const Gradient& gradient : gradients)
-        WriteGradient(stream, gradient);
-    return bytes;
-}
+using GradientTest::PresetFileBytes;
 
 QByteArray GradientFileRead(const QString& path)
 {
@@ -200,13 +192,13 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<int>("gradients");
         QTest::addColumn<bool>("whole");
-        const QByteArray three = GradientFileBytes(1, GradientFileThree());
+        const QByteArray three = PresetFileBytes(1, GradientFileThree());
         QTest::newRow("missing") << false << QByteArray() << -1 << 0 << true;
         QTest::newRow("empty") << true << QByteArray() << -1 << 0 << true;
         QTest::newRow("index only") << true << QByteArray::fromHex("00000002") << 2 << 0 << true;
         QTest::newRow("index cut") << true << QByteArray::fromHex("0000") << -1 << 0 << false;
         QTest::newRow("three") << true << three << 1 << 3 << true;
-        QTest::newRow("negative index") << true << GradientFileBytes(-1, GradientFileThree()) << -1 << 3 << true;
+        QTest::newRow("negative index") << true << PresetFileBytes(-1, GradientFileThree()) << -1 << 3 << true;
         QTest::newRow("last record cut") << true << three.left(three.size() - 1) << 1 << 2 << false;
     }
     void reading()
@@ -232,7 +224,7 @@ private slots:
     void everyPrefix()
     {
         const QVector<Gradient> three = GradientFileThree();
-        const QByteArray bytes = GradientFileBytes(1, three);
+        const QByteArray bytes = PresetFileBytes(1, three);
         const QVector<int> ends{4 + 48, 4 + 48 + 70, 4 + 48 + 70 + 48};
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gradient.dat"));
@@ -276,7 +268,7 @@ private slots:
     {
         QFETCH(int, offset);
         QFETCH(QByteArray, field);
-        QByteArray bytes = GradientFileBytes(1, GradientFileThree());
+        QByteArray bytes = PresetFileBytes(1, GradientFileThree());
         bytes.replace(offset, field.size(), field);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gradient.dat"));
@@ -310,7 +302,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gradient.dat"));
         QRandomGenerator random(7);
-        QVector<QByteArray> files{GradientFileBytes(1, GradientFileThree())};
+        QVector<QByteArray> files{PresetFileBytes(1, GradientFileThree())};
         for (int file = 0; file < 20; ++file)
         {
             QVector<Gradient> gradients(random.bounded(6));
@@ -323,7 +315,7 @@ private slots:
                                                  bits & 1, bits & 2, bits & 4));
                 }
             }
-            files << GradientFileBytes(int(random.bounded(20)) - 10, gradients);
+            files << PresetFileBytes(int(random.bounded(20)) - 10, gradients);
         }
         for (const QByteArray& bytes : files)
         {
@@ -359,7 +351,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("gradient.dat"));
         const QVector<Gradient> file = GradientFileThree().mid(0, stored);
         if (exists)
-            GradientFileWrite(path, stored ? GradientFileBytes(2, file) : QByteArray());
+            GradientFileWrite(path, stored ? PresetFileBytes(2, file) : QByteArray());
         Gradient edited = DefaultGradient();
         edited.insert(1, GradientStop(0.5, QColor(9, 8, 7, 6)));
         QVERIFY(SaveGradientChanges(path, current, edited));
@@ -369,7 +361,7 @@ private slots:
             expected[replaced] = edited;
         else
             expected.append(edited);
-        QCOMPARE(GradientFileRead(path), GradientFileBytes(writtenIndex, expected));
+        QCOMPARE(GradientFileRead(path), PresetFileBytes(writtenIndex, expected));
     }
 
     void noCurrentGradientSavesNothing()
@@ -385,7 +377,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("gradient.dat"));
-        const QByteArray old = GradientFileBytes(1, GradientFileThree());
+        const QByteArray old = PresetFileBytes(1, GradientFileThree());
         GradientFileWrite(path, old);
         QVector<Gradient> many(200, GradientFileThree().at(1));
         {
@@ -403,7 +395,7 @@ private slots:
         const QString installed = dir.filePath(QStringLiteral("Resources/settings/gradient.dat"));
         const QString user = dir.filePath(QStringLiteral("user/gradient.dat"));
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Resources/settings")));
-        const QByteArray bytes = GradientFileBytes(1, GradientFileThree());
+        const QByteArray bytes = PresetFileBytes(1, GradientFileThree());
         GradientFileWrite(installed, bytes);
         QVERIFY(QFile::setPermissions(installed, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
 
@@ -412,9 +404,9 @@ private slots:
         QVERIFY(QFile::permissions(user) & QFileDevice::WriteOwner);
 
         // A user file, once there, is never replaced.
-        GradientFileWrite(user, GradientFileBytes(0, {}));
+        GradientFileWrite(user, PresetFileBytes(0, {}));
         CopyDefaultGradientFile(installed, user);
-        QCOMPARE(GradientFileRead(user), GradientFileBytes(0, {}));
+        QCOMPARE(GradientFileRead(user), PresetFileBytes(0, {}));
     }
 
     void firstRunWithoutDefault()
