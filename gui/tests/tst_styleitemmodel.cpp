@@ -1,9 +1,14 @@
 // The presets model and its thumbnail delegate: the model's edge cases under
 // the model tester, each row's preview in its own style's colour and a style
-// of excluded effects only, the tile size and the crop of pictures to fill it.
+// of excluded effects only, previews converted between two RGB profiles,
+// converted previews reaching only their own rows while rows come and go,
+// the tile size and the crop of pictures to fill it.
 #include "../src/private/KLStyleDelegate.h"
 #include "../src/private/KLStyleItemModel.h"
+#include "DocumentModelFixture.h"
 #include "StyleTestSupport.h"
+#include "VNCMSProfile.h"
+#include "ViewportFixture.h"
 
 #include <QtTest/QAbstractItemModelTester>
 
@@ -30,6 +35,41 @@ bool ItemModelPreviews(KLStyleItemModel& model)
         }
         return true;
     }, 10000);
+}
+
+// A picture of many opaque colours.
+QImage ItemModelGradient()
+{
+    QImage picture(16, 8, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 16, y * 32, 255 - x * 8 - y * 8));
+    return picture;
+}
+
+QImage ItemModelTinted(QImage picture, QRgb colour)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, (picture.pixel(x, y) & 0xff000000u) | (colour & 0x00ffffffu));
+    return picture;
+}
+
+// Pixels equal, whatever the formats.
+bool ItemModelSamePixels(const QImage& a, const QImage& b)
+{
+    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The colour each style of the presets paints over ItemModelPicture().
+QRgb ItemModelColourOf(const QString& name)
+{
+    static const QMap<QString, QRgb> colours{{QStringLiteral("Normal"), 0x0a141eu},
+                                             {QStringLiteral("Red"), 0xff0000u},
+                                             {QStringLiteral("Red Green"), 0x00ff00u},
+                                             {QStringLiteral("Blue"), 0x0000ffu},
+                                             {QStringLiteral("Loose"), 0xffff00u}};
+    return colours.value(name, 0xdeadbeefu);
 }
 } // namespace
 
@@ -118,6 +158,121 @@ private slots:
         QCOMPARE(presets.loose->GetEffectCount(), 1);
         QCOMPARE(effects.excluded.renders.load(), 0);
         QCOMPARE(model.index(1, 0).data(Qt::UserRole + 5).toBool(), false);
+    }
+
+    // The conversion between two RGB profiles through Little CMS gives each
+    // row its render with the transform applied, the plain picture and a
+    // tinted one alike.
+    void conversionBetweenProfiles()
+    {
+        StyleTest::Effects effects;
+        StyleTest::Presets presets;
+        VNCMSProfile from;
+        from.FromByteArray(ViewportFixture::SrgbLikeProfile());
+        VNCMSProfile to;
+        to.FromByteArray(ViewportFixture::WideProfile());
+        QCOMPARE(from.GetColorSpace(), VNCMSProfile::RGBColorSpace);
+        QCOMPARE(to.GetColorSpace(), VNCMSProfile::RGBColorSpace);
+        const KLRGBA32ColorProfileTransform transform(from, to);
+        const QImage picture = ItemModelGradient();
+        KLStyleItemModel model;
+        model.SetPreviewImage(QSharedPointer<QImage>::create(picture), transform, QSize(160, 80));
+        model.AddNormalStyle();
+        model.AddStyle(presets.red->GetUID());
+        QVERIFY(ItemModelPreviews(model));
+
+        QImage plain = picture.copy();
+        transform(plain);
+        QVERIFY(!ItemModelSamePixels(plain, picture));
+        QImage red = ItemModelTinted(picture, 0xffff0000u);
+        transform(red);
+        const QList<QImage> expected{plain, red};
+        for (int row = 0; row < 2; ++row)
+        {
+            const QImage decoration = model.index(row, 0).data(Qt::DecorationRole).value<QImage>();
+            QVERIFY2(ItemModelSamePixels(decoration, expected.at(row)), qPrintable(QString::number(row)));
+            const auto preview = model.index(row, 0).data(Qt::UserRole + 3).value<QSharedPointer<QImage>>();
+            QVERIFY(preview);
+            QVERIFY(ItemModelSamePixels(*preview, expected.at(row)));
+        }
+    }
+
+    // Renders finished before the rows change and converted after it: each
+    // preview lands on the row of the style it was rendered for, or nowhere
+    // when that row is gone, never on a row that took its place.
+    void previewsKeepTheirRows_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("reported");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("group switched") << "switch" << QStringList{"Blue", "Loose", "Normal"}
+                                        << QStringList{"Normal", "Blue", "Loose"};
+        QTest::newRow("middle row removed") << "remove" << QStringList{"Normal", "Red Green"}
+                                            << QStringList{"Normal", "Red Green"};
+        QTest::newRow("row inserted in front") << "insert" << QStringList{"Normal", "Red", "Red Green"}
+                                               << QStringList{"", "Normal", "Red", "Red Green"};
+    }
+    void previewsKeepTheirRows()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, reported);
+        QFETCH(QStringList, rows);
+        StyleTest::Effects effects;
+        StyleTest::Presets presets;
+        KLStyleItemModel model;
+        model.SetPreviewImage(ItemModelPicture(), KLRGBA32ColorProfileTransform(), QSize(120, 80));
+        model.AddNormalStyle();
+        model.AddStyle(presets.red->GetUID());
+        model.AddStyle(presets.redGreen->GetUID());
+        // The renders end on the pool; their results wait for the event
+        // loop, and their conversion behind the held pool.
+        QThreadPool::globalInstance()->waitForDone();
+        DocumentModelTest::PoolBlocker blocker;
+        QCoreApplication::processEvents();
+        for (int row = 0; row < model.rowCount(); ++row)
+            QVERIFY(!model.itemData(model.index(row, 0)).contains(Qt::UserRole + 3));
+
+        if (change == QLatin1String("switch"))
+        {
+            QVERIFY(model.removeRows(0, model.rowCount()));
+            model.AddNormalStyle();
+            model.AddStyle(presets.blue->GetUID());
+            model.AddStyle(presets.loose->GetUID());
+        }
+        else if (change == QLatin1String("remove"))
+        {
+            QVERIFY(model.removeRows(1, 1));
+        }
+        else
+        {
+            QVERIFY(model.insertRows(0, 1));
+        }
+        // What each row showed when its preview was reported, read without
+        // rendering.
+        QStringList names;
+        QStringList wrong;
+        connect(&model, &KLStyleItemModel::PreviewChanged, this, [&](const QModelIndex& index) {
+            const QMap<int, QVariant> item = model.itemData(index);
+            const QString name = item.value(Qt::DisplayRole).toString();
+            names << name;
+            const QRgb colour = StyleTest::Centre(item.value(Qt::DecorationRole).value<QImage>());
+            if (colour != ItemModelColourOf(name))
+                wrong << QStringLiteral("%1 in %2").arg(colour, 6, 16, QLatin1Char('0')).arg(name);
+        });
+        blocker.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(names.size(), reported.size(), 10000);
+        QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
+        QCoreApplication::processEvents();
+        names.sort();
+        QCOMPARE(names, reported);
+        QCOMPARE(wrong, QStringList());
+        QCOMPARE(model.rowCount(), rows.size());
+        for (int row = 0; row < rows.size(); ++row)
+        {
+            const QMap<int, QVariant> item = model.itemData(model.index(row, 0));
+            QCOMPARE(item.value(Qt::DisplayRole).toString(), rows.at(row));
+            QCOMPARE(item.contains(Qt::UserRole + 3), !rows.at(row).isEmpty());
+        }
     }
 
     void tileSize()
