@@ -38,6 +38,19 @@ void GradientDropLine(GeometryItem* line)
         scene->removeItem(line);
     line->deleteLater();
 }
+// Connects or disconnects (link) the three signals of a view that drive the
+// cursor.
+template <class Link>
+void GradientLinkView(GradientPrivate* tool, QItemSelectionModel* selection, KLDocumentModel* model,
+                      KLDocumentInterface* document, Link link)
+{
+    if (selection)
+        link(selection, &QItemSelectionModel::selectionChanged, tool, &GradientPrivate::OnSelectionChanged);
+    if (model)
+        link(model, &KLDocumentModel::MaskSelectedChanged, tool, &GradientPrivate::OnMaskSelectionChanged);
+    if (document)
+        link(document, &KLDocumentInterface::LocksChanged, tool, &GradientPrivate::OnLayerLocksChanged);
+}
 } // namespace
 
 bool GradientPrivate::eventFilter(QObject* watched, QEvent* event)
@@ -91,16 +104,10 @@ bool GradientPrivate::AttachScene(QGraphicsScene* scene)
     VNDocumentView* view = m_view ? m_view->GetView() : nullptr;
     if (m_canvasScene)
     {
-        // The handle may show another view by now: every sender is let go.
-        disconnect(m_canvasScene, nullptr, this, nullptr);
-        if (m_followedSelection)
-            disconnect(m_followedSelection, nullptr, this, nullptr);
-        if (m_followedModel)
-            disconnect(m_followedModel, &KLDocumentModel::MaskSelectedChanged, this,
-                       &GradientPrivate::OnMaskSelectionChanged);
-        if (m_followedDocument)
-            disconnect(m_followedDocument, &KLDocumentInterface::LocksChanged, this,
-                       &GradientPrivate::OnLayerLocksChanged);
+        // The handle may show another view by now: the senders of the
+        // attached view are let go.
+        GradientLinkView(this, m_followedSelection, m_followedModel, m_followedDocument,
+                         [](auto&&... link) { QObject::disconnect(link...); });
         m_canvasScene->removeEventFilter(this);
         RestoreViewCursor();
     }
@@ -116,15 +123,8 @@ bool GradientPrivate::AttachScene(QGraphicsScene* scene)
             m_followedModel = view->GetModel();
         }
         m_followedDocument = m_view ? m_view->GetDocument() : nullptr;
-        if (m_followedSelection)
-            connect(m_followedSelection, &QItemSelectionModel::selectionChanged, this,
-                    &GradientPrivate::OnSelectionChanged);
-        if (m_followedModel)
-            connect(m_followedModel, &KLDocumentModel::MaskSelectedChanged, this,
-                    &GradientPrivate::OnMaskSelectionChanged);
-        if (m_followedDocument)
-            connect(m_followedDocument, &KLDocumentInterface::LocksChanged, this,
-                    &GradientPrivate::OnLayerLocksChanged);
+        GradientLinkView(this, m_followedSelection, m_followedModel, m_followedDocument,
+                         [](auto&&... link) { QObject::connect(link...); });
         scene->installEventFilter(this);
         UpdateCursor();
     }

@@ -61,6 +61,21 @@ GradientSelection GradientCopySelection(KLDocumentInterface* document)
     return selection;
 }
 
+// Composes source onto destination, both with their pixel (0, 0) at the
+// canvas point origin: through the selection when there is one, else whole.
+void GradientCompose(const GradientImage& source, GradientImage& destination, unsigned mode,
+                     const GradientSelection& selection, const QPoint& origin, bool keepAlpha)
+{
+    if (!selection.present)
+    {
+        BlendOn(source, source.GetRect(), mode, destination, destination.GetRect(), 1.0, keepAlpha);
+        return;
+    }
+    const QRect selected = selection.rect.translated(-origin);
+    BlendMaskOn(source, selected, mode, destination, selected, 1.0, selection.mask, selection.mask.GetRect(), false,
+                false);
+}
+
 // Paints the request into image, whose pixel (0, 0) lies at the canvas point
 // imageOrigin: the brush over path and the whole image, or the four triangles
 // of the rectangular type.
@@ -110,18 +125,10 @@ GradientPrivate::GradientJobResult GradientLayerRun(const GradientPrivate::Gradi
     GradientImage painted = old;
     GradientPaint(data, painted, area.topLeft());
     GradientImage composed = old;
-    if (selection.present)
-    {
-        const QRect selected = selection.rect.translated(-area.topLeft());
-        BlendMaskOn(painted, selected, GradientSourceOverMode, composed, selected, 1.0, selection.mask,
-                    selection.mask.GetRect(), false, false);
-    }
-    else
-    {
-        // The transparency lock keeps the layer's alpha.
-        const bool keepAlpha = (document->GetLockFlags(data.layer) & 0xfu) & 0x1u;
-        BlendOn(painted, painted.GetRect(), GradientSourceOverMode, composed, composed.GetRect(), 1.0, keepAlpha);
-    }
+    // The transparency lock keeps the layer's alpha, unless a selection
+    // decides what changes.
+    const bool keepAlpha = (document->GetLockFlags(data.layer) & 0xfu) & 0x1u;
+    GradientCompose(painted, composed, GradientSourceOverMode, selection, area.topLeft(), keepAlpha);
     GradientPrivate::GradientJobResult result;
     result.layer = data.layer;
     result.undoGeometry = layerRect;
@@ -152,16 +159,7 @@ GradientPrivate::GradientJobResult GradientMaskRun(const GradientPrivate::Gradie
     BlendOn(*mask, mask->GetRect(), GradientCopyMode, painted, maskRect.translated(-area.topLeft()), 1.0, false);
     GradientImage gradient(unsigned(area.width()), unsigned(area.height()));
     GradientPaint(data, gradient, area.topLeft());
-    if (selection.present)
-    {
-        const QRect selected = selection.rect.translated(-area.topLeft());
-        BlendMaskOn(gradient, selected, GradientMaskPaintMode, painted, selected, 1.0, selection.mask,
-                    selection.mask.GetRect(), false, false);
-    }
-    else
-    {
-        BlendOn(gradient, gradient.GetRect(), GradientMaskPaintMode, painted, painted.GetRect(), 1.0, false);
-    }
+    GradientCompose(gradient, painted, GradientMaskPaintMode, selection, area.topLeft(), false);
     // Undo puts the whole old mask back at its own rectangle; redo writes
     // the painted area at its own.
     GradientPrivate::GradientJobResult result;
