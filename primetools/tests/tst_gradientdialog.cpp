@@ -3,6 +3,7 @@
 // editor zoom with its checkerboard, the previews, the user colours and the
 // list's item delegate.
 #include "GradientDialogTestSupport.h"
+#include "gradientprivate/GradientToolForms.h"
 #include "gradientprivate/KLGradientItemDelegate.h"
 
 #include <QtGui/QPainter>
@@ -334,6 +335,41 @@ private slots:
         const QImage texture = bench.d->m_editorTransparencyBrush.texture().toImage();
         QCOMPARE(QColor(texture.pixel(square - 1, 0)), QColor(Qt::gray));
         QCOMPARE(QColor(texture.pixel(square, 0)), QColor(Qt::white));
+    }
+
+    // The bar's type combo box brings every type control in line.
+    void typeFromTheComboBox()
+    {
+        GradientBench bench;
+        bench.d->m_toolBarForm->m_pGradientTBTypeCombo->setCurrentIndex(2);
+        QCOMPARE(bench.d->m_gradientType, 2);
+        QVERIFY(bench.d->m_typeActions[2]->isChecked());
+        QVERIFY(!bench.d->m_typeActions[0]->isChecked());
+        QVERIFY(bench.d->m_toolWidgetForm->m_pGradientOptRectGradientBtn->isChecked());
+        QVERIFY(!bench.d->m_toolWidgetForm->m_pGradientOptLinearGradientBtn->isChecked());
+        QCOMPARE(bench.d->m_toolBarForm->m_pGradientTBIcon->pixmap()->toImage(),
+                 QPixmap(QStringLiteral("theme:rect_gradient.png")).toImage());
+    }
+
+    void outsideMode_data()
+    {
+        QTest::addColumn<bool>("drawOutside");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("draw outside") << true << 3 << 1;
+        QTest::newRow("off, repeat 0") << false << 0 << 0;
+        QTest::newRow("off, repeat 3") << false << 3 << 2;
+    }
+    void outsideMode()
+    {
+        QFETCH(bool, drawOutside);
+        QFETCH(int, repeat);
+        QFETCH(int, mode);
+        GradientBench bench;
+        bench.d->m_toolBarForm->m_pGradientTBDrawOutsideCheck->setChecked(drawOutside);
+        bench.d->DrawOutside(drawOutside);
+        bench.d->RepeatCountChanged(repeat);
+        QCOMPARE(bench.d->m_outsideMode, mode);
     }
 
     void previews()
