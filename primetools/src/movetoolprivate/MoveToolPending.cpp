@@ -17,6 +17,7 @@
 #include "KLMdiSubWindow.h"
 #include "KLMessageBox.h"
 #include "KeloUndoStack.h"
+#include "MoveTool.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 
