@@ -568,32 +568,6 @@ void CropToolPrivate::CurrendShielColorChanged(QColor color)
         m_shieldItem->setBrush(QBrush(color, Qt::SolidPattern));
 }
 
-// The image operations and the crop into a new document are completed
-// elsewhere; they do nothing yet.
-void CropToolPrivate::RevealAll()
-{
-}
-
-void CropToolPrivate::Rotate90CW()
-{
-}
-
-void CropToolPrivate::Rotate90CCW()
-{
-}
-
-void CropToolPrivate::FlipV()
-{
-}
-
-void CropToolPrivate::FlipH()
-{
-}
-
-void CropToolPrivate::OnCropToNewDocument()
-{
-}
-
 // What the tool shows ------------------------------------------------------------
 
 QWidget* CropToolPrivate::GetStartToolBar() const

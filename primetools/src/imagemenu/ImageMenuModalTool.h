@@ -1,8 +1,15 @@
 #pragma once
-// The Image menu tools: image size, canvas size and automatic crop. For now a
-// least body without menus or entries.
+// The Image menu's size entries: "Canvas size", "Image size" and "Auto crop"
+// open their modal dialogs for the current document view. The entries are
+// enabled only while the current view has a document that is not locked; a
+// view without a document counts as no view.
 
 #include "KLMenuModalToolBase.h"
+
+#include <QtCore/QPointer>
+
+class KLDocumentInterface;
+class QAction;
 
 class ImageMenuModalTool : public KLMenuModalToolBase
 {
@@ -15,6 +22,30 @@ public:
     QList<int> GetMenuIds() override;
     std::set<MainMenuItem> GetMenuItems() override;
 
+    // The three entries in menu order: canvas size, image size, auto crop.
+    QList<QAction*> GetActions() const;
+
+private slots:
+    void OnDocumentViewChanged(IDocumentView* oldDocumentView, IDocumentView* newDocumentView);
+    void OnDocumentLocked();
+    void OnDocumentUnlocked();
+    void OnDocumentViewLocked();
+    void OnDocumentViewUnlocked();
+    void OnCanvasSize();
+    void OnImageSize();
+    void OnAutoCrop();
+
 private:
     Q_DISABLE_COPY(ImageMenuModalTool)
+
+    void EnableActions(bool on);
+    template <class Dialog>
+    void RunDialog();
+
+    std::set<MainMenuItem> m_menuItems;
+    QAction* m_canvasSize = nullptr;
+    QAction* m_imageSize = nullptr;
+    QAction* m_autoCrop = nullptr;
+    // The document whose lock signals the tool follows.
+    QPointer<KLDocumentInterface> m_document;
 };

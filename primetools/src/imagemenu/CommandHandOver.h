@@ -1,0 +1,14 @@
+#pragma once
+// How the Image menu dialogs and the immediate transformations record a
+// change: with an undo stack the command is pushed, which runs its first redo;
+// without one its redo runs at once on its data and the command is deleted.
+
+#include <memory>
+
+class KeloCommand;
+class KeloCommandData;
+class KeloUndoStack;
+
+// command holds data. It is released only once the stack has taken it: when
+// the push or the redo throws, the command is still the caller's to delete.
+void HandOverCommand(KeloUndoStack* stack, std::unique_ptr<KeloCommand>& command, KeloCommandData* data);
