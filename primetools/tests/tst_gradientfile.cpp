@@ -258,8 +258,8 @@ private slots:
         QTest::newRow("count beyond the bytes left") << record << QByteArray::fromHex("00000006");
         QTest::newRow("count 0x7fffffff") << record << QByteArray::fromHex("7fffffff");
         QTest::newRow("count 0xffffffff") << record << QByteArray::fromHex("ffffffff");
-        QTest::newRow("spec 5") << stop + 8 << QByteArray::fromHex("05");
-        QTest::newRow("spec -1") << stop + 8 << QByteArray::fromHex("ff");
+        QTest::newRow("colour model 5") << stop + 8 << QByteArray::fromHex("05");
+        QTest::newRow("colour model -1") << stop + 8 << QByteArray::fromHex("ff");
         QTest::newRow("position NaN") << stop << position(nan);
         QTest::newRow("position 1.5") << stop << position(1.5);
         QTest::newRow("position -0.5") << stop << position(-0.5);

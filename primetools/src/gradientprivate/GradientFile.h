@@ -23,7 +23,7 @@ struct GradientFileContents
 // Reads the file at path. A missing file reads as empty and whole; a file
 // that does not open reads as empty and not whole. Reading ends at the first
 // record cut short or corrupt (a stop count beyond the bytes left, a colour
-// spec outside 0 to 4, a position outside 0 to 1): the records before it are
+// colour model outside 0 to 4, a position outside 0 to 1): the records before it are
 // kept and the contents are not whole.
 GradientFileContents ReadGradientFile(const QString& path);
 

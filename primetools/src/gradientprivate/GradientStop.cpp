@@ -8,7 +8,7 @@
 
 namespace
 {
-// Bytes of a colour in the stream: the spec, then alpha, three components
+// Bytes of a colour in the stream: the colour model, then alpha, three components
 // and a pad, 16 bits each.
 constexpr int GradientColorBytes = 11;
 // Bytes of one stop in the stream: position, colour, three flags.
@@ -58,13 +58,13 @@ QDataStream& operator<<(QDataStream& stream, const GradientStop& stop)
 QDataStream& operator>>(QDataStream& stream, GradientStop& stop)
 {
     stream >> stop.position;
-    // The colour's spec byte is checked before QColor reads it: QColor keeps
-    // an unknown spec as an enumerator value it does not have.
+    // The colour's model byte is checked before QColor reads it: QColor keeps
+    // an unknown model as an enumerator value it does not have.
     char colour[GradientColorBytes];
     if (stream.readRawData(colour, GradientColorBytes) != GradientColorBytes)
         return stream;
-    const int spec = int(qint8(colour[0]));
-    if (spec < int(QColor::Invalid) || spec > int(QColor::Hsl))
+    const int model = int(qint8(colour[0]));
+    if (model < int(QColor::Invalid) || model > int(QColor::Hsl))
     {
         stream.setStatus(QDataStream::ReadCorruptData);
         return stream;

@@ -126,20 +126,20 @@ void TransformSelectionMaskTask::run()
 }
 
 TransformSelectionTask::TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform,
-                                               const Image& piece, const Image& savedSelection, unsigned layer,
+                                               const Image& cut, const Image& savedSelection, unsigned layer,
                                                const QPoint& sourcePosition, const QPoint& selectionPosition)
-    : TransformSelectionTask(document, transform, piece, savedSelection, layer, sourcePosition, selectionPosition,
+    : TransformSelectionTask(document, transform, cut, savedSelection, layer, sourcePosition, selectionPosition,
                              false)
 {
 }
 
 TransformSelectionTask::TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform,
-                                               const Image& piece, const Image& savedSelection, unsigned layer,
+                                               const Image& cut, const Image& savedSelection, unsigned layer,
                                                const QPoint& sourcePosition, const QPoint& selectionPosition,
                                                bool mask)
     : m_document(document)
     , m_transform(transform)
-    , m_piece(piece)
+    , m_cut(cut)
     , m_savedSelection(savedSelection)
     , m_layer(layer)
     , m_sourcePosition(sourcePosition)
@@ -158,13 +158,13 @@ void TransformSelectionTask::run()
         QPoint position;
         const Image mask = RenderTransformed(m_savedSelection, m_transform, 0, QRectF(), &position);
         m_document->SetSelectionMask(mask, position);
-        if (m_piece.IsEmpty())
+        if (m_cut.IsEmpty())
             return;
-        // The piece lies at the source position, the transform starts from
+        // The cut lies at the source position, the transform starts from
         // the saved selection's place.
         const QPoint shift = m_sourcePosition - m_selectionPosition;
         const Image moved = RenderTransformed(
-            m_piece, QTransform::fromTranslate(shift.x(), shift.y()) * m_transform, 0, QRectF(), &position);
+            m_cut, QTransform::fromTranslate(shift.x(), shift.y()) * m_transform, 0, QRectF(), &position);
         QRect changed;
         if (m_mask)
         {
@@ -207,10 +207,10 @@ void TransformSelectionTask::ReleaseToolLayer(bool locked) const
 }
 
 TransformMaskSelectionTask::TransformMaskSelectionTask(KLDocumentInterface* document, const QTransform& transform,
-                                                       const Image& piece, const Image& savedSelection,
+                                                       const Image& cut, const Image& savedSelection,
                                                        unsigned layer, const QPoint& sourcePosition,
                                                        const QPoint& selectionPosition)
-    : TransformSelectionTask(document, transform, piece, savedSelection, layer, sourcePosition, selectionPosition,
+    : TransformSelectionTask(document, transform, cut, savedSelection, layer, sourcePosition, selectionPosition,
                              true)
 {
 }

@@ -52,20 +52,20 @@ private:
 };
 
 // The selected part of a layer (or, with mask set, of its mask): the saved
-// selection and the cut piece, moved in the layer's tool layer (or tool
+// selection and the cut pixels, moved in the layer's tool layer (or tool
 // mask); not clipped.
 class TransformSelectionTask : public QRunnable
 {
 public:
     using Image = KLDocumentInterface::Image;
 
-    TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform, const Image& piece,
+    TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform, const Image& cut,
                            const Image& savedSelection, unsigned layer, const QPoint& sourcePosition,
                            const QPoint& selectionPosition);
     void run() override;
 
 protected:
-    TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform, const Image& piece,
+    TransformSelectionTask(KLDocumentInterface* document, const QTransform& transform, const Image& cut,
                            const Image& savedSelection, unsigned layer, const QPoint& sourcePosition,
                            const QPoint& selectionPosition, bool mask);
 
@@ -75,7 +75,7 @@ private:
 
     KLDocumentInterface* m_document;
     QTransform m_transform;
-    const Image& m_piece;
+    const Image& m_cut;
     const Image& m_savedSelection;
     unsigned m_layer;
     QPoint m_sourcePosition;
@@ -86,7 +86,7 @@ private:
 class TransformMaskSelectionTask : public TransformSelectionTask
 {
 public:
-    TransformMaskSelectionTask(KLDocumentInterface* document, const QTransform& transform, const Image& piece,
+    TransformMaskSelectionTask(KLDocumentInterface* document, const QTransform& transform, const Image& cut,
                                const Image& savedSelection, unsigned layer, const QPoint& sourcePosition,
                                const QPoint& selectionPosition);
 };

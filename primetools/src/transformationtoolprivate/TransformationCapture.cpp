@@ -136,7 +136,7 @@ bool TransformationThread::WorkObject::CaptureUnderSelection(unsigned layer, boo
     bool created = false;
     bool cut = false;
     bool toolLocked = false;
-    QRect piece;
+    QRect cutRect;
     auto undo = [&] {
         if (toolLocked)
         {
@@ -150,7 +150,7 @@ bool TransformationThread::WorkObject::CaptureUnderSelection(unsigned layer, boo
         {
             try
             {
-                TransformationWriteBack(m_document, layer, mask, m_source, piece.topLeft());
+                TransformationWriteBack(m_document, layer, mask, m_source, cutRect.topLeft());
             }
             catch (...)
             {
@@ -174,7 +174,7 @@ bool TransformationThread::WorkObject::CaptureUnderSelection(unsigned layer, boo
         {
             m_document->CreateAdditionalMask(layer, false);
             created = true;
-            piece = selection & m_document->GetMaskOffset(layer);
+            cutRect = selection & m_document->GetMaskOffset(layer);
             m_source = helper.GetSelectionBoundMaskGrayScale(layer);
             m_workImage = helper.CutSelectionMaskGrayScale(layer, VNApplication::GetMaskBackground().rgba());
             cut = true;
@@ -184,13 +184,13 @@ bool TransformationThread::WorkObject::CaptureUnderSelection(unsigned layer, boo
                 *toolMask = m_workImage;
             m_document->UnlockAdditionalMask(layer);
             toolLocked = false;
-            m_document->SetAdditionalMaskOffset(layer, piece.topLeft());
+            m_document->SetAdditionalMaskOffset(layer, cutRect.topLeft());
         }
         else
         {
             m_document->CreateAdditionalLayer(layer, false);
             created = true;
-            piece = selection & m_document->GetLayerOffset(layer);
+            cutRect = selection & m_document->GetLayerOffset(layer);
             m_source = helper.GetSelectionBoundRGBA32iImage(layer);
             m_workImage = helper.CutSelectionRGBA32iImage(layer);
             cut = true;
@@ -200,9 +200,9 @@ bool TransformationThread::WorkObject::CaptureUnderSelection(unsigned layer, boo
                 *toolLayer = m_workImage;
             m_document->UnlockAdditionalLayer(layer);
             toolLocked = false;
-            m_document->SetAdditionalLayerOffset(layer, piece.topLeft());
+            m_document->SetAdditionalLayerOffset(layer, cutRect.topLeft());
         }
-        m_sourcePosition = piece.topLeft();
+        m_sourcePosition = cutRect.topLeft();
         m_savedSelection = m_document->GetSelectionMask();
         m_selectionPosition = selection.topLeft();
         m_capturedKind = mask ? MaskTarget : LayerTarget;
