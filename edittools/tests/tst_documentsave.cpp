@@ -26,14 +26,17 @@ protected:
     void RedoExecute(KeloCommandData*) override {}
 };
 
-// Chooses the tool bar's export row of the combo box named `box` that
-// carries `data`, adding it when missing.
+// Chooses a tool bar export row of the combo box named `box` that carries
+// `data`. The row goes in before the closing "Custom" row, whose choice asks
+// for a new entry.
 void SaveChooseExport(const char* box, const QString& text, const QVariant& data)
 {
     auto* combo = KLMainToolBarManager::Instance()->findChild<QComboBox*>(QLatin1String(box));
     QVERIFY(combo);
-    combo->addItem(text, data);
-    combo->setCurrentIndex(combo->count() - 1);
+    QVERIFY(combo->count() > 0);
+    const int row = combo->count() - 1;
+    combo->insertItem(row, text, data);
+    combo->setCurrentIndex(row);
 }
 // The export entry: the action of the export container's button.
 QAction* SaveExportAction()
