@@ -50,8 +50,11 @@ Gradient DefaultGradient()
 
 QDataStream& operator<<(QDataStream& stream, const GradientStop& stop)
 {
-    stream << stop.position << (stop.color.spec() == QColor::ExtendedRgb ? stop.color.toRgb() : stop.color)
-           << stop.useBackground << stop.useForeground << stop.useBlack;
+    // An extended-RGB colour (the only one equal to its own extended form)
+    // goes out as plain RGB, whose 16-bit components the file holds.
+    const bool extended = stop.color.isValid() && stop.color == stop.color.toExtendedRgb();
+    stream << stop.position << (extended ? stop.color.toRgb() : stop.color) << stop.useBackground
+           << stop.useForeground << stop.useBlack;
     return stream;
 }
 
