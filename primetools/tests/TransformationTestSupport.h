@@ -3,9 +3,11 @@
 // layers, the thread started and its work object made, a barrier that waits
 // until the worker has handled every request posted so far, the direct
 // rendering the previews must match, and a document that throws or blocks
-// on demand where a factory document cannot fail.
+// on demand where a factory document cannot fail. The tool itself on a shown
+// view, driven by the mouse, with the numbers and the frame it shows.
 
 #include "CompositeProbe.h"
+#include "ControlNode.h"
 #include "KLDocumentModel.h"
 #include "KLDocumentLockers.h"
 #include "KLTransformImage.h"
@@ -13,19 +15,39 @@
 #include "StubDocument.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
+#include "ViewToolMouseSupport.h"
 #include "transformationtoolprivate/TransformationThread.h"
+#include "transformationtoolprivate/TransformationTool.h"
+#include "transformationtoolprivate/TransformationTool_p.h"
 #include "transformationtoolprivate/TransformationWorkObject.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QSemaphore>
+#include <QtGui/QPolygonF>
 #include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 namespace TransformationTest
 {
 using Image = KLDocumentInterface::Image;
+
+// Returns once the worker of thread has handled every request posted before.
+inline void DrainWorker(const TransformationThread& thread)
+{
+    QMetaObject::invokeMethod(thread.GetWorkObject(), [] {}, Qt::BlockingQueuedConnection);
+}
+
+// A copy of the pixels of the layer of the index.
+inline Image LayerOf(KLDocumentInterface* document, int index)
+{
+    KLDocumentLayerLockerForRead locker(document, uint(index));
+    const Image* image = document->GetLayerImage(uint(index));
+    return image ? *image : Image();
+}
 
 // The worker, started, with its work object made.
 struct StartedWorker
@@ -41,11 +63,7 @@ struct StartedWorker
     StartedWorker& operator=(const StartedWorker&) = delete;
 
     TransformationThread::WorkObject* Work() const { return thread.GetWorkObject(); }
-    // Returns once the worker has handled every request posted before.
-    void Drain() const
-    {
-        QMetaObject::invokeMethod(Work(), [] {}, Qt::BlockingQueuedConnection);
-    }
+    void Drain() const { DrainWorker(thread); }
 
     TransformationThread thread;
 };
@@ -96,12 +114,7 @@ struct WorkerBench
         Document()->EndEditSelection();
     }
 
-    Image Layer(int index) const
-    {
-        KLDocumentLayerLockerForRead locker(Document(), uint(index));
-        const Image* image = Document()->GetLayerImage(uint(index));
-        return image ? *image : Image();
-    }
+    Image Layer(int index) const { return LayerOf(Document(), index); }
     Image Mask(int index) const
     {
         Image mask;
@@ -148,24 +161,45 @@ inline Image Expected(const Image& source, const QTransform& transform, const QS
     return image;
 }
 
-// A document of one layer of a small image that throws or blocks when asked
-// for its layer kind, once armed: the first thing a whole-layer preview asks.
+// A document of one layer of a small numbered image that throws or blocks
+// when asked for its layer kind, once armed: the first thing a whole-layer
+// preview asks. It keeps what is written into its layer, so that previews and
+// restores show, and counts the writes into a mask.
 class FailingLayerDocument : public StubDocument
 {
 public:
-    FailingLayerDocument()
+    explicit FailingLayerDocument(const QSize& size = QSize(8, 6))
         : StubDocument(KLDocumentInterface::FormatRGBA32i)
-        , m_image(Numbered(QSize(8, 6)))
+        , m_size(size)
+        , m_image(Numbered(size))
     {
     }
 
     uint GetLayersCount() const override { return 2; }
-    QSize GetSize() const override { return QSize(8, 6); }
-    int GetWidth() const override { return 8; }
-    int GetHeight() const override { return 6; }
-    QRect GetLayerOffset(uint index) const override { return index == 1 ? m_image.GetRect() : QRect(); }
+    QSize GetSize() const override { return m_size; }
+    int GetWidth() const override { return m_size.width(); }
+    int GetHeight() const override { return m_size.height(); }
+    QRect GetLayerOffset(uint index) const override
+    {
+        return index == 1 && !m_image.IsEmpty() ? QRect(m_offset, m_image.GetSize()) : QRect();
+    }
     const Image* GetLayerImage(uint index) const override { return index == 1 ? &m_image : nullptr; }
     Image* GetLayerImage(uint index) override { return index == 1 ? &m_image : nullptr; }
+    void SetLayerImage(uint index, const Image& image) override
+    {
+        if (index == 1)
+            m_image = image;
+    }
+    void SetLayerOffset(uint index, const QPoint& position) override
+    {
+        if (index == 1)
+            m_offset = position;
+    }
+    bool SetMaskImage(uint, const Image&) override
+    {
+        ++maskWrites;
+        return false;
+    }
     LayerType GetLayerType(uint) const override
     {
         if (blocking)
@@ -178,13 +212,67 @@ public:
         return RasterLayer;
     }
 
-    // Set before the request is posted; the worker reads them.
+    // Set before the request is posted, or while the worker waits at the
+    // gate; the worker reads them.
     std::function<void()> thrower;
-    bool blocking = false;
+    std::atomic<bool> blocking{false};
     mutable QSemaphore entered;
     mutable QSemaphore gate;
+    std::atomic<int> maskWrites{0};
 
 private:
+    QSize m_size;
     Image m_image;
+    QPoint m_offset;
+};
+
+// The tool on a shown view of a document of the given raster layers (top
+// first), the top one picked.
+struct ToolBench
+{
+    explicit ToolBench(const QSize& size = QSize(100, 50), const QList<quint32>& colours = {0xFF406080u, 0xFF102030u})
+    {
+        QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/Light")});
+        shown.reset(new ViewToolMouse::ShownView(fixture, size, colours));
+        tool.reset(new TransformationTool);
+        d = tool->findChild<TransformationToolPrivate*>();
+        handle.SetWidget(shown->widget.get());
+        tool->SetDocumentView(&handle);
+        Pick({1});
+    }
+    ~ToolBench()
+    {
+        tool.reset();
+        shown.reset();
+    }
+    ToolBench(const ToolBench&) = delete;
+    ToolBench& operator=(const ToolBench&) = delete;
+
+    KLDocumentInterface* Document() const { return shown->View()->GetModel()->GetDocument(); }
+    VNDocumentView* View() const { return shown->View(); }
+    QString Field(QLineEdit* field) const { return field->text(); }
+    const TransformationToolBarWidget& Form() const { return d->GetForm(); }
+    QPointF Corner(int index) const { return d->GetNodes().at(size_t(index))->scenePos(); }
+    // The four corners from the top-left one clockwise.
+    QPolygonF Corners() const { return QPolygonF(QVector<QPointF>{Corner(0), Corner(2), Corner(4), Corner(6)}); }
+    void Drain() const { DrainWorker(*d->GetThread()); }
+    bool ViewLocked() const { return (handle.GetState() & 1u) != 0; }
+
+    void Pick(const QList<int>& indexes) const
+    {
+        QItemSelectionModel* selection = View()->GetLayerSelection();
+        selection->clearSelection();
+        for (int index : indexes)
+            selection->select(selection->model()->index(index - 1, 0), QItemSelectionModel::Select);
+    }
+
+    Image Layer(int index) const { return LayerOf(Document(), index); }
+
+    ToolContainerTest::PanelFixture panels;
+    DocumentFixture fixture;
+    std::unique_ptr<ViewToolMouse::ShownView> shown;
+    IDocumentView handle;
+    std::unique_ptr<TransformationTool> tool;
+    TransformationToolPrivate* d = nullptr;
 };
 } // namespace TransformationTest

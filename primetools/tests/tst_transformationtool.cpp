@@ -6,61 +6,12 @@
 // nothing.
 #include "MessageBoxAnswerer.h"
 #include "TransformationTestSupport.h"
-#include "ViewToolMouseSupport.h"
 
-#include "ControlNode.h"
 #include "KeloAppKeyHook.h"
 #include "KeloUndoStack.h"
-#include "transformationtoolprivate/TransformationTool.h"
-#include "transformationtoolprivate/TransformationTool_p.h"
 
 #include <QtWidgets/QAction>
 #include <QtWidgets/QLineEdit>
-
-namespace
-{
-// The tool on a shown view of a 100 x 50 document of two layers, the top one
-// picked.
-struct ToolTestBench
-{
-    ToolTestBench()
-    {
-        QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/Light")});
-        shown.reset(new ViewToolMouse::ShownView(fixture, QSize(100, 50), {0xFF406080u, 0xFF102030u}));
-        tool.reset(new TransformationTool);
-        d = tool->findChild<TransformationToolPrivate*>();
-        handle.SetWidget(shown->widget.get());
-        tool->SetDocumentView(&handle);
-        Pick({1});
-    }
-    ~ToolTestBench()
-    {
-        tool.reset();
-        shown.reset();
-    }
-
-    KLDocumentInterface* Document() const { return shown->document; }
-    VNDocumentView* View() const { return shown->View(); }
-    QString Field(QLineEdit* field) const { return field->text(); }
-    const TransformationToolBarWidget& Form() const { return d->GetForm(); }
-    QPointF Corner(int index) const { return d->GetNodes().at(size_t(index))->scenePos(); }
-
-    void Pick(const QList<int>& indexes) const
-    {
-        QItemSelectionModel* selection = View()->GetLayerSelection();
-        selection->clearSelection();
-        for (int index : indexes)
-            selection->select(selection->model()->index(index - 1, 0), QItemSelectionModel::Select);
-    }
-
-    ToolContainerTest::PanelFixture panels;
-    DocumentFixture fixture;
-    std::unique_ptr<ViewToolMouse::ShownView> shown;
-    IDocumentView handle;
-    std::unique_ptr<TransformationTool> tool;
-    TransformationToolPrivate* d = nullptr;
-};
-} // namespace
 
 class tst_TransformationTool : public QObject
 {
@@ -82,7 +33,7 @@ private slots:
         QFETCH(int, entry);
         QFETCH(int, mode);
         QFETCH(int, checked);
-        ToolTestBench bench;
+        TransformationTest::ToolBench bench;
         QVERIFY(bench.d->GetFreeTransformAction()->isEnabled());
         if (entry < 0)
             bench.d->GetFreeTransformAction()->trigger();
@@ -120,7 +71,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, box);
-        ToolTestBench bench;
+        TransformationTest::ToolBench bench;
         if (kind == QLatin1String("two layers"))
             bench.Pick({1, 2});
         else if (kind == QLatin1String("locked"))
@@ -154,7 +105,7 @@ private slots:
         QFETCH(QPointF, topRight);
         QFETCH(QPointF, bottomLeft);
         QFETCH(QString, hScale);
-        ToolTestBench bench;
+        TransformationTest::ToolBench bench;
         bench.d->GetModeActions().at(0)->trigger();
         QCOMPARE(bench.d->GetMode(), 1);
         const Qt::KeyboardModifiers modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
@@ -196,7 +147,7 @@ private slots:
         QFETCH(bool, horizontal);
         QFETCH(QString, angle);
         QFETCH(QString, vScale);
-        ToolTestBench bench;
+        TransformationTest::ToolBench bench;
         bench.d->GetFreeTransformAction()->trigger();
         if (horizontal)
             bench.d->FlipHorizontal();
@@ -210,7 +161,7 @@ private slots:
 
     void anglesBeyondTheLimitAreRefused()
     {
-        ToolTestBench bench;
+        TransformationTest::ToolBench bench;
         bench.d->GetFreeTransformAction()->trigger();
         MessageBoxAnswerer answers({}, false);
         bench.Form().m_pAngleEdit->setText(QStringLiteral("200"));
@@ -222,7 +173,7 @@ private slots:
 
     void escapeCancelsUnlessAFieldHasTheFocus()
     {
-        ToolTestBench bench;
+        TransformationTest::ToolBench bench;
         bench.d->GetFreeTransformAction()->trigger();
         bench.d->FlipVertical();
         bench.Form().m_pAngleEdit->window()->show();
