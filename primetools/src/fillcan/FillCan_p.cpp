@@ -3,14 +3,7 @@
 #include "IDocumentView.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
-#include "KLLog.h"
-#include "KLMdiArea.h"
 #include "KLMessageBox.h"
-#include "KeloUndoStack.h"
-#include "LayerMaskPaintCommand.h"
-#include "LayerMaskPaintCommandData.h"
-#include "LayerPaintCommand.h"
-#include "LayerPaintCommandData.h"
 #include "OToolBoxButton.h"
 #include "PatternSelectWidget.h"
 #include "VNActivateAction.h"
@@ -22,11 +15,9 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -40,6 +31,7 @@ constexpr uint kFillLockAll = 0x8;
 FillCanPrivate::FillCanPrivate(QObject* parent)
     : KLViewToolBase(parent, false)
     , m_jobWatcher(new QFutureWatcher<FillJobResult>(this))
+    , m_job(m_jobWatcher, &FillCanPrivate::JobStep, JobTexts(), [this] { EndJob(); })
 {
     connect(this, &KLViewToolBase::OnActivate, this, &FillCanPrivate::ActivateSlot);
     connect(this, &KLViewToolBase::OnDocumentViewChanged, this, &FillCanPrivate::DocumentViewChangedSlot);
@@ -53,7 +45,7 @@ FillCanPrivate::~FillCanPrivate()
 {
     // A running job still reads its document: it ends here, and its step is
     // recorded, so neither a lock nor the change is lost with the tool.
-    FinishRunningJob(true);
+    m_job.Finish(true);
     m_jobWatcher->disconnect(this);
     QObject::disconnect(m_viewGone);
     if (m_progress)
@@ -263,25 +255,20 @@ void FillCanPrivate::OnMousePressSlot(QPointF pos, Qt::MouseButtons buttons)
     }
     if (mask)
         document->GetMaskType(uint(index), data.maskType);
-    FinishRunningJob(false);
+    m_job.Finish(false);
     StartJob(data, mask);
 }
 
 void FillCanPrivate::StartJob(const FillJobData& data, bool mask)
 {
     VNDocumentView* view = GetView();
-    m_jobTarget.document = data.document;
-    m_jobTarget.stack = view ? view->GetHistory() : nullptr;
-    m_jobTarget.hadStack = m_jobTarget.stack != nullptr;
-    m_jobOpen = true;
-    m_jobCommitted = false;
     // The view disposes of its document when it goes: the job must not read
     // it any longer by then.
     QObject::disconnect(m_viewGone);
     if (view)
         m_viewGone = connect(view, &VNDocumentView::AboutDestroy, this, [this] { m_jobWatcher->waitForFinished(); });
-    m_jobWatcher->setFuture(QtConcurrent::run(this, mask ? &FillCanPrivate::FillMaskJob : &FillCanPrivate::FillLayerJob,
-                                              data));
+    m_job.Start(QtConcurrent::run(this, mask ? &FillCanPrivate::FillMaskJob : &FillCanPrivate::FillLayerJob, data),
+                data.document, view ? view->GetHistory() : nullptr);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_progressTimer = startTimer(kFillProgressDelay, Qt::CoarseTimer);
     LockDocument();
@@ -292,101 +279,33 @@ void FillCanPrivate::StartJob(const FillJobData& data, bool mask)
 
 void FillCanPrivate::OnJobReady(int index)
 {
-    // Signals of an earlier future may still arrive after the watcher moved
-    // on: only the running job's own result counts, and only once.
-    if (!m_jobOpen || m_jobCommitted || !m_jobWatcher->future().isResultReadyAt(index))
-        return;
-    CommitResult(m_jobWatcher->future().resultAt(index), false);
+    m_job.OnReady(index);
 }
 
 void FillCanPrivate::OnJobFinished()
 {
-    if (!m_jobOpen || !m_jobWatcher->future().isFinished())
-        return;
-    if (!m_jobCommitted && m_jobWatcher->future().resultCount() > 0)
-        CommitResult(m_jobWatcher->future().resultAt(0), false);
-    EndJob();
+    m_job.OnFinished();
 }
 
-void FillCanPrivate::FinishRunningJob(bool quiet)
+PaintJobStep FillCanPrivate::JobStep(const FillJobResult& result)
 {
-    if (!m_jobOpen)
-        return;
-    m_jobWatcher->waitForFinished();
-    if (!m_jobCommitted && m_jobWatcher->future().resultCount() > 0)
-        CommitResult(m_jobWatcher->future().resultAt(0), quiet);
-    EndJob();
+    return {result.undoImage,         result.redoImage, result.undoGeometry, result.redoGeometry,
+            uint(result.layerIndex), result.isMask,    result.error};
 }
 
-void FillCanPrivate::CommitResult(const FillJobResult& result, bool quiet)
+PaintJobTexts FillCanPrivate::JobTexts()
 {
-    m_jobCommitted = true;
-    if (result.error != 0)
-    {
-        if (quiet)
-            KL_LOG_ERROR(kFillToolLogPath, QStringLiteral("Fill job failed."));
-        else
-            KLMessageBox::Critical(KLMdiArea::MainWindow(), tr("Operation error"),
-                                   tr("Cannot fill. Unexpected error occurred."), KLMessageBox::Close,
-                                   KLMessageBox::Close);
-        return;
-    }
-    try
-    {
-        RecordStep(result);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(kFillToolLogPath, e);
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(kFillToolLogPath);
-    }
-}
-
-void FillCanPrivate::RecordStep(const FillJobResult& result)
-{
-    KLDocumentInterface* document = m_jobTarget.document;
-    KeloUndoStack* stack = m_jobTarget.stack;
-    if (!document || (m_jobTarget.hadStack && !stack))
-    {
-        KL_LOG_ERROR(kFillToolLogPath, QStringLiteral("The filled document or its history is gone."));
-        return;
-    }
-    std::unique_ptr<KLPaintCommandData> data;
-    std::unique_ptr<KeloCommand> command;
-    if (result.isMask)
-    {
-        data.reset(new LayerMaskPaintCommandData);
-        command.reset(new LayerMaskPaintCommand(document, true));
-        command->setText(tr("Fill with mask"));
-    }
-    else
-    {
-        data.reset(new LayerPaintCommandData);
-        command.reset(new LayerPaintCommand(document, true));
-        command->setText(tr("Fill"));
-    }
-    data->SetUndoImage(result.undoImage, QRect());
-    data->SetLayerID(uint(result.layerIndex));
-    data->SetUndoGeometry(result.undoGeometry);
-    data->SetRedoGeometry(result.redoGeometry);
-    data->SetRedoImage(result.redoImage, QRect());
-    KLPaintCommandData* values = data.get();
-    command->SetCommandData(data.release());
-    if (stack)
-    {
-        stack->push(command.release());
-        return;
-    }
-    // No history: the fill is applied and cannot be undone.
-    command->redoExec(values);
+    return {kFillToolLogPath,
+            QStringLiteral("Fill job failed."),
+            tr("Operation error"),
+            tr("Cannot fill. Unexpected error occurred."),
+            QStringLiteral("The filled document or its history is gone."),
+            tr("Fill"),
+            tr("Fill with mask")};
 }
 
 void FillCanPrivate::EndJob()
 {
-    m_jobOpen = false;
     QObject::disconnect(m_viewGone);
     if (m_progressTimer != -1)
     {
@@ -398,7 +317,6 @@ void FillCanPrivate::EndJob()
         m_progress->close();
     UnlockDocument();
     EnableShortcuts();
-    m_jobTarget = JobTarget();
 }
 
 // Progress --------------------------------------------------------------------
@@ -410,14 +328,5 @@ void FillCanPrivate::timerEvent(QTimerEvent* event)
     killTimer(m_progressTimer);
     m_progressTimer = -1;
     QGuiApplication::restoreOverrideCursor();
-    QPointer<FillCanPrivate> self(this);
-    QPointer<FillCanProgress> dialog(new FillCanProgress);
-    m_progress = dialog;
-    dialog->activateWindow();
-    dialog->Exec();
-    // The tool may have gone meanwhile; its destructor disposed of the dialog.
-    if (!self)
-        return;
-    delete dialog;
-    m_progress = nullptr;
+    RunPaintJobProgress(this, m_progress, new FillCanProgress);
 }

@@ -16,13 +16,14 @@
 // is active.
 
 #include "KLImage"
-#include "KLOperationProgressDlg.h"
 #include "KLPixelTypes.h"
 #include "KLShortcut.h"
 #include "KLViewToolBase.h"
 #include "OToolBoxButton.h"
+#include "PaintJobCompletion.h"
 #include "PatternSelectWidget.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QItemSelection>
 #include <QtCore/QPoint>
@@ -91,20 +92,15 @@ class FillCanPrivate : public KLViewToolBase
 {
     Q_OBJECT
 public:
-    // The busy dialog of a fill that takes longer than a second: an endless
-    // sweep of 600 steps of 100 ms.
-    // (moc reads no nested classes: the dialog has no meta object of its own.)
-    class FillCanProgress : public KLOperationProgressDlg
+    // The busy dialog of a fill that takes longer than a second, "Fill can:".
+    class FillCanProgress : public PaintJobProgress
     {
     public:
-        FillCanProgress();
-        ~FillCanProgress() override;
-
-    protected:
-        void timerEvent(QTimerEvent* event) override;
-
-    private:
-        int m_timer = -1;
+        FillCanProgress()
+            : PaintJobProgress(nullptr, Qt::WindowFlags(),
+                               QCoreApplication::translate("FillCanPrivate::FillCanProgress", "Fill can:"))
+        {
+        }
     };
 
     explicit FillCanPrivate(QObject* parent);
@@ -167,21 +163,14 @@ public slots:
 private:
     Q_DISABLE_COPY(FillCanPrivate)
 
-    // Where a running job's result goes: the press's document and stack.
-    struct JobTarget
-    {
-        QPointer<KLDocumentInterface> document;
-        QPointer<KeloUndoStack> stack;
-        bool hadStack = false;
-    };
-
     FillJobData ReadSettings() const;
     void StartJob(const FillJobData& data, bool mask);
-    // Waits for the running job, commits it and ends it; quiet logs a failed
-    // job instead of showing the box.
-    void FinishRunningJob(bool quiet);
-    void CommitResult(const FillJobResult& result, bool quiet);
-    void RecordStep(const FillJobResult& result);
+    // The job's end: the watcher's result read as its step, and the tool's
+    // words for it.
+    static PaintJobStep JobStep(const FillJobResult& result);
+    static PaintJobTexts JobTexts();
+    // Gives back the cursor, the shortcuts and the document lock and closes
+    // the busy dialog once the job has ended.
     void EndJob();
     void RemoveShortcuts();
     void CreateShortcuts();
@@ -202,10 +191,9 @@ private:
     int m_progressTimer = -1;
     FillCanProgress* m_progress = nullptr;
 
-    // A job was started and has not ended; its result was committed.
-    bool m_jobOpen = false;
-    bool m_jobCommitted = false;
-    JobTarget m_jobTarget;
+    // One job at a time, committed once into the document and the undo stack
+    // of the press.
+    PaintJobCompletion<FillJobResult> m_job;
     QMetaObject::Connection m_viewGone;
     QPointer<QItemSelectionModel> m_layerSelection;
 };

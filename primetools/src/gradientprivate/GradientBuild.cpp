@@ -7,6 +7,7 @@
 
 #include "ControlNode.h"
 #include "GeometryItem.h"
+#include "GradientAngleOrder.h"
 #include "GradientToolForms.h"
 #include "IDocumentView.h"
 #include "KLCommonComboBox.h"
@@ -27,18 +28,10 @@ constexpr double GradientEndNudge = 0.0005;
 constexpr double GradientRectangularNudge = 1e-7;
 const QColor GradientClear(0, 0, 0, 0);
 
-// The counter-clockwise angle from the reference direction to the point,
-// seen from the centre, in whole degrees; a hair below a full turn is 0.
-int GradientAngleKey(const QPointF& centre, const QPointF& reference, const QPointF& point)
-{
-    const int angle = int(QLineF(centre, reference).angleTo(QLineF(centre, point)));
-    return angle > 358 ? 0 : angle;
-}
-
 void GradientSortByAngle(QVector<QPointF>& points, const QPointF& centre, const QPointF& reference)
 {
     std::stable_sort(points.begin(), points.end(), [&](const QPointF& a, const QPointF& b) {
-        return GradientAngleKey(centre, reference, a) < GradientAngleKey(centre, reference, b);
+        return CompareByAngle(centre, reference, a, b);
     });
 }
 } // namespace

@@ -207,17 +207,8 @@ void GradientPrivate::timerEvent(QTimerEvent* event)
         killTimer(m_progressTimer);
         m_progressTimer = -1;
         QGuiApplication::restoreOverrideCursor();
-        QPointer<GradientPrivate> self(this);
-        QPointer<GradientProgress> dialog(new GradientProgress(m_view ? m_view->GetView() : nullptr, Qt::WindowFlags()));
-        m_progressDialog = dialog;
-        dialog->activateWindow();
-        dialog->Exec();
-        // The tool may have gone meanwhile; its destructor disposed of the
-        // dialog.
-        if (!self)
-            return;
-        delete dialog;
-        m_progressDialog = nullptr;
+        RunPaintJobProgress(this, m_progressDialog,
+                            new GradientProgress(m_view ? m_view->GetView() : nullptr, Qt::WindowFlags()));
         return;
     }
     if (event->timerId() != m_autoscrollTimer)

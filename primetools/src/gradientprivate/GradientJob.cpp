@@ -12,21 +12,12 @@
 #include "KLDocumentModel.h"
 #include "KLDrawHelpers.h"
 #include "KLLog.h"
-#include "KLMdiArea.h"
-#include "KLMessageBox.h"
-#include "KeloUndoStack.h"
-#include "LayerMaskPaintCommand.h"
-#include "LayerMaskPaintCommandData.h"
-#include "LayerPaintCommand.h"
-#include "LayerPaintCommandData.h"
 #include "VNDocumentView.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPolygonF>
-#include <QtWidgets/QMainWindow>
 
-#include <memory>
 #include <stdexcept>
 
 namespace
@@ -120,21 +111,23 @@ GradientPrivate::GradientJobResult GradientLayerRun(const GradientPrivate::Gradi
         throw std::invalid_argument("The gradient's layer has no pixels.");
     const QRect layerRect = document->GetLayerOffset(data.layer);
     const QRect area = data.rectangle | layerRect;
-    GradientImage old(unsigned(area.width()), unsigned(area.height()));
-    BlendOn(*layer, layer->GetRect(), GradientCopyMode, old, layerRect.translated(-area.topLeft()), 1.0, false);
-    GradientImage painted = old;
+    GradientImage work(unsigned(area.width()), unsigned(area.height()));
+    BlendOn(*layer, layer->GetRect(), GradientCopyMode, work, layerRect.translated(-area.topLeft()), 1.0, false);
+    GradientImage painted = work;
     GradientPaint(data, painted, area.topLeft());
-    GradientImage composed = old;
+    // The painted copy is laid over the old pixels in place: nothing reads
+    // them afterwards, and one more image of the area's size would cost a
+    // full copy and crowd the tile store's memory into its swap file.
     // The transparency lock keeps the layer's alpha, unless a selection
     // decides what changes.
     const bool keepAlpha = (document->GetLockFlags(data.layer) & 0xfu) & 0x1u;
-    GradientCompose(painted, composed, GradientSourceOverMode, selection, area.topLeft(), keepAlpha);
+    GradientCompose(painted, work, GradientSourceOverMode, selection, area.topLeft(), keepAlpha);
     GradientPrivate::GradientJobResult result;
     result.layer = data.layer;
     result.undoGeometry = layerRect;
     result.redoGeometry = area;
     result.undoImage = *layer;
-    result.redoImage = composed;
+    result.redoImage = work;
     return result;
 }
 
@@ -217,17 +210,12 @@ void GradientPrivate::StartJob(const GradientJobData& data)
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // One job at a time: an earlier one ends, and its step is recorded,
     // before this one starts.
-    FinishRunningJob(false);
+    m_job.Finish(false);
     VNDocumentView* view = m_view ? m_view->GetView() : nullptr;
     KLDocumentModel* model = view ? view->GetModel() : nullptr;
     const bool mask = model && data.layer >= 1 && model->GetMaskSelected(data.layer - 1);
-    m_jobTarget.document = data.document;
-    m_jobTarget.stack = m_view ? m_view->GetHistory() : nullptr;
-    m_jobTarget.hadStack = m_jobTarget.stack != nullptr;
-    m_jobOpen = true;
-    m_jobCommitted = false;
-    m_jobWatcher->setFuture(
-        QtConcurrent::run(this, mask ? &GradientPrivate::PaintMaskJob : &GradientPrivate::PaintLayerJob, data));
+    m_job.Start(QtConcurrent::run(this, mask ? &GradientPrivate::PaintMaskJob : &GradientPrivate::PaintLayerJob, data),
+                data.document, m_view ? m_view->GetHistory() : nullptr);
     m_progressTimer = startTimer(GradientProgressDelay, Qt::CoarseTimer);
     LockDocument();
     m_idle = false;
@@ -235,100 +223,34 @@ void GradientPrivate::StartJob(const GradientJobData& data)
 
 void GradientPrivate::OnJobReady(int index)
 {
-    // Signals of an earlier future may still arrive after the watcher moved
-    // on: only the running job's own result counts, and only once.
-    if (!m_jobOpen || m_jobCommitted || !m_jobWatcher->future().isResultReadyAt(index))
-        return;
-    CommitResult(m_jobWatcher->future().resultAt(index), false);
+    m_job.OnReady(index);
 }
 
 void GradientPrivate::OnJobFinished()
 {
-    if (!m_jobOpen || !m_jobWatcher->future().isFinished())
-        return;
-    if (!m_jobCommitted && m_jobWatcher->future().resultCount() > 0)
-        CommitResult(m_jobWatcher->future().resultAt(0), false);
-    EndJob();
+    m_job.OnFinished();
 }
 
-void GradientPrivate::FinishRunningJob(bool quiet)
+PaintJobStep GradientPrivate::JobStep(const GradientJobResult& result)
 {
-    if (!m_jobOpen)
-        return;
-    m_jobWatcher->waitForFinished();
-    if (!m_jobCommitted && m_jobWatcher->future().resultCount() > 0)
-        CommitResult(m_jobWatcher->future().resultAt(0), quiet);
-    EndJob();
+    return {result.undoImage, result.redoImage, result.undoGeometry, result.redoGeometry,
+            result.layer,     result.mask,      result.error};
 }
 
-void GradientPrivate::CommitResult(const GradientJobResult& result, bool quiet)
+PaintJobTexts GradientPrivate::JobTexts()
 {
-    m_jobCommitted = true;
-    if (result.error != 0)
-    {
-        if (quiet)
-            KL_LOG_ERROR(GradientJobLogPath, QStringLiteral("Gradient job failed."));
-        else
-            KLMessageBox::Critical(KLMdiArea::MainWindow(), tr("Operation error"),
-                                   tr("Cannot complete the fill operation. Unexpected error occurred."),
-                                   KLMessageBox::Close, KLMessageBox::Close);
-        return;
-    }
-    try
-    {
-        RecordStep(result);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(GradientJobLogPath, e);
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(GradientJobLogPath);
-    }
-}
-
-void GradientPrivate::RecordStep(const GradientJobResult& result)
-{
-    KLDocumentInterface* document = m_jobTarget.document;
-    KeloUndoStack* stack = m_jobTarget.stack;
-    if (!document || (m_jobTarget.hadStack && !stack))
-    {
-        KL_LOG_ERROR(GradientJobLogPath, QStringLiteral("The painted document or its history is gone."));
-        return;
-    }
-    std::unique_ptr<KLPaintCommandData> data;
-    std::unique_ptr<KeloCommand> command;
-    if (result.mask)
-    {
-        data.reset(new LayerMaskPaintCommandData);
-        command.reset(new LayerMaskPaintCommand(document, true));
-    }
-    else
-    {
-        data.reset(new LayerPaintCommandData);
-        command.reset(new LayerPaintCommand(document, true));
-    }
-    data->SetUndoImage(result.undoImage, QRect());
-    data->SetLayerID(result.layer);
-    data->SetUndoGeometry(result.undoGeometry);
-    data->SetRedoGeometry(result.redoGeometry);
-    data->SetRedoImage(result.redoImage, QRect());
-    KLPaintCommandData* values = data.get();
-    command->SetCommandData(data.release());
-    command->setText(tr("Apply gradient"));
-    if (stack)
-    {
-        stack->push(command.release());
-        return;
-    }
-    // No history: the gradient is applied and cannot be undone.
-    command->redoExec(values);
+    const QString step = tr("Apply gradient");
+    return {GradientJobLogPath,
+            QStringLiteral("Gradient job failed."),
+            tr("Operation error"),
+            tr("Cannot complete the fill operation. Unexpected error occurred."),
+            QStringLiteral("The painted document or its history is gone."),
+            step,
+            step};
 }
 
 void GradientPrivate::EndJob()
 {
-    m_jobOpen = false;
     if (m_progressTimer != -1)
     {
         killTimer(m_progressTimer);
@@ -339,5 +261,4 @@ void GradientPrivate::EndJob()
         m_progressDialog->close();
     m_idle = true;
     UnlockDocument();
-    m_jobTarget = JobTarget();
 }

@@ -4,6 +4,7 @@
 
 #include "GradientTool_p.h"
 
+#include "GradientPictures.h"
 #include "GradientTool.h"
 #include "GradientToolForms.h"
 #include "ITool.h"
@@ -23,7 +24,6 @@
 #include "VNToolWidgetManager.h"
 
 #include <QtCore/QItemSelectionModel>
-#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QAbstractButton>
@@ -51,15 +51,9 @@ constexpr int GradientToolButtonPosition = 15;
 GradientPrivate::GradientPrivate(QObject* parent)
     : QObject(parent)
     , m_jobWatcher(new QFutureWatcher<GradientJobResult>(this))
+    , m_job(m_jobWatcher, &GradientPrivate::JobStep, JobTexts(), [this] { EndJob(); })
 {
-    QPixmap checkers(16, 16);
-    checkers.fill(Qt::white);
-    {
-        QPainter painter(&checkers);
-        painter.fillRect(QRect(0, 0, 8, 8), Qt::gray);
-        painter.fillRect(QRect(8, 8, 8, 8), Qt::gray);
-    }
-    m_transparencyBrush.setTexture(checkers);
+    m_transparencyBrush.setTexture(GradientCheckerboard(8));
     UpdateEditorBrush();
 
     m_gradientListModel = new QStandardItemModel();
@@ -86,7 +80,7 @@ GradientPrivate::~GradientPrivate()
 {
     // A running job still reads its document: it ends here and its step is
     // recorded, so neither the change nor a lock is lost with the tool.
-    FinishRunningJob(true);
+    m_job.Finish(true);
     m_jobWatcher->disconnect(this);
     if (m_progressDialog)
     {

@@ -12,10 +12,11 @@
 
 #include "GradientStop.h"
 #include "KLImage"
-#include "KLOperationProgressDlg.h"
 #include "KLPixelTypes.h"
+#include "PaintJobCompletion.h"
 #include "VNCMSTransform.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QItemSelection>
 #include <QtCore/QList>
@@ -112,20 +113,15 @@ public:
         int error = 0;
     };
 
-    // The busy dialog of a job that runs longer than a second: an endless
-    // sweep of 600 steps of 100 ms.
-    // (moc reads no nested classes: the dialog has no meta object of its own.)
-    class GradientProgress : public KLOperationProgressDlg
+    // The busy dialog of a job that runs longer than a second, "Gradient:".
+    class GradientProgress : public PaintJobProgress
     {
     public:
-        GradientProgress(QWidget* parent, Qt::WindowFlags flags);
-        ~GradientProgress() override;
-
-    protected:
-        void timerEvent(QTimerEvent* event) override;
-
-    private:
-        int m_timer = -1;
+        GradientProgress(QWidget* parent, Qt::WindowFlags flags)
+            : PaintJobProgress(parent, flags,
+                               QCoreApplication::translate("GradientPrivate::GradientProgress", "Gradient:"))
+        {
+        }
     };
 
     explicit GradientPrivate(QObject* parent);
@@ -335,25 +331,19 @@ public:
 private:
     Q_DISABLE_COPY(GradientPrivate)
 
-    // Where a running job's result goes: the document and the undo stack of
-    // the view it was started on.
-    struct JobTarget
-    {
-        QPointer<KLDocumentInterface> document;
-        QPointer<KeloUndoStack> stack;
-        bool hadStack = false;
-    };
-
-    // Waits for the running job and commits its result unless that is done.
-    // quiet logs a failed job instead of showing the box.
-    void FinishRunningJob(bool quiet);
-    void CommitResult(const GradientJobResult& result, bool quiet);
+    // The job's end: the watcher's result read as its step, and the tool's
+    // words for it.
+    static PaintJobStep JobStep(const GradientJobResult& result);
+    static PaintJobTexts JobTexts();
+    // Gives back the cursor, closes the busy dialog and releases the
+    // document lock once the job has ended.
     void EndJob();
     // Sets the type of a type control that was switched on.
     void SwitchType(int type, bool on);
-    void RecordStep(const GradientJobResult& result);
 
-    JobTarget m_jobTarget;
+    // One job at a time, committed once into the document and the undo stack
+    // of the view it was started on.
+    PaintJobCompletion<GradientJobResult> m_job;
     // What the attached scene's view had when it was attached: the handle
     // may show another view by the time the scene goes.
     QPointer<QItemSelectionModel> m_followedSelection;
@@ -361,7 +351,4 @@ private:
     QPointer<KLDocumentInterface> m_followedDocument;
     // The view whose cursor the tool replaced.
     QPointer<VNDocumentView> m_cursorView;
-    // A job was started and has not ended; its result was committed.
-    bool m_jobOpen = false;
-    bool m_jobCommitted = false;
 };
