@@ -252,10 +252,14 @@ RunTimed RunView(const QString& inputs, const QString& outputs)
     view.resize(1280, 800);
     view.show();
     // The input list's thumbnails of the shown rows are read before the
-    // click, as they are long before a user clicks.
-    QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    // click, as they are long before a user clicks: a paint asks for them,
+    // and the paint after their arrival finds them all cached.
+    for (int paint = 0; paint < 2; ++paint)
+    {
+        view.grab();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
     // Loading the batch's style into the view counts as an edit; the batch
     // is as saved, the way the view's own load leaves it.
     batch->SetModificationState(0);
