@@ -40,9 +40,12 @@ void KLDropShadow::ClearWidgetResult(KLShadowWidgetBase* widget)
     widget->ClearResult();
 }
 
-void KLDropShadow::Place(KLDocumentInterface* document, uint n, const QPoint& position)
+bool KLDropShadow::Place(KLDocumentInterface* document, uint n, const QPoint& position)
 {
+    if (document->GetLayerOffset(n).topLeft() == position)
+        return false;
     document->SetLayerOffset(n, position);
+    return true;
 }
 
 void KLDropShadow::AnnounceChange(KLDocumentInterface* document, uint n)

@@ -19,7 +19,7 @@ protected:
                         const Look& look, uint n) override;
     void WriteResult(KLShadowWidgetBase* widget, KLDocumentInterface* document, uint n) override;
     void ClearWidgetResult(KLShadowWidgetBase* widget) override;
-    void Place(KLDocumentInterface* document, uint n, const QPoint& position) override;
     void AnnounceChange(KLDocumentInterface* document, uint n) override;
+    bool Place(KLDocumentInterface* document, uint n, const QPoint& position) override;
     void Record(KLDocumentInterface* document, uint n, NewRasterLayerData& data) override;
 };

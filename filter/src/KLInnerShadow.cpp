@@ -45,9 +45,12 @@ void KLInnerShadow::ClearWidgetResult(KLShadowWidgetBase* widget)
     static_cast<KLInnerShadowWidget*>(widget)->ClearResult();
 }
 
-void KLInnerShadow::Place(KLDocumentInterface* document, uint n, const QPoint& position)
+bool KLInnerShadow::Place(KLDocumentInterface* document, uint n, const QPoint& position)
 {
+    if (document->GetMaskOffset(n).topLeft() == position)
+        return false;
     document->SetMaskOffset(n, position);
+    return true;
 }
 
 void KLInnerShadow::AnnounceChange(KLDocumentInterface* document, uint n)

@@ -8,6 +8,7 @@
 // text layer stays text; a push that throws leaves the layer without a step;
 // a damaged stored record reaches the widget as the defaults. Then the
 // displacement of the light's angle and distance.
+#include "CompositeProbe.h"
 #include "FilterDialogStage.h"
 #include "KLDropShadow.h"
 #include "KLInnerShadow.h"
@@ -647,6 +648,55 @@ private slots:
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
         if (s.inner)
             QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(expected.innerMask));
+        emit widget->Cancel();
+        QTRY_VERIFY(!document->GetLockState());
+    }
+
+    void oneComposition_data() { previewOkUndo_data(); }
+
+    // Whatever an edit changes (the place, the image, the opacity, the blend
+    // mode), its preview asks for one whole composition, which shows all of
+    // it.
+    void oneComposition()
+    {
+        QFETCH(int, kind);
+        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
+        DocumentFixture documents;
+        DialogStage stage;
+        std::unique_ptr<KLShadowFilterBase> filter = s.make();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        const Image original = DialogStage::LayerPixels(document, 1);
+        filter->GetAction()->trigger();
+        QVERIFY(ShadowDialogIsOpen(*filter));
+        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        const uint n = s.inner ? 1 : 2;
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)),
+                     Pixels(ShadowDialogExpect(s.inner, original, widget).image));
+        const struct
+        {
+            const char* control;
+            const char* property;
+            int value;
+        } edits[] = {{"m_pDistanceSpn", "value", 9},
+                     {"m_pSizeSpn", "value", 3},
+                     {"m_pOpacitySpn", "value", 40},
+                     {"m_pBlendCombo", "currentIndex", 2}};
+        QVERIFY(CompositeProbe::Settle(document));
+        for (const auto& edit : edits)
+        {
+            QSignalSpy composed(document, &KLDocumentInterface::CompositionChanged);
+            QSignalSpy ready(widget, &KLOperationWidget::ImageReady);
+            QWidget* edited = widget->findChild<QWidget*>(QLatin1String(edit.control));
+            QVERIFY2(edited, edit.control);
+            edited->setProperty(edit.property, edit.value);
+            QVERIFY2(ready.wait(10000), edit.control);
+            QVERIFY(CompositeProbe::Settle(document));
+            QVERIFY2(composed.count() == 1, qPrintable(QStringLiteral("%1: %2 compositions")
+                                                           .arg(QLatin1String(edit.control))
+                                                           .arg(composed.count())));
+            QCOMPARE(composed.first().first().toRect(), QRect(QPoint(0, 0), document->GetSize()));
+            QCOMPARE(Pixels(CompositeProbe::Composite(document)), Pixels(document->ComposeImage()));
+        }
         emit widget->Cancel();
         QTRY_VERIFY(!document->GetLockState());
     }

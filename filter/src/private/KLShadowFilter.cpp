@@ -143,13 +143,24 @@ void KLShadowFilterBase::TakeResult(KLShadowWidgetBase* widget)
     ClearWidgetResult(widget);
     m_delivered = true;
 
-    const bool blocked = document->blockSignals(true);
-    Place(document, n, m_sourcePos + m_resultOffset + ShadowDisplacement(look.angle, look.distance));
-    document->SetBlendingMode(n, uint(look.blendMode));
-    document->SetOpacity(n, look.opacity / 100.0);
-    document->blockSignals(blocked);
+    // The new pixels are announced before anything asks for a composition,
+    // so that adjustment layers above know of them when it runs.
     AnnounceChange(document, n);
-    document->Recompose(QRect());
+    // A changed place, blend mode or opacity each has the document compose
+    // itself whole (the opacity once the document applies it); a second
+    // request would compose everything once more. So the values that are
+    // unchanged are not set again, and without any change one whole
+    // composition shows the new pixels.
+    const bool blocked = document->blockSignals(true);
+    bool composing = Place(document, n, m_sourcePos + m_resultOffset + ShadowDisplacement(look.angle, look.distance));
+    if (document->GetBlendingMode(n) != uint(look.blendMode))
+        composing = document->SetBlendingMode(n, uint(look.blendMode)) || composing;
+    const double opacity = look.opacity / 100.0;
+    if (!(document->GetRequestedOpacity(n) == opacity))
+        composing = document->SetOpacity(n, opacity) || composing;
+    document->blockSignals(blocked);
+    if (!composing)
+        document->Recompose(QRect());
 }
 
 void KLShadowFilterBase::OnAcceptFinished(int result)

@@ -60,10 +60,11 @@ protected:
     // Writes the widget's result into layer n under its write lock.
     virtual void WriteResult(KLShadowWidgetBase* widget, KLDocumentInterface* document, uint n) = 0;
     virtual void ClearWidgetResult(KLShadowWidgetBase* widget) = 0;
-    // Moves what the result displaces (the layer or its mask), then the
-    // document's change announcements after the signals are unblocked.
-    virtual void Place(KLDocumentInterface* document, uint n, const QPoint& position) = 0;
+    // The document's announcements of the written result, then the move of
+    // what the result displaces (the layer or its mask): whether it moved
+    // (the document then composes itself).
     virtual void AnnounceChange(KLDocumentInterface* document, uint n) = 0;
+    virtual bool Place(KLDocumentInterface* document, uint n, const QPoint& position) = 0;
     // Fills the layer data of layer n.
     virtual void Record(KLDocumentInterface* document, uint n, NewRasterLayerData& data) = 0;
 
