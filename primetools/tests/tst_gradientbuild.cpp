@@ -1,10 +1,16 @@
 // The gradient built from the dragged line: the Qt gradient of each type with
 // the stops repeated, mirrored, nudged, made transparent at the ends and
 // scaled by the opacity; the rectangular type's corners, triangles and
-// midpoints; the shift by a layer that overhangs the canvas; and the lines
-// that make no request at all.
+// midpoints; the shift by a layer that overhangs the canvas; the colours
+// converted for a document outside the working profile; and the lines that
+// make no request at all.
 #include "GradientTestSupport.h"
+#include "VNCMSManager.h"
+#include "VNCMSTransform.h"
+#include "ViewportFixture.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QtMath>
 
 namespace GradientBuildTest
@@ -30,6 +36,31 @@ QPointF AtAngle(const QPointF& start, double degrees, double length, bool down)
     const double radians = qDegreesToRadians(degrees);
     return start + QPointF(std::cos(radians) * length, (down ? 1 : -1) * std::sin(radians) * length);
 }
+
+// Two RGB profiles for the colour manager, the first one working; the
+// manager goes with the test.
+struct BuildProfiles
+{
+    BuildProfiles()
+    {
+        VNCMSManager::ReleaseInstance();
+        const QList<QByteArray> profiles{ViewportFixture::SrgbLikeProfile(), ViewportFixture::WideProfile()};
+        for (int k = 0; k < profiles.size(); ++k)
+        {
+            QFile file(folder.filePath(QStringLiteral("%1.icc").arg(k)));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(profiles.at(k));
+        }
+        VNCMSManager::InitInstance(folder.path());
+        if (VNCMSManager* manager = VNCMSManager::GetInstance())
+            manager->SetWorkingRGBIndex(0);
+    }
+    ~BuildProfiles() { VNCMSManager::ReleaseInstance(); }
+    BuildProfiles(const BuildProfiles&) = delete;
+    BuildProfiles& operator=(const BuildProfiles&) = delete;
+
+    QTemporaryDir folder;
+};
 } // namespace GradientBuildTest
 
 namespace GradientBuildTest
@@ -193,6 +224,48 @@ private slots:
         QCOMPARE(linear->start(), QPointF(120, 110));
         QCOMPARE(linear->finalStop(), QPointF(220, 160));
         QCOMPARE(b.d->m_endPoint, QPointF(200, 150));
+    }
+
+    void colorsFollowTheDocumentsProfile_data()
+    {
+        QTest::addColumn<int>("profile");
+        QTest::newRow("document in the working profile") << 0;
+        QTest::newRow("document in another profile") << 1;
+    }
+    // The stops' colours go from the working RGB profile into the document's
+    // own; in the working profile they stay as they are.
+    void colorsFollowTheDocumentsProfile()
+    {
+        QFETCH(int, profile);
+        BuildProfiles profiles;
+        VNCMSManager* manager = VNCMSManager::GetInstance();
+        QVERIFY(manager);
+        QCOMPARE(manager->GetRGBProfileCount(), 2);
+        GradientBench b;
+        b.Document()->SetICCProfile(manager->GetRGBProfile(profile));
+        // The profile is read when the view is attached.
+        b.tool->SetDocumentView(nullptr);
+        b.tool->SetDocumentView(&b.handle);
+        const QColor red(200, 60, 40);
+        const QColor blue(30, 90, 220);
+        b.d->m_gradients = {{GradientStop(0.0, red), GradientStop(1.0, blue)}};
+        b.Pick(1);
+        QVERIFY(b.tool->SetActivated(true));
+        b.StartLine(QPointF(100, 100), QPointF(200, 100));
+        const GradientPrivate::GradientJobData data = b.Request();
+        QVERIFY(b.made);
+        QColor expectedRed = red;
+        QColor expectedBlue = blue;
+        if (profile != 0)
+        {
+            const VNCMSTransform convert(manager->GetRGBProfile(0), manager->GetRGBProfile(profile));
+            QVERIFY(!convert.IsEmpty());
+            convert(expectedRed);
+            convert(expectedBlue);
+            QVERIFY(expectedRed != red && expectedBlue != blue);
+        }
+        QCOMPARE(StopsText(data.brush.gradient()->stops()),
+                 StopsText({{0.0005, expectedRed}, {0.9995, expectedBlue}}));
     }
 
     void draggedEndStaysOnTheCanvas()
