@@ -170,6 +170,43 @@ ShadowGateState* ShadowGateOf(KLShadowFilterBase& filter)
     return dynamic_cast<ShadowGateState*>(filter.GetSessionWidget(Filter::BaseSessionID));
 }
 
+// The arrangement of the dialog tests: the shadow filter of a row's kind
+// (gated or not), and unless layers is 0 a document of that many layers of
+// the size, in a view of the dialog stage, its top layer the source.
+struct ShadowDialogScene
+{
+    ShadowDialogScene(int row, int layers, const QSize& size = QSize(120, 90), bool gated = false)
+        : kind(ShadowDialogKinds()[size_t(row)])
+        , filter(gated ? ShadowGated(kind.inner) : kind.make())
+        , document(layers > 0 ? stage.Open(documents, size, layers) : nullptr)
+    {
+    }
+
+    KLShadowWidgetBase* Widget() const
+    {
+        return static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+    }
+
+    // Opens the dialog from the menu action; its widget, or null when it did
+    // not open.
+    KLShadowWidgetBase* Open()
+    {
+        filter->GetAction()->trigger();
+        return ShadowDialogIsOpen(*filter) ? Widget() : nullptr;
+    }
+
+    // The index of the shadow layer of the top layer.
+    uint Shadow() const { return kind.inner ? 1 : 2; }
+
+    KeloUndoStack* History() const { return stage.ViewOf(document)->GetHistory(); }
+
+    const ShadowDialogKind& kind;
+    DocumentFixture documents;
+    DialogStage stage;
+    std::unique_ptr<KLShadowFilterBase> filter;
+    KLDocumentInterface* document;
+};
+
 // Rows of both shadows, each without and with the flag of the column.
 void ShadowKindRows(const char* column, const QString& without, const QString& with)
 {
@@ -233,15 +270,6 @@ public:
 private:
     QTimer m_timer;
 };
-
-// The log line of a caught exception or of an unknown one, from the shadow's
-// source path.
-QRegularExpression ShadowLogLine(bool inner, const QString& what)
-{
-    const QString path = inner ? QStringLiteral("src/KLInnerShadow") : QStringLiteral("src/KLDropShadow");
-    return QRegularExpression(QRegularExpression::escape(QStringLiteral("file=\"%1\"").arg(path)) +
-                              QRegularExpression::escape(what));
-}
 } // namespace
 
 class tst_ShadowFilters : public QObject
@@ -261,27 +289,24 @@ private slots:
     void previewOkUndo()
     {
         QFETCH(int, kind);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        ShadowDialogScene scene(kind, 3);
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         // The middle layer is the source.
-        stage.SelectRows(document, {1});
+        scene.stage.SelectRows(document, {1});
         const QString sourceName = document->GetLayerName(2);
         const Image original = DialogStage::LayerPixels(document, 2);
         const QPoint sourcePos = document->GetLayerOffset(2).topLeft();
         const uint count = document->GetLayersCount();
-        QVERIFY(filter->GetAction()->isEnabled());
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(scene.filter->GetAction()->isEnabled());
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
 
         // The new layer: below the source, or above it with its mask.
         const uint n = s.inner ? 2 : 3;
         const uint source = s.inner ? 3 : 2;
         QCOMPARE(document->GetLayersCount(), count + 1);
-        QCOMPARE(filter->GetShadowLayerIndex(), int(n));
+        QCOMPARE(scene.filter->GetShadowLayerIndex(), int(n));
         QCOMPARE(document->GetLayerName(n), sourceName + s.suffix);
         QCOMPARE(document->GetLayerName(source), sourceName);
         QCOMPARE(document->HasMask(n), s.inner);
@@ -305,13 +330,13 @@ private slots:
         QTRY_COMPARE(document->GetOpacity(n), 0.75);
 
         // Ok: one step named after the filter.
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        KeloUndoStack* history = scene.History();
         const QVector<quint32> shadow = Pixels(DialogStage::LayerPixels(document, n));
         emit widget->Ok();
         QTRY_COMPARE(history->count(), 1);
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(history->undoText(), s.name);
-        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+        QCOMPARE(scene.filter->GetShadowLayerIndex(), -1);
         QCOMPARE(document->GetLayersCount(), count + 1);
         history->undo();
         QCOMPARE(document->GetLayersCount(), count);
@@ -330,27 +355,23 @@ private slots:
     void cancel()
     {
         QFETCH(int, kind);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        ShadowDialogScene scene(kind, 3);
+        KLDocumentInterface* document = scene.document;
         const uint count = document->GetLayersCount();
         QVector<QVector<quint32>> before;
         for (uint i = 1; i <= 3; ++i)
             before << Pixels(DialogStage::LayerPixels(document, i));
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        const uint n = s.inner ? 1 : 2;
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
+        const uint n = scene.Shadow();
         QTRY_VERIFY(!DialogStage::LayerPixels(document, n).IsEmpty());
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
         emit widget->Cancel();
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(document->GetLayersCount(), count);
         for (uint i = 1; i <= 3; ++i)
             QCOMPARE(Pixels(DialogStage::LayerPixels(document, i)), before[int(i) - 1]);
-        QCOMPARE(stage.ViewOf(document)->GetHistory()->count(), 0);
-        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+        QCOMPARE(scene.History()->count(), 0);
+        QCOMPARE(scene.filter->GetShadowLayerIndex(), -1);
     }
 
     void okRightAfterEdit_data() { previewOkUndo_data(); }
@@ -360,16 +381,13 @@ private slots:
     void okRightAfterEdit()
     {
         QFETCH(int, kind);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        ShadowDialogScene scene(kind, 3);
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         const Image original = DialogStage::LayerPixels(document, 1);
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        const uint n = s.inner ? 1 : 2;
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
+        const uint n = scene.Shadow();
         const ShadowDialogExpected first = ShadowDialogExpect(s.inner, original, widget);
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(first.image));
 
@@ -378,7 +396,7 @@ private slots:
         const ShadowDialogExpected edited = ShadowDialogExpect(s.inner, original, widget);
         QVERIFY(Pixels(edited.image) != Pixels(first.image) || Pixels(edited.innerMask) != Pixels(first.innerMask));
         emit widget->Ok();
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        KeloUndoStack* history = scene.History();
         QTRY_COMPARE(history->count(), 1);
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(edited.image));
@@ -400,20 +418,17 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(bool, failing);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = ShadowGated(s.inner);
-        ShadowGateState* gated = ShadowGateOf(*filter);
+        ShadowDialogScene scene(kind, 2, QSize(120, 90), true);
+        const ShadowDialogKind& s = scene.kind;
+        ShadowGateState* gated = ShadowGateOf(*scene.filter);
         QVERIFY(gated);
         gated->failing = failing;
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 2);
+        KLDocumentInterface* document = scene.document;
         const uint count = document->GetLayersCount();
         const QVector<quint32> source = Pixels(DialogStage::LayerPixels(document, 1));
         const QPoint sourcePos = document->GetLayerOffset(1).topLeft();
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
         QSignalSpy finished(widget, &KLOperationWidget::Finished);
         ShadowGateOpener opener(&gated->gate);
         emit widget->Ok();
@@ -421,8 +436,8 @@ private slots:
         QVERIFY(finished.wait(10000));
         QVERIFY(opener.opened);
         QTRY_VERIFY(!document->GetLockState());
-        QCOMPARE(filter->GetShadowLayerIndex(), -1);
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        QCOMPARE(scene.filter->GetShadowLayerIndex(), -1);
+        KeloUndoStack* history = scene.History();
         if (failing)
         {
             QCOMPARE(history->count(), 0);
@@ -432,7 +447,7 @@ private slots:
         }
         QCOMPARE(history->count(), 1);
         QCOMPARE(document->GetLayersCount(), count + 1);
-        const uint n = s.inner ? 1 : 2;
+        const uint n = scene.Shadow();
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, s.inner ? 2 : 1)), source);
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), QVector<quint32>(source.size(), gated->marker));
         const QPoint placed = sourcePos + QPoint(3, 4) + QPoint(18, 18);
@@ -446,28 +461,25 @@ private slots:
     void textSource()
     {
         QFETCH(int, kind);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 1);
+        ShadowDialogScene scene(kind, 1);
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
         document->SetLayerText(1, QStringLiteral("Shade"));
         // The text as it was rendered into the layer's image.
         document->SetLayerImage(1, Pattern(60, 20));
         document->SetLayerOffset(1, QPoint(30, 40));
-        stage.SelectRows(document, {0});
-        QTRY_VERIFY(filter->CanActivate());
+        scene.stage.SelectRows(document, {0});
+        QTRY_VERIFY(scene.filter->CanActivate());
         const Image original = DialogStage::LayerPixels(document, 1);
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
-        const uint n = s.inner ? 1 : 2;
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
+        const uint n = scene.Shadow();
         const uint source = s.inner ? 2 : 1;
         const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
         emit widget->Ok();
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        KeloUndoStack* history = scene.History();
         QTRY_COMPARE(history->count(), 1);
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(document->GetLayerType(source), KLDocumentInterface::TextLayer);
@@ -485,22 +497,19 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(bool, unknown);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 2);
+        ShadowDialogScene scene(kind, 2);
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         const uint count = document->GetLayersCount();
         const Image original = DialogStage::LayerPixels(document, 1);
         const QString sourceName = document->GetLayerName(1);
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
-        const uint n = s.inner ? 1 : 2;
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
+        const uint n = scene.Shadow();
         const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
 
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        KeloUndoStack* history = scene.History();
         std::unique_ptr<QObject> failing = FailingPushes(history, unknown);
         QTest::ignoreMessage(QtDebugMsg, ShadowPushLogLine(s.inner, unknown));
         if (unknown)
@@ -509,7 +518,7 @@ private slots:
             emit widget->Ok();
         failing.reset();
         QCOMPARE(history->count(), 0);
-        QCOMPARE(filter->GetShadowLayerIndex(), -1);
+        QCOMPARE(scene.filter->GetShadowLayerIndex(), -1);
         QCOMPARE(document->GetLayersCount(), count + 1);
         QCOMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
         QCOMPARE(document->GetLayerName(n), sourceName + s.suffix);
@@ -542,18 +551,17 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, logged);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        ShadowDialogScene scene(kind, 0);
+        const ShadowDialogKind& s = scene.kind;
+        KLShadowWidgetBase* widget = scene.Widget();
         QVERIFY(widget);
         const QByteArray defaults = ShadowRecordOf(s.inner, widget);
         const QByteArray from60 = s.inner ? ShadowRecordFrom60<KLInnerShadowProcessing::Params>()
                                           : ShadowRecordFrom60<KLDropShadowProcessing::Params>();
-        QVERIFY(filter->SetSessionData(Filter::BaseSessionID, Block({{0, QVariant(from60)}})));
+        QVERIFY(scene.filter->SetSessionData(Filter::BaseSessionID, Block({{0, QVariant(from60)}})));
         QCOMPARE(ShadowRecordOf(s.inner, widget), from60);
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(logged) + QStringLiteral("$")));
-        QVERIFY(filter->SetSessionData(Filter::BaseSessionID, Block({{0, QVariant(bytes)}})));
+        QVERIFY(scene.filter->SetSessionData(Filter::BaseSessionID, Block({{0, QVariant(bytes)}})));
         QCOMPARE(ShadowRecordOf(s.inner, widget), defaults);
     }
 
@@ -582,20 +590,18 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, change);
         QFETCH(bool, enabled);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(64, 48), 2);
+        ShadowDialogScene scene(kind, 2, QSize(64, 48));
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         QVERIFY(document);
         auto dropAdjustmentLayer = qScopeGuard([&] {
             if (change == QLatin1String("adjustment"))
                 document->DeleteLayer(1);
         });
-        QVERIFY(ImageOperationTest::ChangeFirstLayer(stage, document, change, filter.get()));
-        QCOMPARE(filter->CanActivate(), enabled);
-        QCOMPARE(filter->GetAction()->isEnabled(), enabled);
-        QCOMPARE(filter->GetAction()->text(), s.name);
+        QVERIFY(ImageOperationTest::ChangeFirstLayer(scene.stage, document, change, scene.filter.get()));
+        QCOMPARE(scene.filter->CanActivate(), enabled);
+        QCOMPARE(scene.filter->GetAction()->isEnabled(), enabled);
+        QCOMPARE(scene.filter->GetAction()->text(), s.name);
         if (change == QLatin1String("locked"))
             document->Unlock();
     }
@@ -619,11 +625,9 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(bool, enabled);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 2);
+        ShadowDialogScene scene(kind, 2);
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         Image mask{60u, 90u};
         mask.Fill(KLRGBA32i(0xFF000000u));
         QVERIFY(document->CreateMask(1, mask, false));
@@ -634,9 +638,8 @@ private slots:
         bool maskType = false;
         document->GetMaskType(1, maskType);
         const QPoint maskOffset = document->GetMaskOffset(1).topLeft() - document->GetLayerOffset(1).topLeft();
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
         const ShadowDialogExpected expected =
             enabled ? ShadowDialogExpect(s.inner, original, widget, mask, maskOffset, &maskType)
                     : ShadowDialogExpect(s.inner, original, widget);
@@ -644,7 +647,7 @@ private slots:
         const ShadowDialogExpected unmasked = ShadowDialogExpect(s.inner, original, widget);
         QCOMPARE(Pixels(expected.image) == Pixels(unmasked.image) && Pixels(expected.innerMask) == Pixels(unmasked.innerMask),
                  !enabled);
-        const uint n = s.inner ? 1 : 2;
+        const uint n = scene.Shadow();
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
         if (s.inner)
             QCOMPARE(Pixels(ShadowDialogMask(document, n)), Pixels(expected.innerMask));
@@ -660,16 +663,13 @@ private slots:
     void oneComposition()
     {
         QFETCH(int, kind);
-        const ShadowDialogKind& s = ShadowDialogKinds()[size_t(kind)];
-        DocumentFixture documents;
-        DialogStage stage;
-        std::unique_ptr<KLShadowFilterBase> filter = s.make();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90), 3);
+        ShadowDialogScene scene(kind, 3);
+        const ShadowDialogKind& s = scene.kind;
+        KLDocumentInterface* document = scene.document;
         const Image original = DialogStage::LayerPixels(document, 1);
-        filter->GetAction()->trigger();
-        QVERIFY(ShadowDialogIsOpen(*filter));
-        auto* widget = static_cast<KLShadowWidgetBase*>(filter->GetSessionWidget(Filter::BaseSessionID));
-        const uint n = s.inner ? 1 : 2;
+        KLShadowWidgetBase* widget = scene.Open();
+        QVERIFY(widget);
+        const uint n = scene.Shadow();
         QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)),
                      Pixels(ShadowDialogExpect(s.inner, original, widget).image));
         const struct
