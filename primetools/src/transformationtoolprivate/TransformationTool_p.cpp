@@ -577,8 +577,19 @@ bool TransformationToolPrivate::SetActivated(bool on)
 void TransformationToolPrivate::ActivateExplicitly()
 {
     VNActivateAction* current = VNToolGroupManager::GetExplicitAction();
-    if (VNToolGroupManager::Activate(m_action) && current != m_action)
+    if (!VNToolGroupManager::Activate(m_action) || current == m_action)
+        return;
+    if (m_open)
+    {
         m_previousAction = current;
+        return;
+    }
+    // The opening failed: an action left checked would make the next entry
+    // find the tool active and open nothing, so the tool that was active
+    // before stays so.
+    m_action->SetChecked(false);
+    if (current)
+        VNToolGroupManager::Activate(current);
 }
 
 void TransformationToolPrivate::SetMode(int mode)
