@@ -4,7 +4,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -70,23 +69,10 @@ void AutoCropDialogForm::setupUi(QWidget* form)
     ImageMenuFormRow(tolerance, 0, {m_pToleranceLabel, m_pTolerance});
     left->addWidget(m_pToleranceGroup);
 
-    auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, 6, 0, 0);
-    buttonBox = ImageMenuFormWidget<QDialogButtonBox>(form, "buttonBox");
-    buttonBox->setOrientation(Qt::Vertical);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    right->addWidget(buttonBox);
-    right->addStretch(1);
-    columns->addLayout(right);
+    buttonBox = ImageMenuFormButtonColumn(form, columns, 6);
 
-    QWidget::setTabOrder(m_pTransparent, m_pLeftTopPixel);
-    QWidget::setTabOrder(m_pLeftTopPixel, m_pBottomRightPixel);
-    QWidget::setTabOrder(m_pBottomRightPixel, m_pAuto);
-    QWidget::setTabOrder(m_pAuto, m_pLeft);
-    QWidget::setTabOrder(m_pLeft, m_pRight);
-    QWidget::setTabOrder(m_pRight, m_pTop);
-    QWidget::setTabOrder(m_pTop, m_pBottom);
-    QWidget::setTabOrder(m_pBottom, m_pTolerance);
+    ImageMenuFormTabOrder({m_pTransparent, m_pLeftTopPixel, m_pBottomRightPixel, m_pAuto, m_pLeft, m_pRight, m_pTop,
+                           m_pBottom, m_pTolerance});
 
     retranslateUi(form);
 }

@@ -5,7 +5,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -87,20 +86,10 @@ void CanvasSizeDialogForm::setupUi(QWidget* form)
     sizes->addWidget(m_pAnchorFrame, 4, 1, 1, 2);
     left->addWidget(m_pNewSizeGroup);
 
-    auto* right = new QVBoxLayout;
-    buttonBox = ImageMenuFormWidget<QDialogButtonBox>(form, "buttonBox");
-    buttonBox->setOrientation(Qt::Vertical);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    right->addWidget(buttonBox);
-    right->addStretch(1);
-    columns->addLayout(right);
+    buttonBox = ImageMenuFormButtonColumn(form, columns, 0);
 
-    QWidget::setTabOrder(m_pNewWidth, m_pNewHeight);
-    QWidget::setTabOrder(m_pNewHeight, m_pDPI);
-    QWidget::setTabOrder(m_pDPI, m_pConstrainProportions);
-    QWidget::setTabOrder(m_pConstrainProportions, m_pWidthUnits);
-    QWidget::setTabOrder(m_pWidthUnits, m_pHeightUnits);
-    QWidget::setTabOrder(m_pHeightUnits, buttonBox);
+    ImageMenuFormTabOrder(
+        {m_pNewWidth, m_pNewHeight, m_pDPI, m_pConstrainProportions, m_pWidthUnits, m_pHeightUnits, buttonBox});
 
     retranslateUi(form);
 }

@@ -6,7 +6,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -94,26 +93,11 @@ void ImageSizeDialogForm::setupUi(QWidget* form)
     resampling->addWidget(m_pResampleMethod, 1);
     left->addLayout(resampling);
 
-    auto* right = new QVBoxLayout;
-    buttonBox = ImageMenuFormWidget<QDialogButtonBox>(form, "buttonBox");
-    buttonBox->setOrientation(Qt::Vertical);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     m_pReset = ImageMenuFormWidget<QPushButton>(form, "m_pReset");
-    right->addWidget(buttonBox);
-    right->addWidget(m_pReset);
-    right->addStretch(1);
-    columns->addLayout(right);
+    buttonBox = ImageMenuFormButtonColumn(form, columns, 0, {m_pReset});
 
-    QWidget::setTabOrder(m_pNewWidth, m_pNewHeight);
-    QWidget::setTabOrder(m_pNewHeight, m_pResolution);
-    QWidget::setTabOrder(m_pResolution, m_pWidthUnits);
-    QWidget::setTabOrder(m_pWidthUnits, m_pHeightUnits);
-    QWidget::setTabOrder(m_pHeightUnits, comboBox_2);
-    QWidget::setTabOrder(comboBox_2, m_pConstrain);
-    QWidget::setTabOrder(m_pConstrain, m_pResample);
-    QWidget::setTabOrder(m_pResample, m_pResampleMethod);
-    QWidget::setTabOrder(m_pResampleMethod, buttonBox);
-    QWidget::setTabOrder(buttonBox, m_pReset);
+    ImageMenuFormTabOrder({m_pNewWidth, m_pNewHeight, m_pResolution, m_pWidthUnits, m_pHeightUnits, comboBox_2,
+                           m_pConstrain, m_pResample, m_pResampleMethod, buttonBox, m_pReset});
 
     retranslateUi(form);
     m_pResampleMethod->setCurrentIndex(2);
