@@ -3,9 +3,9 @@
 // pixels with the selection through one "Transform layer" step, the
 // selection alone through one "Transform selection" step; where the pixels
 // land, quarter turns of odd and even sides mapping pixels one to one, the
-// layer growing under moved pixels, two selected layers refused, every step
-// undone bit-exact; and a failing push after the cut losing no pixel and
-// leaving the document unlocked.
+// layer growing under moved pixels, two selected layers and a document that
+// another holds locked refused, every step undone bit-exact; and a failing
+// push after the cut losing no pixel and leaving the document unlocked.
 #include "CropToolTestSupport.h"
 #include "TransformationTestSupport.h"
 
@@ -32,7 +32,10 @@ enum Target
     RectangularSelection,
     SoftSelection,
     SelectionOnly,
-    TwoLayers
+    TwoLayers,
+    // Held by another tool or dialog: nothing happens.
+    LockedDocument,
+    LockedSelectionOnly
 };
 
 enum Operation
@@ -196,6 +199,14 @@ private slots:
             << QRect(10, 5, 20, 10) << QRect() << QString() << "Transform selection";
         QTest::newRow("two layers") << QSize(40, 30) << whole << int(TwoLayers) << QRect() << int(FlipH) << whole
                                     << QRect() << QString() << QString();
+        QTest::newRow("locked document, rotate cw") << QSize(40, 30) << whole << int(LockedDocument) << QRect()
+                                                    << int(RotateCw) << whole << QRect() << QString() << QString();
+        QTest::newRow("locked document with a selection, flip horizontal")
+            << QSize(40, 30) << whole << int(LockedDocument) << QRect(10, 5, 20, 10) << int(FlipH) << whole
+            << QRect() << QString() << QString();
+        QTest::newRow("locked document, selection only, flip horizontal")
+            << QSize(40, 30) << whole << int(LockedSelectionOnly) << QRect(10, 5, 20, 10) << int(FlipHSelection)
+            << QRect(10, 5, 20, 10) << QRect() << QString() << QString();
     }
     void transform()
     {
@@ -217,11 +228,19 @@ private slots:
                 b.bench.View()->GetLayerSelection()->model()->index(1, 0),
                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         if (selection.isValid())
-            b.Select(selection, target == SoftSelection ? 128 : target == SelectionOnly ? 0 : 255);
+            b.Select(selection, target == SoftSelection                                  ? 128
+                                : target == SelectionOnly || target == LockedSelectionOnly ? 0
+                                                                                           : 255);
         const ImmediateState before = b.State();
+        const bool locked = target == LockedDocument || target == LockedSelectionOnly;
+        if (locked)
+            QVERIFY(b.Document()->Lock());
 
         QVERIFY(QMetaObject::invokeMethod(b.d, kImmediateSlots[operation]));
-        QVERIFY(!b.Document()->GetLockState());
+        // A lock the tool did not take stays.
+        QCOMPARE(b.Document()->GetLockState(), locked);
+        if (locked)
+            b.Document()->Unlock();
         const ImmediateState after = b.State();
         if (text.isEmpty())
         {
