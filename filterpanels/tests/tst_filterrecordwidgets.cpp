@@ -6,6 +6,7 @@
 // the noise type switched once, the high pass radius in tenths and its cached
 // blur, the vignette's limits from its image, the glow and vignette colour
 // dialogs, and previews equal to the filters' processing.
+#include "FilterRecordWidgetSupport.h"
 #include "FilterWidgetFixture.h"
 #include "KLAddNoiseWidget.h"
 #include "KLBoxBlurWidget.h"
@@ -33,15 +34,6 @@ namespace
 {
 using RecordWidgetImage = KLFilterWidget::Image;
 
-template <class Params>
-QByteArray RecordWidgetBytes(const Params& params)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << params;
-    return bytes;
-}
-
 // One widget of the table.
 struct RecordWidgetKind
 {
@@ -68,12 +60,12 @@ RecordWidgetKind RecordWidgetRow(const QString& name, const QString& control, in
 {
     return RecordWidgetKind{name,
                             [] { return new Widget(true); },
-                            [](KLFilterRecordWidget* w) { return RecordWidgetBytes(static_cast<Widget*>(w)->GetValue()); },
-                            RecordWidgetBytes(Params()),
+                            [](KLFilterRecordWidget* w) { return FilterRecordTest::Bytes(static_cast<Widget*>(w)->GetValue()); },
+                            FilterRecordTest::Bytes(Params()),
                             control,
                             before,
                             [stored](KLFilterRecordWidget* w) { static_cast<Widget*>(w)->SetValue(stored); },
-                            RecordWidgetBytes(stored),
+                            FilterRecordTest::Bytes(stored),
                             shown,
                             edited};
 }
@@ -119,51 +111,6 @@ const std::vector<RecordWidgetKind>& RecordWidgetKinds()
     return kinds;
 }
 
-// The change signals of one action, in order.
-QStringList RecordWidgetSignals(KLFilterRecordWidget& widget, const std::function<void()>& action)
-{
-    QStringList order;
-    QObject receiver;
-    QObject::connect(&widget, &VNAdjustmentWidget::AboutUserParamsChanged, &receiver,
-                     [&order] { order << QStringLiteral("about"); });
-    QObject::connect(&widget, &KLFilterRecordWidget::ValueChanged, &receiver,
-                     [&order] { order << QStringLiteral("value"); });
-    QObject::connect(&widget, &KLFilterWidgetBase::DataChanged, &receiver, [&order] { order << QStringLiteral("data"); });
-    action();
-    return order;
-}
-
-const QStringList RecordWidgetEdit{QStringLiteral("about"), QStringLiteral("value"), QStringLiteral("data")};
-
-int RecordWidgetShown(QWidget* widget, const QString& control)
-{
-    QWidget* child = widget->findChild<QWidget*>(control);
-    return child ? child->property("value").toInt() : -1;
-}
-
-// Runs action, which opens a modal dialog of type T, and handles the dialog
-// once it shows; true when it was seen.
-template <class T>
-bool RecordWidgetWithModal(const std::function<void()>& action, const std::function<void(T*)>& handle)
-{
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    timer.start(5);
-    action();
-    return seen;
-}
-
-QColor RecordWidgetIconColor(QPushButton* button)
-{
-    return button->icon().pixmap(button->iconSize()).toImage().pixelColor(1, 1);
-}
 } // namespace
 
 class tst_FilterRecordWidgets : public QObject
@@ -186,25 +133,25 @@ private slots:
         const RecordWidgetKind& s = RecordWidgetKinds()[size_t(kind)];
         std::unique_ptr<KLFilterRecordWidget> widget(s.make());
         // The form's value until SetValue, the record's defaults meanwhile.
-        QCOMPARE(RecordWidgetShown(widget.get(), s.control), s.before);
+        QCOMPARE(FilterRecordTest::Shown(widget.get(), s.control), s.before);
         QCOMPARE(s.record(widget.get()), s.defaults);
 
         // SetValue is silent and keeps the whole record.
-        QCOMPARE(RecordWidgetSignals(*widget, [&] { s.setStored(widget.get()); }), QStringList());
-        QCOMPARE(RecordWidgetShown(widget.get(), s.control), s.shown);
+        QCOMPARE(FilterRecordTest::SignalOrder(*widget, [&] { s.setStored(widget.get()); }), QStringList());
+        QCOMPARE(FilterRecordTest::Shown(widget.get(), s.control), s.shown);
         QCOMPARE(s.record(widget.get()), s.stored);
 
         // One edit: the three signals once each, in order.
-        QCOMPARE(RecordWidgetSignals(*widget,
+        QCOMPARE(FilterRecordTest::SignalOrder(*widget,
                                      [&] {
                                          widget->findChild<QWidget*>(s.control)->setProperty("value", s.edited);
                                      }),
-                 RecordWidgetEdit);
+                 FilterRecordTest::EditOrder);
         QVERIFY(s.record(widget.get()) != s.stored);
-        QCOMPARE(RecordWidgetShown(widget.get(), s.control), s.edited);
+        QCOMPARE(FilterRecordTest::Shown(widget.get(), s.control), s.edited);
 
         // Reset: the record's defaults, announced as an edit.
-        QCOMPARE(RecordWidgetSignals(*widget, [&] { widget->Reset(); }), RecordWidgetEdit);
+        QCOMPARE(FilterRecordTest::SignalOrder(*widget, [&] { widget->Reset(); }), FilterRecordTest::EditOrder);
         QCOMPARE(s.record(widget.get()), s.defaults);
     }
 
@@ -213,13 +160,13 @@ private slots:
         KLAddNoiseWidget widget(true);
         widget.SetValue(KLAddNoiseProcessing::Params());
         auto* gaussian = widget.findChild<QRadioButton*>(QStringLiteral("m_pGaussian"));
-        QCOMPARE(RecordWidgetSignals(widget, [gaussian] { gaussian->click(); }), RecordWidgetEdit);
+        QCOMPARE(FilterRecordTest::SignalOrder(widget, [gaussian] { gaussian->click(); }), FilterRecordTest::EditOrder);
         QCOMPARE(widget.GetValue().distribution, 1);
         auto* uniform = widget.findChild<QRadioButton*>(QStringLiteral("m_pUniform"));
-        QCOMPARE(RecordWidgetSignals(widget, [uniform] { uniform->click(); }), RecordWidgetEdit);
+        QCOMPARE(FilterRecordTest::SignalOrder(widget, [uniform] { uniform->click(); }), FilterRecordTest::EditOrder);
         QCOMPARE(widget.GetValue().distribution, 0);
         auto* keep = widget.findChild<QWidget*>(QStringLiteral("m_pKeepAlpha"));
-        QCOMPARE(RecordWidgetSignals(widget, [keep] { keep->setProperty("checked", false); }), RecordWidgetEdit);
+        QCOMPARE(FilterRecordTest::SignalOrder(widget, [keep] { keep->setProperty("checked", false); }), FilterRecordTest::EditOrder);
         QCOMPARE(widget.GetValue().keepAlpha, false);
         widget.Reset();
         QVERIFY(uniform->isChecked());
@@ -232,7 +179,7 @@ private slots:
         widget.SetValue(KLHighPassProcessing::Params());
         auto* spin = widget.findChild<QDoubleSpinBox*>(QStringLiteral("m_pRadiusSpn"));
         auto* slider = widget.findChild<QSlider*>(QStringLiteral("m_pRadiusSldr"));
-        QCOMPARE(RecordWidgetSignals(widget, [spin] { spin->setValue(2.34); }), RecordWidgetEdit);
+        QCOMPARE(FilterRecordTest::SignalOrder(widget, [spin] { spin->setValue(2.34); }), FilterRecordTest::EditOrder);
         QCOMPARE(widget.GetValue().radius, 2.3);
         QCOMPARE(slider->value(), 23);
         QCOMPARE(spin->value(), 2.3);
@@ -242,7 +189,7 @@ private slots:
         QCOMPARE(widget.GetValue().radius, 0.1);
         auto* mode = widget.findChild<QComboBox*>(QStringLiteral("m_pBlendCombo"));
         QCOMPARE(mode->count(), 4);
-        QCOMPARE(RecordWidgetSignals(widget, [mode] { mode->setCurrentIndex(3); }), RecordWidgetEdit);
+        QCOMPARE(FilterRecordTest::SignalOrder(widget, [mode] { mode->setCurrentIndex(3); }), FilterRecordTest::EditOrder);
         QCOMPARE(widget.GetValue().mode, 3);
     }
 
@@ -342,11 +289,11 @@ private slots:
         KLDiffuseGlowWidget widget(true);
         widget.SetValue(KLDiffuseGlowProcessing::Params());
         auto* button = widget.findChild<QPushButton*>(QStringLiteral("m_pGlowColor"));
-        QCOMPARE(RecordWidgetIconColor(button), QColor(Qt::white));
+        QCOMPARE(FilterRecordTest::IconPixel(button, 1, 1), QColor(Qt::white));
         QSignalSpy value(&widget, &KLFilterRecordWidget::ValueChanged);
         QString title;
         const QColor chosen(12, 34, 56);
-        QVERIFY(RecordWidgetWithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
+        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
             title = dialog->windowTitle();
             for (const QString& step : how.split(QLatin1Char(' ')))
             {
@@ -362,7 +309,7 @@ private slots:
         QCOMPARE(value.count(), edits);
         const QColor expected = changed ? chosen : QColor(Qt::white);
         QCOMPARE(widget.GetValue().glowColor, expected);
-        QCOMPARE(RecordWidgetIconColor(button), expected);
+        QCOMPARE(FilterRecordTest::IconPixel(button, 1, 1), expected);
     }
 
     void vignetteColourDialog_data()
@@ -384,7 +331,7 @@ private slots:
         QSignalSpy value(&widget, &KLFilterRecordWidget::ValueChanged);
         const QColor chosen = other ? QColor(200, 10, 10) : QColor(Qt::black);
         QString title;
-        QVERIFY(RecordWidgetWithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
+        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
             title = dialog->windowTitle();
             dialog->SetCurrentColor(chosen);
             if (accept)
@@ -396,7 +343,7 @@ private slots:
         const bool takes = accept && other;
         QCOMPARE(value.count(), takes ? 1 : 0);
         QCOMPARE(widget.GetValue().color, takes ? chosen : QColor(Qt::black));
-        QCOMPARE(RecordWidgetIconColor(button), takes ? chosen : QColor(Qt::black));
+        QCOMPARE(FilterRecordTest::IconPixel(button, 1, 1), takes ? chosen : QColor(Qt::black));
     }
 
     void preview_data()

@@ -3,6 +3,7 @@
 // the three change signals in order, Reset to the defaults), then the shadows'
 // distance limit, colour dialog, previews and inner mask, and the refine
 // widget's shield colour, view modes and feather bounds.
+#include "FilterRecordWidgetSupport.h"
 #include "FilterWidgetFixture.h"
 #include "KLColorDlg.h"
 #include "KLDropShadowWidget.h"
@@ -27,15 +28,6 @@ namespace
 {
 using ShadowPanelImage = KLFilterWidget::Image;
 
-template <class Params>
-QByteArray ShadowPanelBytes(const Params& params)
-{
-    QByteArray bytes;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << params;
-    return bytes;
-}
-
 // One control of a widget: its object name, the property the user changes,
 // the new value, and what the record then holds (as the record's bytes).
 struct ShadowPanelControl
@@ -51,8 +43,8 @@ struct ShadowPanelKind
     QString name;
     std::function<QWidget*()> make;
     std::function<QByteArray(QWidget*)> record;
-    // Calls the function on each ValueChanged() of the widget.
-    std::function<void(QWidget*, QObject*, std::function<void()>)> onValue;
+    // The change signals of the widget during an action, in order.
+    std::function<QStringList(QWidget*, const std::function<void()>&)> signalOrder;
     std::function<void(QWidget*)> setStored;
     QByteArray defaults;
     QByteArray stored;
@@ -72,13 +64,13 @@ ShadowPanelKind ShadowPanelRow(const QString& name, const Params& stored, QVecto
                                else
                                    return new Widget();
                            },
-                           [](QWidget* w) { return ShadowPanelBytes(static_cast<Widget*>(w)->GetValue()); },
-                           [](QWidget* w, QObject* receiver, std::function<void()> f) {
-                               QObject::connect(static_cast<Widget*>(w), &Widget::ValueChanged, receiver, f);
+                           [](QWidget* w) { return FilterRecordTest::Bytes(static_cast<Widget*>(w)->GetValue()); },
+                           [](QWidget* w, const std::function<void()>& action) {
+                               return FilterRecordTest::SignalOrder(*static_cast<Widget*>(w), action);
                            },
                            [stored](QWidget* w) { static_cast<Widget*>(w)->SetValue(stored); },
-                           ShadowPanelBytes(Params()),
-                           ShadowPanelBytes(stored),
+                           FilterRecordTest::Bytes(Params()),
+                           FilterRecordTest::Bytes(stored),
                            shown,
                            controls(stored)};
 }
@@ -90,15 +82,15 @@ QVector<ShadowPanelControl> ShadowPanelShadowControls(const Params& stored)
     QVector<ShadowPanelControl> controls;
     Params p = stored;
     p.angle = -90;
-    controls.push_back({QStringLiteral("m_pAngleSpn"), "value", -90, ShadowPanelBytes(p)});
+    controls.push_back({QStringLiteral("m_pAngleSpn"), "value", -90, FilterRecordTest::Bytes(p)});
     p.opacity = 33;
-    controls.push_back({QStringLiteral("m_pOpacitySpn"), "value", 33, ShadowPanelBytes(p)});
+    controls.push_back({QStringLiteral("m_pOpacitySpn"), "value", 33, FilterRecordTest::Bytes(p)});
     p.distance = 44;
-    controls.push_back({QStringLiteral("m_pDistanceSpn"), "value", 44, ShadowPanelBytes(p)});
+    controls.push_back({QStringLiteral("m_pDistanceSpn"), "value", 44, FilterRecordTest::Bytes(p)});
     p.size = 55;
-    controls.push_back({QStringLiteral("m_pSizeSpn"), "value", 55, ShadowPanelBytes(p)});
+    controls.push_back({QStringLiteral("m_pSizeSpn"), "value", 55, FilterRecordTest::Bytes(p)});
     p.blendMode = 12;
-    controls.push_back({QStringLiteral("m_pBlendCombo"), "currentIndex", 12, ShadowPanelBytes(p)});
+    controls.push_back({QStringLiteral("m_pBlendCombo"), "currentIndex", 12, FilterRecordTest::Bytes(p)});
     return controls;
 }
 
@@ -147,60 +139,14 @@ const std::vector<ShadowPanelKind>& ShadowPanelKinds()
                 VNRefineSelectionProcessing::Params p = stored;
                 QVector<ShadowPanelControl> controls;
                 p.feather = 300.0;
-                controls.push_back({QStringLiteral("m_pRadiusSpn"), "value", 300, ShadowPanelBytes(p)});
+                controls.push_back({QStringLiteral("m_pRadiusSpn"), "value", 300, FilterRecordTest::Bytes(p)});
                 p.shiftEdge = 25;
-                controls.push_back({QStringLiteral("m_pRadiusSldr_2"), "value", 25, ShadowPanelBytes(p)});
+                controls.push_back({QStringLiteral("m_pRadiusSldr_2"), "value", 25, FilterRecordTest::Bytes(p)});
                 return controls;
             }));
         return rows;
     }();
     return kinds;
-}
-
-// The change signals of one action, in order.
-QStringList ShadowPanelSignals(const ShadowPanelKind& kind, QWidget* widget, const std::function<void()>& action)
-{
-    QStringList order;
-    QObject receiver;
-    auto* operation = static_cast<KLOperationWidget*>(widget);
-    QObject::connect(operation, &VNAdjustmentWidget::AboutUserParamsChanged, &receiver,
-                     [&order] { order << QStringLiteral("about"); });
-    kind.onValue(widget, &receiver, [&order] { order << QStringLiteral("value"); });
-    QObject::connect(operation, &KLOperationWidget::DataChanged, &receiver,
-                     [&order] { order << QStringLiteral("data"); });
-    action();
-    return order;
-}
-
-const QStringList ShadowPanelEdit{QStringLiteral("about"), QStringLiteral("value"), QStringLiteral("data")};
-
-int ShadowPanelShown(QWidget* widget, const QString& control, const char* property = "value")
-{
-    QWidget* child = widget->findChild<QWidget*>(control);
-    return child ? child->property(property).toInt() : std::numeric_limits<int>::min();
-}
-
-// Runs action, which opens a colour dialog, and handles it once it shows;
-// true when it was seen.
-bool ShadowPanelWithColorDialog(const std::function<void()>& action, const std::function<void(KLColorDlg*)>& handle)
-{
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* modal = dynamic_cast<KLColorDlg*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    timer.start(5);
-    action();
-    return seen;
-}
-
-QColor ShadowPanelIconPixel(QPushButton* button, int x, int y)
-{
-    return button->icon().pixmap(button->iconSize()).toImage().pixelColor(x, y);
 }
 
 // A 40 x 30 source: opaque in its middle, transparent around.
@@ -236,24 +182,24 @@ private slots:
         QCOMPARE(s.record(widget.get()), s.defaults);
 
         // SetValue shows the record and is silent.
-        QCOMPARE(ShadowPanelSignals(s, widget.get(), [&] { s.setStored(widget.get()); }), QStringList());
+        QCOMPARE(s.signalOrder(widget.get(), [&] { s.setStored(widget.get()); }), QStringList());
         QCOMPARE(s.record(widget.get()), s.stored);
         for (const auto& shown : s.shown)
-            QVERIFY2(ShadowPanelShown(widget.get(), shown.first) == shown.second, qPrintable(shown.first));
+            QVERIFY2(FilterRecordTest::Shown(widget.get(), shown.first) == shown.second, qPrintable(shown.first));
 
         // Each control: its field, the three signals once each, in order.
         for (const ShadowPanelControl& control : s.controls)
         {
             QWidget* child = widget->findChild<QWidget*>(control.name);
             QVERIFY2(child, qPrintable(control.name));
-            QCOMPARE(ShadowPanelSignals(s, widget.get(), [&] { child->setProperty(control.property, control.value); }),
-                     ShadowPanelEdit);
+            QCOMPARE(s.signalOrder(widget.get(), [&] { child->setProperty(control.property, control.value); }),
+                     FilterRecordTest::EditOrder);
             QCOMPARE(s.record(widget.get()), control.record);
         }
 
         // Reset: the defaults, announced as an edit.
-        QCOMPARE(ShadowPanelSignals(s, widget.get(), [&] { static_cast<KLOperationWidget*>(widget.get())->Reset(); }),
-                 ShadowPanelEdit);
+        QCOMPARE(s.signalOrder(widget.get(), [&] { static_cast<KLOperationWidget*>(widget.get())->Reset(); }),
+                 FilterRecordTest::EditOrder);
         QCOMPARE(s.record(widget.get()), s.defaults);
     }
 
@@ -315,7 +261,7 @@ private slots:
         };
         QSignalSpy values(widget.get(), &KLFilterRecordWidget::ValueChanged);
         auto* button = widget->findChild<QPushButton*>(QStringLiteral("m_pColor"));
-        QVERIFY(ShadowPanelWithColorDialog([&] { widget->OnColor(); },
+        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([&] { widget->OnColor(); },
                                            [&](KLColorDlg* dialog) {
                                                dialog->GetColorDlg()->setCurrentColor(QColor(255, 0, 0));
                                                dialog->GetColorDlg()->setCurrentColor(QColor(0, 255, 0));
@@ -324,10 +270,10 @@ private slots:
                                            }));
         QCOMPARE(colour(), QColor(0, 0, 0));
         QCOMPARE(values.count(), 3);
-        QCOMPARE(ShadowPanelIconPixel(button, 1, 1), QColor(0, 0, 0));
+        QCOMPARE(FilterRecordTest::IconPixel(button, 1, 1), QColor(0, 0, 0));
 
         values.clear();
-        QVERIFY(ShadowPanelWithColorDialog([&] { widget->OnColor(); }, [](KLColorDlg* dialog) { dialog->Accept(); }));
+        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([&] { widget->OnColor(); }, [](KLColorDlg* dialog) { dialog->Accept(); }));
         QCOMPARE(values.count(), 0);
         QCOMPARE(colour(), QColor(0, 0, 0));
     }
@@ -422,7 +368,7 @@ private slots:
         QCOMPARE(values.count(), 0);
         QCOMPARE(data.count(), 0);
         const QColor pixel =
-            ShadowPanelIconPixel(widget.findChild<QPushButton*>(QStringLiteral("m_pCustomMode")), 2, 0);
+            FilterRecordTest::IconPixel(widget.findChild<QPushButton*>(QStringLiteral("m_pCustomMode")), 2, 0);
         QCOMPARE(pixel, icon);
     }
 
@@ -484,7 +430,7 @@ private slots:
         QSignalSpy values(&widget, &VNRefineSelectionWidget::ValueChanged);
         widget.SetValue(params);
         QCOMPARE(values.count(), 0);
-        QCOMPARE(ShadowPanelShown(&widget, QStringLiteral("m_pRadiusSpn")), shown);
+        QCOMPARE(FilterRecordTest::Shown(&widget, QStringLiteral("m_pRadiusSpn")), shown);
         if (std::isnan(radius))
             QVERIFY(std::isnan(widget.GetValue().feather));
         else
