@@ -171,8 +171,13 @@ void KLBatchView::SetDocument(KLBatchDocument* document)
                                                             Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (group != -1)
             d->m_settings.m_pGroups->setCurrentIndex(group);
+        // Showing the batch is no change of it: loading its style into the
+        // effect list and its output settings into the panel would mark a new
+        // or just opened batch as modified.
+        const int state = document->ModificationState();
         d->m_pEffectsProxy->LoadFromStyle(document->GetStyle());
         d->m_settings.m_pSettingsContent->SetOutputSettings(document->GetOutputSettings());
+        document->SetModificationState(state);
         d->m_settings.m_pSave->setEnabled(document->ModificationState() != 0);
     }
     else

@@ -153,6 +153,16 @@ void KLBatchView::OnInputRowsInserted()
 {
     d->UpdateInputCount();
     d->UpdateRunButton();
+    // The input model adds an inserted branch's files to its count only after
+    // it announced the rows: the count is read again once that is done, or
+    // the first file added would leave Run Batch disabled.
+    QMetaObject::invokeMethod(
+        this,
+        [this]() {
+            d->UpdateInputCount();
+            d->UpdateRunButton();
+        },
+        Qt::QueuedConnection);
 }
 
 void KLBatchView::OnInputRowsRemoved()

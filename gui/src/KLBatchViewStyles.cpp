@@ -112,9 +112,18 @@ void KLBatchView::Private::FillGroups()
     for (KLStyleGroup* group : manager->GetGroups())
     {
         if (group)
-            groups->addItem(QIcon(), group->GetName(), group->GetUID());
+            AppendGroupEntry(group);
     }
     groups->setCurrentIndex(0);
+}
+
+// The group's id goes into the role the view reads ids from, not the combo
+// box's default user role.
+void KLBatchView::Private::AppendGroupEntry(KLStyleGroup* group)
+{
+    KLCommonComboBox* groups = m_settings.m_pGroups;
+    groups->addItem(QIcon(), group->GetName());
+    groups->setItemData(groups->count() - 1, group->GetUID(), IdRole);
 }
 
 void KLBatchView::OnGroupIndexChanged(int index)
@@ -202,7 +211,7 @@ void KLBatchView::OnNewGroupRegistered(const QString& id)
         return;
     }
     if (KLStyleGroup* group = manager->GetGroup(id))
-        d->m_settings.m_pGroups->addItem(QIcon(), group->GetName(), group->GetUID());
+        d->AppendGroupEntry(group);
 }
 
 void KLBatchView::OnGroupUnregistered(const QString& id)

@@ -22,6 +22,7 @@ class QStandardItemModel;
 class KLBatchDocument;
 class KLBatchPreview;
 class KLStyle;
+class KLStyleGroup;
 class KLStyleProxy;
 
 class KLBatchView::Private
@@ -89,6 +90,7 @@ public:
 
     // Style and effect panel (styles.cpp).
     void FillGroups();
+    void AppendGroupEntry(KLStyleGroup* group);
     void DisconnectListedStyles();
     void ConnectStyle(KLStyle* style, bool on);
     void AppendStyleRow(KLStyle* style);
