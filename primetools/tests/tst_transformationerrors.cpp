@@ -8,6 +8,8 @@
 
 #include "KeloAppKeyHook.h"
 #include "KeloUndoStack.h"
+#include "VNActivateAction.h"
+#include "VNToolGroupManager.h"
 
 #include <QtWidgets/QAction>
 
@@ -74,12 +76,19 @@ private slots:
         if (failure == QLatin1String("capture"))
         {
             // The worker still holds a transformation of its own.
+            VNActivateAction previous(nullptr);
+            VNToolGroupManager::Add(&previous);
+            QVERIFY(VNToolGroupManager::Activate(&previous));
             QVERIFY(thread->BeginTransformation(bench.View(), false));
             bench.d->GetFreeTransformAction()->trigger();
             QCOMPARE(answers.boxes, QStringList{box});
             QVERIFY(!bench.tool->IsActivated());
             QVERIFY(bench.d->GetNodes().empty());
             QVERIFY(!errors.document.GetLockState());
+            // The tool that was active stays so.
+            QVERIFY(!bench.d->GetActivateAction()->IsChecked());
+            QCOMPARE(VNToolGroupManager::GetExplicitAction(), &previous);
+            VNToolGroupManager::Remove(&previous);
             thread->EndTransformation();
             // Once it is free the tool opens as ever.
             bench.d->GetFreeTransformAction()->trigger();
