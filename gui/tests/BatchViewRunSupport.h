@@ -25,11 +25,10 @@ namespace BatchViewRun
 {
 using Session = KLBatchManager::KLBatchSession;
 
-// The stand-in server for one test. Listening, it answers Pause, Resume and
-// Cancel, plays a short run on Process (a file done, a read error, an input
-// question) and finishes the run on any answer; not listening, the pipe
-// never comes up. Messages lists the numbers of the messages it received
-// once the manager is released.
+// The stand-in server behind the batch manager, for as long as this object
+// lives. Listening, it answers Pause, Resume and Cancel, plays a short run on
+// Process (a file done, a read error, an input question) and finishes the run
+// on any answer; not listening, the pipe never comes up.
 class FakeServer
 {
 public:
@@ -47,7 +46,13 @@ public:
         KLBatchManager::SetServerProgramForTesting(QStringLiteral(BATCH_FAKE_SERVER), 20);
         KLBatchManager::InitInstance(VNApplication::GetUserDataFolder());
     }
-    ~FakeServer() { Release(); }
+    ~FakeServer()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QFile stop(m_stop);
+        stop.open(QIODevice::WriteOnly);
+        KLBatchManager::ReleaseInstance();
+    }
     FakeServer(const FakeServer&) = delete;
     FakeServer& operator=(const FakeServer&) = delete;
 
@@ -58,25 +63,32 @@ public:
         return pipe && pipe->IsConnected();
     }
 
-    // Sessions deleted later end first; the manager closes the server and
-    // waits for it, so every message sent is noted by then.
-    void Release()
+    // The numbers of the messages received since the last call, once the
+    // given number of sessions has ended (sessions deleted later end here):
+    // the end of a session is the last message the manager sends for it, and
+    // every message goes over the one pipe in order.
+    QString Messages(int sessions)
     {
-        if (!KLBatchManager::Instance())
-            return;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QFile stop(m_stop);
-        stop.open(QIODevice::WriteOnly);
-        KLBatchManager::ReleaseInstance();
+        QStringList numbers;
+        const QString end = QString::number(KLBatchMessage::EndSession);
+        QTest::qWaitFor(
+            [this, &numbers, &end, sessions]() {
+                numbers = Received();
+                return numbers.count(end) >= sessions;
+            },
+            10000);
+        m_seen += numbers.size();
+        return numbers.join(QLatin1Char(' '));
     }
 
-    QString Messages()
+private:
+    QStringList Received() const
     {
-        Release();
         QFile file(m_log);
         QStringList numbers;
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            return QString();
+            return numbers;
         for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         {
             const QString number = line.section(QLatin1Char(' '), 0, 0);
@@ -85,12 +97,12 @@ public:
                 && number != QString::number(KLBatchMessage::CloseServer))
                 numbers << number;
         }
-        return numbers.join(QLatin1Char(' '));
+        return numbers.mid(m_seen);
     }
 
-private:
     QString m_log;
     QString m_stop;
+    int m_seen = 0;
 };
 
 // The widget of that name on the processing page.

@@ -17,13 +17,15 @@ using BatchViewRun::Session;
 
 const char* const LogTimePattern = "\\d\\d\\.\\d\\d\\.\\d{4},? \\d\\d:\\d\\d:\\d\\d\\.\\d{3}";
 
-// Runs a batch of that name from a shown view with the server up; the test
-// emits the session's reports.
+// Runs a batch of that name from a shown view against the class's server;
+// the test emits the session's reports.
 class LogRun
 {
 public:
     explicit LogRun(const QString& name)
     {
+        // The session of an earlier run is gone, as the event loop would have it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
         BatchViewRun::StartRun(&view, name, QStringLiteral("/out"));
         session = BatchViewRun::RunningSession();
@@ -39,7 +41,6 @@ public:
         session = BatchViewRun::RunningSession();
     }
 
-    BatchViewRun::FakeServer server{true};
     KLBatchView view;
     Session* session = nullptr;
 };
@@ -56,7 +57,12 @@ class tst_BatchViewLog : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY(QTextCodec::codecForName("Windows-1251")); }
+    void initTestCase()
+    {
+        QVERIFY(QTextCodec::codecForName("Windows-1251"));
+        m_server = std::make_unique<BatchViewRun::FakeServer>(true);
+    }
+    void cleanupTestCase() { m_server.reset(); }
     void init() { BatchViewRun::RemoveLogs(); }
 
     // Records numbered from 1 with fields as they are (a comma inside one is
@@ -193,6 +199,9 @@ private slots:
             QVERIFY(!widget->inherits("KLPopupInfo") || !widget->isVisible());
         QVERIFY(blocker.remove());
     }
+
+private:
+    std::unique_ptr<BatchViewRun::FakeServer> m_server;
 };
 
 VARNEX_TEST_MAIN_WITH_SETUP(tst_BatchViewLog, BatchDialogTest::UseEditorApplication)

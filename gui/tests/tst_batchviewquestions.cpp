@@ -13,9 +13,10 @@ namespace
 {
 using BatchViewRun::Session;
 
-// A run paused once the server's short run is through: one file done and one
-// read error of "/in/a.png" written as "/out/out.png" pending; the server's
-// own question came while the pause was asked for and was dropped.
+// A run against the class's server, paused once the server's short run is
+// through: one file done and one read error of "/in/a.png" written as
+// "/out/out.png" pending; the server's own question came while the pause was
+// asked for and was dropped.
 class PausedRun
 {
 public:
@@ -28,7 +29,6 @@ public:
         ready = true;
     }
 
-    BatchViewRun::FakeServer server{true};
     KLBatchView view;
     Session* session = nullptr;
     bool ready = false;
@@ -40,6 +40,8 @@ class tst_BatchViewQuestions : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_server = std::make_unique<BatchViewRun::FakeServer>(true); }
+    void cleanupTestCase() { m_server.reset(); }
     void init() { BatchViewRun::RemoveLogs(); }
 
     void answers_data()
@@ -142,7 +144,7 @@ private slots:
             QVERIFY2(log.contains(", Answer " + answer.toLatin1() + "\r\n"), log.constData());
         QCOMPARE(BatchViewRun::LastLine(log), lastLine);
         const QString number = answer.section(QLatin1Char(' '), 0, 0);
-        QCOMPARE(run.server.Messages(),
+        QCOMPARE(m_server->Messages(1),
                  answer.isEmpty() ? QStringLiteral("0 5 2 1") : QStringLiteral("0 5 2 %1 1").arg(number));
     }
 
@@ -158,7 +160,7 @@ private slots:
         QCOMPARE(answerer.Answered(), 1);
         QCOMPARE(BatchViewRun::LastLine(BatchViewRun::NewestLog()), QStringLiteral("OK: 1, error: 1"));
         QCOMPARE(run.view.GetCurrentState(), KLBatchView::Idle);
-        QCOMPARE(run.server.Messages(), QStringLiteral("0 5 2 1"));
+        QCOMPARE(m_server->Messages(1), QStringLiteral("0 5 2 1"));
     }
 
     // An error with action 1 is final, any other waits for its question; both
@@ -184,7 +186,6 @@ private slots:
         QFETCH(QString, console);
         QFETCH(QString, output);
 
-        BatchViewRun::FakeServer server(true);
         QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
         KLBatchView view;
         BatchViewRun::StartRun(&view, QStringLiteral("Errors"), QStringLiteral("/out"));
@@ -200,8 +201,11 @@ private slots:
         const QString record = QStringLiteral(", /in/c.png, %1, Error, %2\r\n").arg(output, description);
         QVERIFY2(log.startsWith("1, ") && log.contains(record.toLatin1()), log.constData());
         QCOMPARE(BatchViewRun::LastLine(log), QStringLiteral("OK: 0, error: 1"));
-        QCOMPARE(server.Messages(), QStringLiteral("0 5 1"));
+        QCOMPARE(m_server->Messages(1), QStringLiteral("0 5 1"));
     }
+
+private:
+    std::unique_ptr<BatchViewRun::FakeServer> m_server;
 };
 
 VARNEX_TEST_MAIN_WITH_SETUP(tst_BatchViewQuestions, BatchDialogTest::UseEditorApplication)

@@ -50,6 +50,7 @@ class tst_BatchViewRun : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(m_folder.isValid()); }
+    void cleanupTestCase() { m_server.reset(); }
     void init() { BatchViewRun::RemoveLogs(); }
 
     // Each row starts a run or a wait from a shown view (for "waiting" with no
@@ -81,11 +82,6 @@ private slots:
         QTest::newRow("another view running")
             << "other running" << "run" << "settings" << "" << idle << "0 5 2 1"
             << QStringList{run, QStringLiteral("Warning|Cannot run several batch processes at the same time.")};
-        QTest::newRow("no manager, run") << "editing alone" << "run" << "processing" << "off - - on" << idle << ""
-                                         << QStringList{run};
-        QTest::newRow("waiting, close") << "waiting" << "close" << "settings" << "" << idle << "" << QStringList();
-        QTest::newRow("waiting, stop processing")
-            << "waiting" << "stop processing" << "processing" << "off - - on" << idle << "" << QStringList();
         QTest::newRow("running, pause")
             << "running" << "pause" << "processing" << "off - off -" << processing << "0 5 2 1" << QStringList();
         QTest::newRow("running, stop")
@@ -114,6 +110,12 @@ private slots:
         QTest::newRow("ended, close") << "ended" << "close" << "settings" << "" << idle << "0 5 1" << QStringList();
         QTest::newRow("ended, stop processing")
             << "ended" << "stop processing" << "processing" << "off - - on" << idle << "0 5 1" << QStringList();
+        // Without a batch manager the view waits.
+        QTest::newRow("no manager, run") << "editing alone" << "run" << "processing" << "off - - on" << idle << ""
+                                         << QStringList{run};
+        QTest::newRow("waiting, close") << "waiting" << "close" << "settings" << "" << idle << "" << QStringList();
+        QTest::newRow("waiting, stop processing")
+            << "waiting" << "stop processing" << "processing" << "off - - on" << idle << "" << QStringList();
     }
 
     void stateTable()
@@ -126,13 +128,10 @@ private slots:
         QFETCH(QString, messages);
         QFETCH(QStringList, boxes);
 
-        const bool withServer = state != QLatin1String("editing alone") && state != QLatin1String("waiting");
-        std::unique_ptr<BatchViewRun::FakeServer> server;
-        if (withServer)
-        {
-            server = std::make_unique<BatchViewRun::FakeServer>(true);
-            QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
-        }
+        if (state == QLatin1String("editing alone") || state == QLatin1String("waiting"))
+            m_server.reset();
+        else
+            Serve();
         std::unique_ptr<KLBatchView> other;
         if (state == QLatin1String("other running"))
         {
@@ -225,7 +224,21 @@ private slots:
                 delete widget;
         view.reset();
         other.reset();
-        QCOMPARE(server ? server->Messages() : QString(), messages);
+        QCOMPARE(m_server ? m_server->Messages(messages.split(QLatin1Char(' ')).count(QStringLiteral("0"))) : QString(),
+                 messages);
+    }
+
+    // The server goes on with a batch whose view is gone: no cancel is sent,
+    // only the end of the session.
+    void destructionMidRunSendsNoCancel()
+    {
+        Serve();
+        {
+            KLBatchView view;
+            BatchViewRun::StartRun(&view, QStringLiteral("Gone"), QStringLiteral("/out"));
+            QCOMPARE(view.GetCurrentState(), KLBatchView::Processing);
+        }
+        QCOMPARE(m_server->Messages(1), QStringLiteral("0 5 1"));
     }
 
     // A server that never listens: the view waits with only Close usable,
@@ -233,6 +246,7 @@ private slots:
     // StopProcessing without effect; Close ends the attempts.
     void serverDown()
     {
+        m_server.reset();
         BatchViewRun::FakeServer server(false);
         KLBatchView view;
         view.SetDocument(BatchViewFiles::Batch(QStringLiteral("Down"), QStringLiteral("/in/a.png"), QStringLiteral("/out")));
@@ -257,13 +271,14 @@ private slots:
         QVERIFY(!BatchViewRun::ProcessingShown(&view));
         QCOMPARE(BatchViewFiles::ViewTimer(&view, 1000), 0);
         QVERIFY(!BatchViewRun::RunningSession());
-        QCOMPARE(server.Messages(), QString());
+        QCOMPARE(server.Messages(0), QString());
     }
 
     // A view that waits without a manager runs once a start tick finds the
     // server: the run's own question is asked on the running view.
     void startTickFindsServer()
     {
+        m_server.reset();
         KLBatchView view;
         view.SetDocument(BatchViewFiles::Batch(QStringLiteral("Late"), QStringLiteral("/in/a.png"), QStringLiteral("/out")));
         view.show();
@@ -283,25 +298,20 @@ private slots:
         // The server finishes the run on the answer.
         QTRY_COMPARE_WITH_TIMEOUT(RunButtons(&view), QStringLiteral("off - - on"), 10000);
         QCOMPARE(view.GetCurrentState(), KLBatchView::Idle);
-        QCOMPARE(server.Messages(), QStringLiteral("0 5 16 1"));
-    }
-
-    // The server goes on with a batch whose view is gone: no cancel is sent,
-    // only the end of the session.
-    void destructionMidRunSendsNoCancel()
-    {
-        BatchViewRun::FakeServer server(true);
-        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
-        {
-            KLBatchView view;
-            BatchViewRun::StartRun(&view, QStringLiteral("Gone"), QStringLiteral("/out"));
-            QCOMPARE(view.GetCurrentState(), KLBatchView::Processing);
-        }
-        QCOMPARE(server.Messages(), QStringLiteral("0 5 1"));
+        QCOMPARE(server.Messages(1), QStringLiteral("0 5 16 1"));
     }
 
 private:
+    // The class's listening server, started when first needed.
+    void Serve()
+    {
+        if (!m_server)
+            m_server = std::make_unique<BatchViewRun::FakeServer>(true);
+        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
+    }
+
     QTemporaryDir m_folder;
+    std::unique_ptr<BatchViewRun::FakeServer> m_server;
 };
 
 VARNEX_TEST_MAIN_WITH_SETUP(tst_BatchViewRun, BatchDialogTest::UseEditorApplication)
