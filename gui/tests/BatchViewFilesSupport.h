@@ -43,23 +43,29 @@ inline KLBatchDocument* Batch(const QString& name, const QString& input, const Q
     return batch;
 }
 
-// The widget of that name on the view's settings page, which is a child of
-// the view or, once shown, one of the application's widgets.
+// The widget of that name on one of the view's two pages (named by its
+// form), which is a child of the view while shown and has no parent while
+// the other page is shown.
 template <class T>
-T* Settings(KLBatchView* view, const char* name)
+T* OnPage(KLBatchView* view, const char* page, const char* name)
 {
-    if (QWidget* page = view->findChild<QWidget*>(QStringLiteral("BatchDocument")))
-        return page->template findChild<T*>(QLatin1String(name));
+    if (QWidget* shown = view->findChild<QWidget*>(QLatin1String(page)))
+        return shown->template findChild<T*>(QLatin1String(name));
     for (QWidget* widget : QApplication::allWidgets())
     {
-        if (widget->objectName() != QLatin1String("BatchDocument"))
-            continue;
-        if (widget->parentWidget() && widget->parentWidget() != view)
+        if (widget->objectName() != QLatin1String(page) || widget->parentWidget())
             continue;
         if (T* found = widget->template findChild<T*>(QLatin1String(name)))
             return found;
     }
     return nullptr;
+}
+
+// The widget of that name on the view's settings page.
+template <class T>
+T* Settings(KLBatchView* view, const char* name)
+{
+    return OnPage<T>(view, "BatchDocument", name);
 }
 
 // The id of the view's coarse timer of that interval, or 0 while none runs.

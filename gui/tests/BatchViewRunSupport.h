@@ -109,22 +109,13 @@ private:
 template <class T>
 T* Processing(KLBatchView* view, const char* name)
 {
-    for (QWidget* widget : QApplication::allWidgets())
-    {
-        if (widget->objectName() != QLatin1String("BatchProcessinContent"))
-            continue;
-        if (widget->parentWidget() && widget->parentWidget() != view)
-            continue;
-        if (T* found = widget->template findChild<T*>(QLatin1String(name)))
-            return found;
-    }
-    return nullptr;
+    return BatchViewFiles::OnPage<T>(view, "BatchProcessinContent", name);
 }
 
 inline bool ProcessingShown(KLBatchView* view)
 {
-    QWidget* page = Processing<QWidget>(view, "m_pConsole");
-    return page && page->window() == view->window() && page->isVisible();
+    QWidget* page = view->findChild<QWidget*>(QStringLiteral("BatchProcessinContent"));
+    return page && page->isVisible();
 }
 
 inline QString Console(KLBatchView* view)
