@@ -84,14 +84,15 @@ struct GradientBench
         model->SetMaskSelected(uint(index - 1), mask);
     }
 
-    // A scene mouse event through the tool's filter, as the scene gets it.
+    // A scene mouse event through the tool's filter, as the scene gets it:
+    // the scene the tool is attached to, else the shown view's.
     void SceneEvent(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons)
     {
         QGraphicsSceneMouseEvent event(type);
         event.setScenePos(at);
         event.setButton(Qt::LeftButton);
         event.setButtons(buttons);
-        d->eventFilter(Scene(), &event);
+        d->eventFilter(d->m_canvasScene ? d->m_canvasScene.data() : Scene(), &event);
     }
     // A press at from and a drag to to; the line stays on the canvas.
     void StartLine(const QPointF& from, const QPointF& to)

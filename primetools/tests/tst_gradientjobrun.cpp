@@ -1,12 +1,14 @@
 // The gradient job while it runs: a second line released meanwhile first
 // commits the earlier result, once, whether that job still waits in the pool
 // or has ended with its signals undelivered; a view switched meanwhile keeps
-// the step on the document and undo stack the job started for; a job of an
+// the step on the document and undo stack the job started for; a view that
+// closes with its document meanwhile waits for the job; a job of an
 // attached view without an undo stack changes the layer or mask at once; the
 // busy dialog "Gradient:" after a second and its end. A blocked thread pool
 // keeps a job waiting: a held layer lock would also hold the GUI thread's
 // reads of the layer.
 #include "GradientTestSupport.h"
+#include "KeloAppKeyHook.h"
 #include "PoolBlockerSupport.h"
 
 #include <QtCore/QElapsedTimer>
@@ -127,6 +129,39 @@ private slots:
         QVERIFY(!other.document->GetLockState());
         stack->undo();
         QCOMPARE(ReadTarget(document, 1, false), before);
+    }
+
+    // The view closes, and gives its document away, while the job waits: the
+    // job ends before the document goes, nothing is recorded anywhere and
+    // nothing stays locked or switched off.
+    void viewClosedWhileTheJobWaits()
+    {
+        GradientBench b(RunCanvas);
+        RunReady(b);
+        ViewToolMouse::ShownView other(b.fixture, RunCanvas, {0xFF00FF00u});
+        const TargetState otherBefore = ReadTarget(other.document, 1, false);
+        {
+            PoolBlocker held;
+            b.StartLine(RunAcrossFrom, RunAcrossTo);
+            b.EndLine(RunAcrossTo);
+            QVERIFY(!KeloAppKeyHook::instance()->IsAllShortcutsEnabled());
+            b.tool->SetDocumentView(nullptr);
+            b.handle.SetWidget(other.widget.get());
+            b.tool->SetDocumentView(&b.handle);
+            b.shown->widget.reset();
+        }
+        QTRY_VERIFY(b.d->m_idle && !QGuiApplication::overrideCursor());
+        QCoreApplication::processEvents();
+        QVERIFY(KeloAppKeyHook::instance()->IsAllShortcutsEnabled());
+        QCOMPARE(other.View()->GetHistory()->count(), 0);
+        QCOMPARE(ReadTarget(other.document, 1, false), otherBefore);
+        QVERIFY(!other.document->GetLockState());
+        // The handle's view lock is free: a new line on the other view paints.
+        b.StartLine(RunDownFrom, RunDownTo);
+        b.EndLine(RunDownTo);
+        QVERIFY(QTest::qWaitFor([&] { return b.d->m_idle && !other.document->GetLockState(); }, 10000));
+        QCoreApplication::processEvents();
+        QCOMPARE(other.View()->GetHistory()->count(), 1);
     }
 
     // A handle that shows no view has no undo stack: the job's change is

@@ -47,7 +47,6 @@ FillCanPrivate::~FillCanPrivate()
     // recorded, so neither a lock nor the change is lost with the tool.
     m_job.Finish(true);
     m_jobWatcher->disconnect(this);
-    QObject::disconnect(m_viewGone);
     if (m_progress)
     {
         m_progress->close();
@@ -262,13 +261,8 @@ void FillCanPrivate::OnMousePressSlot(QPointF pos, Qt::MouseButtons buttons)
 void FillCanPrivate::StartJob(const FillJobData& data, bool mask)
 {
     VNDocumentView* view = GetView();
-    // The view disposes of its document when it goes: the job must not read
-    // it any longer by then.
-    QObject::disconnect(m_viewGone);
-    if (view)
-        m_viewGone = connect(view, &VNDocumentView::AboutDestroy, this, [this] { m_jobWatcher->waitForFinished(); });
     m_job.Start(QtConcurrent::run(this, mask ? &FillCanPrivate::FillMaskJob : &FillCanPrivate::FillLayerJob, data),
-                data.document, view ? view->GetHistory() : nullptr);
+                data.document, view ? view->GetHistory() : nullptr, view);
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_progressTimer = startTimer(kFillProgressDelay, Qt::CoarseTimer);
     LockDocument();
@@ -306,7 +300,6 @@ PaintJobTexts FillCanPrivate::JobTexts()
 
 void FillCanPrivate::EndJob()
 {
-    QObject::disconnect(m_viewGone);
     if (m_progressTimer != -1)
     {
         killTimer(m_progressTimer);

@@ -194,6 +194,5 @@ private:
     // One job at a time, committed once into the document and the undo stack
     // of the press.
     PaintJobCompletion<FillJobResult> m_job;
-    QMetaObject::Connection m_viewGone;
     QPointer<QItemSelectionModel> m_layerSelection;
 };

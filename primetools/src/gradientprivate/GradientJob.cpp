@@ -215,7 +215,7 @@ void GradientPrivate::StartJob(const GradientJobData& data)
     KLDocumentModel* model = view ? view->GetModel() : nullptr;
     const bool mask = model && data.layer >= 1 && model->GetMaskSelected(data.layer - 1);
     m_job.Start(QtConcurrent::run(this, mask ? &GradientPrivate::PaintMaskJob : &GradientPrivate::PaintLayerJob, data),
-                data.document, m_view ? m_view->GetHistory() : nullptr);
+                data.document, m_view ? m_view->GetHistory() : nullptr, view);
     m_progressTimer = startTimer(GradientProgressDelay, Qt::CoarseTimer);
     LockDocument();
     m_idle = false;

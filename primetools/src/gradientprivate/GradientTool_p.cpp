@@ -349,26 +349,30 @@ void GradientPrivate::RestoreViewCursor()
 void GradientPrivate::LockDocument()
 {
     KLDocumentInterface* document = m_view ? m_view->GetDocument() : nullptr;
-    if (!document || m_lockedDocument)
+    if (!document || m_documentLocked)
         return;
-    m_lockedDocument = document;
     if (document->Lock())
     {
+        m_lockedDocument = document;
+        m_documentLocked = true;
         if (m_toolButton)
             m_toolButton->blockSignals(true);
         m_view->Lock(parent());
         KeloAppKeyHook::instance()->DisableAllRegisteredShortcuts();
         return;
     }
-    m_lockedDocument = nullptr;
     KeloAppKeyHook::instance()->EnableAllRegisteredShortcuts();
 }
 
 void GradientPrivate::UnlockDocument()
 {
-    if (!m_lockedDocument || !m_idle)
+    if (!m_documentLocked || !m_idle)
         return;
-    m_lockedDocument->Unlock();
+    m_documentLocked = false;
+    // A view that closed took its document along; the rest is released all
+    // the same.
+    if (m_lockedDocument)
+        m_lockedDocument->Unlock();
     m_lockedDocument = nullptr;
     if (m_toolButton)
         m_toolButton->blockSignals(false);

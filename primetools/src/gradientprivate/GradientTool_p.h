@@ -302,7 +302,8 @@ public:
     QWidget* m_mainWidget = nullptr;
     std::array<QAction*, 4> m_typeActions{};
     double m_editorZoom = 100.0;
-    KLDocumentInterface* m_lockedDocument = nullptr;
+    // The document the tool locked; it may go with its view meanwhile.
+    QPointer<KLDocumentInterface> m_lockedDocument;
     IDocumentView* m_view = nullptr;
     QWidget* m_toolBar = nullptr;
     QMenu* m_typeMenu = nullptr;
@@ -351,4 +352,6 @@ private:
     QPointer<KLDocumentInterface> m_followedDocument;
     // The view whose cursor the tool replaced.
     QPointer<VNDocumentView> m_cursorView;
+    // The tool holds the document lock, the view lock and the shortcuts.
+    bool m_documentLocked = false;
 };

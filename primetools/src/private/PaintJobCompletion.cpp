@@ -9,6 +9,7 @@
 #include "LayerMaskPaintCommandData.h"
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
+#include "VNDocumentView.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtWidgets/QMainWindow>
@@ -28,6 +29,11 @@ PaintJobCommit::PaintJobCommit(PaintJobTexts texts, std::function<void()> end)
 {
 }
 
+PaintJobCommit::~PaintJobCommit()
+{
+    QObject::disconnect(m_viewGone);
+}
+
 void PaintJobCommit::Open(KLDocumentInterface* document, KeloUndoStack* stack)
 {
     m_document = document;
@@ -35,6 +41,13 @@ void PaintJobCommit::Open(KLDocumentInterface* document, KeloUndoStack* stack)
     m_hadStack = stack != nullptr;
     m_open = true;
     m_committed = false;
+}
+
+void PaintJobCommit::WatchView(VNDocumentView* view, QObject* context, std::function<void()> wait)
+{
+    QObject::disconnect(m_viewGone);
+    if (view)
+        m_viewGone = QObject::connect(view, &VNDocumentView::AboutDestroy, context, std::move(wait));
 }
 
 void PaintJobCommit::Commit(const PaintJobStep& step, bool quiet)
@@ -107,6 +120,7 @@ void PaintJobCommit::Close()
     if (!m_open)
         return;
     m_open = false;
+    QObject::disconnect(m_viewGone);
     m_document = nullptr;
     m_stack = nullptr;
     m_hadStack = false;

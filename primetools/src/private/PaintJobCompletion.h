@@ -11,6 +11,8 @@
 
 #include <QtCore/QFuture>
 #include <QtCore/QFutureWatcher>
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -21,6 +23,7 @@
 class KLDocumentInterface;
 class KeloUndoStack;
 class QTimerEvent;
+class VNDocumentView;
 
 using PaintJobImage = KLImage<KLRGBA32i, 128, 128>;
 
@@ -59,12 +62,18 @@ class PaintJobCommit
 {
 public:
     PaintJobCommit(PaintJobTexts texts, std::function<void()> end);
+    ~PaintJobCommit();
+    PaintJobCommit(const PaintJobCommit&) = delete;
+    PaintJobCommit& operator=(const PaintJobCommit&) = delete;
 
     // A job was started and has not ended.
     bool IsOpen() const { return m_open; }
 
 protected:
     void Open(KLDocumentInterface* document, KeloUndoStack* stack);
+    // The view disposes of its document when it goes: wait, run in context,
+    // lets the job end before that.
+    void WatchView(VNDocumentView* view, QObject* context, std::function<void()> wait);
     bool IsCommitted() const { return m_committed; }
     // A failed job shows the "Operation error" box (quiet: logs it); any
     // other result becomes the step. Once per job.
@@ -80,6 +89,7 @@ private:
     QPointer<KLDocumentInterface> m_document;
     QPointer<KeloUndoStack> m_stack;
     bool m_hadStack = false;
+    QMetaObject::Connection m_viewGone;
     bool m_open = false;
     bool m_committed = false;
 };
@@ -100,10 +110,13 @@ public:
     }
 
     // Watches the job whose result goes to the document and the undo stack
-    // (none: the step runs at once and cannot be undone).
-    void Start(const QFuture<Result>& job, KLDocumentInterface* document, KeloUndoStack* stack)
+    // (none: the step runs at once and cannot be undone) of the view.
+    void Start(const QFuture<Result>& job, KLDocumentInterface* document, KeloUndoStack* stack,
+               VNDocumentView* view)
     {
         Open(document, stack);
+        QFutureWatcher<Result>* watcher = m_watcher;
+        WatchView(view, watcher, [watcher] { watcher->waitForFinished(); });
         m_watcher->setFuture(job);
     }
 
