@@ -3,14 +3,18 @@
 // nothing; accepting records one selection step, with the warnings of a
 // selection that is too faint or empty; Cancel after previews puts the mask
 // and its offset back; undo and redo of the accepted step; a step that cannot
-// be pushed, and a damaged stored record.
+// be pushed, and a damaged stored record; the view mode picked in the dialog
+// as the view's picture of the unselected area, the outline again once the
+// dialog closes.
 #include "FilterDialogStage.h"
 #include "KLOperationDataStream.h"
+#include "KLViewport.h"
 #include "KeloUndoStack.h"
 #include "VNRefineSelection.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtTest/QtTest>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
 #include <memory>
@@ -45,6 +49,19 @@ QByteArray RefineTestRecord(double feather, int shift)
     params.feather = feather;
     params.shiftEdge = shift;
     return KLOperationDataStream::WriteRecord(params);
+}
+
+// The colour the view shows at a document point, as its viewport last
+// rendered it; invalid while there is no picture of the view's size.
+QColor RefineTestShown(VNDocumentView* view, const QPoint& point)
+{
+    auto* viewport = view->findChild<KLViewport*>();
+    const QImage screen = viewport ? viewport->Screen().toImage() : QImage();
+    if (screen.size() != view->viewport()->size())
+        return QColor();
+    const QPoint at(qRound(point.x() * view->GetScale()) - view->GetXViewportPosition(),
+                    qRound(point.y() * view->GetScale()) - view->GetYViewportPosition());
+    return screen.valid(at) ? screen.pixelColor(at) : QColor();
 }
 
 QRegularExpression RefineTestLogLine(const QString& tail)
@@ -234,6 +251,55 @@ private slots:
         QVERIFY(filter.SetSessionData(session, Block({{0, QVariant(bytes)}})));
         QCOMPARE(KLOperationDataStream::WriteRecord(widget->GetValue()), RefineTestRecord(0.0, 0));
         QVERIFY(filter.ReleaseSession(session));
+    }
+
+    void viewMode_data()
+    {
+        QTest::addColumn<QString>("button");
+        // Invalid: the document as the view showed it before.
+        QTest::addColumn<QColor>("shown");
+        QTest::newRow("standard") << QStringLiteral("m_pStandardMode") << QColor();
+        QTest::newRow("black shield") << QStringLiteral("m_pBlackMode") << QColor(Qt::black);
+        QTest::newRow("white shield") << QStringLiteral("m_pWhiteMode") << QColor(Qt::white);
+        QTest::newRow("custom shield") << QStringLiteral("m_pCustomMode") << QColor(255, 0, 0);
+    }
+
+    // The mode picked in the dialog is how the view shows the unselected
+    // area: the outline, or a shield of black, white or the custom colour
+    // (made opaque here). The record stays as it was, and closing the dialog
+    // gives the view its outline back.
+    void viewMode()
+    {
+        QFETCH(QString, button);
+        QFETCH(QColor, shown);
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<VNRefineSelection>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
+        VNDocumentView* view = stage.ViewOf(document);
+        // The selection is drawn over the picture, as the application has it.
+        view->EnableSelectionAnts(true);
+        const QPoint unselected(100, 70);
+        QTRY_VERIFY(RefineTestShown(view, unselected).isValid());
+        const QColor before = RefineTestShown(view, unselected);
+        const QColor expected = shown.isValid() ? shown : before;
+
+        filter->OnActivateFilter();
+        QVERIFY(RefineTestIsOpen(*filter));
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(widget);
+        widget->findChild<QSpinBox*>(QStringLiteral("m_pOpacity"))->setValue(100);
+        const QByteArray record = KLOperationDataStream::WriteRecord(widget->GetValue());
+        const QByteArray stored = filter->GetSessionData(Filter::BaseSessionID);
+        widget->findChild<QPushButton*>(button)->click();
+        QTRY_COMPARE(RefineTestShown(view, unselected), expected);
+        QCOMPARE(KLOperationDataStream::WriteRecord(widget->GetValue()), record);
+        QCOMPARE(filter->GetSessionData(Filter::BaseSessionID), stored);
+
+        emit widget->Cancel();
+        QTRY_VERIFY(!document->GetLockState());
+        QTRY_COMPARE(RefineTestShown(view, unselected), before);
     }
 
     // Cancel after previews: the mask and its offset as they were, nothing
