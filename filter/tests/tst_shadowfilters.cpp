@@ -198,6 +198,22 @@ struct ShadowDialogScene
     // The index of the shadow layer of the top layer.
     uint Shadow() const { return kind.inner ? 1 : 2; }
 
+    // Opens the dialog and waits for the first preview of the top layer in
+    // the shadow layer; the widget, or null when either failed. first
+    // receives what the processing makes of the top layer.
+    KLShadowWidgetBase* OpenPreviewed(ShadowDialogExpected& first)
+    {
+        const Image source = DialogStage::LayerPixels(document, 1);
+        KLShadowWidgetBase* widget = Open();
+        if (!widget)
+            return nullptr;
+        first = ShadowDialogExpect(kind.inner, source, widget);
+        const QVector<quint32> expected = Pixels(first.image);
+        const bool previewed =
+            QTest::qWaitFor([&] { return Pixels(DialogStage::LayerPixels(document, Shadow())) == expected; });
+        return previewed ? widget : nullptr;
+    }
+
     KeloUndoStack* History() const { return stage.ViewOf(document)->GetHistory(); }
 
     const ShadowDialogKind& kind;
@@ -385,11 +401,10 @@ private slots:
         const ShadowDialogKind& s = scene.kind;
         KLDocumentInterface* document = scene.document;
         const Image original = DialogStage::LayerPixels(document, 1);
-        KLShadowWidgetBase* widget = scene.Open();
+        ShadowDialogExpected first;
+        KLShadowWidgetBase* widget = scene.OpenPreviewed(first);
         QVERIFY(widget);
         const uint n = scene.Shadow();
-        const ShadowDialogExpected first = ShadowDialogExpect(s.inner, original, widget);
-        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(first.image));
 
         widget->findChild<QSpinBox*>(QStringLiteral("m_pSizeSpn"))->setValue(3);
         widget->findChild<QSpinBox*>(QStringLiteral("m_pOpacitySpn"))->setValue(40);
@@ -471,13 +486,11 @@ private slots:
         document->SetLayerOffset(1, QPoint(30, 40));
         scene.stage.SelectRows(document, {0});
         QTRY_VERIFY(scene.filter->CanActivate());
-        const Image original = DialogStage::LayerPixels(document, 1);
-        KLShadowWidgetBase* widget = scene.Open();
+        ShadowDialogExpected expected;
+        KLShadowWidgetBase* widget = scene.OpenPreviewed(expected);
         QVERIFY(widget);
         const uint n = scene.Shadow();
         const uint source = s.inner ? 2 : 1;
-        const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
-        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
         emit widget->Ok();
         KeloUndoStack* history = scene.History();
         QTRY_COMPARE(history->count(), 1);
@@ -501,13 +514,11 @@ private slots:
         const ShadowDialogKind& s = scene.kind;
         KLDocumentInterface* document = scene.document;
         const uint count = document->GetLayersCount();
-        const Image original = DialogStage::LayerPixels(document, 1);
         const QString sourceName = document->GetLayerName(1);
-        KLShadowWidgetBase* widget = scene.Open();
+        ShadowDialogExpected expected;
+        KLShadowWidgetBase* widget = scene.OpenPreviewed(expected);
         QVERIFY(widget);
         const uint n = scene.Shadow();
-        const ShadowDialogExpected expected = ShadowDialogExpect(s.inner, original, widget);
-        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)), Pixels(expected.image));
 
         KeloUndoStack* history = scene.History();
         std::unique_ptr<QObject> failing = FailingPushes(history, unknown);
@@ -664,14 +675,10 @@ private slots:
     {
         QFETCH(int, kind);
         ShadowDialogScene scene(kind, 3);
-        const ShadowDialogKind& s = scene.kind;
         KLDocumentInterface* document = scene.document;
-        const Image original = DialogStage::LayerPixels(document, 1);
-        KLShadowWidgetBase* widget = scene.Open();
+        ShadowDialogExpected first;
+        KLShadowWidgetBase* widget = scene.OpenPreviewed(first);
         QVERIFY(widget);
-        const uint n = scene.Shadow();
-        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, n)),
-                     Pixels(ShadowDialogExpect(s.inner, original, widget).image));
         const struct
         {
             const char* control;
