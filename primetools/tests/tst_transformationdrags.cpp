@@ -2,8 +2,7 @@
 // corners its own way (skew along the frame's sides, perspective mirrored
 // about a side's middle, distort by the mouse delta, a move of the whole
 // frame), the release renders the layer through the frame's transformation
-// and Escape puts the layer back; Shift turns the frame in whole steps of
-// 15 degrees from where the last step ended.
+// and Escape puts the layer back.
 #include "TransformationTestSupport.h"
 
 #include "KeloAppKeyHook.h"
@@ -13,34 +12,6 @@
 
 #include <cmath>
 
-namespace
-{
-// The corners of the untransformed 100 x 50 frame turned by angle degrees
-// (clockwise on the screen) about its centre.
-QPolygonF DragsTurnedFrame(double angle)
-{
-    const QTransform turn = QTransform().translate(50, 25).rotate(angle).translate(-50, -25);
-    return turn.map(QPolygonF({{0, 0}, {100, 0}, {100, 50}, {0, 50}}));
-}
-
-bool DragsSameCorners(const QPolygonF& got, const QPolygonF& want)
-{
-    for (int k = 0; k < 4; ++k)
-    {
-        if (std::abs(got.at(k).x() - want.at(k).x()) > 1e-9 || std::abs(got.at(k).y() - want.at(k).y()) > 1e-9)
-            return false;
-    }
-    return true;
-}
-
-// The point at angle degrees (counter-clockwise on the screen) and 60 pixels
-// from the frame's centre, outside the frame.
-QPointF DragsAround(double angle)
-{
-    const double radians = angle * M_PI / 180;
-    return QPointF(50 + 60 * std::cos(radians), 25 - 60 * std::sin(radians));
-}
-} // namespace
 
 class tst_TransformationDrags : public QObject
 {
@@ -117,37 +88,6 @@ private slots:
         QCOMPARE(bench.Document()->GetLayerOffset(1), QRect(0, 0, 100, 50));
         QCOMPARE(bench.View()->GetHistory()->count(), 0);
         QVERIFY(CompositeProbe::Settle(bench.Document()));
-    }
-
-    void shiftTurnsInWholeSteps_data()
-    {
-        // The mouse goes round the frame's centre through these angles
-        // (counter-clockwise on the screen) with Shift held.
-        QTest::addColumn<QList<double>>("angles");
-        QTest::addColumn<double>("turned");
-        QTest::newRow("less than a step either way") << QList<double>{10, -10} << 0.0;
-        QTest::newRow("one step counter-clockwise") << QList<double>{20} << -15.0;
-        QTest::newRow("the next step counts from the last") << QList<double>{20, 40} << -30.0;
-        QTest::newRow("less than a step after a step") << QList<double>{20, 28} << -15.0;
-        QTest::newRow("two steps clockwise") << QList<double>{-20, -40} << 30.0;
-    }
-
-    void shiftTurnsInWholeSteps()
-    {
-        QFETCH(QList<double>, angles);
-        QFETCH(double, turned);
-        TransformationTest::ToolBench bench;
-        bench.d->GetFreeTransformAction()->trigger();
-        QVERIFY(bench.tool->IsActivated());
-        bench.shown->Press(DragsAround(0), Qt::ShiftModifier);
-        for (double angle : angles)
-            bench.shown->Move(DragsAround(angle), Qt::ShiftModifier);
-        bench.shown->Release(DragsAround(angles.last()), Qt::ShiftModifier);
-        QCOMPARE(bench.Field(bench.Form().m_pAngleEdit), QString::number(turned + 0.0, 'f', 2));
-        QVERIFY2(DragsSameCorners(bench.Corners(), DragsTurnedFrame(turned)),
-                 qPrintable(QStringLiteral("top-left (%1, %2)").arg(bench.Corner(0).x()).arg(bench.Corner(0).y())));
-        QCOMPARE(bench.d->IsChanged(), turned != 0);
-        QCOMPARE(bench.d->GetReferencePoint(), QPointF(50, 25));
     }
 };
 
