@@ -45,6 +45,12 @@ double ShadowBenchSeconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// The milliseconds of one run of a total in seconds, as the counter name.
+void ShadowBenchPerRun(benchmark::State& state, const char* name, double seconds)
+{
+    state.counters[name] = seconds * 1e3 / double(state.iterations());
+}
+
 // A document of three layers in a view inside a sub-window, which a filter
 // follows as the active document; the middle layer is selected.
 class ShadowBenchStage
@@ -111,14 +117,19 @@ public:
         return ShadowBenchSeconds(Clock::now() - begin);
     }
 
-    // Returns once the document is unlocked again (the dialog has ended).
-    void WaitUnlocked()
+    // Closes the dialog of widget by Cancel outside the timing and returns
+    // once the document is unlocked again.
+    void Cancel(benchmark::State& state, KLOperationWidget* widget)
     {
-        if (!document->GetLockState())
-            return;
-        QEventLoop loop;
-        QObject::connect(document, &KLDocumentInterface::Unlocked, &loop, &QEventLoop::quit);
-        loop.exec();
+        state.PauseTiming();
+        emit widget->Cancel();
+        if (document->GetLockState())
+        {
+            QEventLoop loop;
+            QObject::connect(document, &KLDocumentInterface::Unlocked, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        state.ResumeTiming();
     }
 
     KLDocumentInterface* document = nullptr;
@@ -198,17 +209,13 @@ void BM_ShadowPreview(benchmark::State& state)
         takenTotal += taken;
         writtenTotal += written;
         recomposeTotal += stage.Recomposed();
-        state.PauseTiming();
-        emit widget->Cancel();
-        stage.WaitUnlocked();
-        state.ResumeTiming();
+        stage.Cancel(state, widget);
     }
-    const double n = double(state.iterations());
-    state.counters["taken_ms"] = takenTotal * 1e3 / n;
-    state.counters["written_ms"] = writtenTotal * 1e3 / n;
-    state.counters["recompose_ms"] = recomposeTotal * 1e3 / n;
+    ShadowBenchPerRun(state, "taken_ms", takenTotal);
+    ShadowBenchPerRun(state, "written_ms", writtenTotal);
+    ShadowBenchPerRun(state, "recompose_ms", recomposeTotal);
     state.counters["ratio_vs_recompose"] = takenTotal / recomposeTotal;
-    state.counters["whole_preview_ms"] = previewTotal * 1e3 / n;
+    ShadowBenchPerRun(state, "whole_preview_ms", previewTotal);
 }
 
 // The bounding box of the pixels whose alpha is above zero in a buffer of
@@ -322,32 +329,25 @@ void BM_RefinePreview(benchmark::State& state)
         benchmark::DoNotOptimize(ShadowBenchScan(alpha, width, height));
         scanTotal += ShadowBenchSeconds(Clock::now() - begin);
 
-        state.PauseTiming();
-        emit widget->Cancel();
-        stage.WaitUnlocked();
-        state.ResumeTiming();
+        stage.Cancel(state, widget);
     }
-    const double n = double(state.iterations());
-    state.counters["installed_ms"] = installedTotal * 1e3 / n;
-    state.counters["scan_ms"] = scanTotal * 1e3 / n;
+    ShadowBenchPerRun(state, "installed_ms", installedTotal);
+    ShadowBenchPerRun(state, "scan_ms", scanTotal);
     state.counters["ratio_vs_scan"] = installedTotal / scanTotal;
 }
 
-BENCHMARK_TEMPLATE(BM_ShadowPreview, KLDropShadow)
-    ->Args({kShadowBenchWidth, kShadowBenchHeight})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK_TEMPLATE(BM_ShadowPreview, KLInnerShadow)
-    ->Args({kShadowBenchWidth, kShadowBenchHeight})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
-BENCHMARK(BM_RefinePreview)
-    ->Args({kShadowBenchWidth, kShadowBenchHeight})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(3);
+// Each benchmark at the full size, three runs of real time.
+void ShadowBenchFullSize(benchmark::internal::Benchmark* run)
+{
+    run->Args({kShadowBenchWidth, kShadowBenchHeight})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
+}
+
+BENCHMARK_TEMPLATE(BM_ShadowPreview, KLDropShadow)->Apply(ShadowBenchFullSize);
+BENCHMARK_TEMPLATE(BM_ShadowPreview, KLInnerShadow)->Apply(ShadowBenchFullSize);
+BENCHMARK(BM_RefinePreview)->Apply(ShadowBenchFullSize);
 } // namespace
 
 int main(int argc, char** argv)

@@ -64,6 +64,16 @@ QColor RefineTestShown(VNDocumentView* view, const QPoint& point)
     return screen.valid(at) ? screen.pixelColor(at) : QColor();
 }
 
+// The dialog stage with the refine filter and a document of 120 x 90 in a
+// view.
+struct RefineTestScene
+{
+    DocumentFixture documents;
+    DialogStage stage;
+    std::unique_ptr<VNRefineSelection> filter = DialogFilter<VNRefineSelection>();
+    KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+};
+
 QRegularExpression RefineTestLogLine(const QString& tail)
 {
     return QRegularExpression(QRegularExpression::escape(tail) + QStringLiteral("$"));
@@ -91,19 +101,17 @@ private slots:
     {
         QFETCH(bool, locked);
         QFETCH(QString, box);
-        DocumentFixture documents;
-        DialogStage stage;
-        auto filter = DialogFilter<VNRefineSelection>();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestScene scene;
+        KLDocumentInterface* document = scene.document;
         if (locked)
         {
             RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
             document->Lock();
         }
-        QCOMPARE(filter->CanActivate(), false);
+        QCOMPARE(scene.filter->CanActivate(), false);
         ModalCloser closer;
-        filter->OnActivateFilter();
-        QVERIFY(!RefineTestIsOpen(*filter));
+        scene.filter->OnActivateFilter();
+        QVERIFY(!RefineTestIsOpen(*scene.filter));
         if (box.isEmpty())
             QVERIFY(closer.shown.isEmpty());
         else
@@ -132,18 +140,16 @@ private slots:
         QFETCH(int, shift);
         QFETCH(QString, warning);
         QFETCH(bool, empty);
-        DocumentFixture documents;
-        DialogStage stage;
-        auto filter = DialogFilter<VNRefineSelection>();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestScene scene;
+        KLDocumentInterface* document = scene.document;
         const Image before = RefineTestMask(QSize(40, 30), alpha);
         RefineTestSelect(document, before, QPoint(10, 10));
         const QVector<quint32> beforePixels = Pixels(document->GetSelectionMask());
         const QPoint beforeOffset = document->GetSelectionMaskOffset();
-        QVERIFY(filter->CanActivate());
-        filter->OnActivateFilter();
-        QVERIFY(RefineTestIsOpen(*filter));
-        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        QVERIFY(scene.filter->CanActivate());
+        scene.filter->OnActivateFilter();
+        QVERIFY(RefineTestIsOpen(*scene.filter));
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(scene.filter->GetSessionWidget(Filter::BaseSessionID));
         QVERIFY(widget);
         if (shift != 0)
         {
@@ -151,7 +157,7 @@ private slots:
             QTRY_COMPARE(document->HasSelection(), !empty);
         }
 
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        KeloUndoStack* history = scene.stage.ViewOf(document)->GetHistory();
         ModalCloser closer;
         emit widget->Ok();
         QTRY_COMPARE(history->count(), 1);
@@ -194,20 +200,18 @@ private slots:
     void commitThrows()
     {
         QFETCH(bool, unknown);
-        DocumentFixture documents;
-        DialogStage stage;
-        auto filter = DialogFilter<VNRefineSelection>();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestScene scene;
+        KLDocumentInterface* document = scene.document;
         RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
         const QVector<quint32> beforePixels = Pixels(document->GetSelectionMask());
-        filter->OnActivateFilter();
-        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        scene.filter->OnActivateFilter();
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(scene.filter->GetSessionWidget(Filter::BaseSessionID));
         QVERIFY(widget);
         widget->findChild<QSpinBox*>(QStringLiteral("m_pRadiusSpn"))->setValue(6);
         QTRY_VERIFY(Pixels(document->GetSelectionMask()) != beforePixels);
         const QVector<quint32> refined = Pixels(document->GetSelectionMask());
 
-        KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
+        KeloUndoStack* history = scene.stage.ViewOf(document)->GetHistory();
         std::unique_ptr<QObject> failing = FailingPushes(history, unknown);
         QTest::ignoreMessage(QtDebugMsg, unknown ? RefineTestLogLine(QStringLiteral("file=\"src/VNRefineSelection\""))
                                                  : RefineTestLogLine(QStringLiteral(
@@ -272,12 +276,10 @@ private slots:
     {
         QFETCH(QString, button);
         QFETCH(QColor, shown);
-        DocumentFixture documents;
-        DialogStage stage;
-        auto filter = DialogFilter<VNRefineSelection>();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestScene scene;
+        KLDocumentInterface* document = scene.document;
         RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
-        VNDocumentView* view = stage.ViewOf(document);
+        VNDocumentView* view = scene.stage.ViewOf(document);
         // The selection is drawn over the picture, as the application has it.
         view->EnableSelectionAnts(true);
         const QPoint unselected(100, 70);
@@ -285,17 +287,17 @@ private slots:
         const QColor before = RefineTestShown(view, unselected);
         const QColor expected = shown.isValid() ? shown : before;
 
-        filter->OnActivateFilter();
-        QVERIFY(RefineTestIsOpen(*filter));
-        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        scene.filter->OnActivateFilter();
+        QVERIFY(RefineTestIsOpen(*scene.filter));
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(scene.filter->GetSessionWidget(Filter::BaseSessionID));
         QVERIFY(widget);
         widget->findChild<QSpinBox*>(QStringLiteral("m_pOpacity"))->setValue(100);
         const QByteArray record = KLOperationDataStream::WriteRecord(widget->GetValue());
-        const QByteArray stored = filter->GetSessionData(Filter::BaseSessionID);
+        const QByteArray stored = scene.filter->GetSessionData(Filter::BaseSessionID);
         widget->findChild<QPushButton*>(button)->click();
         QTRY_COMPARE(RefineTestShown(view, unselected), expected);
         QCOMPARE(KLOperationDataStream::WriteRecord(widget->GetValue()), record);
-        QCOMPARE(filter->GetSessionData(Filter::BaseSessionID), stored);
+        QCOMPARE(scene.filter->GetSessionData(Filter::BaseSessionID), stored);
 
         emit widget->Cancel();
         QTRY_VERIFY(!document->GetLockState());
@@ -306,15 +308,13 @@ private slots:
     // recorded.
     void cancelAfterPreviews()
     {
-        DocumentFixture documents;
-        DialogStage stage;
-        auto filter = DialogFilter<VNRefineSelection>();
-        KLDocumentInterface* document = stage.Open(documents, QSize(120, 90));
+        RefineTestScene scene;
+        KLDocumentInterface* document = scene.document;
         RefineTestSelect(document, RefineTestMask(QSize(40, 30), 255), QPoint(10, 10));
         const QVector<quint32> beforePixels = Pixels(document->GetSelectionMask());
         const QPoint beforeOffset = document->GetSelectionMaskOffset();
-        filter->OnActivateFilter();
-        auto* widget = qobject_cast<VNRefineSelectionWidget*>(filter->GetSessionWidget(Filter::BaseSessionID));
+        scene.filter->OnActivateFilter();
+        auto* widget = qobject_cast<VNRefineSelectionWidget*>(scene.filter->GetSessionWidget(Filter::BaseSessionID));
         QVERIFY(widget);
         widget->findChild<QSpinBox*>(QStringLiteral("m_pRadiusSpn"))->setValue(6);
         QTRY_VERIFY(Pixels(document->GetSelectionMask()) != beforePixels);
@@ -322,7 +322,7 @@ private slots:
         QTRY_VERIFY(!document->GetLockState());
         QCOMPARE(Pixels(document->GetSelectionMask()), beforePixels);
         QCOMPARE(document->GetSelectionMaskOffset(), beforeOffset);
-        QCOMPARE(stage.ViewOf(document)->GetHistory()->count(), 0);
+        QCOMPARE(scene.stage.ViewOf(document)->GetHistory()->count(), 0);
     }
 };
 
