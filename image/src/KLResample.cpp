@@ -59,6 +59,23 @@ QRect DestinationArea(const QTransform& transform, const QRect& sourceRect, cons
            & bounds;
 }
 
+// How much the transform stretches the source along one of its own axes:
+// the mapped lengths of the source's two edges along that axis, averaged,
+// over their length before. For an affine transform both edges give the
+// length of the mapped axis, so a turn or a mirror measures 1 whatever the
+// source's sides; the mapped bounding box would measure a quarter turn of a
+// source twice as wide as high as a reduction to half its width.
+double AxisScale(const QTransform& transform, int width, int height, bool horizontal)
+{
+    const QPointF along = horizontal ? QPointF(width, 0) : QPointF(0, height);
+    const QPointF across = horizontal ? QPointF(0, height) : QPointF(width, 0);
+    const auto mappedLength = [&transform, &along](const QPointF& start) {
+        const QPointF d = transform.map(start + along) - transform.map(start);
+        return std::hypot(d.x(), d.y());
+    };
+    return (mappedLength(QPointF(0, 0)) + mappedLength(across)) / 2.0 / (horizontal ? width : height);
+}
+
 template <class Sampler>
 void Draw(const RGBAImage& source, const QTransform& inverse, RGBAImage& destination, const QRect& area)
 {
@@ -130,9 +147,8 @@ bool Resample(Quality quality, const RGBAImage& source, const QTransform& transf
         return true;
     }
 
-    const QRectF whole = transform.mapRect(QRectF(0, 0, source.GetWidth(), source.GetHeight()));
-    const double fx = whole.width() / source.GetWidth();
-    const double fy = whole.height() / source.GetHeight();
+    const double fx = AxisScale(transform, source.GetWidth(), source.GetHeight(), true);
+    const double fy = AxisScale(transform, source.GetWidth(), source.GetHeight(), false);
     if (fx > 0.5 && fy > 0.5)
     {
         DrawInterpolated(quality, source, inverse, destination, area);

@@ -6,11 +6,13 @@
 #include "TileGrid.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QLineF>
 #include <QtGui/QTransform>
 #include <QtTest/QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace
@@ -285,8 +287,16 @@ Raster PerPixelResult(int quality, const Raster& source, const QTransform& trans
         ResampleReference::Draw(sampler, RasterSource{source}, inverse, area, write);
         return result;
     }
-    const QRectF whole = transform.mapRect(QRectF(0, 0, source.width, source.height));
-    const double factors[2] = {whole.width() / source.width, whole.height() / source.height};
+    // The stretch along each source axis: its two edges along the axis,
+    // mapped, their mean length over the length before.
+    const auto edges = [&transform](QPointF a, QPointF b, QPointF c, QPointF d, double length) {
+        return (QLineF(transform.map(a), transform.map(b)).length() +
+                QLineF(transform.map(c), transform.map(d)).length()) /
+               2.0 / length;
+    };
+    const double w = source.width;
+    const double h = source.height;
+    const double factors[2] = {edges({0, 0}, {w, 0}, {0, h}, {w, h}, w), edges({0, 0}, {0, h}, {w, 0}, {w, h}, h)};
     const bool prefiltered = !(factors[0] > 0.5 && factors[1] > 0.5);
     Raster filtered = source;
     for (int axis = 0; prefiltered && axis < 2; ++axis)
@@ -377,6 +387,8 @@ private slots:
     void extremeTransformsStayBounded();
     void matchesPerPixelPath_data();
     void matchesPerPixelPath();
+    void turnsAndMirrorsKeepEveryPixel_data();
+    void turnsAndMirrorsKeepEveryPixel();
 };
 
 void TestResample::init()
@@ -472,6 +484,9 @@ void TestResample::matchesReference_data()
             Bilinear);
     reduced("bicubic 2 by 0.25", Bicubic, QSize(10, 40), QTransform::fromScale(2, 0.25), QSize(22, 12), 0, 0, 3, 2,
             Bicubic);
+    // Turned, the axes' reductions stay their own: 0.25 along both.
+    reduced("bicubic quarter turn of 0.25", Bicubic, QSize(64, 48),
+            QTransform().translate(12, 0).rotate(90).scale(0.25, 0.25), QSize(14, 18), 3, 2, 3, 2, Nearest);
     reduced("bicubic exactly 0.5", Bicubic, QSize(20, 16), QTransform::fromScale(0.5, 0.5), QSize(12, 10), 3, 1, 3,
             1, Nearest);
     reduced("bilinear exactly 0.5", Bilinear, QSize(20, 16), QTransform::fromScale(0.5, 0.5), QSize(12, 10), 1, 1,
@@ -686,6 +701,74 @@ void TestResample::matchesPerPixelPath()
                                  .arg(*mismatch.first, 8, 16, QLatin1Char('0'))
                                  .arg(*mismatch.second, 8, 16, QLatin1Char('0'))));
         }
+    }
+}
+
+// Transforms that map pixel centres onto pixel centres, whatever the
+// proportions of the source: every destination pixel is the source pixel
+// that lands on it, with every quality.
+void TestResample::turnsAndMirrorsKeepEveryPixel_data()
+{
+    QTest::addColumn<QSize>("sourceSize");
+    QTest::addColumn<int>("turn");
+
+    // turn: 90 clockwise, -90 counter-clockwise, 180, or 0 for a mirror
+    // from left to right.
+    QTest::newRow("40 x 10, 90") << QSize(40, 10) << 90;
+    QTest::newRow("40 x 10, -90") << QSize(40, 10) << -90;
+    QTest::newRow("10 x 40, 90") << QSize(10, 40) << 90;
+    QTest::newRow("41 x 10, -90") << QSize(41, 10) << -90;
+    QTest::newRow("300 x 100 over tiles, 90") << QSize(300, 100) << 90;
+    QTest::newRow("40 x 10, 180") << QSize(40, 10) << 180;
+    QTest::newRow("40 x 10, mirrored") << QSize(40, 10) << 0;
+}
+
+void TestResample::turnsAndMirrorsKeepEveryPixel()
+{
+    QFETCH(QSize, sourceSize);
+    QFETCH(int, turn);
+    const int w = sourceSize.width();
+    const int h = sourceSize.height();
+    const Raster source = RandomRaster(w, h, 17);
+    QTransform transform;
+    QSize destinationSize = turn == 90 || turn == -90 ? sourceSize.transposed() : sourceSize;
+    // Where the source pixel (x, y) lands.
+    std::function<QPoint(int, int)> landing;
+    switch (turn)
+    {
+    case 90:
+        transform.translate(h, 0).rotate(90);
+        landing = [h](int x, int y) { return QPoint(h - 1 - y, x); };
+        break;
+    case -90:
+        transform.translate(0, w).rotate(-90);
+        landing = [w](int x, int y) { return QPoint(y, w - 1 - x); };
+        break;
+    case 180:
+        transform.translate(w, h).rotate(180);
+        landing = [w, h](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); };
+        break;
+    default:
+        transform.translate(w, 0).scale(-1, 1);
+        landing = [w](int x, int y) { return QPoint(w - 1 - x, y); };
+    }
+    Raster expected{destinationSize.width(), destinationSize.height(),
+                    QVector<quint32>(destinationSize.width() * destinationSize.height())};
+    for (int y = 0; y < h; ++y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const QPoint at = landing(x, y);
+            expected.pixels[at.y() * expected.width + at.x()] = source.At(x, y);
+        }
+    }
+    for (int quality : {Nearest, Bilinear, Bicubic})
+    {
+        RGBAImage destination = Background(destinationSize.width(), destinationSize.height());
+        QVERIFY(Resample(quality, ToImage(source), transform, destination, QRect()));
+        QString where;
+        QVERIFY2(LargestDifference(FromImage(destination), expected, &where) == 0,
+                 qPrintable(QStringLiteral("quality %1 at %2").arg(quality).arg(where)));
     }
 }
 
