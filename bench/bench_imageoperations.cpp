@@ -13,7 +13,9 @@
 // Each is timed on the wall clock and, since the undo stack compresses the
 // steps' data in pooled threads meanwhile and the machine may be shared, as
 // processor time of the GUI thread, on which all of the timed work runs.
+#include "BenchDocumentMain.h"
 #include "BenchSupport.h"
+#include "BenchToolScene.h"
 #include "ChangeCommandHelper.h"
 #include "IDocumentView.h"
 #include "KLConvertImage.h"
@@ -26,10 +28,6 @@
 #include "KeloUndoStack.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
-#include "VNMenuManager.h"
-#include "VNToolBarManager.h"
-#include "VNToolGroupManager.h"
-#include "VNToolWidgetManager.h"
 #include "croptoolprivate/CropTool.h"
 #include "croptoolprivate/CropTool_p.h"
 #include "imagemenu/AutoCropTool.h"
@@ -37,14 +35,10 @@
 #include "transformationtoolprivate/TransformationTool_p.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QEventLoop>
 #include <QtCore/QItemSelectionModel>
-#include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
-#include <QtWidgets/QApplication>
 
-#include <ctime>
 #include <functional>
 #include <string>
 
@@ -65,18 +59,11 @@ struct OperationTimes
     }
 };
 
-double OperationThreadMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 OperationTimes OperationTime(const std::function<void()>& step)
 {
-    const double cpu = OperationThreadMs();
+    const double cpu = BenchThreadMs();
     const double wall = BenchTimeMs(step);
-    return {wall, OperationThreadMs() - cpu};
+    return {wall, BenchThreadMs() - cpu};
 }
 
 // The counters of a run against its baseline: both times of each, per
@@ -93,41 +80,13 @@ void OperationCounters(benchmark::State& state, const char* run, const Operation
     state.counters[std::string("cpu_ratio_to_") + base] = measured.cpu / baseline.cpu;
 }
 
-// Returns once every composition and style pass asked for so far has run: a
-// trip through the blending thread's queue (a style switch to the state it
-// has) proves that the thread took every earlier request, and the pool lets
-// the running pass end; a composition leaves at most one follow-up and one
-// style pass behind, so four rounds reach the end.
-void OperationSettle(KLDocumentInterface* document)
-{
-    for (int round = 0; round < 4; ++round)
-    {
-        bool passed = false;
-        QEventLoop loop;
-        const QMetaObject::Connection connection =
-            QObject::connect(document, &KLDocumentInterface::StyleStateChanged, &loop, [&passed, &loop] {
-                passed = true;
-                loop.quit();
-            });
-        document->EnableStyle(document->GetStyleState());
-        if (!passed)
-            loop.exec();
-        QObject::disconnect(connection);
-        QThreadPool::globalInstance()->waitForDone();
-    }
-}
-
-// The managers, a shown view over a new document of the given layers (the
+// The tool managers, a shown view over a new document of the given layers (the
 // first is the top one) with the top layer selected, and its handle.
 struct OperationScene
 {
     OperationScene(const QSize& canvas, const QList<OperationImage>& layers, const QList<QPoint>& offsets = {})
     {
         QDir::setSearchPaths(QStringLiteral("theme"), {QStringLiteral(":/Light")});
-        VNToolGroupManager::InitInstance();
-        VNToolBarManager::InitInstance();
-        VNToolWidgetManager::InitInstance();
-        VNMenuManager::InitInstance();
         document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
         document->SetSize(canvas);
         // Each added layer goes below the others.
@@ -145,16 +104,12 @@ struct OperationScene
                                                       QItemSelectionModel::ClearAndSelect |
                                                           QItemSelectionModel::Rows);
         document->Recompose(QRect());
-        OperationSettle(document);
+        BenchSettle(document);
     }
     ~OperationScene()
     {
         widget.GetView()->SetDocument(nullptr);
         KLDocumentFactory::Instance()->Release(document);
-        VNMenuManager::ReleaseInstance();
-        VNToolWidgetManager::ReleaseInstance();
-        VNToolBarManager::ReleaseInstance();
-        VNToolGroupManager::ReleaseInstance();
     }
     OperationScene(const OperationScene&) = delete;
     OperationScene& operator=(const OperationScene&) = delete;
@@ -170,18 +125,19 @@ struct OperationScene
     OperationTimes TimedStep(const std::function<void()>& step)
     {
         const OperationTimes times = OperationTime(step);
-        OperationSettle(document);
+        BenchSettle(document);
         Stack()->undo();
-        OperationSettle(document);
+        BenchSettle(document);
         return times;
     }
 
+    BenchToolManagers managers;
     KLDocumentInterface* document = nullptr;
     VNDocumentWidget widget;
     IDocumentView handle;
 };
 
-void RotateDocument(benchmark::State& state)
+void BM_Rotate90CWOf4x6000x4000(benchmark::State& state)
 {
     const QSize canvas(6000, 4000);
     QList<OperationImage> layers;
@@ -214,7 +170,7 @@ void RotateDocument(benchmark::State& state)
     OperationCounters(state, "rotate", rotate, "qimage", baseline);
 }
 
-void RotateSelectedPixels(benchmark::State& state)
+void BM_SelectedPixelsRotate90CWOf4000x3000(benchmark::State& state)
 {
     const QSize canvas(5000, 5000);
     const QRect selection(500, 1000, 4000, 3000);
@@ -225,7 +181,7 @@ void RotateSelectedPixels(benchmark::State& state)
     // Ending an edit is what marks the document as having a selection.
     scene.document->BeginEditSelection();
     scene.document->EndEditSelection();
-    OperationSettle(scene.document);
+    BenchSettle(scene.document);
     const OperationImage selected = scene.Layer(1).Copy(selection);
     TransformationTool tool;
     tool.SetDocumentView(&scene.handle);
@@ -245,7 +201,7 @@ void RotateSelectedPixels(benchmark::State& state)
     OperationCounters(state, "rotate", rotate, "bicubic", baseline);
 }
 
-void AutoCrop(benchmark::State& state)
+void BM_AutoCropOf10000x10000(benchmark::State& state)
 {
     const QSize canvas(10000, 10000);
     const QRect content(1000, 1000, 8000, 8000);
@@ -280,27 +236,13 @@ void AutoCrop(benchmark::State& state)
     state.counters["crop_alone_cpu_ms"] = alone.cpu / n;
     state.counters["search_cpu_ratio_to_border"] = (autoCrop.cpu - alone.cpu) / baseline.cpu;
 }
+
+BENCHMARK(BM_Rotate90CWOf4x6000x4000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SelectedPixelsRotate90CWOf4000x3000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_AutoCropOf10000x10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    BenchTileStore tiles;
-    KLDocumentFactory::InitInstance();
-    benchmark::RegisterBenchmark("ImageOperations/Rotate90CW/4x6000x4000", RotateDocument)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("ImageOperations/SelectedPixelsRotate90CW/4000x3000", RotateSelectedPixels)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    benchmark::RegisterBenchmark("ImageOperations/AutoCrop/10000x10000", AutoCrop)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(3);
-    RunBenchmarks(argc, argv);
-    KLDocumentFactory::ReleaseInstance();
-    return 0;
+    return RunDocumentBenchmarks(argc, argv);
 }
