@@ -51,8 +51,29 @@ void ShadowBenchPerRun(benchmark::State& state, const char* name, double seconds
     state.counters[name] = seconds * 1e3 / double(state.iterations());
 }
 
+// The registries a filter's dialog needs, for one benchmark.
+class ShadowBenchRegistries
+{
+public:
+    ShadowBenchRegistries()
+    {
+        VNAdjustmentManager::InitInstance();
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+    }
+    ~ShadowBenchRegistries()
+    {
+        VNMenuManager::ReleaseInstance();
+        VNToolGroupManager::ReleaseInstance();
+        VNAdjustmentManager::ReleaseInstance();
+    }
+    ShadowBenchRegistries(const ShadowBenchRegistries&) = delete;
+    ShadowBenchRegistries& operator=(const ShadowBenchRegistries&) = delete;
+};
+
 // A document of three layers in a view inside a sub-window, which a filter
-// follows as the active document; the middle layer is selected.
+// follows as the active document, with the registries its dialog needs; the
+// middle layer is selected.
 class ShadowBenchStage
 {
 public:
@@ -117,6 +138,15 @@ public:
         return ShadowBenchSeconds(Clock::now() - begin);
     }
 
+    // Makes the filter's dialog session and has the filter follow the
+    // stage's sub-window; the dialog's settings widget.
+    KLOperationWidget* Follow(KLFilter& filter)
+    {
+        filter.CreateBaseSession();
+        filter.OnDocumentActivated(subWindow);
+        return qobject_cast<KLOperationWidget*>(filter.GetSessionWidget(Filter::BaseSessionID));
+    }
+
     // Closes the dialog of widget by Cancel outside the timing and returns
     // once the document is unlocked again.
     void Cancel(benchmark::State& state, KLOperationWidget* widget)
@@ -132,31 +162,13 @@ public:
         state.ResumeTiming();
     }
 
+    ShadowBenchRegistries registries;
     KLDocumentInterface* document = nullptr;
     VNDocumentWidget* widget = nullptr;
     VNDocumentView* view = nullptr;
     KLDocumentSubwindow* subWindow = nullptr;
 };
 
-// The registries a filter's dialog needs, for one benchmark.
-class ShadowBenchRegistries
-{
-public:
-    ShadowBenchRegistries()
-    {
-        VNAdjustmentManager::InitInstance();
-        VNToolGroupManager::InitInstance();
-        VNMenuManager::InitInstance();
-    }
-    ~ShadowBenchRegistries()
-    {
-        VNMenuManager::ReleaseInstance();
-        VNToolGroupManager::ReleaseInstance();
-        VNAdjustmentManager::ReleaseInstance();
-    }
-    ShadowBenchRegistries(const ShadowBenchRegistries&) = delete;
-    ShadowBenchRegistries& operator=(const ShadowBenchRegistries&) = delete;
-};
 
 // Opens the filter's dialog over the stage and returns once its first
 // preview was taken; taken receives the time from the widget's ImageReady to
@@ -191,12 +203,9 @@ double ShadowBenchPreview(KLFilter& filter, ShadowBenchStage& stage, double& tak
 template <class ShadowFilter>
 void BM_ShadowPreview(benchmark::State& state)
 {
-    ShadowBenchRegistries registries;
     ShadowBenchStage stage(int(state.range(0)), int(state.range(1)));
     ShadowFilter filter;
-    filter.CreateBaseSession();
-    filter.OnDocumentActivated(stage.subWindow);
-    auto* widget = qobject_cast<KLOperationWidget*>(filter.GetSessionWidget(Filter::BaseSessionID));
+    KLOperationWidget* widget = stage.Follow(filter);
     double takenTotal = 0.0;
     double previewTotal = 0.0;
     double writtenTotal = 0.0;
@@ -288,13 +297,10 @@ ShadowBenchImage ShadowBenchEllipse(int width, int height)
 
 void BM_RefinePreview(benchmark::State& state)
 {
-    ShadowBenchRegistries registries;
     ShadowBenchStage stage(int(state.range(0)), int(state.range(1)));
     const ShadowBenchImage selection = ShadowBenchEllipse(int(state.range(0)), int(state.range(1)));
     VNRefineSelection filter;
-    filter.CreateBaseSession();
-    filter.OnDocumentActivated(stage.subWindow);
-    auto* widget = qobject_cast<KLOperationWidget*>(filter.GetSessionWidget(Filter::BaseSessionID));
+    KLOperationWidget* widget = stage.Follow(filter);
     double installedTotal = 0.0;
     double scanTotal = 0.0;
     for (auto _ : state)
