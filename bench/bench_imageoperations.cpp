@@ -36,6 +36,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QItemSelectionModel>
+#include <QtCore/QVector>
 #include <QtGui/QImage>
 #include <QtGui/QTransform>
 
@@ -137,6 +138,22 @@ struct OperationScene
     IDocumentView handle;
 };
 
+// Every iteration the baseline, then each step on the scene taken back;
+// the steps' times in their order.
+QVector<OperationTimes> OperationRuns(benchmark::State& state, OperationScene& scene, OperationTimes& baseline,
+                                      const std::function<void()>& base,
+                                      const QVector<std::function<void()>>& steps)
+{
+    QVector<OperationTimes> times(steps.size());
+    for (auto _ : state)
+    {
+        baseline += OperationTime(base);
+        for (int i = 0; i < steps.size(); ++i)
+            times[i] += scene.TimedStep(steps.at(i));
+    }
+    return times;
+}
+
 void BM_Rotate90CWOf4x6000x4000(benchmark::State& state)
 {
     const QSize canvas(6000, 4000);
@@ -152,22 +169,18 @@ void BM_Rotate90CWOf4x6000x4000(benchmark::State& state)
     tool.SetDocumentView(&scene.handle);
     auto* crop = tool.findChild<CropToolPrivate*>();
     const QTransform quarter = QTransform().rotate(90);
-    OperationTimes rotate;
     OperationTimes baseline;
-    for (auto _ : state)
-    {
-        {
+    const QVector<OperationTimes> rotate = OperationRuns(
+        state, scene, baseline,
+        [&] {
             // Held until all are made, as the document holds its layers.
             QList<QImage> turned;
-            baseline += OperationTime([&] {
-                for (const QImage& picture : pictures)
-                    turned << picture.transformed(quarter);
-            });
+            for (const QImage& picture : pictures)
+                turned << picture.transformed(quarter);
             benchmark::DoNotOptimize(turned);
-        }
-        rotate += scene.TimedStep([&] { QMetaObject::invokeMethod(crop, "Rotate90CW"); });
-    }
-    OperationCounters(state, "rotate", rotate, "qimage", baseline);
+        },
+        {[&] { QMetaObject::invokeMethod(crop, "Rotate90CW"); }});
+    OperationCounters(state, "rotate", rotate.first(), "qimage", baseline);
 }
 
 void BM_SelectedPixelsRotate90CWOf4000x3000(benchmark::State& state)
@@ -187,18 +200,16 @@ void BM_SelectedPixelsRotate90CWOf4000x3000(benchmark::State& state)
     tool.SetDocumentView(&scene.handle);
     auto* transformation = tool.findChild<TransformationToolPrivate*>();
     const QTransform quarter = QTransform().translate(selection.height(), 0).rotate(90);
-    OperationTimes rotate;
     OperationTimes baseline;
-    for (auto _ : state)
-    {
-        {
+    const QVector<OperationTimes> rotate = OperationRuns(
+        state, scene, baseline,
+        [&] {
             OperationImage turned(unsigned(selection.height()), unsigned(selection.width()));
-            baseline += OperationTime([&] { BicubicTransformImage(selected, quarter, turned, QRect()); });
+            BicubicTransformImage(selected, quarter, turned, QRect());
             benchmark::DoNotOptimize(turned);
-        }
-        rotate += scene.TimedStep([&] { QMetaObject::invokeMethod(transformation, "Rotate90CW"); });
-    }
-    OperationCounters(state, "rotate", rotate, "bicubic", baseline);
+        },
+        {[&] { QMetaObject::invokeMethod(transformation, "Rotate90CW"); }});
+    OperationCounters(state, "rotate", rotate.first(), "bicubic", baseline);
 }
 
 void BM_AutoCropOf10000x10000(benchmark::State& state)
@@ -211,25 +222,24 @@ void BM_AutoCropOf10000x10000(benchmark::State& state)
     OperationScene scene(canvas, {BenchPhoto(content.width(), content.height(), 5), white},
                          {content.topLeft(), QPoint(0, 0)});
     AutoCropTool dialog(&scene.handle, nullptr);
-    OperationTimes autoCrop;
-    OperationTimes alone;
     OperationTimes baseline;
-    for (auto _ : state)
-    {
-        // A fresh copy, as the dialog takes one: tiles the store has
-        // swapped out meanwhile would make the pass slower.
-        const OperationImage composite = scene.Layer(0);
-        baseline += OperationTime([&] {
+    const QVector<OperationTimes> crops = OperationRuns(
+        state, scene, baseline,
+        [&] {
+            // A fresh copy (its tiles shared), as the dialog takes one: tiles
+            // the store has swapped out meanwhile would make the pass slower.
+            const OperationImage composite = scene.Layer(0);
             benchmark::DoNotOptimize(
                 KLSelectionMaskHelper::MakeImageBrightnessBorder(composite, 15, KLRGBA32i(0xFFFFFFFFu)));
-        });
-        autoCrop += scene.TimedStep([&] { QMetaObject::invokeMethod(&dialog, "OnAccepted"); });
-        alone += scene.TimedStep([&] {
-            ChangeCommandHelper::MakeCropCommand(scene.document, QStringLiteral("Auto crop"),
-                                                 QTransform::fromTranslate(-content.left(), -content.top()),
-                                                 content.size(), false, false, scene.Stack());
-        });
-    }
+        },
+        {[&] { QMetaObject::invokeMethod(&dialog, "OnAccepted"); },
+         [&] {
+             ChangeCommandHelper::MakeCropCommand(scene.document, QStringLiteral("Auto crop"),
+                                                  QTransform::fromTranslate(-content.left(), -content.top()),
+                                                  content.size(), false, false, scene.Stack());
+         }});
+    const OperationTimes& autoCrop = crops.at(0);
+    const OperationTimes& alone = crops.at(1);
     OperationCounters(state, "autocrop", autoCrop, "border", baseline);
     const double n = double(state.iterations());
     state.counters["crop_alone_ms"] = alone.wall / n;
