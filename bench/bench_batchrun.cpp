@@ -2,8 +2,9 @@
 // its question answered, timed to the session's Finished, with the real
 // VarnexBatch started by the batch engine (running before the click, as it
 // is once the editor has started) and the editor's image file plug-in loaded
-// in this process, so the view's input thumbnails and the preview of the file
-// in progress cost what they cost in the editor. 100 generated 6000 x 4000
+// in this process, so the preview of the file in progress costs what it costs
+// in the editor (the input list's thumbnails are read before the click, as a
+// shown batch has them long before). 100 generated 6000 x 4000
 // JPEGs go to at most 1600 pixels a side at quality 85; in the same run
 // ImageMagick's mogrify and one libvips "vips thumbnail" per file make the
 // same outputs from the same inputs. Printed: files per second of each,
