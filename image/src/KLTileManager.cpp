@@ -31,7 +31,10 @@ KLTMSwapFileError::~KLTMSwapFileError() = default;
 
 // One descriptor. lockCount and the residency decision are guarded by mutex;
 // memory and inSwapFile change only under the store's swap mutex, and while
-// the tile is pinned (lockCount above 0) nobody changes them.
+// the tile is pinned (lockCount above 0) nobody changes them. written says
+// that the block may differ from the tile's swap slot: it is set under the
+// tile's write lock and cleared when block and slot are made equal, so an
+// eviction needs no write for a tile that was only read since.
 struct KLTileManager::TileData
 {
     char* memory = nullptr;
@@ -42,6 +45,7 @@ struct KLTileManager::TileData
     qint64 swapOffset = 0;
     int lockCount = 0;
     int inSwapFile = 0;
+    bool written = false;
 };
 
 KLTileManager* KLTileManager::m_pInstance = nullptr;
@@ -189,6 +193,8 @@ void* KLTileManager::GetMemory(void* tile, bool write)
         }
     }
     ++data->lockCount;
+    if (write)
+        data->written = true;
     return data->memory;
 }
 
@@ -210,6 +216,7 @@ void KLTileManager::MakeResident(TileData* tile)
     try
     {
         PopFromSwap(tile);
+        tile->written = false;
     }
     catch (...)
     {
@@ -328,7 +335,9 @@ bool KLTileManager::SwapBlock()
     }
     try
     {
-        PushToSwap(victim);
+        // The slot already holds what a tile only read since its last swap has.
+        if (victim->written || !victim->inSwapFile)
+            PushToSwap(victim);
     }
     catch (...)
     {
@@ -338,6 +347,7 @@ bool KLTileManager::SwapBlock()
     }
     m_freeBlocks.push_back(victim->memory);
     victim->memory = nullptr;
+    victim->written = false;
     if (!victim->inSwapFile)
     {
         victim->inSwapFile = 1;

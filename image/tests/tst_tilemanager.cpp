@@ -58,6 +58,15 @@ uid_t OwnerOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
 
+// Puts the pattern of seed into a slot of the swap file behind the store.
+bool WriteSlot(const QString& swapFile, int slot, quint32 seed)
+{
+    QByteArray bytes(kTileBytes, 0);
+    FillPattern(bytes.data(), seed);
+    QFile file(swapFile);
+    return file.open(QIODevice::ReadWrite) && file.seek(qint64(slot) * kTileBytes) && file.write(bytes) == kTileBytes;
+}
+
 // Writes every tile once with its own pattern, in list order.
 void WriteEach(KLTileManager* store, const QList<void*>& tiles, quint32 firstSeed = 0)
 {
@@ -85,6 +94,7 @@ private slots:
     void descriptorsRunOut();
     void releasedDescriptorComesBackFirst();
     void readMemoryOfSwappedTileKeepsResidency();
+    void evictionWritesOnlyWrittenTiles();
     void unmatchedFreeMemoryTouchesNoLock();
     void failedReadBackLeavesTileSwappedAndUsable();
     void failedSwapOutLeavesVictimResident();
@@ -222,6 +232,33 @@ void TestTileManager::readMemoryOfSwappedTileKeepsResidency()
     store->GetMemory(fresh, true);
     store->FreeMemory(fresh);
     QVERIFY(HasPattern(ReadSlot(OpenSwapFile(), 1).constData(), 1));
+}
+
+void TestTileManager::evictionWritesOnlyWrittenTiles()
+{
+    KLTileManagerTestAccess::InitInstance(true, 1, 16);
+    KLTileManager* store = KLTileManager::Instance();
+    const QList<void*> tiles = store->MakeTiles(2);
+    WriteEach(store, tiles); // tile 0 in slot 0, tile 1 resident
+    const QString swapFile = OpenSwapFile();
+
+    // Tile 0 read back and evicted again: its slot already holds its bytes,
+    // so it is not written; a mark put into the slot in between stays.
+    QVERIFY(HasPattern(store->GetMemory(tiles[0], false), 0));
+    store->FreeMemory(tiles[0]);
+    QVERIFY(WriteSlot(swapFile, 0, 77));
+    QVERIFY(HasPattern(store->GetMemory(tiles[1], false), 1));
+    store->FreeMemory(tiles[1]);
+    QVERIFY(HasPattern(ReadSlot(swapFile, 0).constData(), 77));
+
+    // Tile 1 written after it came back: the eviction writes it.
+    FillPattern(store->GetMemory(tiles[1], true), 5);
+    store->FreeMemory(tiles[1]);
+    QVERIFY(HasPattern(store->GetMemory(tiles[0], false), 77));
+    store->FreeMemory(tiles[0]);
+    QVERIFY(HasPattern(ReadSlot(swapFile, 1).constData(), 5));
+    QCOMPARE(KLTileManager::GetMemInfo().swappedBytes, qint64(2 * kTileBytes));
+    store->CleanUpTiles(tiles);
 }
 
 void TestTileManager::unmatchedFreeMemoryTouchesNoLock()
