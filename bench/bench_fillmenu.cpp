@@ -1,12 +1,14 @@
 // The Edit menu's fill and alpha clean-up on a 10000 x 10000 layer, without
 // and with a feathered half selection, against a memcpy of the layer's bytes
-// in the same run; the counters also tell how many tiles each run duplicated.
+// in the same run; the counters also tell how many tiles each run duplicated
+// (a tile shared by many places of the result counts once).
 #include "BenchSupport.h"
 #include "fillmenu/KLFillToolOperations.h"
 
 #include <QtWidgets/QApplication>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace
@@ -41,13 +43,21 @@ struct FillMenuBenchImages
 
 FillMenuBenchImages* g_fillMenuBench = nullptr;
 
+// The tiles of after that before does not hold in the same place, each
+// counted once however many places share it.
 int FillMenuBenchDuplicated(const BenchImage& before, const BenchImage& after)
 {
-    int duplicated = 0;
+    std::set<const KLTileData*> duplicated;
     for (quint32 ty = 0; ty < after.GetTilesDown(); ++ty)
+    {
         for (quint32 tx = 0; tx < after.GetTilesAcross(); ++tx)
-            duplicated += after.GetTile(tx, ty)->constData() != before.GetTile(tx, ty)->constData() ? 1 : 0;
-    return duplicated;
+        {
+            const KLTileData* tile = after.GetTile(tx, ty)->constData();
+            if (tile != before.GetTile(tx, ty)->constData())
+                duplicated.insert(tile);
+        }
+    }
+    return int(duplicated.size());
 }
 
 template <class Run>

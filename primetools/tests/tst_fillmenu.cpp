@@ -4,13 +4,17 @@
 #include "SelectionClipboardTestSupport.h"
 #include "TestAdjustment.h"
 #include "fillmenu/KLFillTool.h"
+#include "fillmenu/KLFillToolOperations.h"
 
+#include "KLCompositing.h"
+#include "KLDrawHelpers.h"
 #include "KLFillOptionsDialog.h"
 #include "KeloAppKeyHook.h"
 #include "VNApplication.h"
 
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtGui/QPainterPath>
 #include <QtWidgets/QPushButton>
 
 #include <new>
@@ -113,6 +117,84 @@ public:
 private:
     QTimer m_timer;
 };
+
+// Images of several tiles for the operations themselves: whole tiles, edge
+// tiles and tiles that differ in kind, so that tiles which stay, tiles of one
+// value and tiles worked pixel by pixel all occur.
+const QSize kFillTiledSize(300, 270);
+
+// A layer whose top-left tile is opaque, whose next tile is wholly
+// transparent with colour bytes left in it, and whose other pixels vary in
+// every byte.
+KLFillImage FillTiledLayer()
+{
+    KLFillImage image(unsigned(kFillTiledSize.width()), unsigned(kFillTiledSize.height()));
+    QVector<quint32> row(kFillTiledSize.width());
+    for (int y = 0; y < kFillTiledSize.height(); ++y)
+    {
+        for (int x = 0; x < kFillTiledSize.width(); ++x)
+        {
+            const quint32 mixed = quint32(x * 7919 + y * 104729) * 2654435761u;
+            const quint32 colour = mixed & 0x00FFFFFFu;
+            const bool firstRow = y < 128;
+            row[x] = firstRow && x < 128 ? colour | 0xFF000000u : firstRow && x < 256 ? colour : mixed;
+        }
+        image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
+    }
+    return image;
+}
+
+// A selection mask of the size: fully selected on the left, unselected on
+// the right, a feathered band between them and a few holes.
+KLFillImage FillTiledSelection(const QSize& size)
+{
+    KLFillImage image(unsigned(size.width()), unsigned(size.height()));
+    QVector<quint32> row(size.width());
+    for (int y = 0; y < size.height(); ++y)
+    {
+        for (int x = 0; x < size.width(); ++x)
+        {
+            const int value = qBound(0, (200 - x) * 255 / 40, 255);
+            row[x] = quint32((x + y) % 61 == 0 ? 0 : value) << 24 | 0x123456u;
+        }
+        image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
+    }
+    return image;
+}
+
+// The pixels of an image, or with tiles set every word of its tiles, edge
+// padding included.
+QVector<quint32> FillWords(const KLFillImage& image, bool tiles)
+{
+    QVector<quint32> words;
+    if (!tiles)
+    {
+        QVector<quint32> row(image.GetWidth());
+        for (int y = 0; y < image.GetHeight(); ++y)
+        {
+            image.GetRow(unsigned(y), row.data(), unsigned(row.size() * 4));
+            words += row;
+        }
+        return words;
+    }
+    for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
+    {
+        for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+        {
+            KLTileReadLock lock(image.GetTile(tx, ty)->constData());
+            const auto* pixels = reinterpret_cast<const quint32*>(lock.Data());
+            words += QVector<quint32>(pixels, pixels + KLTileData::Bytes / 4);
+        }
+    }
+    return words;
+}
+
+QPainterPath FillWholeRect(const QSize& size)
+{
+    QPainterPath path;
+    path.addRect(QRectF(QPointF(0, 0), QSizeF(size)));
+    return path;
+}
 
 // Resets the hooks when the test ends, however it ends.
 struct FillHookGuard
@@ -396,6 +478,162 @@ private slots:
         QVERIFY(ReadLayer(document, 1) == before);
         scene.shown.History()->redo();
         QVERIFY(ReadLayer(document, 1) == after);
+    }
+
+    // The operations give the pixels that composing the whole target at once
+    // gives, whichever way each tile is computed; the layer's own tiles are
+    // never written.
+    void fillOperationsMatchComposing_data()
+    {
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<bool>("preserve");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QPoint>("selectionAt");
+        const QPoint aligned(0, 0);
+        const QPoint shifted(37, 21);
+        QTest::newRow("opaque over") << false << 0u << 0xFFC8281Eu << 1.0 << false << false << aligned;
+        QTest::newRow("opaque over, selection") << false << 0u << 0xFFC8281Eu << 1.0 << false << true << aligned;
+        QTest::newRow("opaque over, shifted selection") << false << 0u << 0xFFC8281Eu << 1.0 << false << true
+                                                        << shifted;
+        QTest::newRow("opaque over, half opacity") << false << 0u << 0xFFC8281Eu << 0.5 << false << true << aligned;
+        QTest::newRow("translucent over") << false << 0u << 0x80C8281Eu << 1.0 << false << true << aligned;
+        QTest::newRow("transparency lock") << false << 0u << 0xFFC8281Eu << 1.0 << true << true << aligned;
+        QTest::newRow("transparency lock, no selection") << false << 0u << 0xFFC8281Eu << 1.0 << true << false
+                                                         << aligned;
+        QTest::newRow("source transparent") << false << 3u << 0x00000000u << 1.0 << false << false << aligned;
+        QTest::newRow("source, selection") << false << 3u << 0x40102030u << 0.75 << false << true << shifted;
+        QTest::newRow("multiply, selection") << false << 13u << 0xFF80C040u << 1.0 << false << true << shifted;
+        QTest::newRow("nothing at zero opacity") << false << 0u << 0xFFC8281Eu << 0.001 << false << true << aligned;
+        QTest::newRow("mask") << true << 0u << 0xFFC8281Eu << 1.0 << false << false << aligned;
+        QTest::newRow("mask, shifted selection") << true << 0u << 0xFF20E0A0u << 0.5 << false << true << shifted;
+    }
+
+    void fillOperationsMatchComposing()
+    {
+        QFETCH(bool, mask);
+        QFETCH(uint, mode);
+        QFETCH(quint32, colour);
+        QFETCH(double, opacity);
+        QFETCH(bool, preserve);
+        QFETCH(bool, selected);
+        QFETCH(QPoint, selectionAt);
+        const DocumentFixture store;
+        const KLFillImage layer = FillTiledLayer();
+        const QVector<quint32> layerTiles = FillWords(layer, true);
+        const QRect whole(QPoint(), kFillTiledSize);
+        const KLFillImage selection = FillTiledSelection(kFillTiledSize + QSize(selectionAt.x(), selectionAt.y()));
+        const QBrush brush{QColor::fromRgba(colour)};
+        // Composing as the whole target at once: the fill, the old pixels in
+        // place, then the fill over them.
+        KLFillImage expected(unsigned(whole.width()), unsigned(whole.height()));
+        BlendOn(layer, whole, 3, expected, whole, 1.0, false);
+        const QRect maskRect = whole.translated(selectionAt);
+        if (mask)
+        {
+            KLFillImage coverage(unsigned(whole.width()), unsigned(whole.height()));
+            coverage.Fill(KLRGBA32i(0xFF000000u));
+            if (selected)
+                BlendOn(selection, maskRect, 6, coverage, whole, 1.0, false);
+            FillPath(coverage, 5, FillWholeRect(whole.size()), brush);
+            BlendOn(coverage, whole, 64, expected, whole, opacity, false);
+        }
+        else
+        {
+            KLFillImage fill(unsigned(whole.width()), unsigned(whole.height()));
+            FillPath(fill, 3, FillWholeRect(whole.size()), brush);
+            if (selected)
+                BlendMaskOn(fill, whole, mode, expected, whole, opacity, selection, maskRect, false, preserve);
+            else
+                BlendOn(fill, whole, mode, expected, whole, opacity, preserve);
+        }
+
+        KLFillToolFillData data;
+        data.brush = brush;
+        data.mode = mode;
+        data.opacity = opacity;
+        data.flag = preserve;
+        data.image = layer;
+        data.A = data.T = data.D = whole;
+        if (selected)
+        {
+            data.selection = selection;
+            data.S = whole.translated(-selectionAt);
+        }
+        if (mask)
+        {
+            KLFillTool::MaskFillCustomOperation operation{data};
+            operation.Process();
+            data = operation;
+        }
+        else
+        {
+            KLFillTool::LayerFillCustomOperation operation{data};
+            operation.Process();
+            data = operation;
+        }
+        QVERIFY(!data.failed);
+        QCOMPARE(FillWords(data.selection, false), FillWords(expected, false));
+        QCOMPARE(FillWords(data.image, false), FillWords(layer, false));
+        QCOMPARE(FillWords(layer, true), layerTiles);
+    }
+
+    // The clean-up gives what opaque tiles composed through the selection
+    // and back onto the layer give; without a selection the edge padding
+    // becomes opaque too. The layer's own tiles are never written.
+    void cleanupOperationMatchesComposing_data()
+    {
+        QTest::addColumn<QRect>("bounding");
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("no selection") << QRect() << QPoint();
+        QTest::newRow("selection over the layer") << QRect(0, 0, 300, 270) << QPoint();
+        QTest::newRow("shifted part of the selection") << QRect(20, 10, 250, 200) << QPoint(-17, 45);
+        QTest::newRow("selection reaching past the layer") << QRect(100, 30, 200, 240) << QPoint(90, 60);
+    }
+
+    void cleanupOperationMatchesComposing()
+    {
+        QFETCH(QRect, bounding);
+        QFETCH(QPoint, offset);
+        const DocumentFixture store;
+        const KLFillImage layer = FillTiledLayer();
+        const QVector<quint32> layerTiles = FillWords(layer, true);
+        const KLFillImage selection = FillTiledSelection(kFillTiledSize);
+        QVector<quint32> expected = layerTiles;
+        if (bounding.isEmpty())
+        {
+            for (quint32& word : expected)
+                word |= 0xFF000000u;
+        }
+        else
+        {
+            KLFillImage work = layer.Clone();
+            for (quint32 y = 0; y < unsigned(layer.GetHeight()); ++y)
+            {
+                QVector<quint32> row(layer.GetWidth());
+                layer.GetRow(y, row.data(), unsigned(row.size() * 4));
+                for (quint32& word : row)
+                    word |= 0xFF000000u;
+                work.SetRow(y, row.constData(), unsigned(row.size() * 4));
+            }
+            const QRect inLayer = bounding.translated(offset);
+            BlendOn(selection, bounding, 92, work, inLayer, 1.0, false);
+            KLFillImage result = layer.Clone();
+            BlendOn(work, inLayer, 91, result, inLayer, 1.0, false);
+            expected = FillWords(result, true);
+        }
+
+        KLFillTool::CleanupAlphaOperation operation;
+        operation.layerImage = layer;
+        operation.selection = selection;
+        operation.boundingRect = bounding;
+        operation.offset = offset;
+        operation.Process();
+        QVERIFY(!operation.failed);
+        QCOMPARE(FillWords(operation.result, true), expected);
+        QCOMPARE(FillWords(layer, true), layerTiles);
     }
 
     void failures_data()

@@ -13,6 +13,7 @@
 
 #include <QtCore/QItemSelectionModel>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMenu>
 
 namespace

@@ -4,7 +4,6 @@
 #include "KLFillToolOperations.h"
 
 #include "IDocumentView.h"
-#include "KLCompositing.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
 #include "KLMdiArea.h"
@@ -15,39 +14,55 @@
 #include "LayerPaintCommandData.h"
 #include "VNDocumentView.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QItemSelectionModel>
+#include <QtWidgets/QMainWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace
 {
-constexpr unsigned kCleanupOpaqueSource = 91;
-constexpr unsigned kCleanupAlphaKeep = 92;
-
-// Makes every pixel of the listed tiles of image opaque, the tiles spread
-// over the pool. Each tile is detached first, so the images it was shared
-// with keep their pixels; each call of the functor writes one block of
-// pixels of its tile, blocks is the list of their first indexes.
-void CleanupTiles(KLFillImage& image, QVector<QPoint> tiles, const QVector<int>& blocks)
+// Whether a pixel of rows top to bottom, columns left to right of a tile
+// (tile coordinates) is selected (its selection value in the high byte of
+// selected is not 0) and not opaque. Without a selection every pixel counts as
+// selected.
+bool CleanupTileNeedsWork(const quint32* pixels, const quint32* selected, const QRect& part)
 {
-    QtConcurrent::blockingMap(tiles, [&image, &blocks](const QPoint& tile) {
-        KLFillImage::Tile* slot = image.GetTile(quint32(tile.x()), quint32(tile.y()));
-        KLTileWriteLock lock(slot->data());
-        const KLFillTool::CleanupAlpha cleanup(lock.Data());
-        for (int first : blocks)
-            cleanup(first);
-    });
+    quint32 needs = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+    {
+        for (int x = part.left(); x <= part.right(); ++x)
+        {
+            const int at = y * KLFillToolTiles::Side + x;
+            const bool chosen = !selected || selected[at] >> 24 != 0;
+            needs |= quint32(chosen) & quint32(pixels[at] >> 24 != 255);
+        }
+    }
+    return needs != 0;
 }
 
-// The tiles of the tile rectangle, row by row.
-QVector<QPoint> CleanupTileList(const QRect& tiles)
+// Stores the tile in slot as changed by change(buffer), the buffer holding its
+// pixels (original, under the caller's lock), as a new tile: the images it was
+// shared with keep theirs.
+template <class Change>
+void CleanupStore(KLFillImage::Tile& slot, KLTileReadLock& lock, const quint32* original, Change change)
 {
-    QVector<QPoint> list;
-    for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty)
-        for (int tx = tiles.left(); tx <= tiles.right(); ++tx)
-            list << QPoint(tx, ty);
-    return list;
+    KLFillToolTiles::Buffer buffer(original, original + KLFillToolTiles::Pixels);
+    change(buffer);
+    const KLFillImage::Tile changed = KLFillToolTiles::ChangedTile(original, buffer);
+    lock.Release();
+    if (changed.constData())
+        slot = changed;
+}
+
+// Whether a pixel of the part (tile coordinates) has a selection value.
+bool CleanupAnySelected(const KLFillToolTiles::Buffer& selected, const QRect& part)
+{
+    quint32 any = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            any |= selected[size_t(y * KLFillToolTiles::Side + x)] >> 24;
+    return any != 0;
 }
 } // namespace
 
@@ -75,25 +90,73 @@ void KLFillTool::CleanupAlphaOperation::Process()
     }
 }
 
+// Tiles are cleaned one after the other on this thread; one whose pixels are
+// all as the clean-up would leave them stays as it is (shared with the
+// document), so only tiles that change are duplicated. A tile's blocks are
+// not spread over the pool: cleaning one takes microseconds, handing it to
+// the pool and waiting for it far longer on a busy machine. Without a
+// selection every pixel of every tile becomes opaque, the edge padding too. With one, a pixel of the selected area inside the layer
+// becomes opaque where its selection value is not 0 (or where the selection
+// mask has no pixel for it), as composing the opaque tiles through the
+// selection and back onto the layer would; tiles whose part of the area is
+// wholly unselected are not read.
 KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& indexes, CleanupAlphaOperation data)
 {
+    using namespace KLFillToolTiles;
+    KLFillImage& layer = data.layerImage;
     if (data.boundingRect.isEmpty())
     {
-        const QRect all(0, 0, int(data.layerImage.GetTilesAcross()), int(data.layerImage.GetTilesDown()));
-        CleanupTiles(data.layerImage, CleanupTileList(all), indexes);
-        return data.layerImage;
+        const QRect whole(0, 0, Side, Side);
+        for (quint32 row = 0; row < layer.GetTilesDown(); ++row)
+        {
+            for (quint32 column = 0; column < layer.GetTilesAcross(); ++column)
+            {
+                KLFillImage::Tile& slot = *layer.GetTile(column, row);
+                KLTileReadLock lock(slot.constData());
+                const auto* original = reinterpret_cast<const quint32*>(lock.Data());
+                if (!CleanupTileNeedsWork(original, nullptr, whole))
+                    continue;
+                CleanupStore(slot, lock, original, [&indexes](Buffer& buffer) {
+                    const CleanupAlpha cleanup(reinterpret_cast<char*>(buffer.data()));
+                    std::for_each(indexes.begin(), indexes.end(), cleanup);
+                });
+            }
+        }
+        return layer;
     }
-    KLFillImage work = data.layerImage;
-    const QRect inLayer = data.boundingRect.translated(data.offset);
-    const QRect area = inLayer & work.GetRect();
-    if (!area.isEmpty())
+    const QRect area = data.boundingRect.translated(data.offset) & layer.GetRect();
+    if (area.isEmpty())
+        return layer;
+    const QPoint toMask = -data.offset;
+    Buffer mask(Pixels);
+    for (int row = area.top() / Side; row <= area.bottom() / Side; ++row)
     {
-        const QRect tiles(QPoint(area.left() / 128, area.top() / 128), QPoint(area.right() / 128, area.bottom() / 128));
-        CleanupTiles(work, CleanupTileList(tiles), indexes);
+        for (int column = area.left() / Side; column <= area.right() / Side; ++column)
+        {
+            const QRect part = TileRect(column, row) & area;
+            const QRect inTile = part.translated(-column * Side, -row * Side);
+            std::fill(mask.begin(), mask.end(), 0xFFFFFFFFu);
+            GatherMask(data.selection, part, toMask, mask);
+            if (!CleanupAnySelected(mask, inTile))
+                continue;
+            KLFillImage::Tile& slot = *layer.GetTile(quint32(column), quint32(row));
+            KLTileReadLock lock(slot.constData());
+            const auto* original = reinterpret_cast<const quint32*>(lock.Data());
+            if (!CleanupTileNeedsWork(original, mask.data(), inTile))
+                continue;
+            CleanupStore(slot, lock, original, [&mask, &inTile](Buffer& buffer) {
+                for (int y = inTile.top(); y <= inTile.bottom(); ++y)
+                {
+                    for (int x = inTile.left(); x <= inTile.right(); ++x)
+                    {
+                        const int at = y * Side + x;
+                        buffer[size_t(at)] |= mask[size_t(at)] >> 24 != 0 ? 0xFF000000u : 0u;
+                    }
+                }
+            });
+        }
     }
-    BlendOn(data.selection, data.boundingRect, kCleanupAlphaKeep, work, inLayer, 1.0, false);
-    BlendOn(work, inLayer, kCleanupOpaqueSource, data.layerImage, inLayer, 1.0, false);
-    return data.layerImage;
+    return layer;
 }
 
 void KLFillTool::OnCleanupAlpha()

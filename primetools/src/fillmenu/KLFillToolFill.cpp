@@ -5,6 +5,8 @@
 #include "KLFillToolOperations.h"
 
 #include "IDocumentView.h"
+#include "KLBlendKernels.h"
+#include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
@@ -22,6 +24,8 @@
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QMainWindow>
 
+#include <cstring>
+#include <map>
 #include <memory>
 
 namespace
@@ -89,6 +93,148 @@ KLFillImage FillMenuStart(const KLFillImage& old, const QRect& a, const QRect& t
     return result;
 }
 
+// Composes the fill onto the result as BlendOn (or BlendMaskOn with pixels
+// outside the mask left alone) would, with the same row kernels: both images
+// are W x H at the origin, so their tiles match one to one. A whole tile whose
+// fill is one value and whose outcome does not depend on the pixels under it
+// (source mode, or an opaque source over at full strength) becomes one shared
+// tile of the outcome; every other tile is computed in a buffer and stored
+// only where it changed.
+class FillMenuComposer
+{
+public:
+    FillMenuComposer(unsigned mode, double opacity, bool preserveAlpha, const KLFillImage* mask, const QPoint& toMask)
+        : m_mode(mode)
+        , m_opacity(KLBlendOpacity(opacity))
+        , m_preserveAlpha(preserveAlpha)
+        , m_mask(mask)
+        , m_toMask(toMask)
+        , m_row(GetBlendRowFunction(KLBlendSource::Tile, mode, preserveAlpha))
+        , m_maskedRow(GetMaskedBlendRowFunction(KLBlendSource::Tile, mode, preserveAlpha))
+        , m_maskBlock(KLFillToolTiles::Pixels)
+        , m_buffer(KLFillToolTiles::Pixels)
+    {
+    }
+
+    void Compose(const KLFillImage& fill, KLFillImage& result)
+    {
+        if (m_opacity == 0)
+            return;
+        for (quint32 row = 0; row < result.GetTilesDown(); ++row)
+            for (quint32 column = 0; column < result.GetTilesAcross(); ++column)
+                ComposeTile(*fill.GetTile(column, row), *result.GetTile(column, row),
+                            KLFillToolTiles::TileRect(int(column), int(row)) & result.GetRect());
+    }
+
+private:
+    void ComposeTile(const KLFillImage::Tile& fillTile, KLFillImage::Tile& slot, const QRect& part)
+    {
+        using namespace KLFillToolTiles;
+        KLTileReadLock fillLock(fillTile.constData());
+        const auto* source = reinterpret_cast<const KLRGBA32i*>(fillLock.Data());
+        const QRect masked = m_mask ? GatherMask(*m_mask, part, m_toMask, m_maskBlock) : part;
+        if (masked.isEmpty())
+            return;
+        const auto* mask = reinterpret_cast<const KLRGBA32i*>(m_maskBlock.data());
+        quint32 value = 0;
+        quint32 maskValue = 0xFFFFFFFFu;
+        if (part.width() == Side && part.height() == Side && masked == part && UniformFill(fillTile, source, value)
+            && (!m_mask || IsUniform(m_maskBlock.data(), maskValue)) && OutcomeIgnoresDestination(value, maskValue))
+        {
+            slot = UniformTile(value, maskValue);
+            return;
+        }
+        KLTileReadLock lock(slot.constData());
+        const auto* original = reinterpret_cast<const quint32*>(lock.Data());
+        std::memcpy(m_buffer.data(), original, size_t(Pixels) * 4);
+        auto* destination = reinterpret_cast<KLRGBA32i*>(m_buffer.data());
+        const int left = masked.left() % Side;
+        for (int y = masked.top() % Side; y <= masked.bottom() % Side; ++y)
+        {
+            const int at = y * Side + left;
+            if (m_mask)
+                m_maskedRow(source + at, destination + at, mask + at, masked.width(), m_opacity);
+            else
+                m_row(source + at, destination + at, masked.width(), m_opacity);
+        }
+        const KLFillImage::Tile changed = ChangedTile(original, m_buffer);
+        lock.Release();
+        if (changed.constData())
+            slot = changed;
+    }
+
+    // Whether every pixel of a fill tile holds one value (then value); fill
+    // tiles are usually shared, so each is looked at once.
+    bool UniformFill(const KLFillImage::Tile& tile, const KLRGBA32i* pixels, quint32& value)
+    {
+        const auto known = m_fillValues.find(tile.constData());
+        if (known != m_fillValues.end())
+        {
+            value = known->second.second;
+            return known->second.first;
+        }
+        const bool uniform = IsUniform(reinterpret_cast<const quint32*>(pixels), value);
+        m_fillValues.emplace(tile.constData(), std::make_pair(uniform, value));
+        return uniform;
+    }
+
+    static bool IsUniform(const quint32* pixels, quint32& value)
+    {
+        quint32 differs = 0;
+        const quint32 first = pixels[0];
+        for (int i = 0; i < KLFillToolTiles::Pixels; ++i)
+            differs |= pixels[i] ^ first;
+        value = first;
+        return differs == 0;
+    }
+
+    // Whether the outcome of the fill value through the mask pixel is the
+    // same over any pixel: source mode writes the source whatever lies below,
+    // and source over does so when the effective alpha is 255, which needs an
+    // opaque source at full opacity and mask value.
+    bool OutcomeIgnoresDestination(quint32 value, quint32 maskValue) const
+    {
+        if (m_preserveAlpha)
+            return false;
+        if (m_mode == KLBlendMode::Source)
+            return true;
+        return m_mode == KLBlendMode::SourceOver && value >> 24 == 255 && m_opacity == KLBlendOpaque
+               && maskValue >> 24 == 255;
+    }
+
+    // A tile of the outcome, shared by every tile that gets it.
+    const KLFillImage::Tile& UniformTile(quint32 value, quint32 maskValue)
+    {
+        const auto key = std::make_pair(value, maskValue);
+        const auto known = m_uniformTiles.find(key);
+        if (known != m_uniformTiles.end())
+            return known->second;
+        const KLRGBA32i source(value);
+        const KLRGBA32i mask(maskValue);
+        KLRGBA32i outcome(0u);
+        if (m_mask)
+            m_maskedRow(&source, &outcome, &mask, 1, m_opacity);
+        else
+            m_row(&source, &outcome, 1, m_opacity);
+        KLFillImage any;
+        return m_uniformTiles.emplace(key, any.MakeEdgeTile(KLFillToolTiles::Side, KLFillToolTiles::Side, outcome,
+                                                            outcome))
+            .first->second;
+    }
+
+    const unsigned m_mode;
+    const unsigned m_opacity;
+    const bool m_preserveAlpha;
+    const KLFillImage* m_mask;
+    const QPoint m_toMask;
+    const KLBlendRowFunction m_row;
+    const KLBlendMaskedRowFunction m_maskedRow;
+    std::map<const KLTileData*, std::pair<bool, quint32>> m_fillValues;
+    std::map<std::pair<quint32, quint32>, KLFillImage::Tile> m_uniformTiles;
+    KLFillToolTiles::Buffer m_maskBlock;
+    KLFillToolTiles::Buffer m_buffer;
+};
+
 // Where the fill reaches and what it starts from, read on the GUI thread.
 struct FillMenuTarget
 {
@@ -144,6 +290,37 @@ bool FillMenuRun(Operation& operation, const QString& label, QWidget* messagePar
     return false;
 }
 } // namespace
+
+QRect KLFillToolTiles::GatherMask(const KLFillImage& mask, const QRect& tileRect, const QPoint& toMask, Buffer& block)
+{
+    const QRect masked = tileRect & mask.GetRect().translated(-toMask);
+    if (masked.isEmpty())
+        return masked;
+    const QRect inMask = masked.translated(toMask);
+    for (int row = inMask.top() / Side; row <= inMask.bottom() / Side; ++row)
+    {
+        for (int column = inMask.left() / Side; column <= inMask.right() / Side; ++column)
+        {
+            const QRect piece = inMask & TileRect(column, row);
+            KLTileReadLock lock(mask.GetTile(quint32(column), quint32(row))->constData());
+            const auto* pixels = reinterpret_cast<const quint32*>(lock.Data());
+            for (int y = piece.top(); y <= piece.bottom(); ++y)
+                std::memcpy(block.data() + ((y - toMask.y()) % Side) * Side + (piece.left() - toMask.x()) % Side,
+                            pixels + (y % Side) * Side + piece.left() % Side, size_t(piece.width()) * 4);
+        }
+    }
+    return masked;
+}
+
+KLFillImage::Tile KLFillToolTiles::ChangedTile(const quint32* original, const Buffer& computed)
+{
+    if (std::memcmp(original, computed.data(), size_t(Pixels) * 4) == 0)
+        return KLFillImage::Tile();
+    KLFillImage::Tile tile(new KLTileData);
+    KLTileWriteLock lock(tile.data());
+    std::memcpy(lock.Data(), computed.data(), size_t(Pixels) * 4);
+    return tile;
+}
 
 void KLFillTool::SetProcessHook(const ProcessHook& hook)
 {
@@ -275,11 +452,9 @@ void KLFillTool::LayerFillCustomOperation::Process()
         const KLFillImage fill = FillMenuBrushImage(T.size(), brush);
         const KLFillImage old = FillMenuOldPixels(image, A.translated(-D.topLeft()));
         KLFillImage result = FillMenuStart(old, A, T, 0u);
-        if (!S.isEmpty())
-            BlendMaskOn(fill, fill.GetRect(), mode, result, result.GetRect(), opacity, selection,
-                        result.GetRect().translated(T.left() - S.left(), T.top() - S.top()), false, flag);
-        else
-            BlendOn(fill, fill.GetRect(), mode, result, result.GetRect(), opacity, flag);
+        const bool masked = !S.isEmpty();
+        FillMenuComposer(mode, opacity, flag, masked ? &selection : nullptr, T.topLeft() - S.topLeft())
+            .Compose(fill, result);
         image = old;
         selection = result;
     }
@@ -303,7 +478,7 @@ void KLFillTool::MaskFillCustomOperation::Process()
         ::FillPath(coverage, int(kFillMenuModeSourceIn), FillMenuWholeRect(size), brush);
         const KLFillImage old = FillMenuOldPixels(image, A.translated(-D.topLeft()));
         KLFillImage result = FillMenuStart(old, A, T, flag ? kFillMenuOpaqueBlack : 0u);
-        BlendOn(coverage, coverage.GetRect(), kFillMenuModeLuminance, result, result.GetRect(), opacity, false);
+        FillMenuComposer(kFillMenuModeLuminance, opacity, false, nullptr, QPoint()).Compose(coverage, result);
         image = old;
         selection = result;
     }

@@ -13,6 +13,8 @@
 #include <QtGui/QBrush>
 #include <QtGui/QGuiApplication>
 
+#include <vector>
+
 using KLFillImage = KLImage<KLRGBA32i, 128, 128>;
 
 // The fields a layer fill and a mask fill share. flag is the layer's
@@ -76,6 +78,33 @@ public:
 private:
     char* m_memory;
 };
+
+// Tile-level work on the copies. A result tile is computed in a buffer from
+// the tile it replaces and stored only where it differs: tiles the work
+// leaves as they were stay shared with the document, and tiles no document
+// holds are never written.
+namespace KLFillToolTiles
+{
+constexpr int Side = 128;
+constexpr int Pixels = Side * Side;
+using Buffer = std::vector<quint32>;
+
+// The pixel rectangle of tile (column, row).
+inline QRect TileRect(int column, int row)
+{
+    return QRect(column * Side, row * Side, Side, Side);
+}
+
+// Copies the mask values of the pixels of tileRect (image coordinates; mask
+// pixel = pixel + toMask) that have one into block, at their place inside the
+// tile. Returns those pixels' rectangle (empty when none has a value).
+QRect GatherMask(const KLFillImage& mask, const QRect& tileRect, const QPoint& toMask, Buffer& block);
+
+// A new tile holding computed when it differs from original (the pixels of
+// the tile it replaces), else a null handle. The caller lets go of its lock on
+// the old tile before it stores the new one: the old one may go with it.
+KLFillImage::Tile ChangedTile(const quint32* original, const Buffer& computed);
+} // namespace KLFillToolTiles
 
 namespace KLFillToolHooks
 {
