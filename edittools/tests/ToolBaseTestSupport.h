@@ -9,10 +9,13 @@
 #include "KLDocumentManager.h"
 #include "KLDocumentModel.h"
 #include "KLMdiSubWindow.h"
+#include "KeloUndoStack.h"
+#include "TestAdjustment.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 #include "VNUserInteractionTool.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -202,4 +205,43 @@ public:
 private:
     QEvent::Type m_type;
 };
+// The layer kinds a paint tool's press is checked on, for layer `layer` of
+// document A: "raster" leaves it as it is, "text" and "adjustment" put such a
+// layer in its place (the adjustment layer works with adjustment), "mask"
+// gives it a mask of the document's size and selects the mask. Then the first
+// row is selected and the layer gets the lock flags. False when the layer or
+// mask could not be made.
+inline bool MakeLayerKind(AreaFixture& area, uint layer, const QString& kind, uint locks,
+                          TestAdjustment* adjustment)
+{
+    KLDocumentInterface* document = area.documents.at(0);
+    bool made = true;
+    if (kind == QLatin1String("text"))
+        made = document->CreateTextLayer(QStringLiteral("T"), layer);
+    else if (kind == QLatin1String("adjustment"))
+        made = document->CreateAdjustmentLayer(QStringLiteral("A"), layer, adjustment);
+    else if (kind == QLatin1String("mask"))
+    {
+        made = document->CreateMask(layer, DocumentFixture::Filled(document->GetSize(), 0xFF000000u), true);
+        area.View(0)->GetModel()->SetMaskSelected(int(layer) - 1, true);
+    }
+    QItemSelectionModel* selection = area.View(0)->GetLayerSelection();
+    selection->select(selection->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    document->SetLockFlags(layer, locks);
+    return made;
+}
+
+// A press and release of a tool that refuses to paint: what went wrong, or
+// an empty text when the tool stayed ready to be activated during the press
+// and no undo step exists.
+template <class Tool>
+QString PressRefused(Tool& tool, KeloUndoStack* history, const QPointF& at)
+{
+    tool.MousePress(at, Qt::LeftButton, Qt::LeftButton);
+    const bool ready = tool.CanActivate();
+    tool.MouseRelease(at, Qt::LeftButton, Qt::NoButton);
+    if (!ready)
+        return QStringLiteral("not ready to be activated");
+    return history->count() == 0 ? QString() : QStringLiteral("%1 undo steps").arg(history->count());
+}
 } // namespace ToolBaseTest

@@ -141,28 +141,12 @@ private slots:
         QVERIFY(f.activated);
         TestAdjustment adjustment;
         KLDocumentInterface* document = f.Document();
-        if (layer == QLatin1String("text"))
-            QVERIFY(document->CreateTextLayer(QStringLiteral("T"), HealingLayer));
-        else if (layer == QLatin1String("adjustment"))
-            QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("A"), HealingLayer, &adjustment));
-        else if (layer == QLatin1String("mask"))
-        {
-            QVERIFY(document->CreateMask(HealingLayer, DocumentFixture::Filled(QSize(64, 48), 0xFF000000u), true));
-            f.area.View(0)->GetModel()->SetMaskSelected(HealingLayer - 1, true);
-        }
-        QItemSelectionModel* selection = f.area.View(0)->GetLayerSelection();
-        selection->select(selection->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
-        document->SetLockFlags(HealingLayer, locks);
+        QVERIFY(ToolBaseTest::MakeLayerKind(f.area, HealingLayer, layer, locks, &adjustment));
         QCOMPARE(f.tool->CanPaint(), heals);
         if (heals)
             QVERIFY(f.Click(QPointF(20, 20)));
         else
-        {
-            f.tool->MousePress(QPointF(20, 20), Qt::LeftButton, Qt::LeftButton);
-            QVERIFY(f.tool->CanActivate());
-            f.tool->MouseRelease(QPointF(20, 20), Qt::LeftButton, Qt::NoButton);
-            QCOMPARE(f.History()->count(), 0);
-        }
+            QCOMPARE(ToolBaseTest::PressRefused(*f.tool, f.History(), QPointF(20, 20)), QString());
         QVERIFY(!document->GetLockState());
         if (layer == QLatin1String("adjustment"))
             QVERIFY(document->DeleteLayer(HealingLayer));
