@@ -13,7 +13,7 @@
 #include "KeloAppKeyHook.h"
 #include "MoveCommand.h"
 #include "MoveCommandData.h"
-#include "MoveCommandSupport.h"
+#include "selectionmenu/KLRecordCommand.h"
 #include "MoveTool.h"
 #include "VNActivateAction.h"
 #include "VNDocumentView.h"
@@ -364,9 +364,9 @@ void MoveToolPrivate::RecordLayerMove(KLDocumentInterface* document, const QPoin
         masks << row + 1;
     data->SetLayers(layers);
     data->SetMasks(masks);
-    auto* command = new MoveCommand(document, false);
+    auto command = std::make_unique<MoveCommand>(document, false);
     command->setText(tr("Move"));
     KeloCommandData* held = data.get();
     command->SetCommandData(data.release());
-    MoveToolPushOrApply(m_handle->GetHistory(), command, held);
+    KLRecordCommand(m_handle->GetHistory(), std::move(command), held);
 }

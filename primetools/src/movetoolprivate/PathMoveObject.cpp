@@ -4,7 +4,7 @@
 #include "KLDocumentModel.h"
 #include "KLPathSelectionModel.h"
 #include "KLPathsListModel.h"
-#include "MoveCommandSupport.h"
+#include "selectionmenu/KLRecordCommand.h"
 #include "PathCommand.h"
 #include "PathCommandData.h"
 #include "SubpathCommand.h"
@@ -91,11 +91,11 @@ void PathMoveObject::FinishSubpath(KeloUndoStack* stack, KLDocumentInterface* do
     data->SetSubpathIndex(m_subpathIndex);
     data->SetUndoData(m_startPath.value(m_subpathIndex).first);
     data->SetRedoData(current.value(m_subpathIndex).first);
-    auto* command = new SubpathCommand(document);
+    auto command = std::make_unique<SubpathCommand>(document);
     command->setText(tr("Move path"));
     KeloCommandData* held = data.get();
     command->SetCommandData(data.release());
-    MoveToolPushOrApply(stack, command, held);
+    KLRecordCommand(stack, std::move(command), held);
 }
 
 // The path command transforms relative to the top-left corner of the union
@@ -111,11 +111,11 @@ void PathMoveObject::FinishWholePath(KeloUndoStack* stack, KLDocumentInterface* 
     data->SetSubpathIndex(-1);
     data->SetPath(m_startPath);
     data->SetTransform(QTransform::fromTranslate(bounds.left() + m_lastPoint.x(), bounds.top() + m_lastPoint.y()));
-    auto* command = new PathCommand(document);
+    auto command = std::make_unique<PathCommand>(document);
     command->setText(tr("Move path"));
     KeloCommandData* held = data.get();
     command->SetCommandData(data.release());
-    MoveToolPushOrApply(stack, command, held);
+    KLRecordCommand(stack, std::move(command), held);
 }
 
 bool PathMoveObject::Finish(KeloUndoStack* stack)

@@ -10,6 +10,7 @@
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
 #include "VNDocumentView.h"
+#include "selectionmenu/KLRecordCommand.h"
 
 #include <QtCore/QTimerEvent>
 #include <QtWidgets/QMainWindow>
@@ -105,13 +106,8 @@ void PaintJobCommit::RecordStep(const PaintJobStep& step)
     KLPaintCommandData* values = data.get();
     command->SetCommandData(data.release());
     command->setText(step.mask ? m_texts.maskStep : m_texts.layerStep);
-    if (stack)
-    {
-        stack->push(command.release());
-        return;
-    }
-    // No history: the change is applied and cannot be undone.
-    command->redoExec(values);
+    // Without a history the change is applied and cannot be undone.
+    KLRecordCommand(stack, std::move(command), values);
 }
 
 void PaintJobCommit::Close()

@@ -9,5 +9,6 @@ class KeloCommand;
 class KeloCommandData;
 class KeloUndoStack;
 
-// data is the data the command holds.
+// data is the data the command holds. When the push or the redo throws, the
+// stack never took the command: it is deleted and the exception goes on.
 void KLRecordCommand(KeloUndoStack* stack, std::unique_ptr<KeloCommand> command, KeloCommandData* data);
