@@ -261,8 +261,8 @@ RunTimed RunView(const QString& inputs, const QString& outputs)
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
-    // Loading the batch's style into the view counts as an edit; the batch
-    // is as saved, the way the view's own load leaves it.
+    // The batch built here counts as saved, so that Run asks only for its
+    // confirmation and not where to save it.
     batch->SetModificationState(0);
     return RunTime(inputs, outputs, [&view] { return RunClickedToFinished(view); });
 }
