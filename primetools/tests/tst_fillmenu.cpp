@@ -145,7 +145,8 @@ KLFillImage FillTiledLayer()
 }
 
 // A selection mask of the size: fully selected on the left, unselected on
-// the right, a feathered band between them and a few holes.
+// the right, a feathered band between them and a few holes below the first
+// tile row, so that the top-left tile is wholly selected.
 KLFillImage FillTiledSelection(const QSize& size)
 {
     KLFillImage image(unsigned(size.width()), unsigned(size.height()));
@@ -155,7 +156,7 @@ KLFillImage FillTiledSelection(const QSize& size)
         for (int x = 0; x < size.width(); ++x)
         {
             const int value = qBound(0, (200 - x) * 255 / 40, 255);
-            row[x] = quint32((x + y) % 61 == 0 ? 0 : value) << 24 | 0x123456u;
+            row[x] = quint32(y >= 128 && (x + y) % 61 == 0 ? 0 : value) << 24 | 0x123456u;
         }
         image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
     }
@@ -505,6 +506,7 @@ private slots:
                                                          << aligned;
         QTest::newRow("source transparent") << false << 3u << 0x00000000u << 1.0 << false << false << aligned;
         QTest::newRow("source, selection") << false << 3u << 0x40102030u << 0.75 << false << true << shifted;
+        QTest::newRow("source, aligned selection") << false << 3u << 0x40102030u << 0.75 << false << true << aligned;
         QTest::newRow("multiply, selection") << false << 13u << 0xFF80C040u << 1.0 << false << true << shifted;
         QTest::newRow("nothing at zero opacity") << false << 0u << 0xFFC8281Eu << 0.001 << false << true << aligned;
         QTest::newRow("mask") << true << 0u << 0xFFC8281Eu << 1.0 << false << false << aligned;
