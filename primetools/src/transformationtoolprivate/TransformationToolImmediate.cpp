@@ -251,9 +251,9 @@ void ImmediateSelectedPixels(KLDocumentInterface* document, IDocumentView* view,
             ImmediateImage moved(unsigned(reach.width()), unsigned(reach.height()));
             const QTransform pixels = QTransform::fromTranslate(cutRect.x(), cutRect.y()) * moving *
                                       QTransform::fromTranslate(-reach.x(), -reach.y());
-            // Flips and quarter and half turns map pixels onto pixels, so
-            // the nearest pixel is the exact one.
-            NearestNeighbourTransformImage(cut, pixels, moved, QRect());
+            // Flips and quarter and half turns map pixels onto pixels: the
+            // bicubic kernel then takes each pixel whole.
+            BicubicTransformImage(cut, pixels, moved, QRect());
             const QRect landed = KLSelectionMaskHelper::GetSelectionBoundRect(moved).translated(reach.topLeft()) &
                                  QRect(QPoint(0, 0), document->GetSize());
             // Pixels that land nowhere on the canvas leave only the hole.
