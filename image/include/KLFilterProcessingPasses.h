@@ -1,5 +1,5 @@
 #pragma once
-// The line passes of the filters. A pass owns one piece of line-by-line work
+// The line passes of the filters. A pass owns one share of line-by-line work
 // over a KLImage<KLRGBA32i, 128, 128> and does one line per Step(); the run
 // that drives it checks its cancel flag and reports progress between steps.
 // Each pass has a static StepCount, taking the image and rectangle arguments

@@ -1,5 +1,5 @@
 #pragma once
-// The parameters of one piece of text and the geometry made from them: the
+// The parameters of one run of text and the geometry made from them: the
 // outline of the text, a densified copy of it that bends smoothly under the
 // non-linear deformations, the flag wave and the two perspective distortions,
 // and paths mapped through the text's transform.

@@ -20,7 +20,7 @@ constexpr int AdjustmentTileBlock = 1024;
 
 constexpr int AdjustmentTileBlocks = KLAdjustmentTileProcessing::TilePixels / AdjustmentTileBlock;
 
-// One piece of work that a pool thread takes on beside the running thread.
+// One share of the work that a pool thread takes on beside the running thread.
 class AdjustmentTileHelper : public QRunnable
 {
 public:

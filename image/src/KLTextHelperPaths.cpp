@@ -14,8 +14,8 @@ void KLTextHelper::CreateTextPath()
     m_textPathStale = false;
 }
 
-// Straight segments longer than the maximum length are cut into pieces of that
-// length, the last piece taking the remainder (at least one and less than two
+// Straight segments longer than the maximum length are cut into segments of
+// that length, the last one taking the remainder (at least one and less than two
 // maximum lengths), so that the wave and the distortions bend long glyph edges
 // instead of moving only their ends.
 QPainterPath KLTextHelper::PreparePath(const QPainterPath& path) const
@@ -32,9 +32,9 @@ QPainterPath KLTextHelper::PreparePath(const QPainterPath& path) const
                 QVector2D delta(point - previous);
                 const float length = delta.length();
                 if (length > step) {
-                    const int pieces = int(length / step);
+                    const int segments = int(length / step);
                     delta = delta.normalized() * step;
-                    for (int k = 1; k < pieces; ++k)
+                    for (int k = 1; k < segments; ++k)
                         dense.append(previous + (delta * float(k)).toPointF());
                 }
             }

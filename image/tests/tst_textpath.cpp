@@ -413,7 +413,7 @@ private slots:
             const QPolygonF& d = result[s];
             QVERIFY(d.size() >= o.size());
             // Every original vertex is on the dense polygon, in order; every
-            // point between two of them lies on their segment; no piece is as
+            // point between two of them lies on their segment; no segment is as
             // long as two steps.
             int j = 0;
             for (int i = 0; i < o.size(); ++i) {

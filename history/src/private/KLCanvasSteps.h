@@ -1,5 +1,5 @@
 #pragma once
-// Pieces that the selection, transformation and crop commands share: the
+// Steps that the selection, transformation and crop commands share: the
 // size of a resampled image, parts of images, the commit of a new selection
 // mask under the selection lock, the raw little-endian fields of their
 // records, the wait cursor and text layer transformations.

@@ -36,12 +36,12 @@ public:
     // The position inside that tile, 0 to 127.
     static int InTile(int v) { return v - TileOf(v) * TileSize; }
 
-    // Calls piece(part, tileColumn, tileRow) for each part of rect (in
+    // Calls visit(part, tileColumn, tileRow) for each part of rect (in
     // destination coordinates) that falls into one tile of an image whose
     // position is the destination position + offset; row by row, top to
     // bottom, each row left to right. The part is in destination coordinates.
-    template <class Piece>
-    static void ForEachTile(const QRect& rect, const QPoint& offset, Piece piece)
+    template <class Visit>
+    static void ForEachTile(const QRect& rect, const QPoint& offset, Visit visit)
     {
         const QRect moved = rect.translated(offset);
         for (int ty = TileOf(moved.top()); ty <= TileOf(moved.bottom()); ++ty)
@@ -49,7 +49,7 @@ public:
             for (int tx = TileOf(moved.left()); tx <= TileOf(moved.right()); ++tx)
             {
                 const QRect tile(tx * TileSize, ty * TileSize, TileSize, TileSize);
-                piece((moved & tile).translated(-offset), tx, ty);
+                visit((moved & tile).translated(-offset), tx, ty);
             }
         }
     }

@@ -26,15 +26,15 @@ void Move(Pixel& pixel, Cell& cell)
         pixel = cell;
 }
 
-// Copies one piece of the area between image memory (pixels points at the
-// piece's top-left pixel, rows stride words apart) and the block.
+// Copies one part of the area between image memory (pixels points at the
+// part's top-left pixel, rows stride words apart) and the block.
 template <bool ToBlock, class Pixels, class Block>
-void CopyPiece(Pixels* pixels, size_t stride, const QRect& piece, const QRect& area, bool transposed, Block* block)
+void CopyPiece(Pixels* pixels, size_t stride, const QRect& part, const QRect& area, bool transposed, Block* block)
 {
-    const size_t columns = size_t(piece.width());
-    const size_t rows = size_t(piece.height());
-    const size_t left = size_t(piece.left() - area.left());
-    const size_t top = size_t(piece.top() - area.top());
+    const size_t columns = size_t(part.width());
+    const size_t rows = size_t(part.height());
+    const size_t left = size_t(part.left() - area.left());
+    const size_t top = size_t(part.top() - area.top());
     if (!transposed)
     {
         Block* line = block + top * size_t(area.width()) + left;
@@ -61,7 +61,7 @@ void CopyPiece(Pixels* pixels, size_t stride, const QRect& piece, const QRect& a
     }
 }
 
-// Calls visit(tile slot, piece) for every tile that the area touches.
+// Calls visit(tile slot, part) for every tile that the area touches.
 template <class Image, class Visit>
 void ForEachTile(Image& image, const QRect& area, Visit visit)
 {
@@ -69,15 +69,15 @@ void ForEachTile(Image& image, const QRect& area, Visit visit)
     {
         for (int tx = area.left() / TileSide; tx <= area.right() / TileSide; ++tx)
         {
-            const QRect piece = area & QRect(tx * TileSide, ty * TileSide, TileSide, TileSide);
-            visit(*image.GetTile(quint32(tx), quint32(ty)), piece);
+            const QRect part = area & QRect(tx * TileSide, ty * TileSide, TileSide, TileSide);
+            visit(*image.GetTile(quint32(tx), quint32(ty)), part);
         }
     }
 }
 
-size_t OffsetInTile(const QRect& piece)
+size_t OffsetInTile(const QRect& part)
 {
-    return size_t(piece.top() % TileSide) * TileSide + size_t(piece.left() % TileSide);
+    return size_t(part.top() % TileSide) * TileSide + size_t(part.left() % TileSide);
 }
 } // namespace
 
@@ -85,19 +85,19 @@ namespace KLBlockTransfer
 {
 void Read(const RGBAImage& image, const QRect& area, bool transposed, quint32* block)
 {
-    ForEachTile(image, area, [&](const RGBAImage::Tile& slot, const QRect& piece) {
+    ForEachTile(image, area, [&](const RGBAImage::Tile& slot, const QRect& part) {
         KLTileReadLock lock(slot.constData());
         const quint32* tile = reinterpret_cast<const quint32*>(lock.Data());
-        CopyPiece<true>(tile + OffsetInTile(piece), TileSide, piece, area, transposed, block);
+        CopyPiece<true>(tile + OffsetInTile(part), TileSide, part, area, transposed, block);
     });
 }
 
 void Write(RGBAImage& image, const QRect& area, bool transposed, const quint32* block)
 {
-    ForEachTile(image, area, [&](RGBAImage::Tile& slot, const QRect& piece) {
+    ForEachTile(image, area, [&](RGBAImage::Tile& slot, const QRect& part) {
         KLTileWriteLock lock(slot.data());
         quint32* tile = reinterpret_cast<quint32*>(lock.Data());
-        CopyPiece<false>(tile + OffsetInTile(piece), TileSide, piece, area, transposed, block);
+        CopyPiece<false>(tile + OffsetInTile(part), TileSide, part, area, transposed, block);
     });
 }
 

@@ -46,21 +46,21 @@ KLCompositorPrivate::KLCompositorPrivate(Image& destination, const KLBlendGeomet
 {
 }
 
-template <class Piece>
-void KLCompositorPrivate::ForEachDestinationTile(Piece piece)
+template <class Visit>
+void KLCompositorPrivate::ForEachDestinationTile(Visit visit)
 {
     Geometry::ForEachTile(m_geometry.Region(), QPoint(), [&](const QRect& part, int tileColumn, int tileRow) {
         // data() detaches a shared tile before the write access is taken.
         KLTileWriteLock lock(m_destination.GetTile(quint32(tileColumn), quint32(tileRow))->data());
-        piece(lock.Data(), part);
+        visit(lock.Data(), part);
     });
 }
 
 void KLCompositorPrivate::ComposeTiles(const Image& source, TileBlendFunction kernel)
 {
     const QPoint toSource = m_geometry.ToSource();
-    ForEachDestinationTile([&](char* destination, const QRect& piece) {
-        Geometry::ForEachTile(piece, toSource, [&](const QRect& part, int tileColumn, int tileRow) {
+    ForEachDestinationTile([&](char* destination, const QRect& tilePart) {
+        Geometry::ForEachTile(tilePart, toSource, [&](const QRect& part, int tileColumn, int tileRow) {
             KLTileReadLock lock(HandleOf(source, tileColumn, tileRow));
             kernel(lock.Data(), destination, Geometry::InTile(part.x() + toSource.x()),
                    Geometry::InTile(part.y() + toSource.y()), Geometry::InTile(part.x()), Geometry::InTile(part.y()),
@@ -72,9 +72,9 @@ void KLCompositorPrivate::ComposeTiles(const Image& source, TileBlendFunction ke
 void KLCompositorPrivate::ComposeImage(const QImage& source, ImageTileBlendFunction kernel)
 {
     const QPoint toSource = m_geometry.ToSource();
-    ForEachDestinationTile([&](char* destination, const QRect& piece) {
-        kernel(source, destination, piece.x() + toSource.x(), piece.y() + toSource.y(), Geometry::InTile(piece.x()),
-               Geometry::InTile(piece.y()), piece.width(), piece.height(), &m_opacity);
+    ForEachDestinationTile([&](char* destination, const QRect& tilePart) {
+        kernel(source, destination, tilePart.x() + toSource.x(), tilePart.y() + toSource.y(), Geometry::InTile(tilePart.x()),
+               Geometry::InTile(tilePart.y()), tilePart.width(), tilePart.height(), &m_opacity);
     });
 }
 
@@ -83,8 +83,8 @@ void KLCompositorPrivate::ComposeMaskedTiles(const Image& source, const Image& m
 {
     const QPoint toSource = m_geometry.ToSource();
     const QPoint toMask = m_geometry.ToMask();
-    ForEachDestinationTile([&](char* destination, const QRect& piece) {
-        Geometry::ForEachTile(piece, toSource, [&](const QRect& sourcePart, int sourceColumn, int sourceRow) {
+    ForEachDestinationTile([&](char* destination, const QRect& tilePart) {
+        Geometry::ForEachTile(tilePart, toSource, [&](const QRect& sourcePart, int sourceColumn, int sourceRow) {
             KLTileReadLock sourceLock(HandleOf(source, sourceColumn, sourceRow));
             const char* sourceTile = sourceLock.Data();
             Geometry::ForEachTile(sourcePart, toMask, [&](const QRect& part, int maskColumn, int maskRow) {
@@ -134,8 +134,8 @@ void KLCompositorPrivate::ComposeMaskedImage(const QImage& source, const Image& 
 {
     const QPoint toSource = m_geometry.ToSource();
     const QPoint toMask = m_geometry.ToMask();
-    ForEachDestinationTile([&](char* destination, const QRect& piece) {
-        Geometry::ForEachTile(piece, toMask, [&](const QRect& part, int maskColumn, int maskRow) {
+    ForEachDestinationTile([&](char* destination, const QRect& tilePart) {
+        Geometry::ForEachTile(tilePart, toMask, [&](const QRect& part, int maskColumn, int maskRow) {
             // The mask rectangle starts at the destination rectangle's corner
             // and the image at a tile boundary, so a part inside a tile of the
             // mask grid has its mask values in its top-left corner; a part

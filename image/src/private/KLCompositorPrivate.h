@@ -29,16 +29,16 @@ public:
     // under the value 255 when outsideVisible is set, left alone otherwise.
     void ComposeMaskedTiles(const Image& source, const Image& mask, KLBlendMaskedRowFunction row,
                             bool outsideVisible);
-    // QImage source through a mask: each destination piece is cut at the mask
+    // QImage source through a mask: each destination part is cut at the mask
     // tile boundaries; the kernel is told which top-left part has mask values.
     void ComposeMaskedImage(const QImage& source, const Image& mask, MaskedImageTileBlendFunction kernel,
                             bool outsideVisible);
 
 private:
-    // Calls piece(tileMemory, part) for every destination tile that the region
+    // Calls visit(tileMemory, part) for every destination tile that the region
     // touches, with the part of the region inside it, row by row.
-    template <class Piece>
-    void ForEachDestinationTile(Piece piece);
+    template <class Visit>
+    void ForEachDestinationTile(Visit visit);
 
     Image& m_destination;
     const KLBlendGeometryPrivate& m_geometry;

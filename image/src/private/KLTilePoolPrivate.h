@@ -3,7 +3,7 @@
 #include <QtCore/QtGlobal>
 
 // The RAM pool of the tile store: one anonymous private mapping of the whole
-// pool, made at once and released in one piece. Pages are supplied by the
+// pool, made at once and released as a whole. Pages are supplied by the
 // system on first touch, so an idle pool costs address space only.
 class KLTilePoolPrivate
 {

@@ -301,12 +301,12 @@ QRect KLFillToolTiles::GatherMask(const KLFillImage& mask, const QRect& tileRect
     {
         for (int column = inMask.left() / Side; column <= inMask.right() / Side; ++column)
         {
-            const QRect piece = inMask & TileRect(column, row);
+            const QRect part = inMask & TileRect(column, row);
             KLTileReadLock lock(mask.GetTile(quint32(column), quint32(row))->constData());
             const auto* pixels = reinterpret_cast<const quint32*>(lock.Data());
-            for (int y = piece.top(); y <= piece.bottom(); ++y)
-                std::memcpy(block.data() + ((y - toMask.y()) % Side) * Side + (piece.left() - toMask.x()) % Side,
-                            pixels + (y % Side) * Side + piece.left() % Side, size_t(piece.width()) * 4);
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                std::memcpy(block.data() + ((y - toMask.y()) % Side) * Side + (part.left() - toMask.x()) % Side,
+                            pixels + (y % Side) * Side + part.left() % Side, size_t(part.width()) * 4);
         }
     }
     return masked;

@@ -41,7 +41,7 @@ using Gradient = QVector<GradientStop>;
 Gradient DefaultGradient();
 
 // The stop's 22 bytes. An extended-RGB colour goes out as plain RGB, since
-// the file knows the specs 0 to 4 only.
+// the file knows the colour models 0 to 4 only.
 QDataStream& operator<<(QDataStream& stream, const GradientStop& stop);
 // Reads 22 bytes; a colour model outside 0 to 4 or a position outside 0 to 1
 // (a NaN too) leaves the stream in the ReadCorruptData state.
