@@ -5,6 +5,7 @@
 // widget's file dialog, which needs the application's open folder.
 #include "KLSign.h"
 #include "KLSignWidget.h"
+#include "ModalWidgetSupport.h"
 #include "StampImageFiles.h"
 #include "StampTestSupport.h"
 #include "VNApplication.h"
@@ -54,23 +55,6 @@ SignParams SignRecord(const QString& path, int alignment, int margin, int mode =
 void SignExpectReadError()
 {
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("file=\"src/KLSignWidget\"\\. Read sign data error\\.$")));
-}
-
-template <class T>
-bool SignWithModal(const std::function<void()>& act, const std::function<void(T*)>& handle)
-{
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    timer.start(10);
-    act();
-    return seen;
 }
 
 template <class T>
@@ -353,14 +337,14 @@ private slots:
         auto* button = StampControl<QPushButton>(&widget, "m_pSelectAnImage");
 
         // Without readable formats no dialog opens.
-        QVERIFY(!SignWithModal<QFileDialog>([button] { button->click(); }, [](QFileDialog* dialog) { dialog->reject(); }));
+        QVERIFY(!ModalWidgetTest::WithModal<QFileDialog>([button] { button->click(); }, [](QFileDialog* dialog) { dialog->reject(); }));
         QVERIFY(entries.isEmpty());
 
         m_files.reset(new StampImageFilesStage);
         QTemporaryDir openFolder;
         VNApplication::SetPathOpen(openFolder.path());
         QString shownFolder;
-        QVERIFY(SignWithModal<QFileDialog>([button] { button->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<QFileDialog>([button] { button->click(); },
                                             [&](QFileDialog* dialog) {
                                                 shownFolder = dialog->directory().absolutePath();
                                                 dialog->reject();
@@ -369,7 +353,7 @@ private slots:
         QVERIFY(entries.isEmpty());
         QVERIFY(widget.GetValue().fileName.isNull());
 
-        QVERIFY(SignWithModal<QFileDialog>([button] { button->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<QFileDialog>([button] { button->click(); },
                                             [&](QFileDialog* dialog) {
                                                 dialog->selectFile(chosen);
                                                 static_cast<QDialog*>(dialog)->accept();
@@ -379,7 +363,7 @@ private slots:
         QCOMPARE(entries, (QStringList{"about", "value", "data"}));
 
         // The next dialog starts in the chosen file's folder.
-        QVERIFY(SignWithModal<QFileDialog>([button] { button->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<QFileDialog>([button] { button->click(); },
                                             [&](QFileDialog* dialog) {
                                                 shownFolder = dialog->directory().absolutePath();
                                                 dialog->reject();
@@ -387,7 +371,6 @@ private slots:
         QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
         QCOMPARE(widget.GetValue().fileName, chosen);
     }
-
 
 private:
     std::unique_ptr<AdjustmentsTest::Fixture> m_fixture;

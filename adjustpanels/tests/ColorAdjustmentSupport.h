@@ -13,9 +13,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QMutex>
 #include <QtCore/QStringList>
-#include <QtCore/QTimer>
 #include <QtCore/QVariant>
-#include <QtWidgets/QApplication>
 
 #include <functional>
 #include <memory>
@@ -95,25 +93,6 @@ template <class T>
 T* Control(QWidget* widget, const char* name)
 {
     return widget->findChild<T*>(QLatin1String(name));
-}
-
-// Runs act while a timer hands the first modal widget of type T to handle;
-// true when it was seen.
-template <class T>
-bool WithModal(const std::function<void()>& act, const std::function<void(T*)>& handle)
-{
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    timer.start(5);
-    act();
-    return seen;
 }
 
 template <class Params>

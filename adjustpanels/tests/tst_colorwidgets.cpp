@@ -7,6 +7,7 @@
 #include "ColorWidgetHandles.h"
 #include "KLColorDlg.h"
 #include "KeloCustomSlider.h"
+#include "ModalWidgetSupport.h"
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QColorDialog>
@@ -506,7 +507,7 @@ private slots:
         handle.take();
         QString title;
         QColor shownAtStart;
-        QVERIFY(WithModal<KLColorDlg>([push] { push->click(); }, [&](KLColorDlg* dialog) {
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([push] { push->click(); }, [&](KLColorDlg* dialog) {
             title = dialog->windowTitle();
             shownAtStart = dialog->CurrentColor();
             int lives = 0;
@@ -540,7 +541,7 @@ private slots:
         auto* presets = Control<QComboBox>(handle.widget.get(), "m_pPresetList");
         auto* push = Control<QPushButton>(handle.widget.get(), "m_pColor");
         int during = -1;
-        QVERIFY(WithModal<KLColorDlg>([push] { push->click(); }, [&](KLColorDlg* dialog) {
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([push] { push->click(); }, [&](KLColorDlg* dialog) {
             dialog->GetColorDlg()->setCurrentColor(QColor("#19C919"));
             during = presets->currentIndex();
             dialog->Reject();

@@ -8,6 +8,7 @@
 #include "KLReplaceColorWidget.h"
 #include "KLSignWidget.h"
 #include "KLWatermarkWidget.h"
+#include "ModalWidgetSupport.h"
 
 #include <QtCore/QTimer>
 #include <QtTest/QtTest>
@@ -117,23 +118,6 @@ int ReplaceField(const KLReplaceColorWidget::Params& params, const QString& fiel
     return params.opacity;
 }
 
-// Runs act while a timer hands the first modal widget of type T to handle.
-template <class T>
-bool StampWithModal(const std::function<void()>& act, const std::function<void(T*)>& handle)
-{
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    timer.start(10);
-    act();
-    return seen;
-}
 } // namespace
 
 class TestStampWidgets : public QObject
@@ -320,7 +304,7 @@ private slots:
         auto* font = StampControl<QPushButton>(&widget, "m_pSelectFont");
 
         QString title;
-        QVERIFY(StampWithModal<KLColorDlg>([colour] { colour->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([colour] { colour->click(); },
                                            [&](KLColorDlg* dialog) {
                                                title = dialog->windowTitle();
                                                dialog->SetCurrentColor(Qt::red);
@@ -330,7 +314,7 @@ private slots:
         QCOMPARE(widget.GetValue().color, QColor(Qt::white));
         QVERIFY(journal.entries.isEmpty());
 
-        QVERIFY(StampWithModal<KLColorDlg>([colour] { colour->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([colour] { colour->click(); },
                                            [](KLColorDlg* dialog) {
                                                dialog->SetCurrentColor(QColor(10, 200, 30));
                                                dialog->Accept();
@@ -339,7 +323,7 @@ private slots:
         QCOMPARE(journal.entries, StampJournal::Times(1));
 
         journal.entries.clear();
-        QVERIFY(StampWithModal<KLFontDialog>([font] { font->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLFontDialog>([font] { font->click(); },
                                              [](KLFontDialog* dialog) {
                                                  dialog->SetFontSize(48);
                                                  dialog->Reject();
@@ -347,7 +331,7 @@ private slots:
         QCOMPARE(widget.GetValue().font, QFont());
         QVERIFY(journal.entries.isEmpty());
         QFont selected;
-        QVERIFY(StampWithModal<KLFontDialog>([font] { font->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLFontDialog>([font] { font->click(); },
                                              [&](KLFontDialog* dialog) {
                                                  title = dialog->windowTitle();
                                                  dialog->SetFontSize(48);
@@ -419,7 +403,7 @@ private slots:
         // Live colours while the dialog is open, then cancel: back to the
         // earlier colour, announced once more.
         QColor live;
-        QVERIFY(StampWithModal<KLColorDlg>([button] { button->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([button] { button->click(); },
                                            [&](KLColorDlg* dialog) {
                                                dialog->GetColorDlg()->setCurrentColor(Qt::blue);
                                                live = widget.GetValue().color;
@@ -432,7 +416,7 @@ private slots:
         // Accepting notifies also when the colour did not change.
         journal.entries.clear();
         QString title;
-        QVERIFY(StampWithModal<KLColorDlg>([button] { button->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([button] { button->click(); },
                                            [&](KLColorDlg* dialog) {
                                                title = dialog->windowTitle();
                                                dialog->Accept();
@@ -443,7 +427,7 @@ private slots:
 
         // Cancelling without live changes changes and announces nothing.
         journal.entries.clear();
-        QVERIFY(StampWithModal<KLColorDlg>([button] { button->click(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([button] { button->click(); },
                                            [](KLColorDlg* dialog) { dialog->Reject(); }));
         QVERIFY(journal.entries.isEmpty());
     }

@@ -1,18 +1,15 @@
 #pragma once
 // What the tests of the settings widgets that keep a filter record share: a
 // record's stream bytes, the change signals an action sends in their order
-// (one edit sends all three once), the value a control shows, a modal dialog
-// (the colour dialog) handled once it shows while an action runs, and the
-// colour of a button's icon.
+// (one edit sends all three once), the value a control shows and the colour
+// of a button's icon.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDataStream>
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
-#include <QtCore/QTimer>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include <functional>
@@ -52,25 +49,6 @@ inline int Shown(QWidget* widget, const QString& control, const char* property =
 {
     QWidget* child = widget->findChild<QWidget*>(control);
     return child ? child->property(property).toInt() : std::numeric_limits<int>::min();
-}
-
-// Runs action, which opens a modal dialog of type T, and handles the dialog
-// once it shows; true when it was seen.
-template <class T>
-bool WithModal(const std::function<void()>& action, const std::function<void(T*)>& handle)
-{
-    bool seen = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* modal = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
-        seen = true;
-        handle(modal);
-    });
-    timer.start(5);
-    action();
-    return seen;
 }
 
 inline QColor IconPixel(QPushButton* button, int x, int y)

@@ -16,6 +16,7 @@
 #include "KLSharpenWidget.h"
 #include "KLSmoothenWidget.h"
 #include "KLVignetteWidget.h"
+#include "ModalWidgetSupport.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -293,7 +294,7 @@ private slots:
         QSignalSpy value(&widget, &KLFilterRecordWidget::ValueChanged);
         QString title;
         const QColor chosen(12, 34, 56);
-        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
             title = dialog->windowTitle();
             for (const QString& step : how.split(QLatin1Char(' ')))
             {
@@ -331,7 +332,7 @@ private slots:
         QSignalSpy value(&widget, &KLFilterRecordWidget::ValueChanged);
         const QColor chosen = other ? QColor(200, 10, 10) : QColor(Qt::black);
         QString title;
-        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([button] { button->click(); }, [&](KLColorDlg* dialog) {
             title = dialog->windowTitle();
             dialog->SetCurrentColor(chosen);
             if (accept)

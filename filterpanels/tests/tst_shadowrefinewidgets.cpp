@@ -8,6 +8,7 @@
 #include "KLColorDlg.h"
 #include "KLDropShadowWidget.h"
 #include "KLInnerShadowWidget.h"
+#include "ModalWidgetSupport.h"
 #include "VNRefineSelectionWidget.h"
 
 #include <QtTest/QSignalSpy>
@@ -261,7 +262,7 @@ private slots:
         };
         QSignalSpy values(widget.get(), &KLFilterRecordWidget::ValueChanged);
         auto* button = widget->findChild<QPushButton*>(QStringLiteral("m_pColor"));
-        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([&] { widget->OnColor(); },
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([&] { widget->OnColor(); },
                                            [&](KLColorDlg* dialog) {
                                                dialog->GetColorDlg()->setCurrentColor(QColor(255, 0, 0));
                                                dialog->GetColorDlg()->setCurrentColor(QColor(0, 255, 0));
@@ -273,7 +274,7 @@ private slots:
         QCOMPARE(FilterRecordTest::IconPixel(button, 1, 1), QColor(0, 0, 0));
 
         values.clear();
-        QVERIFY(FilterRecordTest::WithModal<KLColorDlg>([&] { widget->OnColor(); }, [](KLColorDlg* dialog) { dialog->Accept(); }));
+        QVERIFY(ModalWidgetTest::WithModal<KLColorDlg>([&] { widget->OnColor(); }, [](KLColorDlg* dialog) { dialog->Accept(); }));
         QCOMPARE(values.count(), 0);
         QCOMPARE(colour(), QColor(0, 0, 0));
     }
