@@ -6,6 +6,7 @@
 // of another thread.
 #include "BenchDocumentMain.h"
 #include "BenchSupport.h"
+#include "BenchToolScene.h"
 #include "IDocumentView.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -13,10 +14,7 @@
 #include "KeloUndoStack.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
-#include "VNMenuManager.h"
-#include "VNToolBarManager.h"
 #include "VNToolGroupManager.h"
-#include "VNToolWidgetManager.h"
 #include "VNActivateAction.h"
 #include "movetoolprivate/CutPasteObject.h"
 #include "movetoolprivate/MoveTool.h"
@@ -24,12 +22,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QThread>
-#include <QtCore/QThreadPool>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
-#include <ctime>
 #include <memory>
 
 namespace
@@ -38,33 +34,6 @@ const QSize kMoveDocument(6000, 4000);
 const QSize kMoveView(1920, 1080);
 const int kMoveSteps = 20;
 const int kMovePosts = 10000;
-
-double MoveGuiMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Until the document is composed, no job runs and every result and paint
-// has been delivered.
-void MoveSettle(KLDocumentInterface* document)
-{
-    QThreadPool* pool = QThreadPool::globalInstance();
-    int quiet = 0;
-    while (quiet < 2)
-    {
-        while (document->IsInBlending())
-        {
-            QThread::usleep(200);
-            QCoreApplication::processEvents();
-        }
-        pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        quiet = pool->activeThreadCount() == 0 && !document->IsInBlending() ? quiet + 1 : 0;
-    }
-}
 
 void MoveSceneMouse(QGraphicsScene* scene, QEvent::Type type, const QPointF& at)
 {
@@ -79,12 +48,11 @@ void MoveSceneMouse(QGraphicsScene* scene, QEvent::Type type, const QPointF& at)
 // view handle and the active move tool on it, the top layer selected.
 struct MoveScene
 {
+    // Made first and released last: the tools and widgets register with them.
+    BenchToolManagers managers;
+
     MoveScene()
     {
-        VNToolGroupManager::InitInstance();
-        VNToolBarManager::InitInstance();
-        VNToolWidgetManager::InitInstance();
-        VNMenuManager::InitInstance();
         document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
         document->EnableStyle(false);
         document->SetSize(kMoveDocument);
@@ -100,17 +68,13 @@ struct MoveScene
         VNToolGroupManager::Activate(tool->GetActivateAction());
         View()->GetLayerSelection()->select(View()->GetModel()->index(0, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        MoveSettle(document);
+        BenchSettle(document);
     }
     ~MoveScene()
     {
         tool.reset();
         widget.GetView()->SetDocument(nullptr);
         KLDocumentFactory::Instance()->Release(document);
-        VNMenuManager::ReleaseInstance();
-        VNToolWidgetManager::ReleaseInstance();
-        VNToolBarManager::ReleaseInstance();
-        VNToolGroupManager::ReleaseInstance();
     }
 
     VNDocumentView* View() { return widget.GetView(); }
@@ -122,7 +86,7 @@ struct MoveScene
         QElapsedTimer timer;
         timer.start();
         document->Recompose(View()->mapToScene(View()->viewport()->rect()).boundingRect().toAlignedRect());
-        MoveSettle(document);
+        BenchSettle(document);
         return timer.nsecsElapsed() / 1e6;
     }
 
@@ -144,7 +108,7 @@ void MoveDrag(benchmark::State& state, bool floating)
         scene.document->SetSelectionMask(all, QPoint(0, 0));
         scene.document->BeginEditSelection();
         scene.document->EndEditSelection();
-        MoveSettle(scene.document);
+        BenchSettle(scene.document);
     }
     double moves = 0;
     double worst = 0;
@@ -153,7 +117,7 @@ void MoveDrag(benchmark::State& state, bool floating)
     {
         const QPointF start = scene.Centre();
         MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMousePress, start);
-        MoveSettle(scene.document);
+        BenchSettle(scene.document);
         for (int i = 1; i <= kMoveSteps; ++i)
         {
             const QPoint step(i * 7, i * 3);
@@ -165,16 +129,16 @@ void MoveDrag(benchmark::State& state, bool floating)
                 while (scene.document->GetSelectionMaskOffset() != step)
                     QThread::usleep(100);
             }
-            MoveSettle(scene.document);
+            BenchSettle(scene.document);
             const double ms = timer.nsecsElapsed() / 1e6;
             moves += ms;
             worst = std::max(worst, ms);
             baseline += scene.RerenderMs();
         }
         MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseRelease, start + QPointF(kMoveSteps * 7, kMoveSteps * 3));
-        MoveSettle(scene.document);
+        BenchSettle(scene.document);
         scene.View()->GetHistory()->undo();
-        MoveSettle(scene.document);
+        BenchSettle(scene.document);
     }
     const double count = double(state.iterations()) * kMoveSteps;
     state.counters["ms_per_move"] = moves / count;
@@ -214,15 +178,15 @@ void BM_PostedMove(benchmark::State& state)
     double baseline = 0;
     for (auto _ : state)
     {
-        double before = MoveGuiMs();
+        double before = BenchThreadMs();
         for (int i = 0; i < kMovePosts; ++i)
             worker.PostMove(QPoint(10 + i % 50, 10 + i % 30));
-        posted += MoveGuiMs() - before;
+        posted += BenchThreadMs() - before;
         worker.Flush();
-        before = MoveGuiMs();
+        before = BenchThreadMs();
         for (int i = 0; i < kMovePosts; ++i)
             QCoreApplication::postEvent(&plain, new QEvent(QEvent::User));
-        baseline += MoveGuiMs() - before;
+        baseline += BenchThreadMs() - before;
         QCoreApplication::removePostedEvents(&plain);
     }
     worker.Rollback();

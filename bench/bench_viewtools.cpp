@@ -7,6 +7,7 @@
 // picture jobs started.
 #include "BenchDocumentMain.h"
 #include "BenchSupport.h"
+#include "BenchToolScene.h"
 #include "IDocumentView.h"
 #include "KLColorInfoHelper.h"
 #include "KLColorTransformBase.h"
@@ -17,56 +18,23 @@
 #include "VNActivateAction.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
-#include "VNMenuManager.h"
-#include "VNToolBarManager.h"
 #include "VNToolGroupManager.h"
-#include "VNToolWidgetManager.h"
 #include "colorpickerprivate/ColorPicker_p.h"
 #include "navigatorprivate/Navigator_p.h"
 
 #include <QtCore/QFutureWatcher>
-#include <QtCore/QThread>
-#include <QtCore/QThreadPool>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QTabWidget>
 
-#include <ctime>
 #include <memory>
 
 namespace
 {
 const int kViewToolsMoves = 1000;
 const int kViewToolsChanges = 1000;
-
-double ViewToolsGuiMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Until no job runs, the document is composed and every result delivered;
-// the waits sleep, so that they add no GUI-thread time of their own.
-void ViewToolsSettle(KLDocumentInterface* document)
-{
-    QThreadPool* pool = QThreadPool::globalInstance();
-    int quiet = 0;
-    while (quiet < 2)
-    {
-        while (document->IsInBlending())
-        {
-            QThread::msleep(1);
-            QCoreApplication::processEvents();
-        }
-        pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        quiet = pool->activeThreadCount() == 0 && !document->IsInBlending() ? quiet + 1 : 0;
-    }
-}
 
 QPoint ViewToolsMovePoint(int i)
 {
@@ -77,12 +45,11 @@ QPoint ViewToolsMovePoint(int i)
 // view handle on it.
 struct ViewToolsScene
 {
+    // Made first and released last: the tools and widgets register with them.
+    BenchToolManagers managers;
+
     ViewToolsScene()
     {
-        VNToolGroupManager::InitInstance();
-        VNToolBarManager::InitInstance();
-        VNToolWidgetManager::InitInstance();
-        VNMenuManager::InitInstance();
         document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
         document->EnableStyle(false);
         document->SetSize(QSize(10000, 10000));
@@ -92,16 +59,12 @@ struct ViewToolsScene
         widget.GetView()->SetDocument(document);
         handle.SetWidget(&widget);
         handle.SetScale(1.0, widget.GetView()->rect().center(), false);
-        ViewToolsSettle(document);
+        BenchSettle(document);
     }
     ~ViewToolsScene()
     {
         widget.GetView()->SetDocument(nullptr);
         KLDocumentFactory::Instance()->Release(document);
-        VNMenuManager::ReleaseInstance();
-        VNToolWidgetManager::ReleaseInstance();
-        VNToolBarManager::ReleaseInstance();
-        VNToolGroupManager::ReleaseInstance();
     }
 
     KLDocumentInterface* document = nullptr;
@@ -122,12 +85,12 @@ void BM_PickerMoves(benchmark::State& state)
     QObject::connect(watcher, &QFutureWatcherBase::started, [&jobs] { ++jobs; });
     VNDocumentView* view = scene.widget.GetView();
     QWidget* port = view->viewport();
-    ViewToolsSettle(scene.document);
+    BenchSettle(scene.document);
     double picker = 0;
     double direct = 0;
     for (auto _ : state)
     {
-        double before = ViewToolsGuiMs();
+        double before = BenchThreadMs();
         for (int i = 0; i < kViewToolsMoves; ++i)
         {
             const QPoint at = ViewToolsMovePoint(i);
@@ -136,10 +99,10 @@ void BM_PickerMoves(benchmark::State& state)
             QApplication::sendEvent(port, &move);
             QCoreApplication::processEvents();
         }
-        ViewToolsSettle(scene.document);
-        picker += ViewToolsGuiMs() - before;
+        BenchSettle(scene.document);
+        picker += BenchThreadMs() - before;
 
-        before = ViewToolsGuiMs();
+        before = BenchThreadMs();
         for (int i = 0; i < kViewToolsMoves; ++i)
         {
             const QPointF scenePoint = view->mapToScene(ViewToolsMovePoint(i));
@@ -150,7 +113,7 @@ void BM_PickerMoves(benchmark::State& state)
                                       : KLColorInfoHelper::AverageColor(scene.document, 0, pixel, 3);
             benchmark::DoNotOptimize(colour);
         }
-        direct += ViewToolsGuiMs() - before;
+        direct += BenchThreadMs() - before;
     }
     const double iterations = double(state.iterations());
     state.counters["gui_ms_per_move"] = picker / iterations / kViewToolsMoves;
@@ -174,13 +137,13 @@ void BM_NavigatorChanges(benchmark::State& state)
                      [&pictureJobs] { ++pictureJobs; });
     QAction* entry = tool->GetMenuItems().begin()->GetAction();
     const auto changes = [&scene] {
-        const double before = ViewToolsGuiMs();
+        const double before = BenchThreadMs();
         for (int i = 0; i < kViewToolsChanges; ++i)
         {
             scene.document->Recompose(QRect((i * 37) % 9900, (i * 53) % 9900, 16, 16));
-            ViewToolsSettle(scene.document);
+            BenchSettle(scene.document);
         }
-        return ViewToolsGuiMs() - before;
+        return BenchThreadMs() - before;
     };
     double shown = 0;
     double hidden = 0;
@@ -188,12 +151,12 @@ void BM_NavigatorChanges(benchmark::State& state)
     for (auto _ : state)
     {
         entry->setChecked(true);
-        ViewToolsSettle(scene.document);
+        BenchSettle(scene.document);
         const int jobsBefore = pictureJobs;
         shown += changes();
         shownJobs += pictureJobs - jobsBefore;
         entry->setChecked(false);
-        ViewToolsSettle(scene.document);
+        BenchSettle(scene.document);
         hidden += changes();
     }
     const double iterations = double(state.iterations());
