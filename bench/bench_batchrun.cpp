@@ -80,8 +80,7 @@ QString RunMakeInputs(const QDir& base)
         const bool made =
             i < RunDistinct
                 ? RunTool(QStringLiteral("convert"),
-                          {QStringLiteral("-size"), QStringLiteral("6000x4000"), QStringLiteral("-seed"),
-                           QString::number(i + 1), gradients.at(i), QStringLiteral("-swirl"), QString::number(90 + 40 * i),
+                          {QStringLiteral("-size"), QStringLiteral("6000x4000"), gradients.at(i), QStringLiteral("-swirl"), QString::number(90 + 40 * i),
                            QStringLiteral("-attenuate"), QStringLiteral("0.4"), QStringLiteral("+noise"),
                            QStringLiteral("Gaussian"), QStringLiteral("-quality"), QStringLiteral("92"), path})
                 : QFile::copy(QStringLiteral("%1/photo_%2.jpg").arg(folder).arg(i % RunDistinct, 3, 10, QLatin1Char('0')),

@@ -20,12 +20,12 @@ namespace
 // loads; the editor side lists it through a stand-in of the same id.
 const char* const EndToEndInvertUID = "{00000000-0000-0000-0000-000000000014}";
 
-QImage EndToEndPicture(int seed)
+QImage EndToEndPicture(int variant)
 {
     QImage image(24, 16, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb((seed * 60 + x * 8) % 256, (y * 12) % 256, (seed * 30 + 40) % 256));
+            image.setPixel(x, y, qRgb((variant * 60 + x * 8) % 256, (y * 12) % 256, (variant * 30 + 40) % 256));
     return image;
 }
 

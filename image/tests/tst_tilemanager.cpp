@@ -58,21 +58,21 @@ uid_t OwnerOf(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_uid : uid_t(-1);
 }
 
-// Puts the pattern of seed into a slot of the swap file behind the store.
-bool WriteSlot(const QString& swapFile, int slot, quint32 seed)
+// Puts pattern number into a slot of the swap file behind the store.
+bool WriteSlot(const QString& swapFile, int slot, quint32 number)
 {
     QByteArray bytes(kTileBytes, 0);
-    FillPattern(bytes.data(), seed);
+    FillPattern(bytes.data(), number);
     QFile file(swapFile);
     return file.open(QIODevice::ReadWrite) && file.seek(qint64(slot) * kTileBytes) && file.write(bytes) == kTileBytes;
 }
 
 // Writes every tile once with its own pattern, in list order.
-void WriteEach(KLTileManager* store, const QList<void*>& tiles, quint32 firstSeed = 0)
+void WriteEach(KLTileManager* store, const QList<void*>& tiles, quint32 firstPattern = 0)
 {
     for (int i = 0; i < tiles.size(); ++i)
     {
-        FillPattern(store->GetMemory(tiles[i], true), firstSeed + quint32(i));
+        FillPattern(store->GetMemory(tiles[i], true), firstPattern + quint32(i));
         store->FreeMemory(tiles[i]);
     }
 }
