@@ -6,6 +6,7 @@
 #include "KLConvertImage.h"
 #include "KLDocumentLockers.h"
 #include "KLPixelTypes.h"
+#include "ProfileFileSupport.h"
 #include "SaveAreaFixture.h"
 #include "VNCMSManager.h"
 #include "VNCMSProfile.h"
@@ -23,21 +24,6 @@ namespace DocumentPrintTest
 {
 using namespace SaveTest;
 
-// An RGB profile under a description of its own.
-QByteArray PrintProfileBytes(cmsHPROFILE profile, const char* description)
-{
-    cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", description);
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // Primaries wider than sRGB's and a gamma of 1.8.
 QByteArray PrintWideProfile()
 {
@@ -48,12 +34,12 @@ QByteArray PrintWideProfile()
     cmsToneCurve* curves[3] = {curve, curve, curve};
     const cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return PrintProfileBytes(profile, "Print test wide");
+    return ProfileFileTest::DescribedProfileBytes(profile, "Print test wide");
 }
 
 QByteArray PrintSRGBProfile()
 {
-    return PrintProfileBytes(cmsCreate_sRGBProfile(), "Print test sRGB");
+    return ProfileFileTest::DescribedProfileBytes(cmsCreate_sRGBProfile(), "Print test sRGB");
 }
 
 VNCMSProfile PrintProfile(const QByteArray& bytes)

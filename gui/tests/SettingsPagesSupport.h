@@ -5,6 +5,7 @@
 // profile manager over a folder of them, and answers to a modal dialog.
 
 #include "VNApplication.h"
+#include "ProfileFileSupport.h"
 #include "VNCMSManager.h"
 
 #include <lcms2.h>
@@ -79,16 +80,7 @@ inline QByteArray ProfileBytes(const char* description, double gamma)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", description);
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
+    return ProfileFileTest::DescribedProfileBytes(profile, description);
 }
 
 // A colour profile manager over a folder of profiles named by description

@@ -1,6 +1,7 @@
 #include "KLFileIOManager.h"
 #include "KLImage"
 #include "KLRGBA32ColorProfileTransform.h"
+#include "ProfileFileSupport.h"
 #include "KLTileManager.h"
 #include "TileGrid.h"
 #include "VNCMSProfile.h"
@@ -21,20 +22,6 @@ using RGBAImage = KLImage<KLRGBA32i, 128, 128>;
 // Profiles written by Little CMS itself: two RGB display profiles with the same
 // white point and curves but other green primaries, so that the conversion
 // between them changes nearly every pixel, and a grey one.
-QByteArray ProfileTestBytes(cmsHPROFILE profile, const char* description)
-{
-    cmsMLU* text = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(text, "en", "US", description);
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
-    cmsMLUfree(text);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 QByteArray ProfileTestRgb(const char* description, double greenX, double greenY)
 {
     cmsCIExyY white;
@@ -44,7 +31,7 @@ QByteArray ProfileTestRgb(const char* description, double greenX, double greenY)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     const cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return ProfileTestBytes(profile, description);
+    return ProfileFileTest::DescribedProfileBytes(profile, description);
 }
 
 QByteArray ProfileTestGrey()
@@ -54,7 +41,7 @@ QByteArray ProfileTestGrey()
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
     const cmsHPROFILE profile = cmsCreateGrayProfile(&white, curve);
     cmsFreeToneCurve(curve);
-    return ProfileTestBytes(profile, "Test grey");
+    return ProfileFileTest::DescribedProfileBytes(profile, "Test grey");
 }
 
 QByteArray ProfileTestNarrowBytes()

@@ -2,6 +2,7 @@
 
 #include "KLDialog.h"
 #include "KLDocumentFactory.h"
+#include "ProfileFileSupport.h"
 #include "KLTileManager.h"
 #include "VNImageFilesPlugin.h"
 #include "VNApplication.h"
@@ -26,20 +27,6 @@ namespace ImageFilesTest
 {
 namespace
 {
-QByteArray SaveProfile(cmsHPROFILE profile, const char* description)
-{
-    cmsMLU* mlu = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(mlu, "en", "US", description);
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, mlu);
-    cmsMLUfree(mlu);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 // A naive CMYK to Lab mapping through sRGB, sampled into the profile's table.
 int SampleCMYK(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo)
 {
@@ -159,7 +146,7 @@ QByteArray RGBProfile(const char* description, double gamma, double redX)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(curve);
-    return SaveProfile(profile, description);
+    return ProfileFileTest::DescribedProfileBytes(profile, description);
 }
 
 QByteArray CMYKProfile(const char* description)
@@ -185,7 +172,7 @@ QByteArray CMYKProfile(const char* description)
     cmsCloseProfile(srgb);
     cmsCloseProfile(lab);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    return SaveProfile(profile, description);
+    return ProfileFileTest::DescribedProfileBytes(profile, description);
 }
 
 namespace
