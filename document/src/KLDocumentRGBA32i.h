@@ -341,6 +341,10 @@ private:
         LayerType type = RasterLayer;
     };
     bool CopyLayerSource(uint index, LayerSource& source) const;
+    // The same for a caller that holds the layer list's read lock already: a
+    // second read lock of the same thread would wait behind a queued writer
+    // that waits for the first, forever.
+    bool CopyLayerSourceListed(uint index, LayerSource& source) const;
     // Makes the triggers of the session of the copied adjustment layer at
     // index (a duplicate or a layer of a copied document).
     void WireCopiedTriggers(uint index);

@@ -119,6 +119,11 @@ QImage IconThumbnail(const QString& icon, const QSize& size, bool keepAspect)
 bool KLDocumentRGBA32i::CopyLayerSource(uint index, LayerSource& source) const
 {
     QReadLocker list(&m_store.listLock);
+    return CopyLayerSourceListed(index, source);
+}
+
+bool KLDocumentRGBA32i::CopyLayerSourceListed(uint index, LayerSource& source) const
+{
     if (!m_store.IsValid(index))
         return false;
     const LayerEntry& entry = m_store.layers[index];
@@ -357,7 +362,7 @@ QImage KLDocumentRGBA32i::MakeLayerThumbnail(uint index, const QSize& size, bool
             return IconThumbnail(QStringLiteral("theme:text.png"), size, keepAspect);
         if (entry.type == AdjustmentLayer)
             return IconThumbnail(QStringLiteral("theme:adjustment-layer.png"), size, keepAspect);
-        if (!CopyLayerSource(index, source))
+        if (!CopyLayerSourceListed(index, source))
             return QImage();
         if (index != 0)
         {
