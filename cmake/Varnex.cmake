@@ -160,15 +160,28 @@ function(varnex_tests deliverable)
   endforeach()
 endfunction()
 
+# The per-entry folders (data, configuration, cache, temporary, runtime) below
+# test-env/<entry>: the entry's command wipes and recreates them each time it
+# runs, so no test reads what an earlier run or another entry left there. The
+# session bus address names a socket that is never there: without one, D-Bus
+# (reached by the X11 platform's accessibility) forks to launch a bus, and a
+# fork of a sanitized, threaded process can hang in the child.
+function(_varnex_test_home out name)
+  set(home ${CMAKE_BINARY_DIR}/test-env/${name})
+  set(${out}_HOME ${home} PARENT_SCOPE)
+  set(${out}_ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/bus;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}" PARENT_SCOPE)
+endfunction()
+set(VARNEX_FRESH_TEST_ENV ${CMAKE_CURRENT_LIST_DIR}/fresh-test-env.sh)
+
 # One ctest entry "<deliverable>.<class>" running one test class of a test
-# program, with a data and a temporary folder of its own.
+# program in fresh folders of its own.
 function(_varnex_add_test deliverable target class)
-  set(home ${CMAKE_BINARY_DIR}/test-env/${deliverable}.${class})
-  file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
-  add_test(NAME ${deliverable}.${class} COMMAND ${target} ${class})
+  _varnex_test_home(entry ${deliverable}.${class})
+  add_test(NAME ${deliverable}.${class}
+           COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME} $<TARGET_FILE:${target}> ${class})
   set_tests_properties(${deliverable}.${class} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${VARNEX_SANITIZER_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${entry_ENV}")
 endfunction()
 
 # varnex_plugin_file_tests(plugin): the built tool plug-in file checked in a
@@ -201,19 +214,27 @@ function(varnex_bench name)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# varnex_xvfb_test(deliverable name class): the test class once more as the
-# ctest entry deliverable.name, on an X server of its own with a fixed screen
-# size (xvfb-run); nothing where xvfb-run is missing.
-function(varnex_xvfb_test deliverable name class)
+# varnex_xvfb_entry(name program class): the ctest entry NAME running "PROGRAM
+# CLASS" on an X server of its own with a fixed screen size (xvfb-run), in fresh
+# folders of its own; nothing where xvfb-run is missing.
+function(varnex_xvfb_entry name program class)
   find_program(VARNEX_XVFB_RUN xvfb-run)
-  if(NOT TARGET ${deliverable}_tests OR NOT VARNEX_XVFB_RUN)
+  if(NOT VARNEX_XVFB_RUN)
     return()
   endif()
-  set(home ${CMAKE_BINARY_DIR}/test-env/${deliverable}.${name})
-  file(MAKE_DIRECTORY ${home}/data ${home}/tmp)
-  add_test(NAME ${deliverable}.${name}
-           COMMAND ${VARNEX_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${deliverable}_tests> ${class})
-  set_tests_properties(${deliverable}.${name} PROPERTIES
+  _varnex_test_home(entry ${name})
+  add_test(NAME ${name}
+           COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME}
+                   ${VARNEX_XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${program} ${class})
+  set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;XDG_DATA_HOME=${home}/data;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;${entry_ENV}")
+endfunction()
+
+# varnex_xvfb_test(deliverable name class): the test class once more as the
+# ctest entry deliverable.name, on an X server of its own.
+function(varnex_xvfb_test deliverable name class)
+  if(TARGET ${deliverable}_tests)
+    varnex_xvfb_entry(${deliverable}.${name} $<TARGET_FILE:${deliverable}_tests> ${class})
+  endif()
 endfunction()

@@ -76,7 +76,9 @@ void tst_networkaccess::probing()
                                          QStringLiteral("proxyuser"), QString::fromLatin1(AccessPassword)));
     }
     WebTest::LogCapture log;
-    VNNetworkSeams::SetProbeTimeout(300);
+    // A probe that is answered must never run into the timeout, however loaded
+    // the machine; only the silent row waits for it to pass.
+    VNNetworkSeams::SetProbeTimeout(probeSilent ? 300 : 120000);
     // Offline at creation, so that the first request finds a check due and waits for the probe.
     WebTest::ManagerScope scope(stub, proxies, false);
     if (probeSilent)
