@@ -3,7 +3,9 @@
 #include "KLBatchServerLog.h"
 #include "KLDocumentFactory.h"
 #include "KLFileIOManager.h"
+#include "KLLog.h"
 #include "KLPipeSession.h"
+#include "KLPrivateFolder.h"
 #include "KLTaskManager.h"
 #include "KLTileManager.h"
 #include "VNAdjustmentManager.h"
@@ -11,6 +13,7 @@
 #include "VNExceptionHandling.h"
 #include "VNImageFileManager.h"
 
+#include <QtCore/QDir>
 #include <QtNetwork/QLocalServer>
 
 KLApplication::KLApplication(int& argc, char** argv)
@@ -24,6 +27,17 @@ KLApplication::KLApplication(int& argc, char** argv)
     VNImageFileManager::InitInstance();
     VNAdjustmentManager::InitInstance();
     KLFileIOManager::InitInstance();
+    // The swap file and the pipe's socket live in the user's private folder;
+    // one that another user made first is not used, and the server says so.
+    if (KLPrivateFolder::PrepareTemporary(KLFileIOManager::GetTemporaryPath()).isEmpty())
+    {
+        KL_LOG_ERROR("src\\KLApplication",
+                     QStringLiteral("The private folder in %1 cannot be made or is not this user's own: the batch "
+                                    "server cannot run.")
+                         .arg(KLFileIOManager::GetTemporaryPath()));
+        m_refused = true;
+        return;
+    }
     KLTileManager::InitInstance(true);
     LoadPlugins(PluginsLoadTypes(LoadAdjustments | LoadFilters | LoadImageFiles));
     VNImageFileManager::InitReadersPool();

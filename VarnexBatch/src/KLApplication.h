@@ -14,7 +14,14 @@ public:
     ~KLApplication() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+    // True when the server cannot run: the user's private folder (swap file,
+    // pipe socket) is not this user's. The reason is logged; nothing past the
+    // registries was set up.
+    bool IsRefused() const { return m_refused; }
 
     // The pipe name of the command line: the first argument, empty without one.
     static QString PipeNameArgument(int argc, char** argv);
+
+private:
+    bool m_refused = false;
 };

@@ -37,6 +37,10 @@ KLServerBatchSession::KLServerBatchSession(QObject* parent)
             &KLServerBatchSession::OnInputReadyAt);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::OnInputProcessingFinished);
+    // After the handlers above, so that a released session has ended its run.
+    connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::DeleteWhenIdle);
+    connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
+            &KLServerBatchSession::DeleteWhenIdle);
 }
 
 KLServerBatchSession::~KLServerBatchSession()
@@ -52,6 +56,21 @@ void KLServerBatchSession::WaitForTasks()
 {
     m_inputWatcher.waitForFinished();
     m_processWatcher.waitForFinished();
+}
+
+void KLServerBatchSession::Release()
+{
+    m_released = true;
+    Cancel();
+    DeleteWhenIdle();
+}
+
+void KLServerBatchSession::DeleteWhenIdle()
+{
+    // The file task reads the cancel mark and lock of this object while it
+    // runs.
+    if (m_released && !m_inputWatcher.isRunning() && !m_processWatcher.isRunning())
+        deleteLater();
 }
 
 void KLServerBatchSession::HandleMessage(int number, const QByteArray& data)

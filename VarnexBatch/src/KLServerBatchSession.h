@@ -57,6 +57,9 @@ public:
     static QList<InputData> BuildOutputStructure(const KLBatchDocument* document);
     // Waits for the structure task and the file task in work.
     void WaitForTasks();
+    // Cancels the run and deletes the session (later, from the event loop)
+    // once neither task is at work.
+    void Release();
 
     int GetState() const { return m_state; }
 
@@ -74,6 +77,7 @@ private slots:
     void OnInputProcessingFinished();
     void OnInputReadyAt(int index);
     void OnProcessResultReadyAt(int index);
+    void DeleteWhenIdle();
 
 private:
     void Answer(int question, int answer, bool remember);
@@ -99,4 +103,5 @@ private:
     int m_openQuestion = 0;
     QReadWriteLock m_cancelLock;
     bool m_cancelMark = false;
+    bool m_released = false;
 };

@@ -1,11 +1,14 @@
 #include "KLTaskManager.h"
 
+#include "KLFileLock.h"
 #include "KLLog.h"
 #include "KLPipeSession.h"
 #include "KLServerBatchSession.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 #include <QtCore/QThreadPool>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
@@ -28,6 +31,15 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent)
     // The name becomes a socket in the user's private folder; a name that
     // would lead elsewhere is refused.
     const QString path = IsValidPipeName(pipeName) ? KLPipeSession::SocketPath(pipeName) : QString();
+    if (!path.isEmpty())
+    {
+        // Sockets of servers that were killed go; a live server's stay, and
+        // so does its name: a second server of that name cannot listen.
+        KLFileLock::ReclaimUnlocked(QFileInfo(path).path(), QStringLiteral("*"), KLFileLock::Socket);
+        m_socketLock = KLFileLock::Take(path);
+        if (m_socketLock)
+            QLocalServer::removeServer(path);
+    }
     if (path.isEmpty() || !m_server->listen(path))
         KL_LOG_ERROR(taskManagerLogPath,
                      QStringLiteral("Error to listen pipe: %1")
@@ -43,6 +55,8 @@ KLTaskManager::~KLTaskManager()
     QThreadPool::globalInstance()->waitForDone();
     qDeleteAll(m_connections);
     m_connections.clear();
+    // The socket goes before its lock.
+    m_server->close();
 }
 
 bool KLTaskManager::IsValidPipeName(const QString& pipeName)
@@ -75,21 +89,22 @@ void KLTaskManager::OnSessionDown()
     if (!connection || !m_connections.contains(connection))
         return;
     m_connections.removeAll(connection);
-    // The sessions of a lost connection stop, and what they still report has
-    // nowhere to go.
-    for (auto it = m_sessionConnections.begin(); it != m_sessionConnections.end();)
-    {
-        if (it.value() == connection)
-        {
-            it.key()->Cancel();
-            it = m_sessionConnections.erase(it);
-        }
-        else
-            ++it;
-    }
+    // The sessions of a lost connection stop and go.
+    for (KLServerBatchSession* session : m_sessionConnections.keys(connection))
+        ReleaseSession(session);
     connection->deleteLater();
-    if (m_connections.isEmpty())
+    // A peer that the server refused never ends it: only the last of the
+    // connections it served does.
+    if (m_connections.isEmpty() && !connection->WasRefused())
         QCoreApplication::quit();
+}
+
+void KLTaskManager::ReleaseSession(KLServerBatchSession* session)
+{
+    m_sessions.remove(m_ids.take(session));
+    m_sessionConnections.remove(session);
+    disconnect(session, nullptr, this, nullptr);
+    session->Release();
 }
 
 void KLTaskManager::OnSessionMessage(QString message, QByteArray data)
@@ -124,6 +139,16 @@ void KLTaskManager::OnSessionMessage(QString message, QByteArray data)
         m_ids.insert(session, id);
         m_sessionConnections.insert(session, connection);
         KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+        break;
+    }
+    case KLBatchMessage::EndSession:
+    {
+        QString id;
+        stream >> id;
+        // Only the client that started a session ends it.
+        KLServerBatchSession* session = m_sessions.value(id);
+        if (session && m_sessionConnections.value(session) == connection)
+            ReleaseSession(session);
         break;
     }
     case KLBatchMessage::PauseSession:

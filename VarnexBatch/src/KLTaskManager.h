@@ -2,7 +2,7 @@
 // The server's dispatcher: listens on the batch pipe, keeps one pipe session
 // per connection and one batch session per session id, hands every message
 // to its session and sends what the sessions report back to the connection
-// that started them.
+// that started them. A session lives until its client ends it or goes.
 
 #include "KLBatchMessage.h"
 
@@ -12,7 +12,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QString>
 
+#include <memory>
+
 class QLocalServer;
+class QLockFile;
 class KLPipeSession;
 class KLServerBatchSession;
 
@@ -51,10 +54,16 @@ private:
     template <class... Fields>
     void SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields);
     void Send(KLServerBatchSession* session, KLBatchMessage::Message message, const QByteArray& bytes);
+    // Takes the session out of the maps and lets it go once its work has
+    // stopped; what it reports until then goes nowhere.
+    void ReleaseSession(KLServerBatchSession* session);
 
     QList<KLPipeSession*> m_connections;
     QLocalServer* m_server;
     QMap<QString, KLServerBatchSession*> m_sessions;
     QMap<KLServerBatchSession*, QString> m_ids;
     QMap<KLServerBatchSession*, KLPipeSession*> m_sessionConnections;
+    // Held while the socket is listened on, so that a later run tells a live
+    // server's socket from one that a killed run left behind.
+    std::unique_ptr<QLockFile> m_socketLock;
 };

@@ -3,10 +3,7 @@
 
 #include "KLApplication.h"
 #include "KLLog.h"
-#include "KLPipeSession.h"
 #include "KLTaskManager.h"
-
-#include <QtNetwork/QLocalServer>
 
 #include <exception>
 
@@ -23,10 +20,9 @@ int main(int argc, char** argv)
     try
     {
         KLApplication application(argc, argv);
+        if (application.IsRefused())
+            return 1;
         const QString pipeName = KLApplication::PipeNameArgument(argc, argv);
-        // Only a name that stays in the private pipe folder is cleared.
-        if (KLTaskManager::IsValidPipeName(pipeName))
-            QLocalServer::removeServer(KLPipeSession::SocketPath(pipeName));
         KL_LOG_ERROR(entryLogPath, QStringLiteral("pipe name:'%1'").arg(pipeName));
         QGuiApplication::setQuitOnLastWindowClosed(false);
         int code = 0;

@@ -9,10 +9,19 @@
 #include "VNApplication.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImageReader>
+#include <QtNetwork/QLocalSocket>
 #include <QtTest/QtTest>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -90,7 +99,7 @@ struct PipeServer
         if (crashes)
             process.setProcessEnvironment(CrashingChildEnvironment());
         process.setProgram(tree.Program());
-        process.setArguments({pipeTestName});
+        process.setArguments({name});
         process.start();
         return process.waitForStarted(30000);
     }
@@ -99,12 +108,12 @@ struct PipeServer
     // being made.
     bool TryConnect()
     {
-        if (process.state() != QProcess::Running || !QFileInfo::exists(KLPipeSession::SocketPath(pipeTestName)))
+        if (process.state() != QProcess::Running || !QFileInfo::exists(KLPipeSession::SocketPath(name)))
             return false;
         if (!client)
-            client = new KLPipeSession(pipeTestName, nullptr);
+            client = new KLPipeSession(name, nullptr);
         else if (!client->IsConnected())
-            client->Reconnect(pipeTestName);
+            client->Reconnect(name);
         return client->WaitForConnected(10000) || client->IsConnected();
     }
     ~PipeServer()
@@ -117,9 +126,80 @@ struct PipeServer
         }
     }
 
+    QString name = pipeTestName;
     QProcess process;
     KLPipeSession* client = nullptr;
 };
+
+// One round trip on a started session: the run of an empty batch, from its
+// message to its end (message 6), in nanoseconds; -1 when no end came.
+qint64 PipePing(KLPipeSession* client, const QString& id)
+{
+    QSignalSpy replies(client, &KLPipeSession::IncomingMessage);
+    QElapsedTimer timer;
+    timer.start();
+    client->Send(QStringLiteral("5"),
+                 PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
+    while (replies.isEmpty() || replies.last().at(0).toString() != QLatin1String("6"))
+    {
+        if (!replies.wait(60000))
+            return -1;
+    }
+    return timer.nsecsElapsed();
+}
+
+// The fastest of a few round trips, so that a busy machine's delays count less.
+qint64 PipeFastestPing(KLPipeSession* client, const QString& id)
+{
+    qint64 fastest = -1;
+    for (int i = 0; i < 15; ++i)
+    {
+        const qint64 time = PipePing(client, id);
+        if (time < 0)
+            return -1;
+        fastest = fastest < 0 ? time : qMin(fastest, time);
+    }
+    return fastest;
+}
+
+// The resident memory of a process in kB; -1 when unknown.
+qint64 PipeResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+    {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The private folder of the tests' sockets, and its swap folder.
+QString PipePrivateFolder()
+{
+    return QFileInfo(KLPipeSession::SocketPath(pipeTestName)).path();
+}
+
+QString PipeSwapFolder()
+{
+    return PipePrivateFolder() + QStringLiteral("/Varnex/tmp");
+}
+
+// The swap files whose lock names the process pid.
+QStringList PipeSwapFilesOf(qint64 pid)
+{
+    QStringList found;
+    const QDir folder(PipeSwapFolder());
+    for (const QString& lock : folder.entryList({QStringLiteral("*.swap.lock")}, QDir::Files))
+    {
+        QFile file(folder.filePath(lock));
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid)
+            found << folder.filePath(lock.chopped(5));
+    }
+    return found;
+}
 
 // Inputs in.../A/a.png, A/bad.png, A/B/b.png and c.png, as the input model
 // holds them.
@@ -151,6 +231,12 @@ private slots:
     void lostConnectionDropsItsSessionsReports();
     void clientGoneMidRunLeavesWholeOutputs();
     void crashLeavesOneDumpAndStartsTheEditor();
+    void killedRunsFilesAreReclaimed();
+    void endedSessionsKeepMessagesFast();
+    void heldFramesStayWithinTheBound();
+    void squattedPrivateFolderIsRefused_data();
+    void squattedPrivateFolderIsRefused();
+    void refusedPeerLeavesTheServerRunning();
 };
 
 void TestBatchPipe::cleanup()
@@ -295,13 +381,17 @@ void TestBatchPipe::oddMessagesAreIgnored()
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
-    for (const QString& name : {QStringLiteral("1"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                                QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"),
-                                QStringLiteral("13"), QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("22"),
-                                QStringLiteral("abc")})
+    for (const QString& name : {QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                                QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                                QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("22"), QStringLiteral("abc")})
         server.client->Send(name, PipeData(QStringLiteral("s"), qint32(1), qint32(2)));
+    // Ending a session that does not exist does nothing.
+    server.client->Send(QStringLiteral("1"), PipeData(QStringLiteral("zz")));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("2"), PipeData(QStringLiteral("zz")));
+    // An ended session is gone: its id starts a new one.
+    server.client->Send(QStringLiteral("1"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     // A real line feed breaks the log line; a backslash and an n stay as they are.
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("two\nlines")));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("one\\nline")));
@@ -312,22 +402,24 @@ void TestBatchPipe::oddMessagesAreIgnored()
     QCOMPARE(replies.count(), 0);
     const QStringList lines = PipeLogLines();
     int start = -1;
-    for (int i = 0; i < lines.size(); ++i)
+    for (int i = 0; i < lines.size() && start < 0; ++i)
     {
         if (lines.at(i).endsWith(QLatin1String("Start session: s")))
             start = i;
     }
     QVERIFY(start >= 0);
+    QVERIFY(lines.size() > start + 7);
     QVERIFY(lines.at(start + 1).endsWith(QLatin1String("Session already created: s")));
     QVERIFY(lines.at(start + 2).endsWith(QLatin1String("Error to process message 2 for the session zz:. Session does not exist.")));
-    QVERIFY(lines.at(start + 3).endsWith(QLatin1String("Start session: two")));
-    QCOMPARE(lines.at(start + 4), QStringLiteral("lines"));
-    QVERIFY(lines.at(start + 5).endsWith(QLatin1String("Start session: one\\nline")));
-    QVERIFY(lines.at(start + 6).endsWith(QLatin1String("Close batch message.")));
+    QVERIFY(lines.at(start + 3).endsWith(QLatin1String("Start session: s")));
+    QVERIFY(lines.at(start + 4).endsWith(QLatin1String("Start session: two")));
+    QCOMPARE(lines.at(start + 5), QStringLiteral("lines"));
+    QVERIFY(lines.at(start + 6).endsWith(QLatin1String("Start session: one\\nline")));
+    QVERIFY(lines.at(start + 7).endsWith(QLatin1String("Close batch message.")));
 }
 
-// With two clients, the one that goes leaves the server up; what its
-// sessions report later goes nowhere.
+// With two clients, the one that goes leaves the server up and takes its
+// sessions with it; its going is no socket error.
 void TestBatchPipe::lostConnectionDropsItsSessionsReports()
 {
     BatchServerTest::Tree tree;
@@ -359,19 +451,31 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
     QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
     delete first;
-    QVERIFY(QFile::remove(out + QStringLiteral("/p.png")));
     replies.clear();
-    // "a" runs for the remaining client, but reports to no one. The server
-    // may see the first client go only after this run started, and then
-    // cancels it with that client's sessions; a run after that is never
-    // cancelled again.
-    const auto written = [&out] { return QFile::exists(out + QStringLiteral("/p.png")); };
+    // The sessions of the client that went are gone with it: "a" can be
+    // started anew by the remaining client and reports to it. The server may
+    // see the first client go only after a first try, which then met the old
+    // "a" and reported to no one; a try after that never does.
+    const auto aFinished = [&replies] {
+        for (const QList<QVariant>& reply : qAsConst(replies))
+        {
+            QDataStream stream(reply.at(1).toByteArray());
+            QString id;
+            stream >> id;
+            if (id == QLatin1String("a") && reply.at(0).toString() == QLatin1String("6"))
+                return true;
+        }
+        return false;
+    };
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-    if (!QTest::qWaitFor(written, 20000))
+    if (!QTest::qWaitFor(aFinished, 20000))
     {
+        server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
         server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-        QTRY_VERIFY_WITH_TIMEOUT(written(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(aFinished(), 60000);
     }
+    replies.clear();
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
     QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
     for (const QList<QVariant>& reply : qAsConst(replies))
@@ -385,6 +489,7 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(!PipeLogHas(PipeLogLines(), QStringLiteral("Socket error: 1")));
 }
 
 void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
@@ -457,6 +562,229 @@ void TestBatchPipe::crashLeavesOneDumpAndStartsTheEditor()
     QVERIFY(found.first() != QLatin1String("01-01-2020_00-00-00.dmp"));
     QTRY_COMPARE_WITH_TIMEOUT(PipeFileText(tree.Recorded()), QStringLiteral("-w\nUnexpected unknown exception.\n"),
                               30000);
+}
+
+// A server killed in its run leaves its socket and swap file; the next server
+// to start removes them, and keeps those of a server that still runs.
+void TestBatchPipe::killedRunsFilesAreReclaimed()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer live;
+    live.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchLive");
+    QVERIFY(live.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(live.TryConnect(), 60000);
+    PipeServer killed;
+    killed.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchKilled");
+    QVERIFY(killed.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(killed.TryConnect(), 60000);
+    killed.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(killed.client, QStringLiteral("s")) >= 0);
+
+    const QStringList liveSwap = PipeSwapFilesOf(live.process.processId());
+    const QStringList killedSwap = PipeSwapFilesOf(killed.process.processId());
+    QCOMPARE(liveSwap.size(), 1);
+    QCOMPARE(killedSwap.size(), 1);
+    const QString liveSocket = KLPipeSession::SocketPath(live.name);
+    const QString killedSocket = KLPipeSession::SocketPath(killed.name);
+    killed.process.kill();
+    QVERIFY(killed.process.waitForFinished(30000));
+    QVERIFY(QFileInfo::exists(killedSocket));
+    QVERIFY(QFileInfo::exists(killedSwap.first()));
+
+    PipeServer next;
+    next.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchNext");
+    QVERIFY(next.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(next.TryConnect(), 60000);
+    for (const QString& gone : {killedSocket, killedSwap.first()})
+    {
+        QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
+        QVERIFY2(!QFileInfo::exists(gone + QStringLiteral(".lock")), qPrintable(gone));
+    }
+    for (const QString& kept : {liveSocket, liveSwap.first()})
+    {
+        QVERIFY2(QFileInfo::exists(kept), qPrintable(kept));
+        QVERIFY2(QFileInfo::exists(kept + QStringLiteral(".lock")), qPrintable(kept));
+    }
+    // The live server still answers on its socket.
+    live.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(live.client, QStringLiteral("s")) >= 0);
+}
+
+// Sessions that are started and ended go: after many of them a round trip
+// takes about as long as on a fresh server, and memory stays flat.
+void TestBatchPipe::endedSessionsKeepMessagesFast()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    // Freed memory is given back at once rather than held by the sanitizer.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
+    server.process.setProcessEnvironment(environment);
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
+    const qint64 fresh = PipeFastestPing(server.client, QStringLiteral("ping"));
+    QVERIFY(fresh > 0);
+
+    const int rounds = 10000;
+    qint64 resident[2] = {0, 0};
+    for (int half = 0; half < 2; ++half)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            const QString id = QStringLiteral("s%1").arg(half * rounds + i);
+            server.client->Send(QStringLiteral("0"), PipeData(id));
+            server.client->Send(QStringLiteral("1"), PipeData(id));
+        }
+        // Messages of one connection are handled in order: the round trip
+        // ends after all of them.
+        QVERIFY(PipePing(server.client, QStringLiteral("ping")) >= 0);
+        resident[half] = PipeResidentKb(server.process.processId());
+        QVERIFY(resident[half] > 0);
+    }
+    const qint64 after = PipeFastestPing(server.client, QStringLiteral("ping"));
+    QVERIFY(after > 0);
+    QVERIFY2(after <= 2 * fresh, qPrintable(QStringLiteral("fresh %1 ns, after %2 ns").arg(fresh).arg(after)));
+    QVERIFY2(resident[1] - resident[0] < 8 * 1024,
+             qPrintable(QStringLiteral("%1 kB, then %2 kB").arg(resident[0]).arg(resident[1])));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+// Connections that announce large frames and send only their start: the one
+// that would take the buffered bytes of all pipes past the bound is closed,
+// with a log line; the others stay, and the server goes on serving.
+void TestBatchPipe::heldFramesStayWithinTheBound()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    // Two such frames fit, three do not, and small messages still find room.
+    const qint32 frame = qint32(KLPipeSession::MaxBufferedBytes * 2 / 5);
+    QByteArray start(4, '\0');
+    qToBigEndian<qint32>(frame, start.data());
+    start += QByteArray(1024, 'x');
+    std::vector<std::unique_ptr<QLocalSocket>> holders;
+    for (int i = 0; i < 3; ++i)
+    {
+        holders.push_back(std::make_unique<QLocalSocket>());
+        holders.back()->connectToServer(KLPipeSession::SocketPath(server.name));
+        QVERIFY(holders.back()->waitForConnected(30000));
+        holders.back()->write(start);
+        QVERIFY(holders.back()->waitForBytesWritten(30000));
+    }
+    const auto closed = [&holders] {
+        int count = 0;
+        for (const auto& holder : holders)
+            count += holder->state() == QLocalSocket::UnconnectedState ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(closed(), 1, 60000);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QCOMPARE(closed(), 1);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Frame of %1 bytes refused: the pipes would hold more than %2 "
+                                                      "bytes; the connection is closed.")
+                                           .arg(frame)
+                                           .arg(KLPipeSession::MaxBufferedBytes)));
+}
+
+void TestBatchPipe::squattedPrivateFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("a link in its place") << false;
+    QTest::newRow("made by another user") << true;
+}
+
+// The private folder of the swap file and the socket, made first by someone
+// else: the server says why in its log and ends with a failure code.
+void TestBatchPipe::squattedPrivateFolderIsRefused()
+{
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("Only root can make a folder owned by another user here.");
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString folder = temporary.filePath(QStringLiteral("VarnexLabs-%1").arg(::getuid()));
+    if (otherOwner)
+    {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    }
+    else
+    {
+        QVERIFY(QDir().mkpath(temporary.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(temporary.filePath(QStringLiteral("elsewhere")), folder));
+    }
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    server.setProcessEnvironment(environment);
+    server.start(tree.Program(), {pipeTestName});
+    QVERIFY(server.waitForFinished(60000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QVERIFY(server.exitCode() != 0);
+    QVERIFY(PipeLogHas(PipeLogLines(),
+                       QStringLiteral("The private folder in %1 cannot be made or is not this user's own: the batch "
+                                      "server cannot run.")
+                           .arg(temporary.path())));
+}
+
+// A peer of another user is refused; being the server's only connection does
+// not end the server.
+void TestBatchPipe::refusedPeerLeavesTheServerRunning()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can connect as another user here.");
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(server.name));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromLocal8Bit(path)), 60000);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+    {
+        // Connects as user 65534 while still reaching the private folder as
+        // root, then waits for the server to close the connection; plain
+        // system calls only, as befits a child of a threaded process.
+        ::alarm(60);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::syscall(SYS_setresuid, -1, 65534, -1) != 0)
+            ::_exit(2);
+        ::syscall(SYS_setfsuid, 0);
+        if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        char byte;
+        ::_exit(::read(fd, &byte, 1) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Connection of another user refused.")));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)

@@ -29,6 +29,9 @@ public:
     void Reconnect(const QString& pipeName);
     void RunReadCycle();
     bool IsConnected() const;
+    // True once this end has closed the connection on its own, refusing the
+    // peer (another user, a frame above the limits).
+    bool WasRefused() const;
     // Waits for the session thread's report on the latest connection attempt.
     bool WaitForConnected(int msecs);
 
@@ -38,6 +41,10 @@ public:
     static QString SocketPath(const QString& pipeName);
     // Frames above this payload size are neither sent nor read.
     static constexpr qint32 MaxFrameSize = 256 * 1024 * 1024;
+    // The bytes that all pipes of a process together may hold for frames
+    // being received and messages not yet handled; a frame that would pass it
+    // closes its connection.
+    static constexpr qint64 MaxBufferedBytes = 2 * qint64(MaxFrameSize);
 
 signals:
     void SessionDown();

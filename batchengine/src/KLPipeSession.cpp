@@ -51,8 +51,12 @@ void KLPipeSession::Wire(bool clientEnd)
     connect(m_private, &KLPipeSessionPrivate::SessionDown, this, &KLPipeSession::SessionDown, Qt::QueuedConnection);
     connect(m_private, &KLPipeSessionPrivate::SessionConnected, this, &KLPipeSession::SessionConnected,
             Qt::QueuedConnection);
-    connect(m_private, &KLPipeSessionPrivate::IncomingMessage, this, &KLPipeSession::IncomingMessage,
-            Qt::QueuedConnection);
+    // The hold keeps the frame's bytes counted until the message has been
+    // handled here.
+    connect(
+        m_private, &KLPipeSessionPrivate::IncomingMessage, this,
+        [this](QString message, QByteArray data, KLPipeFrameHold) { emit IncomingMessage(message, data); },
+        Qt::QueuedConnection);
     connect(this, &KLPipeSession::WriteMessage, m_private, &KLPipeSessionPrivate::Write, Qt::QueuedConnection);
     connect(this, &KLPipeSession::ReconnectToServer, m_private, &KLPipeSessionPrivate::Reconnect,
             Qt::QueuedConnection);
@@ -85,6 +89,11 @@ void KLPipeSession::RunReadCycle()
 bool KLPipeSession::IsConnected() const
 {
     return m_private->IsConnected();
+}
+
+bool KLPipeSession::WasRefused() const
+{
+    return m_private->WasRefused();
 }
 
 bool KLPipeSession::WaitForConnected(int msecs)

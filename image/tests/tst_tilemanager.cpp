@@ -423,7 +423,9 @@ enum class Leftover
     Unlocked,
     LockedByOther,
     SymbolicLink,
-    ForeignOwner
+    ForeignOwner,
+    // Left with its lock file by a run that was killed: the lock is free.
+    KilledRun
 };
 Q_DECLARE_METATYPE(Leftover)
 
@@ -432,12 +434,16 @@ void TestTileManager::swapFileChoice_data()
     QTest::addColumn<Leftover>("leftover");
     QTest::addColumn<bool>("newSwapFile");
     QTest::addColumn<bool>("reused");
+    // Whether the leftover is still there once the store is gone.
+    QTest::addColumn<bool>("kept");
 
-    QTest::newRow("earlier run's file is reused") << Leftover::Unlocked << false << true;
-    QTest::newRow("new file asked for") << Leftover::Unlocked << true << false;
-    QTest::newRow("file of a running process") << Leftover::LockedByOther << false << false;
-    QTest::newRow("link is not followed") << Leftover::SymbolicLink << false << false;
-    QTest::newRow("file of another user") << Leftover::ForeignOwner << false << false;
+    QTest::newRow("earlier run's file is reused") << Leftover::Unlocked << false << true << false;
+    QTest::newRow("new file asked for") << Leftover::Unlocked << true << false << true;
+    QTest::newRow("file of a running process") << Leftover::LockedByOther << false << false << true;
+    QTest::newRow("link is not followed") << Leftover::SymbolicLink << false << false << true;
+    QTest::newRow("file of another user") << Leftover::ForeignOwner << false << false << true;
+    QTest::newRow("killed run's file is reused") << Leftover::KilledRun << false << true << false;
+    QTest::newRow("killed run's file goes for a new one") << Leftover::KilledRun << true << false << false;
 }
 
 void TestTileManager::swapFileChoice()
@@ -445,6 +451,7 @@ void TestTileManager::swapFileChoice()
     QFETCH(Leftover, leftover);
     QFETCH(bool, newSwapFile);
     QFETCH(bool, reused);
+    QFETCH(bool, kept);
     if (leftover == Leftover::ForeignOwner && ::geteuid() != 0)
         QSKIP("changing a file's owner needs root");
 
@@ -474,12 +481,25 @@ void TestTileManager::swapFileChoice()
     QLockFile holder(path + QStringLiteral(".lock"));
     if (leftover == Leftover::LockedByOther)
         QVERIFY(holder.tryLock(0));
+    // A lock file as QLockFile writes it, naming a process number that no
+    // process has.
+    if (leftover == Leftover::KilledRun)
+    {
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QVERIFY(lock.write("2147483646\nVarnex\n\n") > 0);
+    }
 
     KLTileManagerTestAccess::InitInstance(newSwapFile, 1, 4);
     KLTileManager* store = KLTileManager::Instance();
     QVERIFY(store);
     const QString used = OpenSwapFile();
     QCOMPARE(used == path, reused);
+    if (!reused && !kept)
+    {
+        QVERIFY(!QFileInfo::exists(path));
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".lock")));
+    }
     QCOMPARE(ModeOf(used), mode_t(S_IFREG | 0600));
 
     // Whatever the choice, the store works on its file.
@@ -489,9 +509,10 @@ void TestTileManager::swapFileChoice()
     store->FreeMemory(tiles[0]);
     KLTileManager::ReleaseInstance();
 
-    QCOMPARE(QFileInfo::exists(path), !reused);
+    QCOMPARE(QFileInfo::exists(path), kept);
     QCOMPARE(QFileInfo(outside).size(), qint64(0));
     QFile::remove(path);
+    QFile::remove(path + QStringLiteral(".lock"));
     QFile::remove(outside);
 }
 

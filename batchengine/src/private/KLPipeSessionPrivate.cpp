@@ -11,6 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
+
 namespace
 {
 const char* const pipeSessionLogPath = "src\\private\\KLPipeSessionPrivate";
@@ -29,9 +32,13 @@ qint64 PipePeerUid(const QLocalSocket* socket)
 // Data blocks above this size are written and read without an extra copy.
 const int pipeCopyLimit = 64 * 1024;
 
+// The bytes that the frames of all pipes of the process hold.
+std::atomic<qint64> pipeHeldBytes{0};
+
 // The name and data of a payload, as a default QDataStream reads them; a
-// large, complete data block is taken out of the payload in one copy.
-void PipeDecode(const QByteArray& payload, QString& message, QByteArray& data)
+// large, complete data block is moved to the front of the payload, which then
+// becomes the data, so that a frame never needs a second buffer of its size.
+void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
 {
     QDataStream stream(payload);
     stream >> message;
@@ -41,7 +48,11 @@ void PipeDecode(const QByteArray& payload, QString& message, QByteArray& data)
         const quint32 length = qFromBigEndian<quint32>(payload.constData() + position);
         if (length != 0xffffffffu && length > quint32(pipeCopyLimit) && position + 4 + qint64(length) <= payload.size())
         {
-            data = payload.mid(int(position) + 4, int(length));
+            stream.unsetDevice();
+            char* bytes = payload.data();
+            std::memmove(bytes, bytes + position + 4, length);
+            payload.resize(int(length));
+            data = std::move(payload);
             return;
         }
     }
@@ -49,7 +60,26 @@ void PipeDecode(const QByteArray& payload, QString& message, QByteArray& data)
 }
 } // namespace
 
-KLPipeSessionPrivate::KLPipeSessionPrivate() = default;
+QSharedPointer<KLPipeFrameBytes> KLPipeFrameBytes::Take(qint64 bytes)
+{
+    qint64 held = pipeHeldBytes.load();
+    do
+    {
+        if (held + bytes > KLPipeSession::MaxBufferedBytes)
+            return nullptr;
+    } while (!pipeHeldBytes.compare_exchange_weak(held, held + bytes));
+    return QSharedPointer<KLPipeFrameBytes>(new KLPipeFrameBytes(bytes));
+}
+
+KLPipeFrameBytes::~KLPipeFrameBytes()
+{
+    pipeHeldBytes -= m_bytes;
+}
+
+KLPipeSessionPrivate::KLPipeSessionPrivate()
+{
+    qRegisterMetaType<KLPipeFrameHold>();
+}
 
 void KLPipeSessionPrivate::CreateClientSocket()
 {
@@ -72,9 +102,19 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     if (m_socket->state() == QLocalSocket::ConnectedState && PipePeerUid(m_socket) != qint64(::geteuid()))
     {
         KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Connection of another user refused."));
-        m_socket->abort();
-        SetState(QLocalSocket::UnconnectedState);
+        Refuse();
     }
+}
+
+void KLPipeSessionPrivate::Refuse()
+{
+    {
+        QWriteLocker locker(&m_lock);
+        m_refused = true;
+    }
+    DropFrame();
+    m_socket->abort();
+    SetState(QLocalSocket::UnconnectedState);
 }
 
 void KLPipeSessionPrivate::WireConnectedSocket()
@@ -104,6 +144,12 @@ bool KLPipeSessionPrivate::IsConnected() const
     return m_state == QLocalSocket::ConnectedState;
 }
 
+bool KLPipeSessionPrivate::WasRefused() const
+{
+    QReadLocker locker(&m_lock);
+    return m_refused;
+}
+
 void KLPipeSessionPrivate::SetState(int state)
 {
     QWriteLocker locker(&m_lock);
@@ -123,6 +169,7 @@ void KLPipeSessionPrivate::DropFrame()
     m_missing = 0;
     m_offset = 0;
     m_buffer.clear();
+    m_frameHold.reset();
 }
 
 void KLPipeSessionPrivate::RestartReadTimer()
@@ -162,15 +209,17 @@ void KLPipeSessionPrivate::OnError(QLocalSocket::LocalSocketError error)
         ReportAttempt();
         return;
     }
+    // A peer that closes its end is an ordinary disconnect, reported as such.
     if (error == QLocalSocket::ConnectionError)
         m_socket->close();
-    else
+    else if (error != QLocalSocket::PeerClosedError)
         KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Socket error: %1").arg(int(error)));
 }
 
 void KLPipeSessionPrivate::OnDisconnected()
 {
     SetState(QLocalSocket::UnconnectedState);
+    DropFrame();
     emit SessionDown();
 }
 
@@ -238,12 +287,22 @@ void KLPipeSessionPrivate::ReadCycle()
             {
                 KL_LOG_ERROR(pipeSessionLogPath,
                              QStringLiteral("Frame of %1 bytes refused; the connection is closed.").arg(length));
-                DropFrame();
-                m_socket->abort();
+                Refuse();
                 return;
             }
             if (length <= 0)
                 continue;
+            m_frameHold = KLPipeFrameBytes::Take(length);
+            if (!m_frameHold)
+            {
+                KL_LOG_ERROR(pipeSessionLogPath,
+                             QStringLiteral("Frame of %1 bytes refused: the pipes would hold more than %2 bytes; the "
+                                            "connection is closed.")
+                                 .arg(length)
+                                 .arg(KLPipeSession::MaxBufferedBytes));
+                Refuse();
+                return;
+            }
             m_buffer.resize(length);
             const qint64 read = qMax<qint64>(m_socket->read(m_buffer.data(), length), 0);
             m_missing = length - qint32(read);
@@ -257,8 +316,9 @@ void KLPipeSessionPrivate::ReadCycle()
         QString message;
         QByteArray data;
         PipeDecode(m_buffer, message, data);
+        const KLPipeFrameHold hold = m_frameHold;
         DropFrame();
-        emit IncomingMessage(message, data);
+        emit IncomingMessage(message, data, hold);
     }
 }
 

@@ -3,8 +3,32 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QWaitCondition>
 #include <QtNetwork/QLocalSocket>
+
+// The bytes of one frame, counted among the bytes that all pipes of the
+// process hold from the frame's length on until the last copy of the hold goes
+// (the message has been handled, or dropped with its connection).
+class KLPipeFrameBytes
+{
+public:
+    // Null when the frame would take the count past the bound.
+    static QSharedPointer<KLPipeFrameBytes> Take(qint64 bytes);
+    ~KLPipeFrameBytes();
+
+    KLPipeFrameBytes(const KLPipeFrameBytes&) = delete;
+    KLPipeFrameBytes& operator=(const KLPipeFrameBytes&) = delete;
+
+private:
+    explicit KLPipeFrameBytes(qint64 bytes)
+        : m_bytes(bytes)
+    {
+    }
+    qint64 m_bytes;
+};
+using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;
+Q_DECLARE_METATYPE(KLPipeFrameHold)
 
 // The session-thread side of a pipe session: the socket, the frame being
 // assembled and the connection state that the owner's thread may read.
@@ -24,11 +48,12 @@ public:
     // given connection attempt; true when it connected and still is.
     bool WaitForAttempt(int attempt, int msecs);
     bool IsConnected() const;
+    bool WasRefused() const;
 
 signals:
     void SessionDown();
     void SessionConnected();
-    void IncomingMessage(QString message, QByteArray data);
+    void IncomingMessage(QString message, QByteArray data, KLPipeFrameHold hold);
     void MessageSent();
 
 public slots:
@@ -50,6 +75,8 @@ private:
     void WireConnectedSocket();
     void ReportAttempt();
     void SetState(int state);
+    // Closes the connection on this end's own decision.
+    void Refuse();
 
     mutable QReadWriteLock m_lock;
     QWaitCondition m_attemptReported;
@@ -58,10 +85,12 @@ private:
     qint32 m_missing = 0;
     bool m_inFrame = false;
     QByteArray m_buffer;
+    KLPipeFrameHold m_frameHold;
     qint32 m_offset = 0;
     // Guarded by m_lock.
     int m_state = QLocalSocket::UnconnectedState;
     int m_pendingAttempt = 0;
     int m_reportedAttempt = 0;
     bool m_socketWired = false;
+    bool m_refused = false;
 };

@@ -1,5 +1,6 @@
 #include "KLSwapFilePrivate.h"
 
+#include "KLFileLock.h"
 #include "KLManagedFile.h"
 
 #include <QtCore/QDir>
@@ -28,10 +29,14 @@ bool KLSwapFilePrivate::Open(const QString& folder, bool newSwapFile, KLManagedF
         for (const QString& name : names)
         {
             if (Reuse(folder + QLatin1Char('/') + name, file))
-                return true;
+                break;
         }
     }
-    return Create(folder, file);
+    // A swap file of a run that ended without cleaning up (killed or crashed)
+    // may hold gigabytes, and no later run would otherwise remove it: every
+    // one whose lock is free goes, the one just reused being locked by now.
+    KLFileLock::ReclaimUnlocked(folder, QStringLiteral("*.swap"), KLFileLock::RegularFile);
+    return m_lock || Create(folder, file);
 }
 
 qint64 KLSwapFilePrivate::Size() const
@@ -42,7 +47,7 @@ qint64 KLSwapFilePrivate::Size() const
 
 bool KLSwapFilePrivate::Reuse(const QString& path, KLManagedFile* file)
 {
-    std::unique_ptr<QLockFile> lock = TakeLock(path);
+    std::unique_ptr<QLockFile> lock = KLFileLock::Take(path);
     if (!lock)
         return false;
     const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -63,19 +68,17 @@ bool KLSwapFilePrivate::Create(const QString& folder, KLManagedFile* file)
     for (;;)
     {
         const QString path = GenerateFileName(folder);
+        // The lock comes before the file, so that another run reclaiming
+        // unlocked swap files never takes one being made.
+        std::unique_ptr<QLockFile> lock = KLFileLock::Take(path);
+        if (!lock)
+            return false;
         const int handle =
             ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (handle < 0)
         {
             if (errno == EEXIST)
                 continue; // a name already taken: draw another
-            return false;
-        }
-        std::unique_ptr<QLockFile> lock = TakeLock(path);
-        if (!lock)
-        {
-            ::close(handle);
-            ::unlink(QFile::encodeName(path).constData());
             return false;
         }
         return Attach(handle, path, std::move(lock), file);
@@ -98,15 +101,4 @@ bool KLSwapFilePrivate::Attach(int handle, const QString& path, std::unique_ptr<
 QString KLSwapFilePrivate::GenerateFileName(const QString& folder)
 {
     return QDir::toNativeSeparators(folder + QLatin1Char('/') + QUuid::createUuid().toString() + QStringLiteral(".swap"));
-}
-
-std::unique_ptr<QLockFile> KLSwapFilePrivate::TakeLock(const QString& path)
-{
-    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
-    // Only a lock whose process has died is stale; a live holder keeps its file
-    // however long it runs.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
-        return nullptr;
-    return lock;
 }

@@ -11,7 +11,8 @@ class QLockFile;
 // created exclusively (no links followed) with mode 0600 under unpredictable
 // names; a file left by an earlier run is reused only when we own it and can
 // take the lock file beside it. The lock is held while the file is in use, so
-// two processes never share a swap file.
+// two processes never share a swap file, and files whose lock is free (their
+// run was killed) are deleted when a swap file is opened.
 class KLSwapFilePrivate
 {
 public:
@@ -24,7 +25,8 @@ public:
 
     // Opens file (a device without a name) for reading and writing on the swap
     // file: with newSwapFile false a reusable earlier one if the folder has one,
-    // otherwise a fresh one. Returns false when no swap file can be opened.
+    // otherwise a fresh one; earlier ones left unlocked and not reused are
+    // deleted. Returns false when no swap file can be opened.
     bool Open(const QString& folder, bool newSwapFile, KLManagedFile* file);
     QString FileName() const { return m_fileName; }
     // The current size of the open swap file, without touching the device object
@@ -36,7 +38,6 @@ private:
     bool Create(const QString& folder, KLManagedFile* file);
     bool Attach(int handle, const QString& path, std::unique_ptr<QLockFile> lock, KLManagedFile* file);
     static QString GenerateFileName(const QString& folder);
-    static std::unique_ptr<QLockFile> TakeLock(const QString& path);
 
     QString m_fileName;
     int m_handle = -1;
