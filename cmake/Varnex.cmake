@@ -26,15 +26,25 @@ if(VARNEX_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
-if(VARNEX_SANITIZE)
+# VARNEX_SANITIZE=thread builds with ThreadSanitizer instead, which cannot
+# share a build with AddressSanitizer (scripts/tsan-tests.sh).
+if(VARNEX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(VARNEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
 endif()
 
 # A sanitizer report fails the test; leaks of system libraries that live for the
-# whole process are suppressed.
-set(VARNEX_SANITIZER_ENV
-  "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+# whole process are suppressed, and races inside Qt's and the system's own code.
+if(VARNEX_SANITIZE STREQUAL "thread")
+  set(VARNEX_SANITIZER_ENV
+    "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
+else()
+  set(VARNEX_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+endif()
 
 # Two precompiled-header carriers: one for libraries and programs, one for tests
 # (which also pull in QtTest). Every target reuses one of them. The test carrier

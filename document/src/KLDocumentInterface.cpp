@@ -114,19 +114,31 @@ void KLDocumentInterface::SetSelectionMask(const Image& mask, const QPoint& offs
     emit SelectionChanged();
 }
 
+// The selection lock is taken alone, like every other holder of it, and
+// given back before the signal: its receivers read the selection.
 void KLDocumentInterface::ClearSelection()
 {
-    m_hasSelection = false;
-    m_selectionBoundingRect = QRect();
-    m_selectionMask = Image();
+    // The old mask's tiles are let go after the lock, so readers do not wait
+    // for them to be freed.
+    Image old;
+    {
+        QWriteLocker locker(&m_selectionLock);
+        m_hasSelection = false;
+        m_selectionBoundingRect = QRect();
+        old = m_selectionMask;
+        m_selectionMask = Image();
+    }
     emit SelectionChanged();
 }
 
 void KLDocumentInterface::EndEditSelection()
 {
-    m_hasSelection = ScanMaskAlpha(m_selectionMask, [](int, int, quint8 alpha) { return alpha != 0; });
-    m_selectionBoundingRect =
-        m_hasSelection ? KLSelectionMaskHelper::GetSelectionBoundRect(m_selectionMask) : QRect();
+    {
+        QWriteLocker locker(&m_selectionLock);
+        m_hasSelection = ScanMaskAlpha(m_selectionMask, [](int, int, quint8 alpha) { return alpha != 0; });
+        m_selectionBoundingRect =
+            m_hasSelection ? KLSelectionMaskHelper::GetSelectionBoundRect(m_selectionMask) : QRect();
+    }
     emit SelectionChanged();
 }
 

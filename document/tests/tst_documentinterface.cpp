@@ -2,7 +2,13 @@
 
 #include "DocumentFixture.h"
 #include "KLColorSampleModel.h"
+#include "KLDocumentLockers.h"
 #include "KLPathsListModel.h"
+
+#include <QtCore/QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace
 {
@@ -183,6 +189,51 @@ private slots:
         QCOMPARE(document->GetSelectionMaskOffset(), QPoint(3, 4));
         QCOMPARE(document->GetSelectionBoundingRect(), QRect().translated(3, 4));
         QVERIFY(document->GetSelectionMask().IsEmpty());
+    }
+
+    // A reader under the selection's read lock always finds the mask, the
+    // selected flag and the bounding rectangle of one and the same state,
+    // and the mask's pixels alive, while this thread sets, ends the edit of
+    // and clears the selection over and over.
+    void selectionReadersSeeWholeStates()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        const QSize size(300, 200);
+        const QPoint pixel(140, 150);
+        const Image mask = MaskWithPixel(size, pixel, 255);
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
+        std::atomic<int> torn{0};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            while (!stop.load())
+            {
+                KLDocumentSelectionLockerForRead locker(document);
+                const Image& current = document->GetSelectionMask();
+                const bool selected = document->HasSelection();
+                const QRect bound = document->GetSelectionBoundingRect();
+                bool whole;
+                if (current.IsEmpty())
+                    whole = !selected && bound.isNull();
+                else
+                    whole = current.GetSize() == size && current.GetColor(pixel).a == 255 &&
+                            bound == (selected ? QRect(pixel, QSize(1, 1)) : QRect(QPoint(0, 0), size));
+                if (!whole)
+                    ++torn;
+                ++reads;
+            }
+        }));
+        reader->start();
+        for (int round = 0; round < 200 || reads.load() < 200; ++round)
+        {
+            document->SetSelectionMask(mask, QPoint(0, 0));
+            document->EndEditSelection();
+            document->ClearSelection();
+        }
+        stop = true;
+        QVERIFY(reader->wait());
+        QCOMPARE(torn.load(), 0);
+        QVERIFY(!document->HasSelection());
     }
 
     void transformedSelectionDrawsTheMask()

@@ -14,8 +14,8 @@
 #include "KLFilterJobLines.h"
 #include "KLImageFilterJob.h"
 #include "KLKernels1D.h"
+#include "KLParallelFor.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QRect>
 #include <QtCore/QThreadPool>
 
@@ -142,7 +142,7 @@ private:
             std::vector<int> tasks(static_cast<size_t>(groups));
             for (int g = 0; g < groups; ++g)
                 tasks[size_t(g)] = g;
-            QtConcurrent::blockingMap(tasks, [&](int g) {
+            KLParallelMap(tasks, [&](int g) {
                 KLGaussian1D own = kernel;
                 std::vector<KLRGBA32i> source(size_t(span.to - span.from + 1));
                 own.SetSource(&source);

@@ -5,11 +5,11 @@
 // there is one).
 
 #include "image_export.h"
+#include "KLParallelFor.h"
 #include "KLPixelTypes.h"
 #include "KLTileData.h"
 #include "KLTileLock.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QRect>
 #include <QtCore/QSharedDataPointer>
 
@@ -22,9 +22,9 @@ template <class P, int TW, int TH>
 class KLImage;
 
 // The n pixel indices of a line, handed to the global thread pool in chunks
-// (ChunkPixels long unless the line says otherwise): every index is handled
-// exactly once, and the maps return when all are done. A line of one chunk is
-// handled in the calling thread.
+// (ChunkPixels long unless the line says otherwise, see KLParallelFor): every
+// index is handled exactly once, and the maps return when all are done. A line
+// of one chunk is handled in the calling thread.
 class IMAGE_EXPORT KLLineIndex
 {
 public:
@@ -46,7 +46,7 @@ public:
             chunk(0, count);
             return;
         }
-        QtConcurrent::blockingMap(m_chunks, [&chunk, count, length](int first) {
+        KLParallelMap(m_chunks, [&chunk, count, length](int first) {
             chunk(first, std::min(first + length, count));
         });
     }
@@ -64,7 +64,7 @@ public:
 private:
     int m_count;
     int m_chunkPixels;
-    mutable std::vector<int> m_chunks; // the first index of every chunk
+    std::vector<int> m_chunks; // the first index of every chunk
 };
 
 // The tiles of an image under a rectangle, taken from the tile store once
@@ -164,8 +164,9 @@ public:
     // One row of the blend, with blendRow(lines) applying the blender to
     // every index of lines' buffers (a copy of these lines with buffers of
     // its own; blendRow may run on several threads at once, for different
-    // copies). The rows go to the global pool a band at a time: the step at
-    // the first row of a band blends the whole band, the others only count.
+    // copies). The rows go to the global pool a band at a time (see
+    // KLParallelFor): the step at the first row of a band blends the whole
+    // band, the others only count.
     void Step(const std::function<void(KLBlendLines&)>& blendRow);
 
     const std::vector<KLRGBA32i>& Source() const { return m_source; }

@@ -51,7 +51,6 @@
 #include "KLImage"
 #include "KLKernels1D.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QRect>
 
 #include <algorithm>
@@ -149,7 +148,7 @@ void MapLineGroups(int first, int last, const LineWork& lineWork)
     std::vector<int> groups;
     for (int line = first; line <= last; line += per)
         groups.push_back(line);
-    QtConcurrent::blockingMap(groups, [&lineWork, per, last](int line) {
+    KLParallelMap(groups, [&lineWork, per, last](int line) {
         lineWork(line, std::min(per, last - line + 1));
     });
 }
@@ -244,7 +243,7 @@ private:
                     blocks.push_back(Block{column, row, y});
             }
         InPlaceTilePass* pass = this;
-        QtConcurrent::blockingMap(blocks, [pass, &window](const Block& block) {
+        KLParallelMap(blocks, [pass, &window](const Block& block) {
             const int end = std::min(block.first + RowsPerTask - 1, pass->LocalRect(block.column, block.row).bottom());
             pass->ChangeRows(window, block.column, block.row, block.first, end);
         });

@@ -1,15 +1,9 @@
 #include "KLAdjustmentProcessingTemplate.h"
 
 #include "KLBlender.h"
-
-#include <QtCore/QRunnable>
-#include <QtCore/QSemaphore>
-#include <QtCore/QThreadPool>
+#include "KLParallelFor.h"
 
 #include <algorithm>
-#include <atomic>
-#include <deque>
-#include <functional>
 
 namespace
 {
@@ -19,56 +13,6 @@ namespace
 constexpr int AdjustmentTileBlock = 1024;
 
 constexpr int AdjustmentTileBlocks = KLAdjustmentTileProcessing::TilePixels / AdjustmentTileBlock;
-
-// One share of the work that a pool thread takes on beside the running thread.
-class AdjustmentTileHelper : public QRunnable
-{
-public:
-    AdjustmentTileHelper(const std::function<void()>& work, QSemaphore& finished)
-        : m_work(work)
-        , m_finished(finished)
-    {
-        setAutoDelete(false);
-    }
-
-    void run() override
-    {
-        m_work();
-        m_finished.release();
-    }
-
-private:
-    std::function<void()> m_work;
-    QSemaphore& m_finished;
-};
-
-// Calls block(b) once for every b in 0 .. blocks - 1, spread over the
-// calling thread and whatever pool threads are free. The calling thread
-// always takes part and helpers are only started on free threads, so a run
-// that itself occupies the last thread of the pool still finishes.
-void AdjustmentParallelBlocks(int blocks, const std::function<void(int)>& block)
-{
-    std::atomic<int> next(0);
-    const std::function<void()> work = [&next, &block, blocks] {
-        for (int b = next.fetch_add(1); b < blocks; b = next.fetch_add(1))
-            block(b);
-    };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int wanted = std::min(blocks - 1, pool->maxThreadCount() - 1);
-    QSemaphore finished;
-    std::deque<AdjustmentTileHelper> helpers;
-    for (int i = 0; i < wanted; ++i)
-    {
-        helpers.emplace_back(work, finished);
-        if (!pool->tryStart(&helpers.back()))
-        {
-            helpers.pop_back();
-            break;
-        }
-    }
-    work();
-    finished.acquire(int(helpers.size()));
-}
 
 int AdjustmentFloorDivide(int v, int d)
 {
@@ -101,7 +45,8 @@ void KLAdjustmentTileProcessing::TransformTile(Image& image, quint32 column, qui
     if (pixels == nullptr)
         return;
     BindTile(pixels);
-    AdjustmentParallelBlocks(AdjustmentTileBlocks, [this](int b) {
+    // The job itself runs on a pool thread: its helpers must not wait for one.
+    KLParallelFor(AdjustmentTileBlocks, [this](int b) {
         TransformPixels(b * AdjustmentTileBlock, (b + 1) * AdjustmentTileBlock);
     });
 }
@@ -156,8 +101,7 @@ void KLAdjustmentTileProcessing::RunSelection(JobData& data)
             SetProgressValue(++done);
         }
     }
-    // Row by row, each row's pixels shared out as a tile's are: a blocking
-    // map on the pool would wait for threads that this run may hold itself.
+    // Row by row, each row's pixels shared out as a tile's are.
     KLBlend::KLSelectionBlender<KLRGBA32i, KLBlend::KLSourceBySelection, KLRGBA32i> blender;
     const int width = int(lines.Destination().size());
     const int blocks = (width + AdjustmentTileBlock - 1) / AdjustmentTileBlock;
@@ -165,7 +109,7 @@ void KLAdjustmentTileProcessing::RunSelection(JobData& data)
     {
         lines.Read();
         blender.Bind(lines);
-        AdjustmentParallelBlocks(blocks, [&blender, width](int b) {
+        KLParallelFor(blocks, [&blender, width](int b) {
             for (int x = b * AdjustmentTileBlock, end = std::min(x + AdjustmentTileBlock, width); x < end; ++x)
                 blender(x);
         });

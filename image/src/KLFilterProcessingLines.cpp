@@ -167,7 +167,7 @@ void KLBlendLines::Step(const std::function<void(KLBlendLines&)>& blendRow)
         firsts.push_back(first);
     const KLBlendLines& lines = *this;
     const KLTileWindow* maskWindow = mask.get();
-    QtConcurrent::blockingMap(firsts, [&](int first) {
+    KLParallelMap(firsts, [&](int first) {
         KLBlendLines own(lines);
         for (int k = first, end = std::min(first + RowsPerTask, band); k < end; ++k)
         {

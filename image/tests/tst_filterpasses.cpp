@@ -1,8 +1,11 @@
 #include "FilterTestSupport.h"
 #include "KLFilterProcessingPasses.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
+
+#include <vector>
 
 namespace
 {
@@ -202,6 +205,28 @@ Grid ReferenceBlend(const Grid& s, const Grid& d, const Grid& m, const QRect& re
             op(s.At(x + toSource.x(), y + toSource.y()), out.At(x, y), m.At(x + toMask.x(), y + toMask.y()));
     return out;
 }
+
+// The worker's pass over the whole of source along rows or columns, or with
+// NoWorker a selection blend of source onto a picture of its own size through
+// a mask of its own size.
+constexpr int NoWorker = -1;
+
+Grid PassResult(int worker, const Grid& source, bool rows)
+{
+    Image image = FilterTest::ToImage(source);
+    if (worker != NoWorker)
+    {
+        RunWorker(worker, image, QRect(), rows);
+        return FilterTest::FromImage(image);
+    }
+    Image destination = FilterTest::ToImage(FilterTest::MakeGrid(source.width, source.height, 31));
+    const Image mask = FilterTest::ToImage(FilterTest::MakeGrid(source.width, source.height, 32));
+    using Blender = KLBlend::KLSelectionBlender<KLRGBA32i, KLBlend::KLSourceOverBySelection<0>, KLRGBA32i>;
+    const Blender blender{KLBlend::KLSourceOverBySelection<0>(200)};
+    KLSelectionBlendRowPass<Blender> pass(blender, &image, &destination, &mask, QRect(), QRect(), QRect());
+    StepThrough(pass, source.height);
+    return FilterTest::FromImage(destination);
+}
 } // namespace
 
 class TestFilterPasses : public QObject
@@ -226,6 +251,8 @@ private slots:
     void twoImageBlendAndRowFace();
     void selectionBlenderRowFace();
     void overBySelectionOperators();
+    void passesInsideFullPool_data();
+    void passesInsideFullPool();
 };
 
 void TestFilterPasses::init()
@@ -530,6 +557,38 @@ void TestFilterPasses::overBySelectionOperators()
     KLRGBA32i d0 = d.pixels[0];
     KLBlend::KLSourceOverBySelection<1>(256)(s.pixels[0], d0, KLRGBA32i(0u));
     QCOMPARE(d0.argb, d.pixels[0].argb);
+}
+
+void TestFilterPasses::passesInsideFullPool_data()
+{
+    QTest::addColumn<int>("worker");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("rows");
+
+    QTest::newRow("blend bands") << NoWorker << QSize(300, 300) << true;
+    QTest::newRow("line groups") << int(PassGaussian) << QSize(300, 200) << true;
+    QTest::newRow("pixels of few long lines") << int(PassSharpen) << QSize(1700, 3) << true;
+    QTest::newRow("blur columns") << int(PassRGBABox) << QSize(200, 300) << false;
+}
+
+// Every thread of the global pool runs a pass that shares its own work out
+// over the pool, and more such runs wait in its queue: the passes find no
+// free thread and must finish without one.
+void TestFilterPasses::passesInsideFullPool()
+{
+    QFETCH(int, worker);
+    QFETCH(QSize, size);
+    QFETCH(bool, rows);
+
+    const Grid source = FilterTest::MakeGrid(size.width(), size.height(), 30);
+    const Grid expected = PassResult(worker, source, rows);
+    QVERIFY(!(expected == source));
+    const int runs = 2 * QThreadPool::globalInstance()->maxThreadCount();
+    std::vector<QFuture<Grid>> results;
+    for (int k = 0; k < runs; ++k)
+        results.push_back(QtConcurrent::run([worker, source, rows] { return PassResult(worker, source, rows); }));
+    for (QFuture<Grid>& result : results)
+        QVERIFY(result.result() == expected);
 }
 
 VARNEX_TEST_MAIN(TestFilterPasses)

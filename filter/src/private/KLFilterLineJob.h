@@ -9,8 +9,8 @@
 
 #include "KLFilterJobLines.h"
 #include "KLImageFilterJob.h"
+#include "KLParallelFor.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QRect>
 #include <QtCore/QThreadPool>
 
@@ -216,7 +216,7 @@ protected:
                 auto* pixels = reinterpret_cast<KLRGBA32i*>(lock.Data());
                 std::vector<int> rows(static_cast<size_t>(inTile.height()));
                 std::iota(rows.begin(), rows.end(), inTile.top());
-                QtConcurrent::blockingMap(rows, [&](int y) {
+                KLParallelMap(rows, [&](int y) {
                     KLRGBA32i* row = pixels + (y - ty * 128) * 128;
                     for (int x = inTile.left(); x <= inTile.right(); ++x)
                         op(x, y, row[x - tx * 128]);
@@ -262,7 +262,7 @@ private:
             const int groups = std::max(1, std::min(lines, QThreadPool::globalInstance()->maxThreadCount()));
             std::vector<int> tasks(static_cast<size_t>(groups));
             std::iota(tasks.begin(), tasks.end(), 0);
-            QtConcurrent::blockingMap(tasks, [&](int g) {
+            KLParallelMap(tasks, [&](int g) {
                 Worker own = worker;
                 Line source(size_t(span.to - span.from + 1));
                 for (int i = g; i < lines; i += groups)

@@ -7,8 +7,8 @@
 
 #include "KLColorTransformBase.h"
 #include "KLImage"
+#include "KLParallelFor.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QMutex>
 #include <QtGui/QPainter>
 
@@ -143,7 +143,7 @@ ColorRangeSelectPrivate::Image ColorRangeSelectPrivate::MatchMask(const ColorPai
     QVector<int> bands;
     for (int top = 0; top < height; top += 128)
         bands << top;
-    QtConcurrent::blockingMap(bands, [&](int top) {
+    KLParallelMap(bands, [&](int top) {
         std::vector<quint32> in(static_cast<size_t>(width));
         std::vector<quint32> out(static_cast<size_t>(width));
         const int bottom = qMin(top + 128, height);

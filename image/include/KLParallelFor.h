@@ -1,0 +1,23 @@
+#pragma once
+// Work shared out over the global thread pool by a caller that may itself be
+// running on one of the pool's threads.
+
+#include "image_export.h"
+
+#include <functional>
+
+// Calls work(i) exactly once for every i in 0 .. count - 1 and returns when
+// all calls are done; work runs on several threads at once, for different i.
+// The calling thread always takes part and helpers are only started on pool
+// threads that are free at that moment, never queued: a caller that holds a
+// pool thread (or every one of them) still finishes, alone if need be. An
+// exception from work leaves the indices not yet begun undone and is thrown
+// again here once every helper has returned.
+IMAGE_EXPORT void KLParallelFor(int count, const std::function<void(int)>& work);
+
+// work(item) for every item of a random-access sequence, as KLParallelFor.
+template <class Sequence, class Work>
+void KLParallelMap(const Sequence& items, const Work& work)
+{
+    KLParallelFor(int(items.size()), [&items, &work](int i) { work(items[size_t(i)]); });
+}

@@ -1,0 +1,104 @@
+#include "KLParallelFor.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QRunnable>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <exception>
+
+namespace
+{
+// The indices of one run, taken one at a time by whichever thread is free.
+class ParallelForShare
+{
+public:
+    ParallelForShare(int count, const std::function<void(int)>& work)
+        : m_count(count)
+        , m_work(work)
+    {
+    }
+
+    // Runs indices until none is left; keeps the first exception.
+    void Take() noexcept
+    {
+        try
+        {
+            for (int i = m_next.fetch_add(1); i < m_count; i = m_next.fetch_add(1))
+                m_work(i);
+        }
+        catch (...)
+        {
+            m_next.store(m_count);
+            QMutexLocker locker(&m_mutex);
+            if (!m_error)
+                m_error = std::current_exception();
+        }
+    }
+
+    void ThrowError() const
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    const int m_count;
+    const std::function<void(int)>& m_work;
+    std::atomic<int> m_next{0};
+    QMutex m_mutex;
+    std::exception_ptr m_error;
+};
+
+// One pool thread's part in a run.
+class ParallelForHelper : public QRunnable
+{
+public:
+    ParallelForHelper(ParallelForShare& share, QSemaphore& finished)
+        : m_share(share)
+        , m_finished(finished)
+    {
+        setAutoDelete(false);
+    }
+
+    void run() override
+    {
+        m_share.Take();
+        m_finished.release();
+    }
+
+private:
+    ParallelForShare& m_share;
+    QSemaphore& m_finished;
+};
+} // namespace
+
+void KLParallelFor(int count, const std::function<void(int)>& work)
+{
+    if (count <= 0)
+        return;
+    ParallelForShare share(count, work);
+    QSemaphore finished;
+    std::deque<ParallelForHelper> helpers;
+    if (count > 1)
+    {
+        // With the calling thread, as many threads as the pool has.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int wanted = std::min(count - 1, pool->maxThreadCount() - 1);
+        for (int i = 0; i < wanted; ++i)
+        {
+            helpers.emplace_back(share, finished);
+            if (!pool->tryStart(&helpers.back()))
+            {
+                helpers.pop_back();
+                break;
+            }
+        }
+    }
+    share.Take();
+    finished.acquire(int(helpers.size()));
+    share.ThrowError();
+}

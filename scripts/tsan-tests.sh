@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the document, history and image tests with ThreadSanitizer in a build
+# folder of their own (build-tsan) and runs them. ThreadSanitizer cannot share
+# a build with the address sanitizer of the regular test run, and it is slow:
+# this is run by hand, not on every change. JOBS sets the parallel jobs (3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_BASEDIR="$PWD"
+jobs="${JOBS:-3}"
+cmake -S . -B build-tsan -G Ninja \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
+  -DVARNEX_SANITIZE=thread -DVARNEX_TESTS=ON -DVARNEX_BENCH=OFF
+nice cmake --build build-tsan -j "$jobs" --target document_tests history_tests image_tests
+cd build-tsan
+export QT_QPA_PLATFORM=offscreen
+nice ctest -R '^(document|history|image)\.' -j "$jobs" --output-on-failure
