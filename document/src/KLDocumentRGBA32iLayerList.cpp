@@ -3,6 +3,7 @@
 #include "KLDocumentRGBA32i.h"
 
 #include "KLConvertImage.h"
+#include "KLLayerNameHelper.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QReadLocker>
@@ -137,6 +138,10 @@ bool KLDocumentRGBA32i::DeleteLayer(uint index)
 
 bool KLDocumentRGBA32i::DuplicateLayer(uint index, const QString& name)
 {
+    // A copy asked for without a name gets the default copy name; it reads
+    // the layer names, so it is worked out before the list is locked.
+    const QString copyName =
+        name.isEmpty() ? KLLayerNameHelper::MakeDefaultName(this, KLLayerNameHelper::MakeCopy, index) : name;
     {
         QWriteLocker locker(&m_store.listLock);
         if (index == 0 || !m_store.IsValid(index))
@@ -149,7 +154,7 @@ bool KLDocumentRGBA32i::DuplicateLayer(uint index, const QString& name)
             QReadLocker layer(source.record->lock.data());
             copy = KLDocumentTemplate::CopyForNewLayer(source);
         }
-        copy->name = name;
+        copy->name = copyName;
         m_store.InsertLayer(source.type, std::move(copy), index);
     }
     WireCopiedTriggers(index);

@@ -266,6 +266,33 @@ private slots:
         QCOMPARE(adjustment.sessions.value(copySession).data, QByteArray("tone"));
     }
 
+    // A copy asked for without a name takes the default copy name, which
+    // stays unique among the names already there.
+    void duplicateWithoutNameTakesTheCopyName_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<uint>("index");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("first copy") << QStringList{"Sky", "Ground"} << 2u
+                                    << QStringList{"Sky", "Ground copy", "Ground"};
+        QTest::newRow("copy of a copy") << QStringList{"Sky copy", "Sky"} << 1u
+                                        << QStringList{"Sky copy 1", "Sky copy", "Sky"};
+        QTest::newRow("name taken") << QStringList{"Sky", "Sky copy"} << 1u
+                                    << QStringList{"Sky copy 1", "Sky", "Sky copy"};
+    }
+    void duplicateWithoutNameTakesTheCopyName()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(uint, index);
+        QFETCH(QStringList, expected);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        for (int i = 0; i < names.size(); ++i)
+            document->CreateLayer(names.at(i), uint(i + 1));
+        QVERIFY(document->DuplicateLayer(index, QString()));
+        QCOMPARE(Names(document), expected);
+    }
+
     void reordering_data()
     {
         QTest::addColumn<QString>("operation");

@@ -1,5 +1,8 @@
 #include "VNBlurPaintFunction.h"
 
+#include "BlurBlendFunction.h"
+#include "KLDocumentInterface.h"
+
 #include "KLCompositing.h"
 #include "KLConvertImage.h"
 #include "KLKernels1D.h"
@@ -16,6 +19,12 @@ void VNBlurPaintFunction::Clear()
 {
     ResetStroke();
     TakeSnapshot(QPointF());
+    // In the normal mode the blurred pixels take the layer's place; the
+    // other modes combine them with the layer as the user chose.
+    if (!document || toMask || blendMode != 0)
+        return;
+    const BlurBlendFunction function;
+    document->SetAdditionalLayerParams(uint(layerIndex), &function);
 }
 
 QRect VNBlurPaintFunction::PaintDab(const IBrush* brush, const QPointF& position, int index)

@@ -113,8 +113,9 @@ enum class SaveCompletion
 {
     // From the filter entry the dialog returned.
     ReturnedFilter,
-    // From the filter first offered.
-    OfferedFilter
+    // With the format offered first: the export's format, so that the name
+    // ends in the suffix of the format that is written.
+    OfferedFormat
 };
 
 // Asks for a save name until the user keeps one or cancels. Each round offers
@@ -128,7 +129,8 @@ QString SaveAskName(const QString& folder, const QString& filter, const QString&
         QString name = VNFileDialog::GetSaveFileName(VNDocumentIO::tr("Save file"), folder, filter, proposed, &chosen);
         if (name.isEmpty())
             return name;
-        const QString& completeFrom = completion == SaveCompletion::ReturnedFilter ? chosen : selected;
+        const QString completeFrom =
+            completion == SaveCompletion::ReturnedFilter ? chosen : QStringLiteral("(*.%1)").arg(selected);
         if (VNDocumentIO::ConfirmReplace(name, completeFrom, parent) != KLMessageBox::No)
             return name;
     }
@@ -292,7 +294,7 @@ QString VNDocumentIO::GetExportFileName()
         return QString();
     const QString proposed = document ? QFileInfo(document->GetDocumentName()).baseName() : QString();
     const QString name = SaveAskName(VNApplication::GetPathExport(), filter, proposed, format,
-                                     SaveCompletion::OfferedFilter, GetFollowedView());
+                                     SaveCompletion::OfferedFormat, GetFollowedView());
     if (!name.isEmpty())
         VNApplication::SetPathExport(QFileInfo(name).absolutePath());
     return name;

@@ -544,6 +544,49 @@ private slots:
         QCOMPARE(document->GetDocumentState(), 3);
         QCOMPARE(f.writers.alive, 0);
     }
+
+    // A name typed without suffix gets the suffix of the export's format
+    // (the one that is written, also when the format is a second suffix of
+    // its group); when that file exists the replace question comes, and No
+    // asks again.
+    void exportCompletesTheName_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("jpg") << "jpg" << "copy" << false << "copy.jpg" << 0;
+        QTest::newRow("JPEG in upper case") << "JPEG" << "copy" << false << "copy.jpeg" << 0;
+        QTest::newRow("tif") << "tif" << "copy" << false << "copy.tif" << 0;
+        QTest::newRow("typed with its suffix") << "jpg" << "copy.jpg" << true << "copy.jpg" << 0;
+        QTest::newRow("completed name exists, No") << "jpg" << "copy" << true << "other.jpg" << 1;
+    }
+    void exportCompletesTheName()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, typed);
+        QFETCH(bool, exists);
+        QFETCH(QString, written);
+        QFETCH(int, questions);
+        SaveAreaFixture f;
+        KLDocumentInterface* document = f.Add(QStringLiteral("a.png"), f.File("a.png"));
+        SaveChooseExport("m_pExportFileFormat", format, format);
+        if (exists)
+            QVERIFY(QFile(f.File("copy.jpg")).open(QIODevice::WriteOnly));
+        SaveDialogAnswerer dialogs({{f.File(typed), QString()}, {f.File("other"), QString()}});
+        ButtonAnswerer boxes({KLMessageBox::No});
+        VarnexTestLog log;
+        f.tool->OnExport();
+        QCOMPARE(boxes.boxes.size(), questions);
+        if (questions)
+            QCOMPARE(boxes.boxes.first(), QStringLiteral("Save file|copy.jpg already exists.\nDo you want to replace it?"));
+        QCOMPARE(dialogs.shown.size(), questions + 1);
+        QCOMPARE(f.writers.writes, QStringList{f.File(written) + "|empty"});
+        QVERIFY(!VarnexTestLog::Messages().contains(QStringLiteral("Fatal error.")));
+        QVERIFY(f.Popups().contains(QStringLiteral("File has been exported.")));
+        QCOMPARE(document->GetDocumentName(), QStringLiteral("a.png"));
+    }
 };
 
 VARNEX_TEST_MAIN(tst_DocumentSave)

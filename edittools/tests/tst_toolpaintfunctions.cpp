@@ -301,6 +301,52 @@ private slots:
             }
     }
 
+    // Blurring a uniform layer leaves it as it is, whatever the dab's own
+    // alpha is at its edge: the merged picture of the stroke equals the
+    // layer byte for byte, a half-transparent one included.
+    void blurKeepsUniformLayer_data()
+    {
+        QTest::addColumn<quint32>("layer");
+        QTest::addColumn<quint32>("edge");
+        QTest::newRow("half transparent, soft edge") << 0x80406020u << 0x40FFFFFFu;
+        QTest::newRow("half transparent, faint edge") << 0x80406020u << 0x08FFFFFFu;
+        QTest::newRow("half transparent, hard edge") << 0x80406020u << 0xFFFFFFFFu;
+        QTest::newRow("opaque, soft edge") << 0xFF406020u << 0x40FFFFFFu;
+        QTest::newRow("faint layer, soft edge") << 0x03406020u << 0x80FFFFFFu;
+    }
+    void blurKeepsUniformLayer()
+    {
+        QFETCH(quint32, layer);
+        QFETCH(quint32, edge);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {layer});
+        VNBlurPaintFunction f;
+        f.SetDocument(document);
+        f.SetLayerIndex(1);
+        f.SetSourceDocument(document);
+        f.SetSourceLayerIndex(1);
+        f.SetStrength(255);
+        f.Clear();
+        // An opaque core in a ring of the edge's alpha.
+        PaintTestBrush brush(7);
+        brush.image.fill(QColor::fromRgba(edge));
+        for (int y = 2; y < 5; ++y)
+            for (int x = 2; x < 5; ++x)
+                brush.image.setPixel(x, y, 0xFFFFFFFFu);
+        const QRect rect = f.PaintDab(&brush, QPointF(20, 15), 0);
+        QCOMPARE(rect, QRect(17, 12, 7, 7));
+        f.ProcessInvalidatedRect(rect);
+        const PaintImage source = document->GetAdditionalLayerSource(1);
+        const QPoint at = document->GetAdditionalLayerSourceRect(1).topLeft();
+        for (int y = rect.top() - 2; y <= rect.bottom() + 2; ++y)
+            for (int x = rect.left() - 2; x <= rect.right() + 2; ++x)
+            {
+                const quint32 merged = PaintTest::Pixel(source, x - at.x(), y - at.y());
+                if (merged != layer)
+                    QFAIL(qPrintable(QStringLiteral("%1,%2: %3").arg(x).arg(y).arg(merged, 8, 16)));
+            }
+    }
+
     void dodgeOnce_data()
     {
         QTest::addColumn<bool>("burn");

@@ -408,8 +408,7 @@ private slots:
         layers.SetDocument(&document);
         KLLayersListView list;
         list.setModel(&layers);
-        if (layers.rowCount() == 0)
-            QSKIP("The layers model shows no rows of the stub.");
+        QVERIFY(layers.rowCount() > 0);
         list.selectionModel()->select(layers.index(0, 0), QItemSelectionModel::Select);
         bool thrown = false;
         try

@@ -238,8 +238,7 @@ private slots:
         SelectionOps::FailingLayerDocument document(standard, 64, 0xc8102030u, 2);
         SelectionOps::Select(&document, DocumentFixture::Filled(QSize(20, 20), 0xff000000u), QPoint(5, 5));
         LayersPanel::Bound bound(&document);
-        if (bound.view.GetModel()->rowCount() != 1)
-            QSKIP("The layers model shows no row of the stub.");
+        QCOMPARE(bound.view.GetModel()->rowCount(), 1);
         DeleteSelect(bound, 0, false);
         document.armed = true;
         if (standard)

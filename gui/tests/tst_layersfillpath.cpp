@@ -269,8 +269,7 @@ private slots:
         SelectionOps::FailingLayerDocument document(standard, 40, 0xff102030u, 0);
         document.GetPathListModel()->PushBackPath(FillSquare(QRect(10, 10, 10, 10)), QStringLiteral("Path 1"));
         FillBound bound(&document);
-        if (bound.view.GetModel()->rowCount() != 1)
-            QSKIP("The layers model shows no row of the stub.");
+        QCOMPARE(bound.view.GetModel()->rowCount(), 1);
         bound.Target(false);
         QStringList boxes;
         const auto closeBox = [&boxes](QWidget* modal) {

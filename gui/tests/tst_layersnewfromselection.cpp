@@ -134,8 +134,7 @@ private slots:
         NewFromSelectionFailingDocument document;
         SelectionOps::Select(&document, DocumentFixture::Filled(QSize(10, 10), 0x80000000u), QPoint(5, 5));
         LayersPanel::Bound bound(&document);
-        if (bound.view.GetModel()->rowCount() != 1)
-            QSKIP("The layers model shows no row of the stub.");
+        QCOMPARE(bound.view.GetModel()->rowCount(), 1);
         bound.Select({0});
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
                                              "Unexpected exception: .*src\\\\layerswidget.*no room for a layer")));

@@ -313,8 +313,7 @@ private slots:
     {
         DocumentFixture fixture;
         KLDocumentInterface* document = PropertiesDocument(fixture);
-        if (!document->GetStyleProxy())
-            QSKIP("Factory documents carry no style.");
+        QVERIFY(document->GetStyleProxy());
         LayersPanel::Bound bound(document);
         // The first opacity and blend reports raise the state as well.
         QTRY_COMPARE(document->GetOpacity(1), 0.4);

@@ -1,7 +1,8 @@
 #pragma once
 // Changes the stacking order of the layers that its LayerMoveCommandData
 // saved: each moved layer is deleted and built again at its new index from
-// its record, so it comes back as it was saved. Redo moves them as the data
+// its record, so it comes back as it was saved, and takes its lock flags
+// along (the record holds none). Redo moves them as the data
 // says and undo puts them back; both keep the layers panel's selection
 // through the data, redo raising the document state by one and undo
 // lowering it. Without a document ("Wrong document."), with data of another
@@ -15,6 +16,7 @@
 
 #include "KeloCommand.h"
 
+#include <QtCore/QList>
 #include <QtCore/QVector>
 
 class KLDocumentInterface;
@@ -33,10 +35,13 @@ protected:
     void RedoExecute(KeloCommandData* data) override;
 
 private:
-    // Builds the layer of item at item.index.
-    void InsertLayer(const LayerDataItem& item);
+    // Builds the layer of item at item.index with the lock flags it had.
+    void InsertLayer(const LayerDataItem& item, unsigned int locks);
     // Puts the raster or text layer of item in place of the layer at index.
-    void ReplaceLayer(LayerDataItem item, unsigned int index);
+    void ReplaceLayer(LayerDataItem item, unsigned int index, unsigned int locks);
+    // The lock flags of the records' layers before a reverse, in record
+    // order; reversed when each stands at its partner's index.
+    QList<unsigned int> ReverseLocks(const QVector<LayerDataItem>& records, bool reversed) const;
     void Redo(int type, QVector<LayerDataItem>& records, unsigned int position);
     void Undo(int type, QVector<LayerDataItem>& records, unsigned int position);
 

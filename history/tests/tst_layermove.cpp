@@ -29,7 +29,7 @@ QStringList LayerMoveNames(KLDocumentInterface* document)
 // P, Q, R, S, T, U at indices 1 to 6 over 90 x 70, each with pixels and a
 // place of its own: R has a disabled mask, T is a text layer with all its
 // settings, S is hidden with blend mode 2 and opacity 0.6, Q has an enabled
-// linked mask of type true, U is the background.
+// linked mask of type true, U is the background; Q, R and T are locked.
 KLDocumentInterface* LayerMoveDocument()
 {
     const QSize size(90, 70);
@@ -71,6 +71,10 @@ KLDocumentInterface* LayerMoveDocument()
     document->SetVisible(4, false);
     document->SetBlendingMode(4, 2);
     document->SetOpacity(4, 0.6);
+    // Lock flags of their own on R, T and Q, which the moved layers keep.
+    document->SetLockFlags(3, 0x3);
+    document->SetLockFlags(5, 0x5);
+    document->SetLockFlags(2, 0x8);
     return document;
 }
 

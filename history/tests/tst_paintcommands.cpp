@@ -254,8 +254,7 @@ private slots:
         QFETCH(quint32, fill);
         HistoryFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayer(QSize(200, 100), 0xFF808080);
-        if (!document->CreateMask(1, HistoryFixture::Filled(QSize(100, 100), 0x80000000), maskType))
-            QSKIP("The document keeps no masks yet");
+        QVERIFY(document->CreateMask(1, HistoryFixture::Filled(QSize(100, 100), 0x80000000), maskType));
         QCOMPARE(document->GetMaskOffset(1), QRect(0, 0, 100, 100));
         const QRect changed(150, 20, 40, 40);
         const PaintImage redo = HistoryFixture::Filled(changed.size(), 0x40000000);
@@ -292,8 +291,7 @@ private slots:
         HistoryFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayer(QSize(300, 300), 0xFF808080);
         const PaintImage original = HistoryFixture::Pattern(QSize(300, 300), 2);
-        if (!document->CreateMask(1, original, true))
-            QSKIP("The document keeps no masks yet");
+        QVERIFY(document->CreateMask(1, original, true));
         const QRect changed(10, 20, 150, 140);
         const PaintImage stroke = HistoryFixture::Pattern(changed.size(), 9);
         LayerMaskPaintCommand command(document, true);

@@ -171,8 +171,7 @@ private slots:
         HistoryFixture fixture;
         RasterImage original;
         KLDocumentInterface* document = RasterDocument(fixture, original);
-        if (!document->CreateMask(1, HistoryFixture::Filled(QSize(100, 80), 0xFF000000), true))
-            QSKIP("The document keeps no masks yet");
+        QVERIFY(document->CreateMask(1, HistoryFixture::Filled(QSize(100, 80), 0xFF000000), true));
         document->SetMaskEnabled(1, false);
         const RasterImage loaded = HistoryFixture::Filled(QSize(20, 20), 0x40000000);
         auto* data = new KLChangeRasterData;

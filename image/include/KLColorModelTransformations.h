@@ -27,6 +27,10 @@ private:
     int m_saturation = 0;
     int m_lightness = 0;
     bool m_colorize = false;
+    // No change of hue, saturation or lightness: the pixel is left as it is,
+    // since a round trip through the colour model's whole degrees and bytes
+    // would move it.
+    bool m_keepsPixels = true;
 };
 
 class IMAGE_EXPORT KLColorizeTransformation

@@ -33,11 +33,14 @@ KLHueSaturationTransformation::KLHueSaturationTransformation(int hue, int satura
     , m_saturation(ChangeOf(saturation))
     , m_lightness(ChangeOf(lightness))
     , m_colorize(colorize)
+    , m_keepsPixels(!colorize && m_hue % 360 == 0 && m_saturation == 0 && m_lightness == 0)
 {
 }
 
 void KLHueSaturationTransformation::operator()(KLRGBA32i& pixel) const
 {
+    if (m_keepsPixels)
+        return;
     QColor colour(pixel.r, pixel.g, pixel.b, pixel.a);
     int h = 0;
     int s = 0;

@@ -68,16 +68,30 @@ class TestColorModel : public QObject
 {
     Q_OBJECT
 private slots:
-    void hueSaturationNeutralKeepsPixels()
+    // Settings that change nothing give the same pixels back byte for byte,
+    // over a lattice through the whole colour cube at several alphas.
+    void hueSaturationIdentityKeepsPixels_data()
     {
-        const KLHueSaturationTransformation neutral(0, 0, 0, false);
-        const KLHueSaturationTransformation defaults;
-        for (const KLRGBA32i& pixel : Samples())
+        QTest::addColumn<PixelOperation>("identity");
+        QTest::newRow("defaults") << Op(KLHueSaturationTransformation());
+        QTest::newRow("all zero") << Op(KLHueSaturationTransformation(0, 0, 0, false));
+        QTest::newRow("whole turn") << Op(KLHueSaturationTransformation(360, 0, 0, false));
+    }
+    void hueSaturationIdentityKeepsPixels()
+    {
+        QFETCH(PixelOperation, identity);
+        QVector<KLRGBA32i> pixels = Samples();
+        for (int r = 0; r < 256; r += 5)
+            for (int g = 0; g < 256; g += 3)
+                for (int b = 0; b < 256; b += 7)
+                    pixels << Rgba(r, g, b, (r + g + b) & 0xFF);
+        for (const KLRGBA32i& pixel : pixels)
         {
-            const KLRGBA32i result = Applied(neutral, pixel);
-            QVERIFY2(MaxChannelDifference(result, pixel) <= ModelRounding, qPrintable(ToneProbes::Describe(pixel)));
-            QCOMPARE(result.a, pixel.a);
-            QCOMPARE(Applied(defaults, pixel), result);
+            KLRGBA32i result = pixel;
+            identity(result);
+            if (result.argb != pixel.argb)
+                QFAIL(qPrintable(ToneProbes::Describe(pixel) + QStringLiteral(" became ")
+                                 + ToneProbes::Describe(result)));
         }
     }
 

@@ -270,17 +270,24 @@ void TestFilters::selectionOffTheImage()
     QVERIFY(FilterTest::FromImage(RunFilter(kind, parameter, input)) == grid);
 }
 
+// Smoothen keeps a uniform image only within 0 .. 382: beyond that its
+// weights leave the byte range.
 void TestFilters::uniformImageUnchanged_data()
 {
-    wholeImage_data();
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("parameter");
+    QTest::newRow("box 4") << int(BoxFilter) << 4.0;
+    QTest::newRow("gaussian 2") << int(GaussianFilter) << 2.0;
+    QTest::newRow("gaussian 0.5") << int(GaussianFilter) << 0.5;
+    QTest::newRow("sharpen 60") << int(SharpenFilter) << 60.0;
+    QTest::newRow("smoothen 200") << int(SmoothenFilter) << 200.0;
+    QTest::newRow("smoothen 382") << int(SmoothenFilter) << 382.0;
 }
 
 void TestFilters::uniformImageUnchanged()
 {
     QFETCH(int, kind);
     QFETCH(double, parameter);
-    if (kind == SmoothenFilter && parameter > 382)
-        QSKIP("outside 0 .. 382 smoothen leaves the byte range");
     const Grid grid = FilterTest::Uniform(140, 130, 0xC8327D10u);
     QVERIFY(FilterTest::FromImage(RunFilter(kind, parameter, WholeInput(grid))) == grid);
 }

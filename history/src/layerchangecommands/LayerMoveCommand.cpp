@@ -51,6 +51,15 @@ bool LayerMoveFits(const KLDocumentInterface* document, int type, const MoveReco
     return type >= LayerMoveCommandData::MoveToTop && type <= LayerMoveCommandData::MoveToPosition;
 }
 
+// Deletes the layer at index and answers its lock flags: the saved records
+// do not carry them, so the moved layer takes them along from here.
+unsigned int LayerMoveTakeOut(KLDocumentInterface* document, unsigned int index)
+{
+    const unsigned int locks = document->GetLockFlags(index);
+    document->DeleteLayer(index);
+    return locks;
+}
+
 // The data with its move, records and position copied out, when the
 // document, the data and the move fit; otherwise logs and answers null.
 LayerMoveCommandData* LayerMoveStepData(KLDocumentInterface* document, KeloCommandData* data, int& type,
@@ -88,18 +97,29 @@ LayerMoveCommand::LayerMoveCommand(KLDocumentInterface* document, bool flag)
 
 LayerMoveCommand::~LayerMoveCommand() = default;
 
-void LayerMoveCommand::InsertLayer(const LayerDataItem& item)
+void LayerMoveCommand::InsertLayer(const LayerDataItem& item, unsigned int locks)
 {
     RestoreLayerFromItem(m_document, item);
+    m_document->SetLockFlags(item.index, locks);
 }
 
-void LayerMoveCommand::ReplaceLayer(LayerDataItem item, unsigned int index)
+void LayerMoveCommand::ReplaceLayer(LayerDataItem item, unsigned int index, unsigned int locks)
 {
     // The rebuild of a saved layer keeps a disabled mask and puts the mask
     // at its saved place.
     m_document->DeleteLayer(index);
     item.index = index;
-    RestoreLayerFromItem(m_document, item);
+    InsertLayer(item, locks);
+}
+
+// The lock flags of the layers of the records, read where each stands now.
+QList<unsigned int> LayerMoveCommand::ReverseLocks(const QVector<LayerDataItem>& records, bool reversed) const
+{
+    QList<unsigned int> locks;
+    const int k = records.size();
+    for (int i = 0; i < k; ++i)
+        locks.append(m_document->GetLockFlags(records[reversed ? k - 1 - i : i].index));
+    return locks;
 }
 
 void LayerMoveCommand::RedoExecute(KeloCommandData* data)
@@ -140,25 +160,25 @@ void LayerMoveCommand::Redo(int type, MoveRecords& records, unsigned int positio
     case LayerMoveCommandData::MoveToTop:
         for (int i = 0; i < k; ++i)
         {
-            m_document->DeleteLayer(records[i].index);
+            const unsigned int locks = LayerMoveTakeOut(m_document, records[i].index);
             records[i].index = unsigned(i + 1);
-            InsertLayer(records[i]);
+            InsertLayer(records[i], locks);
         }
         break;
     case LayerMoveCommandData::MoveUp:
         for (int i = 0; i < k; ++i)
         {
-            m_document->DeleteLayer(records[i].index);
+            const unsigned int locks = LayerMoveTakeOut(m_document, records[i].index);
             --records[i].index;
-            InsertLayer(records[i]);
+            InsertLayer(records[i], locks);
         }
         break;
     case LayerMoveCommandData::MoveDown:
         for (int i = k - 1; i >= 0; --i)
         {
-            m_document->DeleteLayer(records[i].index);
+            const unsigned int locks = LayerMoveTakeOut(m_document, records[i].index);
             ++records[i].index;
-            InsertLayer(records[i]);
+            InsertLayer(records[i], locks);
         }
         break;
     case LayerMoveCommandData::MoveToBottom:
@@ -166,24 +186,25 @@ void LayerMoveCommand::Redo(int type, MoveRecords& records, unsigned int positio
         for (int j = 1; j <= k; ++j)
         {
             LayerDataItem& item = records[k - j];
-            m_document->DeleteLayer(item.index);
+            const unsigned int locks = LayerMoveTakeOut(m_document, item.index);
             item.index = m_document->GetLayersCount() - unsigned(j) + 1;
-            InsertLayer(item);
+            InsertLayer(item, locks);
         }
         break;
     case LayerMoveCommandData::Reverse:
     {
         const MoveRecords saved = records;
+        const QList<unsigned int> locks = ReverseLocks(saved, false);
         for (int i = 0; i < k; ++i)
-            ReplaceLayer(saved[i], saved[k - 1 - i].index);
+            ReplaceLayer(saved[i], saved[k - 1 - i].index, locks.at(i));
         break;
     }
     case LayerMoveCommandData::MoveToPosition:
     {
         LayerDataItem& item = records.first();
-        m_document->DeleteLayer(item.index);
+        const unsigned int locks = LayerMoveTakeOut(m_document, item.index);
         item.index = LayerMovePositionAfter(item.index, position);
-        InsertLayer(item);
+        InsertLayer(item, locks);
         break;
     }
     default:
@@ -199,42 +220,45 @@ void LayerMoveCommand::Undo(int type, MoveRecords& records, unsigned int positio
     case LayerMoveCommandData::MoveToTop:
         for (int i = 0; i < k; ++i)
         {
-            m_document->DeleteLayer(1);
+            const unsigned int locks = LayerMoveTakeOut(m_document, 1);
             // The records still at the top are counted.
             records[i].index = records[i].index - 1 + unsigned(k - i);
-            InsertLayer(records[i]);
+            InsertLayer(records[i], locks);
         }
         break;
     case LayerMoveCommandData::MoveUp:
         for (int i = k - 1; i >= 0; --i)
-        {
-            m_document->DeleteLayer(records[i].index - 1);
-            InsertLayer(records[i]);
-        }
+            InsertLayer(records[i], LayerMoveTakeOut(m_document, records[i].index - 1));
         break;
     case LayerMoveCommandData::MoveDown:
         for (int i = 0; i < k; ++i)
-        {
-            m_document->DeleteLayer(records[i].index + 1);
-            InsertLayer(records[i]);
-        }
+            InsertLayer(records[i], LayerMoveTakeOut(m_document, records[i].index + 1));
         break;
     case LayerMoveCommandData::MoveToBottom:
+    {
+        // The bottom layer taken out is the last record's, not record i's:
+        // the records' layers stand at the bottom in record order.
+        QList<unsigned int> locks;
+        for (int i = 0; i < k; ++i)
+            locks.append(m_document->GetLockFlags(m_document->GetLayersCount() - unsigned(k - i)));
         for (int i = 0; i < k; ++i)
         {
             m_document->DeleteLayer(m_document->GetLayersCount() - 1);
-            InsertLayer(records[i]);
+            InsertLayer(records[i], locks.at(i));
         }
         break;
+    }
     case LayerMoveCommandData::Reverse:
-        for (const LayerDataItem& item : qAsConst(records))
-            ReplaceLayer(item, item.index);
+    {
+        const QList<unsigned int> locks = ReverseLocks(records, true);
+        for (int i = 0; i < k; ++i)
+            ReplaceLayer(records[i], records[i].index, locks.at(i));
         break;
+    }
     case LayerMoveCommandData::MoveToPosition:
     {
         const LayerDataItem& item = records.first();
-        m_document->DeleteLayer(LayerMovePositionAfter(item.index, position));
-        InsertLayer(item);
+        InsertLayer(item, LayerMoveTakeOut(m_document, LayerMovePositionAfter(item.index, position)));
         break;
     }
     default:
