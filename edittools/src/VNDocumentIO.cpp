@@ -104,6 +104,13 @@ VNDocumentIO::VNDocumentIO()
 
 VNDocumentIO::~VNDocumentIO()
 {
+    // The image file manager would otherwise call a deleted tool on the next
+    // open or save.
+    if (m_callbackFiles)
+    {
+        m_callbackFiles->Register(VNImageFileManager::OpenCallback(nullptr), nullptr);
+        m_callbackFiles->Register(VNImageFileManager::SaveCallback(nullptr), nullptr);
+    }
     delete m_openButton;
     delete m_saveButton;
     delete m_exportButton;
@@ -166,6 +173,7 @@ void VNDocumentIO::Initialize()
     {
         files->Register(&VNDocumentIO::OpenCallback, this);
         files->Register(&VNDocumentIO::SaveCallback, this);
+        m_callbackFiles = files;
     }
     DocumentIOSeparator(kDocumentIOFirstSeparatorPosition);
     m_printAction = CreateFileAction(kDocumentIOPrintMenuPosition, tr("Print"), QKeySequence::Print, QString(),

@@ -18,6 +18,7 @@ class KLBatchInputModel;
 class QWidget;
 class VNCMSTransform;
 class VNDocumentView;
+class VNImageFileManager;
 
 class VNDocumentIO : public VNGeneralTool
 {
@@ -26,7 +27,9 @@ public:
     // Makes the printer, kept for the tool's life so that the page chosen once
     // stays for later prints and previews.
     VNDocumentIO();
-    // Deletes the open, save and export buttons, the export action and the printer.
+    // Deletes the open, save and export buttons, the export action and the
+    // printer, and takes the open and the save callback back from the image
+    // file manager when Initialize registered them.
     ~VNDocumentIO() override;
 
     // The File menu's entries and the tool bar buttons; registers the open and
@@ -150,4 +153,6 @@ private:
     // Children of the tool.
     QAction* m_addFileAction = nullptr;
     QAction* m_addFolderAction = nullptr;
+    // The image file manager that Initialize gave the tool's callbacks, while it lives.
+    QPointer<VNImageFileManager> m_callbackFiles;
 };

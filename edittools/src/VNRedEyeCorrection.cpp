@@ -1,5 +1,6 @@
 #include "VNRedEyeCorrection.h"
 
+#include "CommandHandOver.h"
 #include "ControlNode.h"
 #include "GeometryItem.h"
 #include "KLDocumentInterface.h"
@@ -262,7 +263,7 @@ void VNRedEyeCorrection::Correct(KLDocumentInterface* document, const QRect& rec
     if (operation->Execute() != 1)
         return;
     std::unique_ptr<LayerPaintCommandData> data;
-    std::unique_ptr<LayerPaintCommand> command;
+    std::unique_ptr<KeloCommand> command;
     try
     {
         data.reset(new LayerPaintCommandData);
@@ -292,8 +293,9 @@ void VNRedEyeCorrection::Correct(KLDocumentInterface* document, const QRect& rec
         command->SetCommandData(data.release());
         command->setText(tr("Red eyes reduction"));
         VNDocumentView* view = GetView();
+        // The layer holds the result already: without a history nothing is recorded.
         if (KeloUndoStack* history = view ? view->GetHistory() : nullptr)
-            history->push(command.release());
+            HandOverCommand(history, command, nullptr);
     }
     catch (const std::exception& e)
     {

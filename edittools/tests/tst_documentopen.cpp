@@ -187,6 +187,26 @@ private slots:
         QCOMPARE(fixture.Documents(), 0);
     }
 
+    // A tool deleted after registering takes its callbacks with it: a later
+    // open or save finds no callback instead of the deleted tool.
+    void deletedToolLeavesNoCallback()
+    {
+        OpenFixture fixture;
+        const QString path = fixture.File(QStringLiteral("picture.png"));
+        auto later = std::make_unique<VNDocumentIO>();
+        later->Initialize();
+        later.reset();
+        VNImageFileManager* files = VNImageFileManager::GetInstance();
+        BoxAnswerer answerer;
+        bool goOn = true;
+        QVERIFY(!files->Open(path, &goOn));
+        QVERIFY(!goOn);
+        QVERIFY(!files->Save(nullptr));
+        QVERIFY(answerer.boxes.isEmpty());
+        QCOMPARE(fixture.readers.made, 0);
+        QCOMPARE(fixture.Documents(), 0);
+    }
+
     // A call from another thread is refused without a box; the flag stays.
     // The call gets a thread of its own: waiting on a pool task may run it
     // on the waiting GUI thread instead.

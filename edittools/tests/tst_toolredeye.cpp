@@ -1,13 +1,14 @@
 // The red-eye correction in a real document area: the pixel rule, the
 // aspect rule of the dragged rectangle, drags with their one undo step or
 // none, the progress steps of the correction across tile edges, the
-// selection's strength, and the ends of a drag whose view goes or whose
-// layer becomes locked.
+// selection's strength, the ends of a drag whose view goes or whose layer
+// becomes locked, and a push that throws.
 
 #include "EditToolsTestSupport.h"
 #include "KLDocumentLockers.h"
 #include "KeloUndoStack.h"
 #include "PaintTestSupport.h"
+#include "PushFailureTestSupport.h"
 #include "RectangleItem.h"
 #include "ToolBaseTestSupport.h"
 #include "VNApplication.h"
@@ -287,6 +288,23 @@ private slots:
         QCOMPARE(PaintTest::Pixel(after, 5, 15), RedEyeCast);
         f.History()->undo();
         QCOMPARE(f.Changed(), QStringLiteral("none"));
+    }
+
+    // A push that throws is logged and leaves no step; the drag ends as
+    // usual and the command the stack never took is deleted.
+    void failingPush()
+    {
+        RedEyeFixture f;
+        QVERIFY(f.activated);
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(f.History(), true);
+        f.tool.MousePress(QPointF(10, 10), Qt::LeftButton, Qt::LeftButton);
+        f.tool.MouseMove(QPointF(30, 20), QPointF(10, 10), Qt::LeftButton);
+        f.tool.MouseRelease(QPointF(30, 20), Qt::LeftButton, Qt::NoButton);
+        QObject::disconnect(throwing);
+        QVERIFY(!f.tool.IsDragging());
+        QVERIFY(!f.Document()->GetLockState());
+        QCOMPARE(f.Rectangles(), 0);
+        QCOMPARE(f.History()->count(), 0);
     }
 
     void refused_data()

@@ -208,6 +208,34 @@ QVector<quint32> RecordsDirect(const Image& source, const std::function<typename
             words << reinterpret_cast<const quint32*>(picture.constScanLine(y))[x];
     return words;
 }
+// The tool group and menu managers with the Filter menu, for one test.
+struct RecordsMenuStage
+{
+    RecordsMenuStage()
+    {
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        menu.reset(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+    }
+    ~RecordsMenuStage()
+    {
+        menu.reset();
+        VNMenuManager::ReleaseInstance();
+        VNToolGroupManager::ReleaseInstance();
+    }
+    RecordsMenuStage(const RecordsMenuStage&) = delete;
+    RecordsMenuStage& operator=(const RecordsMenuStage&) = delete;
+
+    // A filter of the kind with its entry in the menu.
+    std::unique_ptr<KLFilter> Entered(const RecordsKind& kind) const
+    {
+        std::unique_ptr<KLFilter> filter = kind.make();
+        filter->CreateMenuAction();
+        return filter;
+    }
+
+    std::unique_ptr<QMenu> menu;
+};
 } // namespace
 
 class tst_RecordFilters : public QObject
@@ -243,13 +271,10 @@ private slots:
     {
         QFETCH(int, kind);
         const RecordsKind& s = RecordsKinds()[size_t(kind)];
-        VNToolGroupManager::InitInstance();
-        VNMenuManager::InitInstance();
-        std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        RecordsMenuStage stage;
         {
-            std::unique_ptr<KLFilter> filter = s.make();
-            filter->CreateMenuAction();
-            const QList<QAction*> entries = menu->actions();
+            std::unique_ptr<KLFilter> filter = stage.Entered(s);
+            const QList<QAction*> entries = stage.menu->actions();
             QCOMPARE(entries.size(), s.separator ? 2 : 1);
             QCOMPARE(entries.first()->isSeparator(), s.separator);
             QCOMPARE(entries.last()->text(), s.name);
@@ -258,10 +283,26 @@ private slots:
             filter->UpdateActionState();
             QVERIFY(!entries.last()->isEnabled());
         }
-        QVERIFY(menu->actions().isEmpty());
-        menu.reset();
-        VNMenuManager::ReleaseInstance();
-        VNToolGroupManager::ReleaseInstance();
+        QVERIFY(stage.menu->actions().isEmpty());
+    }
+
+    void menuGoneFirst_data() { RecordsAddRows(); }
+
+    // The Filter menu deleted before the filter takes the entry with it: the
+    // filter neither updates nor deletes it afterwards.
+    void menuGoneFirst()
+    {
+        QFETCH(int, kind);
+        const RecordsKind& s = RecordsKinds()[size_t(kind)];
+        RecordsMenuStage stage;
+        std::unique_ptr<KLFilter> filter = stage.Entered(s);
+        auto* record = dynamic_cast<KLRecordFilterBase*>(filter.get());
+        QVERIFY(record);
+        QCOMPARE(record->GetAction(), stage.menu->actions().last());
+        stage.menu.reset();
+        QVERIFY(!record->GetAction());
+        filter->UpdateActionState();
+        filter.reset();
     }
 
     void widgetAndEdits_data() { RecordsAddRows(); }

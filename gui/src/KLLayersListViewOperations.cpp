@@ -4,6 +4,7 @@
 #include "KLLayersListView.h"
 
 #include "ChangeCommandHelper.h"
+#include "CommandHandOver.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
 #include "KLDuplicateLayerDialog.h"
@@ -28,12 +29,7 @@ void KLLayersListView::PushCommand(KeloCommand* command, KeloCommandData* data)
 {
     std::unique_ptr<KeloCommand> owned(command);
     owned->SetCommandData(data);
-    if (KeloUndoStack* stack = History())
-    {
-        stack->push(owned.release());
-        return;
-    }
-    owned->redoExec(data);
+    HandOverCommand(History(), owned, data);
 }
 
 void KLLayersListView::CommitAndFlush()

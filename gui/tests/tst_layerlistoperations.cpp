@@ -2,10 +2,11 @@
 // names, new layers with and without the dialog, text layers, deletion,
 // merges with the question about hidden layers, the order operations of the
 // five-layer example with undo, drops of rows (good and bad payloads) and of
-// files, and the selection mode a drag leaves behind.
+// files, the selection mode a drag leaves behind, and pushes that throw.
 #include "DocumentFixture.h"
 #include "LayerListOpsSupport.h"
 #include "LayersTestSupport.h"
+#include "PushFailureTestSupport.h"
 #include "StubDocument.h"
 
 #include <QtCore/QDataStream>
@@ -180,6 +181,32 @@ private slots:
         QCOMPARE(bound.Stack()->undoText(), QString());
         bound.Stack()->undo();
         QCOMPARE(bound.Names(), QStringList({"L1", "L2", "L3", "L4", "L5"}));
+    }
+
+    // A push that throws goes on to the caller and leaves the layers as they
+    // were, without a step; the command the stack never took is deleted.
+    void failingPush_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("new layer") << "new";
+        QTest::newRow("delete layer") << "delete";
+    }
+    void failingPush()
+    {
+        QFETCH(QString, operation);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = OpsFiveLayers(fixture);
+        LayerListOps::Bound bound(document);
+        bound.Select({2});
+        QTRY_VERIFY(bound.MenuAction(QStringLiteral("Delete layer"))->isEnabled());
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(bound.Stack(), true);
+        if (operation == QLatin1String("new"))
+            QVERIFY_EXCEPTION_THROWN(bound.list.OnAddLayerSilent(), std::runtime_error);
+        else
+            QVERIFY_EXCEPTION_THROWN(bound.list.OnDeleteLayer(), std::runtime_error);
+        QObject::disconnect(throwing);
+        QCOMPARE(bound.Names(), QStringList({"L1", "L2", "L3", "L4", "L5"}));
+        QCOMPARE(bound.Stack()->count(), 0);
     }
 
     void mergeLayers_data()

@@ -1,14 +1,16 @@
 // The layers panel's property controls and adjustment panel over real views
 // with undo stacks: opacity and blend mode edits as delayed steps (one drag
 // one step, each kind and each layer its own step), the blend mode keys, the
-// lock buttons without undo, the adjustment panel following the selection,
-// parameter edits as steps, and the panel deleted while a widget is shown.
+// lock buttons without undo, the conversion of a text layer, the adjustment
+// panel following the selection, parameter edits as steps, and the panel
+// deleted while a widget is shown.
 #include "DocumentFixture.h"
 #include "KLWidget.h"
 #include "KeloAppKeyHook.h"
 #include "LayersPanelSupport.h"
 #include "LayersTestSupport.h"
 #include "PanelFixture.h"
+#include "PushFailureTestSupport.h"
 #include "VNAdjustmentWidget.h"
 
 #include <QtCore/QPointer>
@@ -172,6 +174,51 @@ private slots:
         QTRY_COMPARE(document->GetBlendingMode(1), situation == "one" ? uint(index) : uint(start));
         bound.Stack()->commit();
         QCOMPARE(bound.Stack()->count(), situation == "one" ? 1 : 0);
+    }
+
+    // The text layer becomes an image layer as one step; a push that throws
+    // leaves the text layer and no step, and the command the stack never
+    // took is deleted.
+    void convertTextLayer_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::newRow("pushed") << false;
+        QTest::newRow("push throws") << true;
+    }
+
+    void convertTextLayer()
+    {
+        QFETCH(bool, failing);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = PropertiesDocument(fixture);
+        QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
+        LayersPanel::Bound bound(document);
+        bound.Select({0});
+        QCOMPARE(document->GetLayerType(1), KLDocumentInterface::TextLayer);
+        QMetaObject::Connection throwing;
+        if (failing)
+            throwing = PushFailureTest::ThrowOnPush(bound.Stack(), true);
+        bool thrown = false;
+        try
+        {
+            QMetaObject::invokeMethod(&bound.panel, "ConvertTextLayer");
+        }
+        catch (const std::runtime_error&)
+        {
+            thrown = true;
+        }
+        QObject::disconnect(throwing);
+        QCOMPARE(thrown, failing);
+        if (failing)
+        {
+            QCOMPARE(document->GetLayerType(1), KLDocumentInterface::TextLayer);
+            QCOMPARE(bound.Stack()->count(), 0);
+            return;
+        }
+        QCOMPARE(document->GetLayerType(1), KLDocumentInterface::RasterLayer);
+        QCOMPARE(bound.Stack()->count(), 1);
+        bound.Stack()->undo();
+        QCOMPARE(document->GetLayerType(1), KLDocumentInterface::TextLayer);
     }
 
     void locks_data()

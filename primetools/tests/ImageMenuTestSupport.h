@@ -3,11 +3,12 @@
 // factory document (a patterned top layer whose every pixel differs, over a
 // plain one, or no layers where only the size matters), its handle and undo
 // stack; the dialogs' controls by object name; a closer of the modal dialogs
-// the tools open; and a stack that throws out of its next push.
+// the tools open; and a stack that throws out of its pushes.
 
 #include "CropToolTestSupport.h"
 #include "KLDialog.h"
 #include "KeloUndoStack.h"
+#include "PushFailureTestSupport.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
@@ -15,7 +16,6 @@
 #include <QtWidgets/QPushButton>
 
 #include <memory>
-#include <stdexcept>
 
 namespace ImageMenuTest
 {
@@ -104,14 +104,5 @@ private:
     QPointer<KLDialog> m_last;
 };
 
-// Makes the stack's next push throw before the stack takes the command:
-// a std::exception, or an int for anything else.
-inline QMetaObject::Connection ThrowOnPush(KeloUndoStack* stack, bool standard)
-{
-    return QObject::connect(stack, &KeloUndoStack::aboutIndexChanged, [standard]() {
-        if (standard)
-            throw std::runtime_error("push refused");
-        throw 7;
-    });
-}
+using PushFailureTest::ThrowOnPush;
 } // namespace ImageMenuTest

@@ -1,6 +1,7 @@
 // The Edit menu's fill commands on real document views: the entries and when
 // they are enabled, the fills of layers and masks with their undo steps, the
 // clean-up of the alpha, and the failures of processing and of recording.
+#include "PushFailureTestSupport.h"
 #include "SelectionClipboardTestSupport.h"
 #include "TestAdjustment.h"
 #include "fillmenu/KLFillTool.h"
@@ -684,6 +685,43 @@ private slots:
         QVERIFY(ReadLayer(document, 1) == layer);
         QVERIFY(ReadMask(document, 1) == maskBefore);
         QCOMPARE(scene.shown.History()->count(), 0);
+    }
+
+    // A push that throws is logged like a failed recording; the command the
+    // stack never took is deleted, and a fill leaves the pixels as they were.
+    void failingPush_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("mask");
+        QTest::newRow("layer") << "Red" << false;
+        QTest::newRow("mask") << "Red" << true;
+        QTest::newRow("clean-up") << "" << false;
+    }
+
+    void failingPush()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, mask);
+        FillScene scene({0x80102030u});
+        KLDocumentInterface* document = scene.shown.document;
+        if (mask)
+        {
+            QVERIFY(document->CreateMask(1, Mask(kFillCanvas, 200), false));
+            scene.SelectMask(true);
+        }
+        const LayerState layer = ReadLayer(document, 1);
+        const LayerState maskBefore = ReadMask(document, 1);
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(scene.shown.History(), true);
+        BoxAnswerer answerer;
+        (entry.isEmpty() ? scene.Cleanup() : scene.Entry(entry))->trigger();
+        QObject::disconnect(throwing);
+        QVERIFY(answerer.boxes.isEmpty());
+        QCOMPARE(scene.shown.History()->count(), 0);
+        if (!entry.isEmpty())
+        {
+            QVERIFY(ReadLayer(document, 1) == layer);
+            QVERIFY(ReadMask(document, 1) == maskBefore);
+        }
     }
 };
 

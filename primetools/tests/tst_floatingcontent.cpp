@@ -4,6 +4,7 @@
 
 #include "KLDocumentModel.h"
 #include "KeloUndoStack.h"
+#include "PushFailureTestSupport.h"
 #include "ViewToolTestSupport.h"
 #include "movetoolprivate/CopyPasteObject.h"
 #include "movetoolprivate/CutPasteObject.h"
@@ -124,6 +125,8 @@ private slots:
     void finishUndoRedoRollback();
     void threadDeletionRemovesToolLayer_data();
     void threadDeletionRemovesToolLayer();
+    void failingPush_data();
+    void failingPush();
     void refusedBegins();
     void unboundObjectDoesNothing();
 };
@@ -279,6 +282,37 @@ void tst_FloatingContent::threadDeletionRemovesToolLayer()
     delete thread;
     QVERIFY(fixture.document->GetAdditionalLayerRect(1).isEmpty());
     QVERIFY(fixture.document->GetAdditionalMaskRect(1).isEmpty());
+}
+
+void tst_FloatingContent::failingPush_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("layer copy") << false << false;
+    QTest::newRow("layer cut") << false << true;
+    QTest::newRow("mask cut") << true << true;
+}
+
+// A push that throws fails the finish, which puts the former pixels back;
+// the commands the stack never took are deleted.
+void tst_FloatingContent::failingPush()
+{
+    QFETCH(bool, mask);
+    QFETCH(bool, cut);
+    FloatDocument fixture(mask, false);
+    KLDocumentInterface* document = fixture.document;
+    const QVector<quint32> before = FloatBytes(document, 1, mask);
+    CopyPasteThread thread(FloatMake(mask, cut), nullptr);
+    QVERIFY(thread.Begin(fixture.View(), 1));
+    thread.PostMove(FloatSelectionAt + QPoint(5, 3));
+    QTRY_COMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + QPoint(5, 3));
+    thread.Flush();
+    const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(fixture.Stack(), true);
+    QVERIFY(!thread.Finish(fixture.Stack()));
+    QObject::disconnect(throwing);
+    QCOMPARE(FloatBytes(document, 1, mask), before);
+    QVERIFY(document->GetAdditionalLayerRect(1).isEmpty());
+    QVERIFY(document->GetAdditionalMaskRect(1).isEmpty());
 }
 
 void tst_FloatingContent::refusedBegins()

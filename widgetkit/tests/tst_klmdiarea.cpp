@@ -293,6 +293,66 @@ private slots:
         QTRY_VERIFY(s.isNull());
     }
 
+    // A sub-window deleted without a close leaves the area, which goes on
+    // arranging, resizing and activating the others.
+    void deletedDirectly_data()
+    {
+        QTest::addColumn<QString>("placement");
+        QTest::addColumn<QString>("deleted");
+        QTest::newRow("minimised, not active") << "minimised" << "S1";
+        QTest::newRow("minimised, active") << "minimised" << "S2";
+        QTest::newRow("maximised, active") << "maximised" << "S2";
+        QTest::newRow("maximised, not active") << "maximised" << "S1";
+        QTest::newRow("normal, active") << "normal" << "S2";
+    }
+
+    void deletedDirectly()
+    {
+        QFETCH(QString, placement);
+        QFETCH(QString, deleted);
+        AreaFixture f;
+        QPointer<KLMdiSubWindow> s1 = f.Add(QStringLiteral("S1"));
+        QPointer<KLMdiSubWindow> s2 = f.Add(QStringLiteral("S2"));
+        if (placement == QLatin1String("minimised"))
+        {
+            for (KLMdiSubWindow* s : {s1.data(), s2.data()})
+            {
+                f.area.SetActiveSubWindow(s);
+                AreaButton(s, "MINIMIZEBUTTON")->click();
+            }
+        }
+        else if (placement == QLatin1String("maximised"))
+        {
+            AreaButton(s2, "MAXIMIZEBUTTON")->click();
+        }
+        QPointer<KLMdiSubWindow> gone = deleted == QLatin1String("S1") ? s1 : s2;
+        QPointer<KLMdiSubWindow> kept = deleted == QLatin1String("S1") ? s2 : s1;
+        const bool wasActive = f.area.CurrentSubWindow() == gone;
+        f.log.clear();
+        delete gone.data();
+
+        QCOMPARE(f.area.SubWindowsCount(), 1);
+        QCOMPARE(f.Names(f.area.SubWindows()), QStringList{f.NameOf(kept)});
+        QCOMPARE(f.area.CurrentSubWindow(), kept.data());
+        QCOMPARE(f.log, wasActive ? QStringList{QStringLiteral("activated:%1").arg(f.NameOf(kept))} : QStringList());
+        f.area.resize(f.area.size() + QSize(40, 30));
+        if (placement == QLatin1String("maximised"))
+            QCOMPARE(kept->geometry(), f.area.viewport()->rect());
+        if (placement == QLatin1String("minimised"))
+            QCOMPARE(kept->pos().x(), 0);
+        f.area.ActivateNextSubWindow();
+        f.area.ActivatePreviousSubWindow();
+        QCOMPARE(f.area.CurrentSubWindow(), kept.data());
+
+        // The last one deleted leaves the area without an active sub-window.
+        f.log.clear();
+        delete kept.data();
+        QCOMPARE(f.area.SubWindowsCount(), 0);
+        QVERIFY(!f.area.CurrentSubWindow());
+        QCOMPARE(f.log, QStringList{QStringLiteral("activated:none")});
+        f.area.resize(f.area.size() - QSize(40, 30));
+    }
+
     void destroyedWithSubWindows()
     {
         auto* f = new AreaFixture;

@@ -127,7 +127,8 @@ private slots:
 private:
     int m_flags;
     MenuPlace m_place;
-    QAction* m_action = nullptr;
+    // The menu owns both; the filter deletes them when it goes first.
+    QPointer<QAction> m_action;
     QPointer<QAction> m_separator;
     QSignalMapper* m_mapper;
 };

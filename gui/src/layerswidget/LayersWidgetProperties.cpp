@@ -7,6 +7,7 @@
 #include "ChangeBlendModeCommandData.h"
 #include "ChangeOpacityCommand.h"
 #include "ChangeOpacityCommandData.h"
+#include "CommandHandOver.h"
 #include "ConvertTextToImageLayerCommand.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
@@ -259,11 +260,9 @@ void LayersWidget::ConvertTextLayer()
     auto* model = static_cast<KLDocumentModel*>(m_pLayersList->model());
     QItemSelectionModel* selection = m_pLayersList->selectionModel();
     const QModelIndex index = model->index(row, 0);
-    auto command = std::make_unique<ConvertTextToImageLayerCommand>(model->GetDocument(), uint(row + 1), selection);
-    if (KeloUndoStack* stack = m_pDocumentView ? m_pDocumentView->GetHistory() : nullptr)
-        stack->push(command.release());
-    else
-        command->redoExec(nullptr);
+    std::unique_ptr<KeloCommand> command =
+        std::make_unique<ConvertTextToImageLayerCommand>(model->GetDocument(), uint(row + 1), selection);
+    HandOverCommand(m_pDocumentView ? m_pDocumentView->GetHistory() : nullptr, command, nullptr);
     selection->clear();
     selection->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Current);
 }

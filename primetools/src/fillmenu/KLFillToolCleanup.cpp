@@ -3,6 +3,7 @@
 // is written at once; the undo step then records pixels already in place.
 #include "KLFillToolOperations.h"
 
+#include "CommandHandOver.h"
 #include "IDocumentView.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
@@ -253,10 +254,11 @@ void KLFillTool::PushLayerChange(const KLFillImage& oldImage, const QString& tex
             }
         }
         KLFillToolHooks::BeforeRecord(text);
-        auto command = std::make_unique<LayerPaintCommand>(document, false);
+        std::unique_ptr<KeloCommand> command = std::make_unique<LayerPaintCommand>(document, false);
         command->SetCommandData(data.release());
         command->setText(text);
+        // The layer holds the result already: without a history nothing is recorded.
         if (KeloUndoStack* stack = GetHistory())
-            stack->push(command.release());
+            HandOverCommand(stack, command, nullptr);
     });
 }

@@ -4,6 +4,7 @@
 // one paint command writes them.
 #include "KLFillToolOperations.h"
 
+#include "CommandHandOver.h"
 #include "IDocumentView.h"
 #include "KLBlendKernels.h"
 #include "KLBlendModes.h"
@@ -358,12 +359,12 @@ static void FillMenuRecord(KLDocumentInterface* document, KeloUndoStack* stack, 
     data->SetRedoImage(operation.selection, QRect());
     data->SetRedoGeometry(operation.T);
     data->SetLayerID(layerIndex);
-    auto command = std::make_unique<Command>(document, true);
+    std::unique_ptr<KeloCommand> command = std::make_unique<Command>(document, true);
     command->SetCommandData(data.release());
     command->setText(text);
     if (stack)
     {
-        stack->push(command.release());
+        HandOverCommand(stack, command, nullptr);
         return;
     }
     command->redo();

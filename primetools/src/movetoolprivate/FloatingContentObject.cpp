@@ -1,5 +1,6 @@
 #include "FloatingContentObject.h"
 
+#include "CommandHandOver.h"
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
@@ -357,7 +358,7 @@ void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
     if (stack)
     {
         stack->beginMacro(QStringLiteral("Cut"));
-        stack->push(move.release());
+        HandOverCommand(stack, move, made.second);
         stack->endMacro();
     }
     else
@@ -393,7 +394,7 @@ void FloatingContentObject::FinishContent(KeloUndoStack* stack)
     {
         stack->beginMacro(MacroText());
         for (auto& entry : commands.list)
-            stack->push(entry.command.release());
+            HandOverCommand(stack, entry.command, entry.data);
         stack->endMacro();
     }
     else

@@ -1,7 +1,7 @@
 #include "KLRecordCommand.h"
 
 #include "KeloCommand.h"
-#include "imagemenu/CommandHandOver.h"
+#include "CommandHandOver.h"
 
 void KLRecordCommand(KeloUndoStack* stack, std::unique_ptr<KeloCommand> command, KeloCommandData* data)
 {

@@ -19,7 +19,7 @@
 #include "TransformSelectionCommand.h"
 #include "TransformSelectionCommandData.h"
 #include "VNDocumentView.h"
-#include "imagemenu/CommandHandOver.h"
+#include "CommandHandOver.h"
 
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QTimer>

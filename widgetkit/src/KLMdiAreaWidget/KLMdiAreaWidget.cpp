@@ -218,26 +218,34 @@ void KLMdiAreaWidgetPrivate::UpdateScrollBars()
 void KLMdiAreaWidgetPrivate::TakeOut(KLMdiSubWindow* s)
 {
     s->removeEventFilter(owner);
+    QObject::disconnect(s, &QObject::destroyed, owner, nullptr);
     s->setParent(nullptr);
     // Without a parent it is a hidden window of its own: nothing is left to
     // fade, so the close event on its way closes it at once.
     s->setWindowOpacity(0.0);
+    if (s == active)
+    {
+        QObject::disconnect(s, &KLMdiSubWindow::StateChanged, owner, &KLMdiAreaWidget::OnStateChanged);
+        s->overrideWindowState(s->windowState() & ~Qt::WindowActive);
+        ClearFocusInside(s, nullptr);
+    }
+    Forget(s);
+}
+
+void KLMdiAreaWidgetPrivate::Forget(KLMdiSubWindow* s)
+{
     windows.removeAll(s);
     recent.removeAll(s);
     cycle.removeAll(s);
     minimized.removeAll(s);
     if (s != active)
         return;
-    if (!recent.isEmpty())
-    {
-        Activate(recent.first());
-        return;
-    }
-    QObject::disconnect(s, &KLMdiSubWindow::StateChanged, owner, &KLMdiAreaWidget::OnStateChanged);
-    s->overrideWindowState(s->windowState() & ~Qt::WindowActive);
-    ClearFocusInside(s, nullptr);
+    // s has been deactivated already or is being destroyed: nothing of it is touched.
     active = nullptr;
-    emit owner->SubWindowActivated(nullptr);
+    if (!recent.isEmpty())
+        Activate(recent.first());
+    else
+        emit owner->SubWindowActivated(nullptr);
 }
 
 // --- KLMdiAreaWidget ---------------------------------------------------------
@@ -294,6 +302,8 @@ void KLMdiAreaWidget::AddSubWindow(KLMdiSubWindow* subWindow)
     d->recent.append(subWindow);
     d->cycle.append(subWindow);
     subWindow->installEventFilter(this);
+    // A sub-window deleted without being closed leaves no pointer behind.
+    connect(subWindow, &QObject::destroyed, this, [this, subWindow]() { d->Forget(subWindow); });
     d->Activate(subWindow);
     subWindow->show();
     subWindow->setAttribute(Qt::WA_DeleteOnClose);

@@ -34,6 +34,10 @@ public:
     void UpdateScrollBars();
     // Takes a closing sub-window out of the area and activates the next one.
     void TakeOut(KLMdiSubWindow* subWindow);
+    // Drops every pointer to the sub-window and, when it was the active one,
+    // activates the next; the sub-window itself is not touched, so this also
+    // serves one that is being destroyed.
+    void Forget(KLMdiSubWindow* subWindow);
     void ClearFocusInside(KLMdiSubWindow* subWindow, KLMdiSubWindow* keep);
 
     KLMdiAreaWidget* owner;
