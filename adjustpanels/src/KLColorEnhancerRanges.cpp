@@ -1,9 +1,8 @@
 #include "private/KLColorEnhancerRanges.h"
 
 #include "KLHistogrammCalculator.h"
+#include "KLParallelFor.h"
 #include "KLTileLock.h"
-
-#include <QtConcurrent/QtConcurrent>
 
 #include <atomic>
 #include <numeric>
@@ -121,8 +120,14 @@ KLColorEnhancerRanges::Histograms KLColorEnhancerRanges::Count(const Image& imag
             total.common[level] += part.common[level];
         }
     };
-    return QtConcurrent::blockingMappedReduced<Histograms>(tiles, std::function<Histograms(const EnhancerTile&)>(countTile),
-                                                           add, QtConcurrent::UnorderedReduce);
+    // Counted on pool threads that are free, never waiting for one: the
+    // count itself may run on a pool thread.
+    std::vector<Histograms> parts(size_t(tiles.size()));
+    KLParallelFor(tiles.size(), [&](int i) { parts[size_t(i)] = countTile(tiles[i]); });
+    Histograms total;
+    for (const Histograms& part : parts)
+        add(total, part);
+    return total;
 }
 
 KLColorEnhancerRanges::Ranges KLColorEnhancerRanges::RangesOf(const Histograms& histograms)
