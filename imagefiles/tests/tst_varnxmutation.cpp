@@ -5,7 +5,8 @@
 // anyone writing a file can do. Every damaged file is opened and what opened
 // is used: composed and every geometry getter read. A file cut inside a
 // block never opens as a success. VARNEX_MUTATION_COUNT sets how many cases
-// run; the cases spread evenly over every kind of damage and every position.
+// run; the cases spread evenly over every kind of damage and every position,
+// in rows of a few hundred.
 
 #include "InternalTestSupport.h"
 #include "KLColorInfoHelper.h"
@@ -30,7 +31,8 @@
 // Named rather than anonymous: the test class keeps seeds of these types.
 namespace VarnxMutation
 {
-constexpr int MutationDefaultCount = 240;
+constexpr int MutationDefaultCount = 1200;
+constexpr int MutationRowCases = 250;
 
 enum class MutationRecordKind
 {
@@ -315,6 +317,7 @@ class tst_VarnxMutation : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase() { InternalTest::Release(); }
+    void damagedFiles_data();
     void damagedFiles();
 
 private:
@@ -430,57 +433,74 @@ QByteArray tst_VarnxMutation::Damage(const MutationCase& c) const
     return bytes;
 }
 
-void tst_VarnxMutation::damagedFiles()
+void tst_VarnxMutation::damagedFiles_data()
 {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("share");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
     const int count = qEnvironmentVariableIsSet("VARNEX_MUTATION_COUNT")
                           ? qEnvironmentVariableIntValue("VARNEX_MUTATION_COUNT")
                           : MutationDefaultCount;
-    QVERIFY(count > 0);
-    // Shares of the cases: cuts, flips, plain and CRC-repaired overwrites.
-    const QList<QPair<MutationKind, int>> shares{{MutationKind::Cut, count / 4},
-                                                 {MutationKind::Flip, count / 4},
-                                                 {MutationKind::Overwrite, count / 5},
-                                                 {MutationKind::OverwriteRepaired, count - count / 4 * 2 - count / 5}};
+    QVERIFY(count >= 4);
+    // Shares of the cases: cuts, flips, plain and CRC-repaired overwrites,
+    // in rows of a few hundred cases, each well within the time a test
+    // function may take.
+    const int shares[] = {count / 4, count / 4, count / 5, count - count / 4 * 2 - count / 5};
+    static const char* const names[] = {"cuts", "flips", "overwrites", "overwrites with CRC"};
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        for (int from = 0; from < shares[kind]; from += MutationRowCases)
+        {
+            const int to = qMin(shares[kind], from + MutationRowCases);
+            QTest::addRow("%s %d-%d", names[kind], from, to - 1) << kind << shares[kind] << from << to;
+        }
+    }
+}
+
+void tst_VarnxMutation::damagedFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(int, share);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const qint64 space = SpaceOf(MutationKind(kind));
     const QString path = m_dir.filePath(QStringLiteral("damaged.varnx"));
     VNInternalIOReader reader;
     QMap<int, int> statuses;
-    for (const auto& share : shares)
+    for (int n = from; n < to; ++n)
     {
-        const qint64 space = SpaceOf(share.first);
-        for (int n = 0; n < share.second; ++n)
+        // Evenly spread over the space, each case in the middle of its
+        // stretch; a count above the space repeats cases.
+        const MutationCase c = CaseAt(MutationKind(kind), (2 * qint64(n) + 1) * space / (2 * qint64(share)));
+        const QByteArray where = MutationDescribe(c).toUtf8();
         {
-            // Evenly spread over the space, each case in the middle of its
-            // stretch; a count above the space repeats cases.
-            const MutationCase c = CaseAt(share.first, (2 * qint64(n) + 1) * space / (2 * qint64(share.second)));
-            const QByteArray where = MutationDescribe(c).toUtf8();
-            {
-                QFile file(path);
-                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                const QByteArray bytes = Damage(c);
-                QCOMPARE(file.write(bytes), qint64(bytes.size()));
-            }
-            KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
-            const int status = reader.GetLastError();
-            ++statuses[status];
-            QVERIFY2(status == 0 || status == 16 || status == 32 || status == 256, where);
-            QVERIFY2(document, where);
-            if (c.kind == MutationKind::Cut)
-            {
-                const MutationSeed& seed = m_seeds[c.seed];
-                const bool whole = !seed.flat && seed.wholeCuts.contains(int(c.at));
-                QVERIFY2(whole || status != 0, where);
-            }
-            if (status == 0)
-                MutationUse(document);
-            InternalTest::ReleaseDocument(document);
-            if (QTest::currentTestFailed())
-            {
-                qWarning("failed at %s", where.constData());
-                return;
-            }
-            const QImage thumbnail = reader.ReadThumbnail(path);
-            QVERIFY2(reader.GetLastError() != 0 || (thumbnail.width() > 0 && thumbnail.height() > 0), where);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray bytes = Damage(c);
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
         }
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        const int status = reader.GetLastError();
+        ++statuses[status];
+        QVERIFY2(status == 0 || status == 16 || status == 32 || status == 256, where);
+        QVERIFY2(document, where);
+        if (c.kind == MutationKind::Cut)
+        {
+            const MutationSeed& seed = m_seeds[c.seed];
+            const bool whole = !seed.flat && seed.wholeCuts.contains(int(c.at));
+            QVERIFY2(whole || status != 0, where);
+        }
+        if (status == 0)
+            MutationUse(document);
+        InternalTest::ReleaseDocument(document);
+        if (QTest::currentTestFailed())
+        {
+            qWarning("failed at %s", where.constData());
+            return;
+        }
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        QVERIFY2(reader.GetLastError() != 0 || (thumbnail.width() > 0 && thumbnail.height() > 0), where);
     }
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         qInfo("status %d: %d files", it.key(), it.value());
