@@ -17,8 +17,14 @@ QDataStream& operator>>(QDataStream& stream, KLPathElement& element)
     qint32 type = 0;
     qint32 broken = 0;
     stream >> center >> in >> out >> type >> broken;
-    if (stream.status() == QDataStream::Ok)
-        element = KLPathElement(center, in, out, static_cast<KLPathElement::ElementType>(type),
-                                broken != 0);
+    if (stream.status() != QDataStream::Ok)
+        return stream;
+    // A type outside the set is never made into an element.
+    if (type < KLPathElement::StartPoint || type > KLPathElement::CurvePoint)
+    {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+    element = KLPathElement(center, in, out, static_cast<KLPathElement::ElementType>(type), broken != 0);
     return stream;
 }

@@ -143,6 +143,31 @@ private slots:
         QCOMPARE(untouched.GetCenterPoint(), QPointF(9, 9));
     }
 
+    // A stored type outside the four kinds marks the stream corrupt and
+    // leaves the target as it was.
+    void streamTypeOutOfSet_data()
+    {
+        QTest::addColumn<qint32>("type");
+        QTest::newRow("-1") << qint32(-1);
+        QTest::newRow("4") << qint32(4);
+        QTest::newRow("INT_MAX") << qint32(0x7FFFFFFF);
+    }
+    void streamTypeOutOfSet()
+    {
+        QFETCH(qint32, type);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << QPointF(1, 2) << QPointF(3, 4) << QPointF(5, 6) << type << qint32(0);
+        }
+        KLPathElement untouched(QPointF(9, 9), KLPathElement::LinePoint);
+        QDataStream in(bytes);
+        in >> untouched;
+        QCOMPARE(in.status(), QDataStream::ReadCorruptData);
+        QCOMPARE(untouched.GetCenterPoint(), QPointF(9, 9));
+        QCOMPARE(untouched.GetType(), KLPathElement::LinePoint);
+    }
+
     void convertFrom_data()
     {
         QTest::addColumn<KLPathNodes>("nodes");

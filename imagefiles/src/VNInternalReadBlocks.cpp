@@ -13,6 +13,7 @@
 #include "VNAdjustmentManager.h"
 #include "VNInternalFormat.h"
 #include "VNInternalReadProcessorPrivate.h"
+#include "VNInternalReadRanges.h"
 
 #include <QtCore/QDataStream>
 #include <QtGui/QBrush>
@@ -28,10 +29,10 @@ constexpr quint64 ReadBlocksNodeBytes = 56;
 constexpr quint64 ReadBlocksSubpathBytes = 8;
 
 // The subpaths of a path data stream. Counts are checked against the bytes
-// that remain, and a stream cut short keeps the subpaths read whole.
-KLPath ReadBlocksPath(const QByteArray& data)
+// that remain, and a stream cut short keeps the subpaths read whole. False
+// for a node out of range.
+bool ReadBlocksPath(const QByteArray& data, KLPath& path)
 {
-    KLPath path;
     QDataStream stream(data);
     stream.setVersion(QDataStream::Qt_5_15);
     quint32 count = 0;
@@ -49,6 +50,9 @@ KLPath ReadBlocksPath(const QByteArray& data)
         {
             KLPathElement element;
             stream >> element;
+            if (stream.status() == QDataStream::ReadCorruptData ||
+                (stream.status() == QDataStream::Ok && !VNInternalReadRanges::IsPathNode(element)))
+                return false;
             subpath.append(element);
         }
         qint32 operation = 0;
@@ -57,7 +61,7 @@ KLPath ReadBlocksPath(const QByteArray& data)
             break;
         path.append(qMakePair(subpath, int(operation)));
     }
-    return path;
+    return true;
 }
 } // namespace
 
@@ -73,14 +77,11 @@ void VNInternalRead::DrawText(KLDocumentInterface* document, uint index)
 bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
 {
     VNInternalLayerHeader layer;
-    if (!layer.Read(device))
+    if (!layer.Read(device) || !VNInternalReadRanges::IsLayer(layer))
         return d->Damaged("Read layer error.");
     const quint64 p = quint64(device->pos());
     if (layer.GetContentRecordSize() == 0)
-    {
-        VNInternalRead::SeekTo(device, p, layer.GetPayloadSize());
-        return true;
-    }
+        return d->SkipBlockRest(device, p, layer.GetPayloadSize(), "Read layer error.");
     if (!VNInternalRead::SeekTo(device, p, layer.GetContentRecordOffset()))
         return d->Damaged("Read layer error.");
     KLDocumentInterface* document = d->document;
@@ -90,7 +91,7 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
     {
     case quint16(VNInternalLayerKind::Raster): {
         VNInternalRasterHeader raster;
-        if (!raster.Read(device))
+        if (!raster.Read(device) || !VNInternalReadRanges::IsPosition(raster.GetX(), raster.GetY()))
             return d->Damaged("Read raster header error.");
         Image image;
         if (raster.GetDataSize() != 0 &&
@@ -119,7 +120,7 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
     }
     case quint16(VNInternalLayerKind::Text): {
         VNInternalTextHeader text;
-        if (!text.Read(device))
+        if (!text.Read(device) || !VNInternalReadRanges::IsText(text))
             return d->Damaged("Read text header error.");
         if (!document->CreateTextLayer(name, index))
         {
@@ -177,7 +178,8 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
     if (layer.GetMaskRecordSize() != 0)
     {
         VNInternalMaskHeader mask;
-        if (!VNInternalRead::SeekTo(device, p, layer.GetMaskRecordOffset()) || !mask.Read(device))
+        if (!VNInternalRead::SeekTo(device, p, layer.GetMaskRecordOffset()) || !mask.Read(device) ||
+            !VNInternalReadRanges::IsPosition(mask.GetX(), mask.GetY()))
             return d->Damaged("Read mask header error.");
         Image image;
         if (mask.GetDataSize() != 0 &&
@@ -189,14 +191,13 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
         document->SetMaskEnabled(index, mask.GetEnabled() != 0);
         document->SetMaskOffset(index, QPoint(mask.GetX(), mask.GetY()));
     }
-    VNInternalRead::SeekTo(device, p, layer.GetPayloadSize());
-    return true;
+    return d->SkipBlockRest(device, p, layer.GetPayloadSize(), "Read layer error.");
 }
 
 bool VNInternalReadProcessor::ReadChannelBlock(QIODevice* device)
 {
     VNInternalChannelHeader record;
-    if (!record.Read(device))
+    if (!record.Read(device) || !VNInternalReadRanges::IsPosition(record.GetX(), record.GetY()))
         return d->Damaged("Read channel error.");
     const quint64 p = quint64(device->pos());
     Image image;
@@ -210,14 +211,13 @@ bool VNInternalReadProcessor::ReadChannelBlock(QIODevice* device)
         return false;
     }
     d->document->SetChannelOffset(uint(channel), QPoint(record.GetX(), record.GetY()));
-    VNInternalRead::SeekTo(device, p, record.GetPayloadSize());
-    return true;
+    return d->SkipBlockRest(device, p, record.GetPayloadSize(), "Read channel error.");
 }
 
 bool VNInternalReadProcessor::ReadSelectionBlock(QIODevice* device)
 {
     VNInternalSelectionHeader record;
-    if (!record.Read(device))
+    if (!record.Read(device) || !VNInternalReadRanges::IsPosition(record.GetX(), record.GetY()))
         return d->Damaged("Read selection error.");
     const quint64 p = quint64(device->pos());
     if (record.GetDataSize() != 0)
@@ -235,8 +235,7 @@ bool VNInternalReadProcessor::ReadSelectionBlock(QIODevice* device)
         d->document->EndEditSelection();
         d->document->MoveToSelection(QPoint(record.GetX(), record.GetY()));
     }
-    VNInternalRead::SeekTo(device, p, record.GetPayloadSize());
-    return true;
+    return d->SkipBlockRest(device, p, record.GetPayloadSize(), "Read selection error.");
 }
 
 bool VNInternalReadProcessor::ReadPathBlock(QIODevice* device)
@@ -247,9 +246,11 @@ bool VNInternalReadProcessor::ReadPathBlock(QIODevice* device)
     KLPathsListModel* model = d->document->GetPathListModel();
     if (!model)
         return true;
-    model->InsertPath(model->rowCount(QModelIndex()), ReadBlocksPath(record.GetPathData()), record.GetName());
-    VNInternalRead::SeekTo(device, quint64(device->pos()), record.GetTrailingSize());
-    return true;
+    KLPath path;
+    if (!ReadBlocksPath(record.GetPathData(), path))
+        return d->Damaged("Read path error.");
+    model->InsertPath(model->rowCount(QModelIndex()), path, record.GetName());
+    return d->SkipBlockRest(device, quint64(device->pos()), record.GetTrailingSize(), "Read path error.");
 }
 
 bool VNInternalReadProcessor::ReadSamplesBlock(QIODevice* device)
@@ -269,7 +270,7 @@ bool VNInternalReadProcessor::ReadSamplesBlock(QIODevice* device)
         qint32 radius = 0;
         qint8 format = 0;
         stream >> point >> radius >> format;
-        if (stream.status() != QDataStream::Ok)
+        if (stream.status() != QDataStream::Ok || !VNInternalReadRanges::IsSample(point, radius))
             return d->Damaged("Unexpected error.");
         const int row = model->rowCount(QModelIndex());
         model->InsertPoint(row, point, QColor());

@@ -142,6 +142,13 @@ bool VNInternalReadProcessor::ReadRasterData(QIODevice* device, Image& image, qu
             KL_LOG_ERROR(d->LogSource, QStringLiteral("Image is too large."));
             return false;
         }
+        // Stored data always holds pixels: an empty picture is stored as no
+        // data at all.
+        if (magick.columns() == 0 || magick.rows() == 0)
+        {
+            KL_LOG_ERROR(d->LogSource, QStringLiteral("Read raster error."));
+            return false;
+        }
         image = Image(unsigned(magick.columns()), unsigned(magick.rows()));
         Magick::Image pixels;
         pixels.magick("PNG");
@@ -183,7 +190,11 @@ void VNInternalReadProcessor::ReadThumbnail()
         }
         d->BeginProgress();
         if (!DecodeThumbnail(&file, header.GetThumbnailSize(), d->thumbnail))
+        {
+            // A picture filled in part is no answer.
+            d->thumbnail = QImage();
             d->Fail(16);
+        }
     });
 }
 
@@ -208,7 +219,9 @@ bool VNInternalReadProcessor::DecodeThumbnail(QIODevice* device, quint64 size, Q
         magick.magick("PNG");
         magick.subImage(0);
         magick.subRange(1);
-        ReadDecodingTolerant([&] { magick.ping(blob); });
+        // The writer stores a whole PNG stream: a warning means damage, and
+        // so does a picture without pixels.
+        magick.ping(blob);
         if (ReadDecodingTooLarge(magick.columns(), magick.rows()))
         {
             KL_LOG_ERROR(d->LogSource, QStringLiteral("Image is too large."));
@@ -222,8 +235,13 @@ bool VNInternalReadProcessor::DecodeThumbnail(QIODevice* device, quint64 size, Q
         progress->SetRange(0, 100);
         progress->SetValue(0);
         MagickCore::SetImageInfoProgressMonitor(pixels.imageInfo(), VNImageFilesMagick::ProgressMonitor, progress);
-        ReadDecodingTolerant([&] { pixels.read(blob); });
+        pixels.read(blob);
         VNImageFilesMagick::RemoveMonitors(pixels);
+        if (pixels.columns() == 0 || pixels.rows() == 0)
+        {
+            KL_LOG_ERROR(d->LogSource, QStringLiteral("Read thumbnail error."));
+            return false;
+        }
         if (ReadDecodingTooLarge(pixels.columns(), pixels.rows()))
             return false;
         if (pixels.colorSpace() != Magick::sRGBColorspace)

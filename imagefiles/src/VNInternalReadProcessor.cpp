@@ -10,6 +10,7 @@
 #include "VNInternalFormat.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalReadProcessorPrivate.h"
+#include "VNInternalReadRanges.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QDataStream>
@@ -88,6 +89,12 @@ bool SeekTo(QIODevice* device, quint64 base, quint64 offset)
 {
     quint64 position = 0;
     return AddOffset(base, offset, position) && device->seek(qint64(position));
+}
+
+bool IsWithin(const QIODevice* device, quint64 base, quint64 offset)
+{
+    quint64 position = 0;
+    return AddOffset(base, offset, position) && position <= quint64(qMax(qint64(0), device->size()));
 }
 
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin)
@@ -254,15 +261,31 @@ void VNInternalReadProcessor::Read()
             d->Damaged("Image size error.");
             return;
         }
-        if (!VNInternalRead::SeekTo(&file, origin, header.GetRecordsOffset()))
+        if (!VNInternalReadRanges::IsResolution(header.GetResolution()))
+        {
+            d->Damaged("Image resolution error.");
+            return;
+        }
+        // A records offset past the end is a file cut short before its
+        // blocks, never an empty block sequence.
+        if (!VNInternalRead::IsWithin(&file, origin, header.GetRecordsOffset()) ||
+            !VNInternalRead::SeekTo(&file, origin, header.GetRecordsOffset()))
         {
             d->Damaged("Read records error.");
             return;
         }
         d->document->SetSize(QSize(int(header.GetWidth()), int(header.GetHeight())));
+        d->document->SetDPI(int(header.GetResolution()));
+        bool layerRead = false;
         uchar code[2];
-        while (file.read(reinterpret_cast<char*>(code), 2) == 2)
+        while (const qint64 got = file.read(reinterpret_cast<char*>(code), 2))
         {
+            // Half a block code: the file was cut inside it.
+            if (got != 2)
+            {
+                d->Damaged("Read records error.");
+                return;
+            }
             if (IsCancelled())
                 break;
             bool read = true;
@@ -270,6 +293,7 @@ void VNInternalReadProcessor::Read()
             {
             case quint16(VNInternalBlockType::Layer):
                 read = ReadLayerBlock(&file);
+                layerRead = true;
                 break;
             case quint16(VNInternalBlockType::Selection):
                 read = ReadSelectionBlock(&file);
@@ -315,6 +339,12 @@ void VNInternalReadProcessor::Read()
                 return;
             VNInternalRead::InDocumentThread(
                 d->document, [&] { d->ApplyStyle(bytes); }, [this] { return IsCancelled(); });
+        }
+        // Only a flat image is stored without a style block (a document
+        // always stores its style), and a flat image has its one layer block.
+        else if (!layerRead && !IsCancelled())
+        {
+            d->Damaged("Read layer error.");
         }
     });
 }
@@ -428,6 +458,13 @@ bool VNInternalReadProcessorPrivate::ReadMetadata(QIODevice* device, quint64 ori
         return Damaged(message);
     bytes = device->read(qint64(size));
     if (quint64(bytes.size()) != size)
+        return Damaged(message);
+    return true;
+}
+
+bool VNInternalReadProcessorPrivate::SkipBlockRest(QIODevice* device, quint64 base, quint64 size, const char* message)
+{
+    if (!VNInternalRead::IsWithin(device, base, size) || !VNInternalRead::SeekTo(device, base, size))
         return Damaged(message);
     return true;
 }

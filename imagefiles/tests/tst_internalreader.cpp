@@ -21,6 +21,8 @@
 #include <QtGui/QImageWriter>
 #include <QtTest/QtTest>
 
+#include <limits>
+
 namespace
 {
 QByteArray ReaderPng(int width, int height)
@@ -118,7 +120,21 @@ private slots:
         VarnxTestFileHeaderValues header;
         header.width = 20;
         header.height = 10;
-        QTest::newRow("no blocks") << ReaderHeaderFile(header, QByteArray()) << 0 << QString() << 1;
+        header.resolution = 72;
+        // Without a style block the file is a flat image, whose one layer
+        // block is missing.
+        QTest::newRow("no blocks") << ReaderHeaderFile(header, QByteArray()) << 16 << "Read layer error." << 1;
+        header.resolution = 0;
+        QTest::newRow("resolution 0") << ReaderHeaderFile(header, QByteArray()) << 16 << "Image resolution error."
+                                      << 1;
+        header.resolution = 3201;
+        QTest::newRow("resolution 3201") << ReaderHeaderFile(header, QByteArray()) << 16
+                                         << "Image resolution error." << 1;
+        header.resolution = 72;
+        header.recordsOffset = 1;
+        QTest::newRow("records offset past the end") << ReaderHeaderFile(header, QByteArray()) << 16
+                                                     << "Read records error." << 1;
+        header.recordsOffset = 0;
         header.width = 10001;
         QTest::newRow("canvas 10001 wide") << ReaderHeaderFile(header, QByteArray()) << 16 << "Image size error." << 1;
         header.width = 20;
@@ -151,6 +167,8 @@ private slots:
             stream << qint32(1) << quint32(0xFFFFFFF0u);
             builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), hostile);
             QTest::newRow("style name of 4 GB") << builder.Build() << 0 << QString() << 1;
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(1, true));
+            QTest::newRow("no blocks, a style") << builder.Build() << 0 << QString() << 1;
         }
 
         QTest::newRow("raster 10000 x 1") << ReaderRasterFile(ReaderPng(10000, 1)) << 0 << QString() << 2;
@@ -197,6 +215,7 @@ private slots:
         {
             VarnxTestFileBuilder builder;
             builder.SetCanvas(40, 30, 72);
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(1, true));
             VarnxTestPathValues path;
             path.data = ReaderPathData(0xFFFFFFFFu);
             path.name = "Endless";
@@ -212,6 +231,7 @@ private slots:
             for (int s = 0; s < 2; ++s)
                 stream << QPoint(s, s) << qint32(3) << qint8(1);
             data.append(QByteArray(extra, '\x01'));
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(1, true));
             VarnxTestSamplesValues samples;
             samples.data = data;
             builder.AddSamples(samples);
@@ -222,6 +242,7 @@ private slots:
         {
             VarnxTestFileBuilder builder;
             builder.SetCanvas(40, 30, 72);
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(1, true));
             VarnxTestChannelValues channel;
             channel.name = "Offset data";
             channel.dataOffset = 99;
@@ -229,6 +250,164 @@ private slots:
             QTest::newRow("channel data offset not 0") << builder.Build() << 0 << QString() << 1;
         }
     }
+    // Values outside their ranges in records whose CRCs are right: the file
+    // is refused as damaged with the record's message, and the value at the
+    // edge of its range still opens.
+    void valuesOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("log");
+        const QByteArray png = ReaderPng(8, 8);
+        const auto raster = [&](const VarnxTestLayerValues& layer, const VarnxTestRasterValues& values,
+                                const VarnxTestMaskValues* mask = nullptr) {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddRasterLayer(layer, values, png, mask, mask ? png : QByteArray());
+            return builder.Build();
+        };
+        const QString rasterError = QStringLiteral("Read raster header error.");
+        VarnxTestRasterValues position;
+        position.x = 0x7FFFFF7F;
+        QTest::newRow("raster x 0x7FFFFF7F") << raster(ReaderLayer("L"), position) << 16 << rasterError;
+        position.x = 10000000;
+        position.y = -10000000;
+        QTest::newRow("raster at the position limit") << raster(ReaderLayer("L"), position) << 0 << QString();
+        position.y = -10000001;
+        QTest::newRow("raster y -10000001") << raster(ReaderLayer("L"), position) << 16 << rasterError;
+        VarnxTestMaskValues mask;
+        mask.x = qint32(0x80000000u);
+        QTest::newRow("mask x INT_MIN") << raster(ReaderLayer("L"), VarnxTestRasterValues(), &mask) << 16
+                                        << "Read mask header error.";
+        VarnxTestLayerValues layer = ReaderLayer("L");
+        layer.opacity = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("opacity NaN") << raster(layer, VarnxTestRasterValues()) << 16 << "Read layer error.";
+        layer.opacity = 1.5;
+        QTest::newRow("opacity 1.5") << raster(layer, VarnxTestRasterValues()) << 16 << "Read layer error.";
+        layer.opacity = 0.0;
+        layer.blendMode = 13;
+        QTest::newRow("blend mode 13") << raster(layer, VarnxTestRasterValues()) << 16 << "Read layer error.";
+        layer.blendMode = 90;
+        QTest::newRow("blend mode 90") << raster(layer, VarnxTestRasterValues()) << 0 << QString();
+
+        const auto textFile = [&](const VarnxTestTextValues& text) {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddTextLayer(ReaderLayer("T"), text);
+            return builder.Build();
+        };
+        const QString textError = QStringLiteral("Read text header error.");
+        VarnxTestTextValues text;
+        text.family = "DejaVu Sans";
+        text.text = "Hi";
+        QTest::newRow("text") << textFile(text) << 0 << QString();
+        VarnxTestTextValues changed = text;
+        changed.bend = std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("bend NaN") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.hDistortion = 100.5;
+        QTest::newRow("distortion 100.5") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.vDistortion = -std::numeric_limits<double>::infinity();
+        QTest::newRow("distortion -inf") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.transformation(0, 3) = std::numeric_limits<float>::infinity();
+        QTest::newRow("transformation inf") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.transformation(0, 0) = 1e30f;
+        QTest::newRow("transformation 1e30") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.textX = qint32(0x80000000u);
+        QTest::newRow("text x INT_MIN") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.pointSize = 0x7FFFFFFF;
+        QTest::newRow("point size INT_MAX") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.fontWeight = 100;
+        QTest::newRow("weight 100") << textFile(changed) << 16 << textError;
+        changed = text;
+        changed.renderMode = 7;
+        QTest::newRow("render mode byte 7") << textFile(changed) << 16 << textError;
+
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddRasterLayer(ReaderLayer("L"), VarnxTestRasterValues(), png);
+            VarnxTestSelectionValues selection;
+            selection.x = qint32(0x80000000u);
+            builder.AddSelection(selection, png);
+            QTest::newRow("selection x INT_MIN") << builder.Build() << 16 << "Read selection error.";
+        }
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddRasterLayer(ReaderLayer("L"), VarnxTestRasterValues(), png);
+            VarnxTestChannelValues channel;
+            channel.name = "C";
+            channel.y = 0x7FFFFFFF;
+            builder.AddChannel(channel, png);
+            QTest::newRow("channel y INT_MAX") << builder.Build() << 16 << "Read channel error.";
+        }
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddRasterLayer(ReaderLayer("L"), VarnxTestRasterValues(), png);
+            KLPath nodes{qMakePair(KLPathNodes{KLPathElement(QPointF(std::numeric_limits<double>::quiet_NaN(), 1),
+                                                             KLPathElement::StartPoint)},
+                                   0)};
+            VarnxTestPathValues path;
+            path.data = VarnxTestPathData(nodes);
+            path.name = "P";
+            builder.AddPath(path);
+            QTest::newRow("path node NaN") << builder.Build() << 16 << "Read path error.";
+        }
+        for (qint32 radius : {100, 101})
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddRasterLayer(ReaderLayer("L"), VarnxTestRasterValues(), png);
+            QByteArray data;
+            QDataStream stream(&data, QIODevice::WriteOnly);
+            stream << QPoint(3, 4) << radius << qint8(0);
+            VarnxTestSamplesValues samples;
+            samples.data = data;
+            builder.AddSamples(samples);
+            QTest::newRow(qPrintable(QStringLiteral("sample radius %1").arg(radius)))
+                << builder.Build() << (radius == 100 ? 0 : 16) << (radius == 100 ? QString() : "Unexpected error.");
+        }
+        {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddRasterLayer(ReaderLayer("L"), VarnxTestRasterValues(), png);
+            VarnxTestPathValues path;
+            path.name = "P";
+            builder.AddPath(path, "xyz");
+            const QByteArray whole = builder.Build();
+            QTest::newRow("path trailing bytes cut") << whole.left(whole.size() - 2) << 16 << "Read path error.";
+        }
+    }
+    void valuesOutOfRange()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QFETCH(QString, log);
+        const QString path = m_dir.filePath(QStringLiteral("range.varnx"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        VarnexTestLog messages;
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), status);
+        if (!log.isEmpty())
+            QVERIFY2(VarnexTestLog::Messages().contains(log), qPrintable(VarnexTestLog::Messages().join('\n')));
+        if (status == 0)
+            document->ComposeImage();
+        InternalTest::ReleaseDocument(document);
+    }
+
     void handLaidFiles()
     {
         QFETCH(QByteArray, bytes);
@@ -336,6 +515,7 @@ private slots:
         }
         VarnxTestFileBuilder builder;
         builder.SetCanvas(40, 30, 72);
+        builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), ReaderStyle(1, true));
         VarnxTestPathValues path;
         path.data = data.left(data.size() - 30);
         path.name = "Cut";
@@ -353,6 +533,41 @@ private slots:
         QCOMPARE(read.size(), 1);
         QVERIFY(read.first() == full.first());
         InternalTest::ReleaseDocument(document);
+    }
+
+    // A thumbnail that does not decode whole answers failure, never a
+    // picture without pixels.
+    void damagedThumbnail_data()
+    {
+        QTest::addColumn<QByteArray>("thumbnail");
+        const QByteArray png = ReaderPng(16, 16);
+        QTest::newRow("whole") << png;
+        QTest::newRow("none") << QByteArray();
+        QTest::newRow("not a PNG") << QByteArray("not a png at all");
+        QTest::newRow("cut short") << png.left(png.size() - 20);
+        QByteArray flipped = png;
+        flipped[png.size() / 2] = char(flipped[png.size() / 2] ^ 0x08);
+        QTest::newRow("bit flipped") << flipped;
+    }
+    void damagedThumbnail()
+    {
+        QFETCH(QByteArray, thumbnail);
+        VarnxTestFileBuilder builder;
+        builder.SetCanvas(16, 16, 72);
+        builder.SetMetadata(thumbnail, QByteArray(), QByteArray(), QByteArray(), QByteArray());
+        builder.AddRasterLayer(ReaderLayer("Layer"), VarnxTestRasterValues(), ReaderPng(16, 16));
+        const QString name = m_dir.filePath(QStringLiteral("thumbnail.varnx"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(builder.Build());
+        file.close();
+        VNInternalIOReader reader;
+        const QImage read = reader.ReadThumbnail(name);
+        const bool whole = QTest::currentDataTag() == QLatin1String("whole");
+        QCOMPARE(reader.GetLastError(), whole ? 0 : 16);
+        QCOMPARE(read.isNull(), !whole);
+        if (whole)
+            QCOMPARE(read.size(), QSize(16, 16));
     }
 
     // A null document changes nothing; a damaged file leaves the lent

@@ -211,6 +211,7 @@ private slots:
         QCOMPARE(read->GetSize(), QSize(width, height));
         QCOMPARE(read->GetLayersCount(), 2u);
         QCOMPARE(read->GetLayerName(1), QStringLiteral("Background layer"));
+        QCOMPARE(read->GetDPI(), 72);
         const InternalTest::Image* layer = static_cast<const KLDocumentInterface*>(read)->GetLayerImage(1);
         QVERIFY(layer);
         QVERIFY(InternalTest::ToQImage(*layer) == InternalTest::ToQImage(image));
@@ -220,6 +221,34 @@ private slots:
             QVERIFY(!reader.ReadThumbnail(path).isNull());
             QCOMPARE(reader.GetLastError(), 0);
         }
+        InternalTest::ReleaseDocument(read);
+    }
+
+    // The document's resolution comes back with it, at both ends of the
+    // range the editor sets.
+    void resolution_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::newRow("150") << 150;
+        QTest::newRow("1") << 1;
+        QTest::newRow("3200") << 3200;
+    }
+    void resolution()
+    {
+        QFETCH(int, dpi);
+        const QString path = m_dir.filePath(QStringLiteral("resolution.varnx"));
+        KLDocumentInterface* original = InternalTest::NewDocument();
+        original->SetSize(QSize(20, 10));
+        QVERIFY(original->AddLayer(QStringLiteral("Background layer"), InternalTest::Pattern(20, 10, 3, false)));
+        original->SetDPI(dpi);
+        VNInternalIOWriter writer;
+        writer.WriteDocument(original, path, false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        InternalTest::ReleaseDocument(original);
+        VNInternalIOReader reader;
+        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(read->GetDPI(), dpi);
         InternalTest::ReleaseDocument(read);
     }
 

@@ -35,6 +35,9 @@ public:
     // file; false, 16, logged with message, otherwise.
     bool ReadMetadata(QIODevice* device, quint64 origin, quint64 offset, quint64 size, QByteArray& bytes,
                       const char* message);
+    // Seeks to base + size, the end of a block; false, 16, logged with
+    // message, when that passes the end of the file: the file was cut short.
+    bool SkipBlockRest(QIODevice* device, quint64 base, quint64 size, const char* message);
     void ApplyStyle(const QByteArray& bytes);
 
     VNInternalIOReader* reader = nullptr;
@@ -54,6 +57,8 @@ namespace VNInternalRead
 bool AddOffset(quint64 base, quint64 offset, quint64& sum);
 // Seeks to base + offset, checked for overflow.
 bool SeekTo(QIODevice* device, quint64 base, quint64 offset);
+// Whether base + offset lies within the device, its end included.
+bool IsWithin(const QIODevice* device, quint64 base, quint64 offset);
 // Signature, header record size, gap and header; origin: the data origin.
 // 0, 32 for another signature, 16 for anything else; nothing logged.
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin);

@@ -1,0 +1,510 @@
+// A deterministic mutation driver over native files that the writer itself
+// makes: a layered document with every kind of content and a flat image.
+// Each is cut at many points, has bits flipped and has its record fields
+// overwritten with extreme values, also with the record's CRC repaired as
+// anyone writing a file can do. Every damaged file is opened and what opened
+// is used: composed and every geometry getter read. A file cut inside a
+// block never opens as a success. VARNEX_MUTATION_COUNT sets how many cases
+// run; the cases spread evenly over every kind of damage and every position,
+// in rows of a few hundred.
+
+#include "InternalTestSupport.h"
+#include "KLColorInfoHelper.h"
+#include "KLColorSampleModel.h"
+#include "KLDocumentInterface.h"
+#include "KLPathsListModel.h"
+#include "VNInternalIOReader.h"
+#include "VNInternalIOWriter.h"
+#include "VarnexFileFormat/VNInternalFormat.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+#include <QtGui/QPolygonF>
+#include <QtTest/QtTest>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+// Named rather than anonymous: the test class keeps seeds of these types.
+namespace VarnxMutation
+{
+constexpr int MutationDefaultCount = 1200;
+constexpr int MutationRowCases = 250;
+
+enum class MutationRecordKind
+{
+    File,
+    Layer,
+    Raster,
+    Text,
+    Adjustment,
+    Mask,
+    Selection,
+    Channel,
+    Path,
+    Samples
+};
+
+// A codec of any record kind, reading from a device.
+struct MutationCodec
+{
+    std::unique_ptr<VNInternalRecord> record;
+    std::function<bool(QIODevice*)> read;
+};
+
+template<typename Record>
+MutationCodec MutationMakeCodec()
+{
+    auto record = std::make_unique<Record>();
+    Record* raw = record.get();
+    return {std::move(record), [raw](QIODevice* device) { return raw->Read(device); }};
+}
+
+MutationCodec MutationCodecOf(MutationRecordKind kind)
+{
+    switch (kind)
+    {
+    case MutationRecordKind::File: {
+        auto record = std::make_unique<VNInternalFileHeader>();
+        VNInternalFileHeader* raw = record.get();
+        return {std::move(record), [raw](QIODevice* device) { return raw->Read(device, 106); }};
+    }
+    case MutationRecordKind::Layer:
+        return MutationMakeCodec<VNInternalLayerHeader>();
+    case MutationRecordKind::Raster:
+        return MutationMakeCodec<VNInternalRasterHeader>();
+    case MutationRecordKind::Text:
+        return MutationMakeCodec<VNInternalTextHeader>();
+    case MutationRecordKind::Adjustment:
+        return MutationMakeCodec<VNInternalAdjustmentHeader>();
+    case MutationRecordKind::Mask:
+        return MutationMakeCodec<VNInternalMaskHeader>();
+    case MutationRecordKind::Selection:
+        return MutationMakeCodec<VNInternalSelectionHeader>();
+    case MutationRecordKind::Channel:
+        return MutationMakeCodec<VNInternalChannelHeader>();
+    case MutationRecordKind::Path:
+        return MutationMakeCodec<VNInternalPathHeader>();
+    case MutationRecordKind::Samples:
+        return MutationMakeCodec<VNInternalSamplesHeader>();
+    }
+    return {};
+}
+
+struct MutationRecord
+{
+    MutationRecordKind kind;
+    int start;
+    int size;
+};
+
+// A seed file with every record in it and the positions where a cut leaves
+// whole blocks only (each block's start and the end of the file).
+struct MutationSeed
+{
+    QString name;
+    QByteArray bytes;
+    QList<MutationRecord> records;
+    QList<int> wholeCuts;
+    // A flat image is refused when its one block is missing.
+    bool flat = false;
+};
+
+// Reads the record of kind at position start of device and notes it; the
+// device stands right after it.
+bool MutationNote(MutationSeed& seed, QIODevice* device, MutationRecordKind kind, qint64 start,
+                  VNInternalRecord** read = nullptr, MutationCodec* keep = nullptr)
+{
+    MutationCodec codec = MutationCodecOf(kind);
+    if (!device->seek(start) || !codec.read(device))
+        return false;
+    seed.records.append({kind, int(start), int(codec.record->GetSize())});
+    if (read)
+        *read = codec.record.get();
+    if (keep)
+        *keep = std::move(codec);
+    return true;
+}
+
+// The records of a seed, found by reading it as the reader does.
+bool MutationMap(MutationSeed& seed)
+{
+    QBuffer device(&seed.bytes);
+    device.open(QIODevice::ReadOnly);
+    const int headerStart = 6 + 16 + int(qFromLittleEndian<quint64>(seed.bytes.constData() + 14));
+    MutationCodec file;
+    VNInternalRecord* record = nullptr;
+    if (!MutationNote(seed, &device, MutationRecordKind::File, headerStart, &record, &file))
+        return false;
+    const qint64 origin = headerStart + 106;
+    const auto* header = static_cast<VNInternalFileHeader*>(record);
+    device.seek(origin + qint64(header->GetRecordsOffset()));
+    char code[2];
+    while (true)
+    {
+        const qint64 block = device.pos();
+        seed.wholeCuts.append(int(block));
+        if (device.read(code, 2) != 2)
+            break;
+        const qint64 p = block + 2;
+        switch (qFromLittleEndian<quint16>(code))
+        {
+        case quint16(VNInternalBlockType::Layer): {
+            MutationCodec layerCodec;
+            if (!MutationNote(seed, &device, MutationRecordKind::Layer, p, &record, &layerCodec))
+                return false;
+            const auto* layer = static_cast<VNInternalLayerHeader*>(record);
+            const qint64 after = device.pos();
+            const MutationRecordKind kinds[] = {MutationRecordKind::Raster, MutationRecordKind::Text,
+                                                MutationRecordKind::Adjustment};
+            if (layer->GetContentRecordSize() != 0 &&
+                !MutationNote(seed, &device, kinds[layer->GetKind()], after + qint64(layer->GetContentRecordOffset())))
+                return false;
+            if (layer->GetMaskRecordSize() != 0 &&
+                !MutationNote(seed, &device, MutationRecordKind::Mask, after + qint64(layer->GetMaskRecordOffset())))
+                return false;
+            device.seek(after + qint64(layer->GetPayloadSize()));
+            break;
+        }
+        case quint16(VNInternalBlockType::Selection): {
+            MutationCodec codec;
+            if (!MutationNote(seed, &device, MutationRecordKind::Selection, p, &record, &codec))
+                return false;
+            device.seek(device.pos() + qint64(static_cast<VNInternalSelectionHeader*>(record)->GetPayloadSize()));
+            break;
+        }
+        case quint16(VNInternalBlockType::Channel): {
+            MutationCodec codec;
+            if (!MutationNote(seed, &device, MutationRecordKind::Channel, p, &record, &codec))
+                return false;
+            device.seek(device.pos() + qint64(static_cast<VNInternalChannelHeader*>(record)->GetPayloadSize()));
+            break;
+        }
+        case quint16(VNInternalBlockType::Path): {
+            MutationCodec codec;
+            if (!MutationNote(seed, &device, MutationRecordKind::Path, p, &record, &codec))
+                return false;
+            device.seek(device.pos() + qint64(static_cast<VNInternalPathHeader*>(record)->GetTrailingSize()));
+            break;
+        }
+        case quint16(VNInternalBlockType::Samples):
+            if (!MutationNote(seed, &device, MutationRecordKind::Samples, p))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return seed.wholeCuts.last() == seed.bytes.size();
+}
+
+// The values that overwrite a field: 32-bit extremes and the bit patterns of
+// NaN, the infinities and huge doubles.
+const QList<QByteArray>& MutationPatterns()
+{
+    static const QList<QByteArray> patterns = [] {
+        QList<QByteArray> list;
+        for (quint32 value : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x7FFFFF7Fu, 0x7FC00000u})
+        {
+            QByteArray bytes(4, '\0');
+            qToLittleEndian(value, bytes.data());
+            list.append(bytes);
+        }
+        for (quint64 value : {0x7FF8000000000000ull, 0x7FF0000000000000ull, 0xFFF0000000000000ull,
+                              0x7FEFFFFFFFFFFFFFull, 0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull})
+        {
+            QByteArray bytes(8, '\0');
+            qToLittleEndian(value, bytes.data());
+            list.append(bytes);
+        }
+        return list;
+    }();
+    return patterns;
+}
+
+// The record's CRC computed again over the damaged fields, when the record
+// still reads whole.
+void MutationRepair(QByteArray& bytes, const MutationRecord& record)
+{
+    QByteArray part = bytes.mid(record.start, record.size);
+    QBuffer source(&part);
+    source.open(QIODevice::ReadOnly);
+    MutationCodec codec = MutationCodecOf(record.kind);
+    codec.read(&source);
+    if (source.pos() != part.size())
+        return;
+    codec.record->UpdateCRC();
+    QBuffer target;
+    target.open(QIODevice::WriteOnly);
+    if (codec.record->Write(&target) && target.data().size() == record.size)
+        bytes.replace(record.start, record.size, target.data());
+}
+
+enum class MutationKind
+{
+    Cut,
+    Flip,
+    Overwrite,
+    OverwriteRepaired
+};
+
+struct MutationCase
+{
+    MutationKind kind;
+    int seed;
+    // The cut length, the flipped bit (byte * 8 + bit), or the overwritten
+    // byte position within the seed's records times the pattern count plus
+    // the pattern.
+    qint64 at;
+};
+
+QString MutationDescribe(const MutationCase& c)
+{
+    static const char* const kinds[] = {"cut", "flip", "overwrite", "overwrite with CRC"};
+    return QStringLiteral("%1 seed %2 at %3").arg(QLatin1String(kinds[int(c.kind)])).arg(c.seed).arg(c.at);
+}
+
+// Reads what the document holds as the editor does: composition, the layer,
+// mask, text, selection and channel rectangles with the arithmetic done on
+// them, the paths' bounds and the samples' averages.
+void MutationUse(KLDocumentInterface* document)
+{
+    const QRect canvas(QPoint(0, 0), document->GetSize());
+    const KLDocumentInterface::Image composed = document->ComposeImage();
+    QCOMPARE(composed.GetSize(), canvas.size());
+    QList<QRect> rects{document->GetSelectionGeometry(), document->GetSelectionBoundingRect()};
+    for (uint index = 0; index < document->GetLayersCount(); ++index)
+    {
+        rects << document->GetLayerOffset(index) << document->GetMaskOffset(index);
+        rects << QRect(document->GetTextLayerOffset(index), QSize(1, 1));
+        document->MakeLayerThumbnail(index, QSize(32, 32), true);
+    }
+    for (int channel = 0; channel < document->GetChannelsCount(); ++channel)
+        rects << document->GetChannelRect(uint(channel));
+    for (const QRect& rect : rects)
+    {
+        const QRect moved = rect.translated(-rect.topLeft());
+        QVERIFY(moved.size() == rect.size());
+        QVERIFY((rect & canvas).isEmpty() || canvas.contains(rect & canvas));
+    }
+    if (const KLPathsListModel* paths = document->GetPathListModel())
+    {
+        for (int row = 0; row < paths->rowCount(QModelIndex()); ++row)
+        {
+            QPolygonF points;
+            for (const auto& subpath : paths->GetPath(row))
+                for (const KLPathElement& node : subpath.first)
+                    points << node.GetCenterPoint() << node.GetInPoint() << node.GetOutPoint();
+            QVERIFY(points.boundingRect().toAlignedRect().width() >= 0);
+        }
+    }
+    if (const KLColorSampleModel* samples = document->GetColorSamples())
+    {
+        for (int row = 0; row < samples->rowCount(QModelIndex()); ++row)
+            KLColorInfoHelper::AverageColor(document, 0, samples->GetPoint(row), samples->GetSampleRadius(row));
+    }
+}
+} // namespace VarnxMutation
+
+using namespace VarnxMutation;
+
+class tst_VarnxMutation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { InternalTest::Release(); }
+    void damagedFiles_data();
+    void damagedFiles();
+
+private:
+    MutationCase CaseAt(MutationKind kind, qint64 index) const;
+    qint64 SpaceOf(MutationKind kind) const;
+    QByteArray Damage(const MutationCase& c) const;
+    // The record byte positions of a seed, in file order.
+    QList<QPair<int, int>> Slots(int seed) const;
+
+    QTemporaryDir m_dir;
+    QList<MutationSeed> m_seeds;
+};
+
+void tst_VarnxMutation::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    InternalTest::Init(m_dir.filePath(QStringLiteral("profiles")));
+    VNInternalIOWriter writer;
+    const QString layered = m_dir.filePath(QStringLiteral("layered.varnx"));
+    KLDocumentInterface* document = InternalTest::NewDocument();
+    InternalTest::FillDocument(document, InternalTest::WorkingProfile());
+    document->SetDPI(150);
+    writer.WriteDocument(document, layered, false, nullptr);
+    QCOMPARE(writer.GetLastError(), 0);
+    InternalTest::ReleaseDocument(document);
+    const QString flat = m_dir.filePath(QStringLiteral("flat.varnx"));
+    writer.WriteImage(InternalTest::Pattern(70, 40, 7, true), flat, false, nullptr);
+    QCOMPARE(writer.GetLastError(), 0);
+    for (const QString& path : {layered, flat})
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        MutationSeed seed;
+        seed.name = QFileInfo(path).fileName();
+        seed.bytes = file.readAll();
+        seed.flat = path == flat;
+        QVERIFY2(MutationMap(seed), qPrintable(seed.name));
+        m_seeds.append(seed);
+    }
+}
+
+QList<QPair<int, int>> tst_VarnxMutation::Slots(int seed) const
+{
+    QList<QPair<int, int>> positions;
+    const QList<MutationRecord>& records = m_seeds[seed].records;
+    for (int r = 0; r < records.size(); ++r)
+        for (int offset = 0; offset < records[r].size - 4; ++offset)
+            positions.append(qMakePair(r, records[r].start + offset));
+    return positions;
+}
+
+qint64 tst_VarnxMutation::SpaceOf(MutationKind kind) const
+{
+    qint64 space = 0;
+    for (int seed = 0; seed < m_seeds.size(); ++seed)
+    {
+        const qint64 size = m_seeds[seed].bytes.size();
+        switch (kind)
+        {
+        case MutationKind::Cut:
+            space += size;
+            break;
+        case MutationKind::Flip:
+            space += size * 8;
+            break;
+        default:
+            space += Slots(seed).size() * qint64(MutationPatterns().size());
+            break;
+        }
+    }
+    return space;
+}
+
+MutationCase tst_VarnxMutation::CaseAt(MutationKind kind, qint64 index) const
+{
+    for (int seed = 0; seed < m_seeds.size(); ++seed)
+    {
+        const qint64 size = m_seeds[seed].bytes.size();
+        const qint64 here = kind == MutationKind::Cut    ? size
+                            : kind == MutationKind::Flip ? size * 8
+                                                         : Slots(seed).size() * qint64(MutationPatterns().size());
+        if (index < here)
+            return {kind, seed, index};
+        index -= here;
+    }
+    return {kind, 0, 0};
+}
+
+QByteArray tst_VarnxMutation::Damage(const MutationCase& c) const
+{
+    QByteArray bytes = m_seeds[c.seed].bytes;
+    switch (c.kind)
+    {
+    case MutationKind::Cut:
+        bytes.truncate(int(c.at));
+        break;
+    case MutationKind::Flip:
+        bytes[int(c.at / 8)] = char(bytes[int(c.at / 8)] ^ char(1 << (c.at % 8)));
+        break;
+    case MutationKind::Overwrite:
+    case MutationKind::OverwriteRepaired: {
+        const int patterns = MutationPatterns().size();
+        const QPair<int, int> slot = Slots(c.seed)[int(c.at / patterns)];
+        const MutationRecord& record = m_seeds[c.seed].records[slot.first];
+        const QByteArray& pattern = MutationPatterns()[int(c.at % patterns)];
+        const int room = record.start + record.size - slot.second;
+        bytes.replace(slot.second, qMin(room, pattern.size()), pattern.left(room));
+        if (c.kind == MutationKind::OverwriteRepaired)
+            MutationRepair(bytes, record);
+        break;
+    }
+    }
+    return bytes;
+}
+
+void tst_VarnxMutation::damagedFiles_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("share");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const int count = qEnvironmentVariableIsSet("VARNEX_MUTATION_COUNT")
+                          ? qEnvironmentVariableIntValue("VARNEX_MUTATION_COUNT")
+                          : MutationDefaultCount;
+    QVERIFY(count >= 4);
+    // Shares of the cases: cuts, flips, plain and CRC-repaired overwrites,
+    // in rows of a few hundred cases, each well within the time a test
+    // function may take.
+    const int shares[] = {count / 4, count / 4, count / 5, count - count / 4 * 2 - count / 5};
+    static const char* const names[] = {"cuts", "flips", "overwrites", "overwrites with CRC"};
+    for (int kind = 0; kind < 4; ++kind)
+    {
+        for (int from = 0; from < shares[kind]; from += MutationRowCases)
+        {
+            const int to = qMin(shares[kind], from + MutationRowCases);
+            QTest::addRow("%s %d-%d", names[kind], from, to - 1) << kind << shares[kind] << from << to;
+        }
+    }
+}
+
+void tst_VarnxMutation::damagedFiles()
+{
+    QFETCH(int, kind);
+    QFETCH(int, share);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const qint64 space = SpaceOf(MutationKind(kind));
+    const QString path = m_dir.filePath(QStringLiteral("damaged.varnx"));
+    VNInternalIOReader reader;
+    QMap<int, int> statuses;
+    for (int n = from; n < to; ++n)
+    {
+        // Evenly spread over the space, each case in the middle of its
+        // stretch; a count above the space repeats cases.
+        const MutationCase c = CaseAt(MutationKind(kind), (2 * qint64(n) + 1) * space / (2 * qint64(share)));
+        const QByteArray where = MutationDescribe(c).toUtf8();
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const QByteArray bytes = Damage(c);
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        }
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        const int status = reader.GetLastError();
+        ++statuses[status];
+        QVERIFY2(status == 0 || status == 16 || status == 32 || status == 256, where);
+        QVERIFY2(document, where);
+        if (c.kind == MutationKind::Cut)
+        {
+            const MutationSeed& seed = m_seeds[c.seed];
+            const bool whole = !seed.flat && seed.wholeCuts.contains(int(c.at));
+            QVERIFY2(whole || status != 0, where);
+        }
+        if (status == 0)
+            MutationUse(document);
+        InternalTest::ReleaseDocument(document);
+        if (QTest::currentTestFailed())
+        {
+            qWarning("failed at %s", where.constData());
+            return;
+        }
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        QVERIFY2(reader.GetLastError() != 0 || (thumbnail.width() > 0 && thumbnail.height() > 0), where);
+    }
+    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
+        qInfo("status %d: %d files", it.key(), it.value());
+}
+
+VARNEX_TEST_MAIN(tst_VarnxMutation)
+#include "tst_varnxmutation.moc"
