@@ -153,6 +153,29 @@ private slots:
         QCOMPARE(rows, QStringList{entry});
     }
 
+    void shippedResourcesStartWithoutDiagnostic()
+    {
+        // A tree with the resource folder the build lays out and no refused
+        // plug-in: a fresh start shows no system diagnostic.
+        using Tree = VarnexTestTree::Tree;
+        Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("Varnex"), false, Tree::PluginFolders));
+        for (const QString& folder : {QStringLiteral("ColorManagement"), QStringLiteral("styles"),
+                                      QStringLiteral("texture"), QStringLiteral("settings")})
+        {
+            const QDir shipped(QStringLiteral(VARNEX_RESOURCE_DIR "/") + folder);
+            QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/") + folder)));
+            for (const QString& file : shipped.entryList(QDir::Files))
+                QVERIFY(QFile::copy(shipped.filePath(file), tree.Path(QStringLiteral("Resources/%1/%2").arg(folder, file))));
+        }
+        const StartupRun run = StartupStart(tree, "close");
+        QCOMPARE(run.exitCode, 0);
+        for (const QString& line : run.lines)
+            QVERIFY2(!line.startsWith(QLatin1String("DIAG ")), qPrintable(line));
+        QVERIFY2(run.lines.contains(QStringLiteral("SHOWN start-dialog-visible=0 update-requests=1")),
+                 qPrintable(run.lines.join('\n')));
+    }
+
     void withoutPluginFolder()
     {
         // No general plug-in folder: the loading announces no end, and the
