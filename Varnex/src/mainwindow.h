@@ -194,6 +194,9 @@ private:
     friend class MainWindowPrivate;
     void CreateDocumentArea();
     void CreatePanels();
+    // Moves the visible floating panels over the document area when they
+    // lie outside it.
+    void PlaceFloatingPanels();
     void CreateMenus();
     void CreateFileMenu();
     void CreateEditMenu();

@@ -20,6 +20,30 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QAction>
 
+#include <algorithm>
+
+namespace
+{
+constexpr int FloatingPanelMargin = 8;
+
+// A floating panel opens over the document area of the main window, at its
+// right edge: clear of the menu bar, the tool bars and the tool box, on the
+// main window's screen. A panel that already lies inside that area (moved
+// there by the user or restored) stays where it is.
+void MainWindowPlaceFloatingPanel(const QMainWindow* window, QDockWidget* panel)
+{
+    const QWidget* central = window->centralWidget();
+    if (!panel->isFloating() || !panel->isVisible() || !window->isVisible() || !central)
+        return;
+    const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
+    const QRect frame = panel->frameGeometry();
+    if (area.contains(frame.topLeft()))
+        return;
+    const int x = std::max(area.left(), area.right() + 1 - frame.width() - FloatingPanelMargin);
+    panel->move(x, area.top() + FloatingPanelMargin);
+}
+} // namespace
+
 void MainWindow::CreateDocumentArea()
 {
     d->m_pArea = new KLDocumentArea(this);
@@ -64,6 +88,18 @@ void MainWindow::CreatePanels()
     d->m_pStyleDock->setSizePolicy(policy);
     d->m_pStyleDock->resize(size);
     d->m_pStyleDock->hide();
+
+    for (QDockWidget* panel : {static_cast<QDockWidget*>(d->m_pToolPropertyDock), static_cast<QDockWidget*>(d->m_pStyleDock)})
+        connect(panel, &QDockWidget::visibilityChanged, this, [this, panel](bool visible) {
+            if (visible)
+                MainWindowPlaceFloatingPanel(this, panel);
+        });
+}
+
+void MainWindow::PlaceFloatingPanels()
+{
+    MainWindowPlaceFloatingPanel(this, d->m_pToolPropertyDock);
+    MainWindowPlaceFloatingPanel(this, d->m_pStyleDock);
 }
 
 void MainWindow::CreateWindowMenu()
