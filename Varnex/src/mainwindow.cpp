@@ -190,9 +190,10 @@ bool MainWindowTabMovesFocus(const QMainWindow* mainWindow, QObject* watched, co
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
         || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
         return true;
+    // The main window sits inside the editor's own frame, its top-level window.
     const QWidget* window = widget->window();
-    const bool ownWindow =
-        window == mainWindow || (qobject_cast<const QDockWidget*>(window) && window->parentWidget() == mainWindow);
+    const bool ownWindow = window == mainWindow->window()
+        || (qobject_cast<const QDockWidget*>(window) && window->parentWidget() == mainWindow);
     return !ownWindow || QApplication::activeModalWidget();
 }
 } // namespace
