@@ -205,6 +205,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Show && watched == this)
     {
         // Panels shown before the window had its place go where they belong.
+        ShowHeldPanels();
         QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
         return false;
     }

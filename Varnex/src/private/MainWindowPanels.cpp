@@ -102,6 +102,32 @@ void MainWindow::PlaceFloatingPanels()
     MainWindowPlaceFloatingPanel(this, d->m_pStyleDock);
 }
 
+void MainWindow::HoldFloatingPanels()
+{
+    if (window()->isVisible())
+        return;
+    // Hiding unticks the panels' entries; the panels the user chose stay chosen.
+    const unsigned int state = d->m_panelState;
+    for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        if (!panel->isFloating() || !panel->isVisible())
+            continue;
+        if (!d->m_heldPanels.contains(panel))
+            d->m_heldPanels << panel;
+        panel->hide();
+    }
+    d->m_panelState = state;
+}
+
+void MainWindow::ShowHeldPanels()
+{
+    const QList<QPointer<QDockWidget>> held = d->m_heldPanels;
+    d->m_heldPanels.clear();
+    for (QDockWidget* panel : held)
+        if (panel)
+            panel->show();
+}
+
 void MainWindow::CreateWindowMenu()
 {
     VNMenuManager::CreateMenu(VNMenuManager::WindowMenu, tr("&Window"));
@@ -175,6 +201,7 @@ void MainWindow::RestoreWindowState()
     const bool showAll = VNApplication::GetUserValue(QStringLiteral("MainWindow/ShowAllState"), true).toBool();
     d->m_pShowAllPanels->setChecked(showAll);
     d->m_pShowPanels->setChecked(showAll);
+    HoldFloatingPanels();
 }
 
 // The marked panels in their fixed order; the tool property panel and the
@@ -323,9 +350,11 @@ void MainWindow::OnToolWidgetContentChanged()
         d->m_pToolPropertyEntry->setEnabled(false);
         CoupleToolPropertyEntry(false);
         d->m_pToolPropertyDock->hide();
+        d->m_heldPanels.removeAll(d->m_pToolPropertyDock);
         return;
     }
     d->m_pToolPropertyDock->setWindowTitle(content->windowTitle());
     CoupleToolPropertyEntry(true);
     d->m_pToolPropertyDock->setVisible(d->m_panelState & ToolPropertyPanel);
+    HoldFloatingPanels();
 }
