@@ -12,6 +12,12 @@
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
+// Keeps the messages of the start-up that come before the log is open (the
+// application object's constructor reports missing languages and the like):
+// OpenLog writes them into the log first, and without a log they go to the
+// earlier output then, so a start prints nothing on the terminal that belongs
+// into the log.
+void HoldMessagesForLog();
 // Opens the log once and installs LogFileMessageHandler; true when the log is
 // open. Without a writable "log" folder the messages keep Qt's default output.
 bool OpenLog();

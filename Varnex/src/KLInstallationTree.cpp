@@ -36,6 +36,19 @@ bool InstallationTreeRevisits(const QVector<InstallationTreeFolder>& folders, in
             return true;
     return false;
 }
+
+// A build tree runs the programs from its "bin" and "Resources" folders, next
+// to thousands of intermediate build files that are no part of the
+// installation; only those two folders of its root are walked.
+bool InstallationTreeIsBuildTree(const QString& root)
+{
+    return QFileInfo::exists(root + QStringLiteral("/CMakeCache.txt"));
+}
+
+bool InstallationTreeBuildFolder(const QString& name)
+{
+    return name == QLatin1String("bin") || name == QLatin1String("Resources");
+}
 } // namespace
 
 void ListInstallationTree(const QString& root, bool recursive)
@@ -46,6 +59,7 @@ void ListInstallationTree(const QString& root, bool recursive)
     // The queue is the vector itself, read from its front.
     QVector<InstallationTreeFolder> folders;
     folders.append({root, QFileInfo(root).canonicalFilePath(), -1});
+    const bool buildTree = InstallationTreeIsBuildTree(root);
     for (int next = 0; next < folders.size(); ++next)
     {
         const QString path = folders.at(next).path;
@@ -75,6 +89,8 @@ void ListInstallationTree(const QString& root, bool recursive)
         const QString canonical = folders.at(next).canonical;
         for (const auto& sub : subfolders)
         {
+            if (next == 0 && buildTree && !InstallationTreeBuildFolder(sub.first))
+                continue;
             const QString subPath = path + QLatin1Char('/') + sub.first;
             // Only a link moves elsewhere; any other folder lies below its parent.
             const QString subCanonical = sub.second || canonical.isEmpty() ? QFileInfo(subPath).canonicalFilePath()

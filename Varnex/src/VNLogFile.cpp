@@ -10,6 +10,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTextCodec>
 #include <QtCore/QTextStream>
+#include <QtCore/QVector>
 
 #include <fcntl.h>
 
@@ -32,6 +33,11 @@ struct LogFileState
     QFile file;
     QString fileName; // a file opened by descriptor keeps no name of its own
     QTextStream stream;
+    // Messages held by HoldMessagesForLog until the log opens, and the output
+    // they were taken from.
+    bool holding = false;
+    QtMessageHandler heldFrom = nullptr;
+    QVector<QPair<QtMsgType, QString>> held;
 };
 
 LogFileState& LogState()
@@ -39,7 +45,24 @@ LogFileState& LogState()
     static LogFileState state;
     return state;
 }
+
+void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.held.append(qMakePair(type, message));
+}
 } // namespace
+
+void HoldMessagesForLog()
+{
+    LogFileState& state = LogState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.holding || state.file.isOpen())
+        return;
+    state.holding = true;
+    state.heldFrom = qInstallMessageHandler(HoldMessage);
+}
 
 bool OpenLog()
 {
@@ -49,7 +72,7 @@ bool OpenLog()
 bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffered)
 {
     LogFileState& state = LogState();
-    std::lock_guard<std::mutex> lock(state.mutex);
+    std::unique_lock<std::mutex> lock(state.mutex);
     if (!state.file.isOpen())
     {
         const QString dataFolder = VNApplication::GetUserDataFolder();
@@ -86,9 +109,26 @@ bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffere
             }
         }
     }
+    QVector<QPair<QtMsgType, QString>> held;
+    held.swap(state.held);
+    const bool wasHolding = state.holding;
+    state.holding = false;
     if (!state.file.isOpen())
+    {
+        if (wasHolding)
+        {
+            qInstallMessageHandler(state.heldFrom);
+            // Written outside the lock: the earlier output may be ours.
+            lock.unlock();
+            for (const auto& message : held)
+                qt_message_output(message.first, QMessageLogContext(), message.second);
+        }
         return false;
+    }
     qInstallMessageHandler(handler);
+    lock.unlock();
+    for (const auto& message : held)
+        handler(message.first, QMessageLogContext(), message.second);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "KLSingleInstance.h"
 #include "KLStartDlg.h"
 #include "KLVersion.h"
+#include "VNExceptionHandling.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>
@@ -79,6 +80,7 @@ int MainFirstInstance(int& argc, char** argv)
     QSharedPointer<KLMainWindow> mainWindow;
     std::unique_ptr<KLStartDlg> startDialog;
 
+    HoldMessagesForLog();
     application.reset(new KLApplication(argc, argv));
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     application->WriteLogHeader();

@@ -24,7 +24,12 @@
 #include "VNToolWidgetManager.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QTextEdit>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -167,10 +172,43 @@ void MainWindow::CompleteConstruction()
         connect(application, &KLApplication::IncomingFileNames, this, &MainWindow::OnIncomingFileNames);
 }
 
+namespace
+{
+// Tab and Shift+Tab show and hide the panels of the main window and its
+// floating panels. Inside a dialog or any other window, while a modal window
+// is up, and in a text field they keep their usual meaning: the focus moves
+// to the next or previous field.
+bool MainWindowTabMovesFocus(const QMainWindow* mainWindow, QObject* watched, const QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        return false;
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QWidget* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)
+        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget))
+        return true;
+    // The main window sits inside the editor's own frame, its top-level window.
+    const QWidget* window = widget->window();
+    const bool ownWindow = window == mainWindow->window()
+        || (qobject_cast<const QDockWidget*>(window) && window->parentWidget() == mainWindow);
+    return !ownWindow || QApplication::activeModalWidget();
+}
+} // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every event of the application passes here: only three kinds matter.
+    // Every event of the application passes here: only four kinds matter.
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched == this)
+    {
+        // Panels shown before the window had its place go where they belong.
+        ShowHeldPanels();
+        QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (type != QEvent::Close && type != QEvent::HelpRequest && type != QEvent::ShortcutOverride)
         return false;
     if (!d->m_closingAll)
@@ -198,6 +236,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             event->ignore();
             return true;
         }
+    }
+    if (type == QEvent::ShortcutOverride && MainWindowTabMovesFocus(this, watched, static_cast<QKeyEvent*>(event)))
+    {
+        // Taken by the widget: it gets the key press, not the panel shortcut.
+        event->accept();
+        return true;
     }
     if (watched != this)
         return false;

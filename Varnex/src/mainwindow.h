@@ -194,6 +194,14 @@ private:
     friend class MainWindowPrivate;
     void CreateDocumentArea();
     void CreatePanels();
+    // Moves the visible floating panels over the document area when they
+    // lie outside it.
+    void PlaceFloatingPanels();
+    // Floating panels are windows of their own: shown before the editor's
+    // window they would stand alone on the screen. Until it shows they are
+    // hidden and kept, and its show brings them back.
+    void HoldFloatingPanels();
+    void ShowHeldPanels();
     void CreateMenus();
     void CreateFileMenu();
     void CreateEditMenu();

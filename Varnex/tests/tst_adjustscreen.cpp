@@ -2,7 +2,9 @@
 // xvfb-run; skipped elsewhere), with the built image file, edit-tools and
 // adjustments plug-ins loaded: a PNG opened through the window, Adjust >
 // "Brightness Contrast  " with values typed, Ok, undo and redo; then a
-// brightness/contrast adjustment layer made from the Layer menu.
+// brightness/contrast adjustment layer made from the Layer menu. Around the
+// dialogs: Tab moving the focus inside a dialog while it toggles the panels
+// in the window, and the floating panels placed over the document area.
 #include "MainWindowFixture.h"
 
 #include "KLDialog.h"
@@ -15,6 +17,7 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
@@ -240,6 +243,91 @@ private slots:
             KLDocumentLayerLockerForRead locker(document, 1);
             QCOMPARE(document->GetMaskImage(1)->GetColor(80, 60).argb, 0xBF000000u);
         }
+    }
+
+    void tabInADialogMovesTheFocus()
+    {
+        AdjustScreenStage stage;
+        QVERIFY(stage.Loaded());
+        KLDocumentInterface* document = stage.OpenGradient();
+        QVERIFY(document);
+        MainWindowFixture::Window& window = stage.Window();
+        window.Main()->RestoreWindowState();
+        auto* layers = window.Main()->findChild<QDockWidget*>(QStringLiteral("m_pLayersWidget"));
+        auto* toolBox = window.Main()->findChild<QDockWidget*>(QStringLiteral("pToolBoxWidget"));
+        QVERIFY(layers->isVisible());
+        QVERIFY(toolBox->isVisible());
+
+        const QList<QAction*> entries = AdjustScreenEntries(window.Bar()->actions(), QStringLiteral("Brightness Contrast  "));
+        QCOMPARE(entries.size(), 1);
+        QTRY_VERIFY(entries.first()->isEnabled());
+        entries.first()->trigger();
+        KLDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = AdjustScreenDialog(AdjustScreenView(window.Top(), document))));
+        auto* brightness = dialog->findChild<QSpinBox*>(QStringLiteral("m_pBrightnessSpin"));
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog->window()));
+        brightness->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(brightness->hasFocus());
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+        {
+            brightness->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(brightness->hasFocus());
+            QTest::keyClick(brightness, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && focus != brightness);
+            QVERIFY(dialog->isAncestorOf(focus));
+            QVERIFY(layers->isVisible());
+            QVERIFY(toolBox->isVisible());
+        }
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox*>(QStringLiteral("m_pButtons"))->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!dialog->isVisible());
+
+        // In the window itself Tab still hides the panels, and brings them back.
+        QVERIFY(stage.Activate());
+        QTest::keyClick(window.Top(), Qt::Key_Tab);
+        QTRY_VERIFY(!layers->isVisible());
+        QVERIFY(!toolBox->isVisible());
+        QTest::keyClick(window.Top(), Qt::Key_Tab);
+        QTRY_VERIFY(layers->isVisible());
+        QVERIFY(toolBox->isVisible());
+    }
+
+    void floatingPanelsOverTheDocumentArea_data()
+    {
+        QTest::addColumn<bool>("atScreenCorner");
+        QTest::newRow("first start") << false;
+        QTest::newRow("shown again from the screen's corner") << true;
+    }
+    void floatingPanelsOverTheDocumentArea()
+    {
+        QFETCH(bool, atScreenCorner);
+        MainWindowFixture::ClearUserSettings();
+        MainWindowFixture::Window window;
+        window.Top()->setGeometry(120, 90, 1000, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(window.Top()));
+        window.Main()->RestoreWindowState();
+        auto* style = window.Main()->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
+        QTRY_VERIFY(style->isVisible());
+        QVERIFY(style->isFloating());
+        if (atScreenCorner)
+        {
+            style->hide();
+            style->move(0, 0);
+            style->show();
+        }
+        QWidget* area = window.Main()->centralWidget();
+        const QRect areaOnScreen(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const int barBottom = window.Bar()->mapToGlobal(QPoint(0, window.Bar()->height())).y();
+        QTRY_VERIFY2(areaOnScreen.contains(style->frameGeometry().topLeft()),
+                     qPrintable(QStringLiteral("panel at %1,%2, area %3,%4 %5x%6")
+                                    .arg(style->frameGeometry().x()).arg(style->frameGeometry().y())
+                                    .arg(areaOnScreen.x()).arg(areaOnScreen.y())
+                                    .arg(areaOnScreen.width()).arg(areaOnScreen.height())));
+        QVERIFY(style->frameGeometry().top() >= barBottom);
+        QVERIFY(window.Top()->frameGeometry().contains(style->frameGeometry().topLeft()));
+        QVERIFY(style->frameGeometry().right() <= window.Top()->frameGeometry().right());
     }
 };
 

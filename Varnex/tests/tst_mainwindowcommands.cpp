@@ -13,6 +13,7 @@
 #include "VNDocumentWidget.h"
 
 #include <QtCore/QDir>
+#include <QtWidgets/QDialog>
 
 namespace
 {
@@ -165,6 +166,52 @@ private slots:
             // Well past the next ticks of a timer that would still run.
             QTest::qWait(1500);
             QCOMPARE(answerer.Count(), 1);
+        }
+        QFile::remove(strings.Path());
+        LoadDistributorStrings();
+    }
+
+    // A question already up when the timer fires (the colour profile of a
+    // file named on the command line) is answered before the information
+    // dialog shows: the two never stack.
+    void startupInformationWaitsForAnOpenQuestion()
+    {
+        CommandsResourceFile strings(QStringLiteral("Distributor/default/strings.ini"), "notifyonstart=1\n");
+        LoadDistributorStrings();
+        {
+            MainWindowFixture::Window window;
+            QDialog question(window.Top());
+            question.setWindowModality(Qt::ApplicationModal);
+            question.show();
+            QCOMPARE(QApplication::activeModalWidget(), &question);
+            QStringList shown;
+            MainWindowFixture::ModalAnswerer answerer([&](QWidget* modal) {
+                if (modal == &question)
+                    return;
+                shown << QString::fromLatin1(modal->metaObject()->className());
+                // Shown over nothing else.
+                if (question.isVisible())
+                    shown << QStringLiteral("stacked");
+                qobject_cast<KLDialog*>(modal)->Done(0);
+            });
+            struct TimerTicks : QObject
+            {
+                int count = 0;
+                bool eventFilter(QObject*, QEvent* event) override
+                {
+                    if (event->type() == QEvent::Timer)
+                        ++count;
+                    return false;
+                }
+            } ticks;
+            window.Main()->installEventFilter(&ticks);
+            window.Main()->StartStartupTimer();
+            QTRY_VERIFY_WITH_TIMEOUT(ticks.count >= 2, 10000);
+            QVERIFY(shown.isEmpty());
+            question.accept();
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+            QCOMPARE(shown, QStringList{QStringLiteral("KLInfoDlg")});
+            window.Main()->removeEventFilter(&ticks);
         }
         QFile::remove(strings.Path());
         LoadDistributorStrings();

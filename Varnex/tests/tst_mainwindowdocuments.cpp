@@ -281,6 +281,15 @@ private slots:
         QCOMPARE(redo->text(), QStringLiteral("Redo"));
         QCOMPARE(stack->index(), 1);
 
+        // A step named with an "&" shows it, without a mnemonic.
+        stack->push(new DocumentsTestCommand(QStringLiteral("Black & White")));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Black && White     "));
+        QVERIFY(QKeySequence::mnemonic(undo->text()).isEmpty());
+        undo->trigger();
+        QCOMPARE(redo->text(), QStringLiteral("Redo Black && White     "));
+        redo->trigger();
+        QCOMPARE(stack->index(), 2);
+
         window.Main()->AttachHistory(widget, false);
         QCOMPARE(undo->text(), QStringLiteral("Undo"));
         QVERIFY(!undo->isEnabled());

@@ -110,6 +110,23 @@ private slots:
         QVERIFY(!PanelsDock(window, "pToolWidgetManager")->isVisible());
     }
 
+    // Restored before the editor's window shows, a floating panel waits for
+    // it instead of standing alone on the screen; the panel state is kept.
+    void floatingPanelsWaitForTheWindow()
+    {
+        MainWindowFixture::Window window;
+        window.Top()->hide();
+        window.Main()->RestoreWindowState();
+        QDockWidget* style = PanelsDock(window, "m_pStylePanel");
+        QVERIFY(style->isFloating());
+        QVERIFY(!style->isVisible());
+        QCOMPARE(window.Main()->GetPanelState(), 63u);
+        window.Top()->show();
+        QVERIFY(style->isVisible());
+        QVERIFY(PanelsDock(window, "m_pLayersWidget")->isVisible());
+        QCOMPARE(window.Main()->GetPanelState(), 63u);
+    }
+
     void hiddenPanelSurvivesARestart()
     {
         {

@@ -153,6 +153,47 @@ private slots:
         QCOMPARE(rows, QStringList{entry});
     }
 
+    void shippedResourcesStartWithoutDiagnostic()
+    {
+        // A tree with the resource folder the build lays out and no refused
+        // plug-in: a fresh start shows no system diagnostic.
+        using Tree = VarnexTestTree::Tree;
+        Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("Varnex"), false, Tree::PluginFolders));
+        for (const QString& folder : {QStringLiteral("ColorManagement"), QStringLiteral("styles"),
+                                      QStringLiteral("texture"), QStringLiteral("settings")})
+        {
+            const QDir shipped(QStringLiteral(VARNEX_RESOURCE_DIR "/") + folder);
+            QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/") + folder)));
+            for (const QString& file : shipped.entryList(QDir::Files))
+                QVERIFY(QFile::copy(shipped.filePath(file), tree.Path(QStringLiteral("Resources/%1/%2").arg(folder, file))));
+        }
+        const QStringList languages =
+            QDir(QStringLiteral(VARNEX_RESOURCE_DIR "/translations")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& language : languages)
+            QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/translations/") + language)));
+        const StartupRun run = StartupStart(tree, "close");
+        QCOMPARE(run.exitCode, 0);
+        for (const QString& line : run.lines)
+            QVERIFY2(!line.startsWith(QLatin1String("DIAG ")), qPrintable(line));
+        QVERIFY2(run.lines.contains(QStringLiteral("SHOWN start-dialog-visible=0 update-requests=1")),
+                 qPrintable(run.lines.join('\n')));
+        // English, the language of the interface texts, is installed; the
+        // languages without translations are noted in the log, ahead of its
+        // first line, and not on the terminal.
+        QVERIFY(languages.contains(QStringLiteral("en.lproj")));
+        QVERIFY2(!run.errors.contains("translations."), run.errors.constData());
+        const QStringList log = StartupLogTexts(tree.Log());
+        const int header = log.indexOf(QStringLiteral("OS Name: Unknown"));
+        QVERIFY(header >= 0);
+        for (const char* code : {"en", "de", "ru", "sv", "fr", "pt"})
+        {
+            const int line = log.indexOf(QStringLiteral("No %1 translations.").arg(QLatin1String(code)));
+            QCOMPARE(line >= 0, !languages.contains(QLatin1String(code) + QStringLiteral(".lproj")));
+            QVERIFY(line < header);
+        }
+    }
+
     void withoutPluginFolder()
     {
         // No general plug-in folder: the loading announces no end, and the

@@ -133,6 +133,25 @@ private slots:
         QCOMPARE(ReportListing(r).split(QLatin1Char('\n')), expected);
     }
 
+    void listingOfBuildTreeWalksOnlyTheInstallation()
+    {
+        // A build tree holds the programs and resources beside its own
+        // intermediate files; only the first are listed below the root.
+        QTemporaryDir folder;
+        const QString r = folder.path();
+        for (const QString& path : {QStringLiteral("/bin/Varnex"), QStringLiteral("/Resources/styles/Warm.ini"),
+                                    QStringLiteral("/core/CMakeFiles/core.dir/a.cpp.o"), QStringLiteral("/tests/x")})
+        {
+            QVERIFY(ReportMake(r + QFileInfo(path).path(), true));
+            QVERIFY(ReportMake(r + path, false));
+        }
+        QVERIFY(ReportMake(r + QStringLiteral("/CMakeCache.txt"), false));
+        const QStringList expected{QString(), QString(), r, r + "/CMakeCache.txt", r + "/Resources", r + "/bin",
+                                   r + "/bin/Varnex", r + "/Resources/styles", r + "/Resources/styles/Warm.ini",
+                                   QString(), QString()};
+        QCOMPARE(ReportListing(r).split(QLatin1Char('\n')), expected);
+    }
+
     void listingOfMissingRoot()
     {
         QTemporaryDir folder;

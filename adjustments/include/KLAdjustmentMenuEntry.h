@@ -32,4 +32,7 @@ struct KLAdjustmentMenuEntry
     void Delete(QPointer<QAction>& action, QPointer<QAction>& separator) const;
     // The same for one action at key.
     static void DeleteAction(int key, QPointer<QAction>& action);
+    // The adjustment's name as menu text shows it: an "&" of the name
+    // ("Black & White") stands as itself and marks no mnemonic.
+    static QString MenuName(KLImageAdjustment* adjustment);
 };

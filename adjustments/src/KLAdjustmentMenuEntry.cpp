@@ -18,7 +18,7 @@ QAction* KLAdjustmentMenuEntry::Create(KLImageAdjustment* adjustment, QPointer<Q
         DeleteAction(separatorKey, separator);
         return nullptr;
     }
-    action->setText(QString::fromLatin1(textFormat).arg(adjustment->GetAdjustmentName()));
+    action->setText(QString::fromLatin1(textFormat).arg(MenuName(adjustment)));
     if (shortcut != 0)
     {
         action->setShortcut(QKeySequence(shortcut));
@@ -41,4 +41,10 @@ void KLAdjustmentMenuEntry::DeleteAction(int key, QPointer<QAction>& action)
     // The menu keeps the key of an entry until it is taken off.
     VNMenuManager::Take(VNMenuManager::AdjustMenu, key);
     delete action;
+}
+
+QString KLAdjustmentMenuEntry::MenuName(KLImageAdjustment* adjustment)
+{
+    QString name = adjustment->GetAdjustmentName();
+    return name.replace(QLatin1Char('&'), QLatin1String("&&"));
 }

@@ -86,7 +86,7 @@ void Adjustment::KLApplyLast::SetLastAdjustment(KLImageAdjustment* adjustment)
         if (m_action)
         {
             connect(m_action, &QAction::triggered, m_last, &KLImageAdjustment::OnApplyLast);
-            m_action->setText(tr("Last adjustment (%1)").arg(m_last->GetAdjustmentName()));
+            m_action->setText(tr("Last adjustment (%1)").arg(KLAdjustmentMenuEntry::MenuName(m_last)));
             m_action->setEnabled(true);
         }
     }

@@ -8,6 +8,7 @@
 #include "ImageAdjustmentPlugin.h"
 #include "KLAdjustmentConstants.h"
 #include "KLApplyLast.h"
+#include "KLBlackAndWhite.h"
 #include "KLDesaturate.h"
 #include "KLTint.h"
 #include "KLWidgetAdjustment.h"
@@ -100,7 +101,7 @@ const QStringList& ColorPluginMenuOrder()
                                    QStringLiteral("Photo filter"),
                                    QStringLiteral("Color temperature"),
                                    QStringLiteral("-"),
-                                   QStringLiteral("Black & White|Ctrl+Alt+Shift+B"),
+                                   QStringLiteral("Black && White|Ctrl+Alt+Shift+B"),
                                    QStringLiteral("Desaturate|Ctrl+Shift+U"),
                                    QStringLiteral("-"),
                                    QStringLiteral("Invert|Ctrl+I"),
@@ -186,6 +187,29 @@ private slots:
         container.ReleasePlugins();
     }
 
+    // The "&" of "Black & White" shows as itself in its entry and in the
+    // apply-last command, and marks no mnemonic.
+    void ampersandInNames()
+    {
+        Fixture fixture;
+        ColorPluginMenus menus(true);
+        ImageAdjustmentPlugin container;
+        container.CreatePlugins();
+        KLBlackAndWhite* blackAndWhite = ColorPluginFind<KLBlackAndWhite>(container);
+        QCOMPARE(blackAndWhite->GetAdjustmentName(), QStringLiteral("Black & White"));
+        QAction* entry = blackAndWhite->GetAction();
+        QAction* last = Adjustment::KLApplyLast::Instance()->GetAction();
+        Adjustment::KLApplyLast::Instance()->SetLastAdjustment(blackAndWhite);
+        for (QAction* action : {entry, last})
+        {
+            QVERIFY2(QKeySequence::mnemonic(action->text()).isEmpty(), qPrintable(action->text()));
+            QVERIFY2(action->iconText().contains(QLatin1String("Black & White")), qPrintable(action->iconText()));
+        }
+        QCOMPARE(entry->iconText(), QStringLiteral("Black & White"));
+        QCOMPARE(last->iconText(), QStringLiteral("Last adjustment (Black & White)"));
+        container.ReleasePlugins();
+    }
+
     // An entry the menu refuses (its key taken) leaves that adjustment
     // without an entry and without its separator.
     void refusedEntry_data()
@@ -194,7 +218,7 @@ private slots:
         QTest::addColumn<QString>("missing");
         QTest::newRow("Tint's key") << 12 << "Tint";
         QTest::newRow("Colorize's key") << 11 << "Colorize";
-        QTest::newRow("Black and white's key") << 17 << "Black & White|Ctrl+Alt+Shift+B";
+        QTest::newRow("Black and white's key") << 17 << "Black && White|Ctrl+Alt+Shift+B";
         QTest::newRow("Last adjustment's key") << 0 << "Last adjustment|Ctrl+Shift+F";
     }
 

@@ -100,6 +100,32 @@ private slots:
         QCOMPARE(languages->currentData().toString(), VNApplication::GetDefaultLanguage());
     }
 
+    void chosenThemeStandsOut()
+    {
+        // Under the application's own style sheet the chosen theme's button
+        // looks unlike the other one.
+        QVERIFY(VNApplication::GetInstance()->LoadTheme());
+        KLAppearanceWidget page;
+        page.show();
+        auto* dark = page.findChild<QToolButton*>(QStringLiteral("m_pDarkTheme"));
+        auto* light = page.findChild<QToolButton*>(QStringLiteral("m_pLightTheme"));
+        QVERIFY(dark->isChecked());
+        const auto background = [](QToolButton* button) {
+            const QImage image = button->grab().toImage();
+            return image.pixelColor(2, image.height() / 2);
+        };
+        const QColor chosen = background(dark);
+        QVERIFY(chosen != background(light));
+        {
+            // Without the restart message, which is not under test here.
+            const QSignalBlocker quietDark(dark);
+            const QSignalBlocker quietLight(light);
+            light->setChecked(true);
+        }
+        QCOMPARE(background(light), chosen);
+        qApp->setStyleSheet(QString());
+    }
+
     void pages_data()
     {
         QTest::addColumn<QString>("page");

@@ -177,6 +177,8 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         magick.depth(8);
         CopyPixels(magick, proxy);
         FitIntoSizeLimit(magick);
+        if (coder == "JPEG")
+            VNImageFilesWriteMagick::FlattenOntoWhite(magick);
         ApplyRecord(magick);
         MagickCore::SetImageProgressMonitor(magick.image(), WriteMonitor, &monitor);
         try

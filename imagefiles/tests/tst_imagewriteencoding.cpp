@@ -123,6 +123,35 @@ private slots:
         QCOMPARE(ImageWriteTest::FileBytes(path), fast);
     }
 
+    // JPEG keeps no transparency: transparent areas come out white, half
+    // transparent ones lightened, opaque ones as they are; with or without
+    // a record.
+    void jpegTransparencyOverWhite_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("record") << EncodingJPEG(0, 95);
+        QTest::newRow("no record") << QByteArray();
+    }
+    void jpegTransparencyOverWhite()
+    {
+        QFETCH(QByteArray, record);
+        QImage picture(48, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 16; x < 48; ++x)
+                picture.setPixel(x, y, x < 32 ? qRgba(0, 0, 0, 128) : qRgba(200, 20, 20, 255));
+        const QString path = m_dir.filePath(QStringLiteral("transparent.jpg"));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(picture), record, path), 0);
+        const QImage written = EncodingPixels(path);
+        const auto near = [](QRgb actual, QRgb expected) {
+            return qAbs(qRed(actual) - qRed(expected)) <= 12 && qAbs(qGreen(actual) - qGreen(expected)) <= 12
+                && qAbs(qBlue(actual) - qBlue(expected)) <= 12;
+        };
+        QVERIFY2(near(written.pixel(8, 8), qRgb(255, 255, 255)), qPrintable(QString::number(written.pixel(8, 8), 16)));
+        QVERIFY2(near(written.pixel(24, 8), qRgb(127, 127, 127)), qPrintable(QString::number(written.pixel(24, 8), 16)));
+        QVERIFY2(near(written.pixel(40, 8), qRgb(200, 20, 20)), qPrintable(QString::number(written.pixel(40, 8), 16)));
+    }
+
     void withoutRecordImageMagickDecides()
     {
         // The pixels reach ImageMagick as they are: the file equals what

@@ -222,6 +222,17 @@ QToolButton::menu-button {{
     image: url(theme:toolbardownarrow.png);
 }}
 
+/* The theme choice of the preferences: the chosen theme stands out. */
+QWidget#Appearance QToolButton {{
+    border: 1px solid {button_border};
+    border-radius: 2px;
+}}
+
+QWidget#Appearance QToolButton:checked {{
+    background: {select};
+    color: {select_text};
+}}
+
 QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox {{
     background: {field};
     border: 1px solid {field_border};

@@ -135,6 +135,53 @@ private slots:
         QVERIFY(!VNFileDialog::IsExecuting());
     }
 
+    void startFolderWithoutUsableFolder_data()
+    {
+        QTest::addColumn<QString>("dir");
+        QTest::addColumn<bool>("pictures");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("open, nothing remembered") << QString() << false << false;
+        QTest::newRow("open, remembered folder gone, pictures folder") << "/nonexistent/gone" << true << false;
+        QTest::newRow("save, nothing remembered") << QString() << false << true;
+        QTest::newRow("save, nothing remembered, pictures folder") << QString() << true << true;
+    }
+
+    void startFolderWithoutUsableFolder()
+    {
+        // Without a folder to start in, the dialogs open in the user's
+        // pictures folder, or the home folder: never in the program's folder
+        // or at the file system root.
+        QFETCH(QString, dir);
+        QFETCH(bool, pictures);
+        QFETCH(bool, save);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        if (pictures)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Pictures")));
+        const QString expected = pictures ? home.filePath(QStringLiteral("Pictures")) : home.path();
+        bool executing = false;
+        QString shown;
+        QString preselected;
+        WhenFileDialogRuns(&executing, [&](QFileDialog* dialog) {
+            shown = dialog->directory().absolutePath();
+            preselected = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        if (save)
+            VNFileDialog::GetSaveFileName(QStringLiteral("Save"), dir, QStringLiteral("PNG (*.png)"), QStringLiteral("new.png"),
+                                          nullptr);
+        else
+            VNFileDialog::GetOpenFileNames(QStringLiteral("Open"), dir, QStringLiteral("Images (*.png)"));
+        qputenv("HOME", oldHome);
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(executing);
+        QCOMPARE(shown, expected);
+        if (save)
+            QCOMPARE(preselected, expected + QStringLiteral("/new.png"));
+    }
+
 private:
     QTemporaryDir folder;
 };

@@ -22,6 +22,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
+#include <QtWidgets/QApplication>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QAction>
 
@@ -282,6 +283,11 @@ void MainWindow::timerEvent(QTimerEvent* event)
         QMainWindow::timerEvent(event);
         return;
     }
+    // A question already up (the colour profile of a file named on the
+    // command line) is answered first: the start-up dialog waits for the next
+    // tick rather than stack over it.
+    if (QApplication::activeModalWidget())
+        return;
     // The timer stops before the dialog: under the modal dialog it would
     // fire again and stack dialogs.
     killTimer(d->m_startupTimer);

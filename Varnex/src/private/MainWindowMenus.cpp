@@ -53,9 +53,11 @@ void MenusSeparator(VNMenuManager::MenuRole role, int position)
         separator->setSeparator(true);
 }
 
+// The step's name stands as itself: an "&" in it ("Black & White") marks no
+// mnemonic.
 QString MenusHistoryText(const QString& word, const QString& prefix, const QString& text)
 {
-    return text.isEmpty() ? word : prefix + text + QStringLiteral("     ");
+    return text.isEmpty() ? word : prefix + QString(text).replace(QLatin1Char('&'), QLatin1String("&&")) + QStringLiteral("     ");
 }
 } // namespace
 

@@ -20,6 +20,30 @@
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QAction>
 
+#include <algorithm>
+
+namespace
+{
+constexpr int FloatingPanelMargin = 8;
+
+// A floating panel opens over the document area of the main window, at its
+// right edge: clear of the menu bar, the tool bars and the tool box, on the
+// main window's screen. A panel that already lies inside that area (moved
+// there by the user or restored) stays where it is.
+void MainWindowPlaceFloatingPanel(const QMainWindow* window, QDockWidget* panel)
+{
+    const QWidget* central = window->centralWidget();
+    if (!panel->isFloating() || !panel->isVisible() || !window->isVisible() || !central)
+        return;
+    const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
+    const QRect frame = panel->frameGeometry();
+    if (area.contains(frame.topLeft()))
+        return;
+    const int x = std::max(area.left(), area.right() + 1 - frame.width() - FloatingPanelMargin);
+    panel->move(x, area.top() + FloatingPanelMargin);
+}
+} // namespace
+
 void MainWindow::CreateDocumentArea()
 {
     d->m_pArea = new KLDocumentArea(this);
@@ -64,6 +88,44 @@ void MainWindow::CreatePanels()
     d->m_pStyleDock->setSizePolicy(policy);
     d->m_pStyleDock->resize(size);
     d->m_pStyleDock->hide();
+
+    for (QDockWidget* panel : {static_cast<QDockWidget*>(d->m_pToolPropertyDock), static_cast<QDockWidget*>(d->m_pStyleDock)})
+        connect(panel, &QDockWidget::visibilityChanged, this, [this, panel](bool visible) {
+            if (visible)
+                MainWindowPlaceFloatingPanel(this, panel);
+        });
+}
+
+void MainWindow::PlaceFloatingPanels()
+{
+    MainWindowPlaceFloatingPanel(this, d->m_pToolPropertyDock);
+    MainWindowPlaceFloatingPanel(this, d->m_pStyleDock);
+}
+
+void MainWindow::HoldFloatingPanels()
+{
+    if (window()->isVisible())
+        return;
+    // Hiding unticks the panels' entries; the panels the user chose stay chosen.
+    const unsigned int state = d->m_panelState;
+    for (QDockWidget* panel : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        if (!panel->isFloating() || !panel->isVisible())
+            continue;
+        if (!d->m_heldPanels.contains(panel))
+            d->m_heldPanels << panel;
+        panel->hide();
+    }
+    d->m_panelState = state;
+}
+
+void MainWindow::ShowHeldPanels()
+{
+    const QList<QPointer<QDockWidget>> held = d->m_heldPanels;
+    d->m_heldPanels.clear();
+    for (QDockWidget* panel : held)
+        if (panel)
+            panel->show();
 }
 
 void MainWindow::CreateWindowMenu()
@@ -139,6 +201,7 @@ void MainWindow::RestoreWindowState()
     const bool showAll = VNApplication::GetUserValue(QStringLiteral("MainWindow/ShowAllState"), true).toBool();
     d->m_pShowAllPanels->setChecked(showAll);
     d->m_pShowPanels->setChecked(showAll);
+    HoldFloatingPanels();
 }
 
 // The marked panels in their fixed order; the tool property panel and the
@@ -287,9 +350,11 @@ void MainWindow::OnToolWidgetContentChanged()
         d->m_pToolPropertyEntry->setEnabled(false);
         CoupleToolPropertyEntry(false);
         d->m_pToolPropertyDock->hide();
+        d->m_heldPanels.removeAll(d->m_pToolPropertyDock);
         return;
     }
     d->m_pToolPropertyDock->setWindowTitle(content->windowTitle());
     CoupleToolPropertyEntry(true);
     d->m_pToolPropertyDock->setVisible(d->m_panelState & ToolPropertyPanel);
+    HoldFloatingPanels();
 }

@@ -12,6 +12,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
+#include <QtWidgets/QDockWidget>
 
 class KLApplicationDocumentManager;
 class KLBatchDocument;
@@ -145,6 +146,8 @@ public:
     QMetaObject::Connection m_entryToDock;
 
     unsigned int m_panelState = 0x3F;
+    // Floating panels asked to show before the editor's window was shown.
+    QList<QPointer<QDockWidget>> m_heldPanels;
     int m_startupTimer = -1;
     bool m_closingAll = false;
     bool m_stateSaved = false;

@@ -50,6 +50,17 @@ void FillRow(const unsigned char* bgra, size_t columns, Magick::PixelPacket* pix
     }
 }
 
+void FlattenOntoWhite(Magick::Image& image)
+{
+    if (!image.matte())
+        return;
+    Magick::Image paper(Magick::Geometry(image.columns(), image.rows()), Magick::Color("white"));
+    paper.composite(image, 0, 0, Magick::OverCompositeOp);
+    // Copied back into the image, which keeps its profile and options.
+    image.composite(paper, 0, 0, Magick::CopyCompositeOp);
+    image.matte(false);
+}
+
 MagickCore::MagickBooleanType WriteMonitor(const char*, MagickCore::MagickOffsetType offset,
                                            MagickCore::MagickSizeType extent, void* clientData)
 {
