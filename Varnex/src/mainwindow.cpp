@@ -209,6 +209,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
         return false;
     }
+    if (type == QEvent::Resize && watched == centralWidget())
+    {
+        // The document area shrinks as the docked panels take their places:
+        // a floating panel that no longer lies wholly over it moves back.
+        PlaceFloatingPanels();
+        return false;
+    }
     if (type != QEvent::Close && type != QEvent::HelpRequest && type != QEvent::ShortcutOverride)
         return false;
     if (!d->m_closingAll)

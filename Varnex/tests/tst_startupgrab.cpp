@@ -3,7 +3,8 @@
 // file and edit-tools plug-ins, once with no file, where the menu bar, a dock
 // and the document area show the theme's colours, and once with a PNG of four
 // flat quadrants named on the command line, which opens at 100 % under the
-// title "Varnex: quad.png" with one entry in the documents list. Both themes;
+// title "Varnex: quad.png" with one entry in the documents list. Each time the
+// panels stand clear of the menus, the tool bar and each other. Both themes;
 // the grabs are kept beside the test's temporary files.
 #include "VarnexTree.h"
 
@@ -66,6 +67,38 @@ QRgb StartupGrabCommonColour(const QImage& grab, const QRect& area)
             common = it.key();
         }
     return common;
+}
+
+// The first start's layout: every floating panel lies on the screen, below the
+// menu bar and the tool bar, and over none of the docked panels; the docked
+// panels and the document area do not overlap either.
+void StartupGrabCheckLayout(const StartupGrabReport& report, const QRect& screen)
+{
+    const QRect menuBar = report.rects.value(QStringLiteral("menubar"));
+    const QRect toolBar = report.rects.value(QStringLiteral("toolbar"));
+    const QRect area = report.rects.value(QStringLiteral("area"));
+    QVERIFY(!menuBar.isEmpty());
+    QVERIFY(!area.isEmpty());
+    QList<QRect> docked;
+    for (auto it = report.rects.cbegin(); it != report.rects.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("docked:")))
+        {
+            QVERIFY2(!it.value().intersects(area), qPrintable(it.key()));
+            for (const QRect& other : qAsConst(docked))
+                QVERIFY2(!it.value().intersects(other), qPrintable(it.key()));
+            docked << it.value();
+        }
+    QVERIFY2(report.rects.contains(QStringLiteral("docked:m_pLayersWidget")), "the layers panel is not shown");
+    for (auto it = report.rects.cbegin(); it != report.rects.cend(); ++it)
+    {
+        if (!it.key().startsWith(QLatin1String("floating:")))
+            continue;
+        const QRect panel = it.value();
+        QVERIFY2(screen.contains(panel), qPrintable(it.key()));
+        QVERIFY2(panel.top() > menuBar.bottom() && !panel.intersects(toolBar), qPrintable(it.key()));
+        for (const QRect& dock : qAsConst(docked))
+            QVERIFY2(!panel.intersects(dock), qPrintable(it.key()));
+    }
 }
 
 class StartupGrabTree
@@ -147,6 +180,8 @@ private slots:
         QCOMPARE(StartupGrabCommonColour(emptyImage, empty.rects.value(QStringLiteral("menubar"))), menuBar & 0xFFFFFFu);
         QCOMPARE(StartupGrabCommonColour(emptyImage, empty.rects.value(QStringLiteral("dock"))), dock & 0xFFFFFFu);
         QCOMPARE(StartupGrabCommonColour(emptyImage, empty.rects.value(QStringLiteral("area"))), area & 0xFFFFFFu);
+        StartupGrabCheckLayout(empty, emptyImage.rect());
+        QVERIFY2(empty.rects.contains(QStringLiteral("floating:m_pStylePanel")), "the first start shows no style panel");
 
         // Four flat quadrants: red, green over blue, yellow.
         QImage quad(200, 160, QImage::Format_RGB32);
@@ -164,6 +199,7 @@ private slots:
         QCOMPARE(opened.title, QStringLiteral("Varnex: quad.png"));
         QCOMPARE(opened.entries, 1);
         QCOMPARE(opened.scale, 1.0);
+        StartupGrabCheckLayout(opened, openedImage.rect());
         QCOMPARE(opened.pixels.size(), 4);
         for (const auto& pixel : opened.pixels)
         {

@@ -28,8 +28,8 @@ constexpr int FloatingPanelMargin = 8;
 
 // A floating panel opens over the document area of the main window, at its
 // right edge: clear of the menu bar, the tool bars and the tool box, on the
-// main window's screen. A panel that already lies inside that area (moved
-// there by the user or restored) stays where it is.
+// main window's screen. A panel that already lies wholly inside that area
+// (moved there by the user or restored) stays where it is.
 void MainWindowPlaceFloatingPanel(const QMainWindow* window, QDockWidget* panel)
 {
     const QWidget* central = window->centralWidget();
@@ -37,7 +37,7 @@ void MainWindowPlaceFloatingPanel(const QMainWindow* window, QDockWidget* panel)
         return;
     const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
     const QRect frame = panel->frameGeometry();
-    if (area.contains(frame.topLeft()))
+    if (area.contains(frame))
         return;
     const int x = std::max(area.left(), area.right() + 1 - frame.width() - FloatingPanelMargin);
     panel->move(x, area.top() + FloatingPanelMargin);

@@ -216,6 +216,17 @@ void ProbeGrab(KLMainWindow* window)
         QTimer::singleShot(50, window, [window] { ProbeGrab(window); });
         return;
     }
+    // Where the panels stand; the floating ones are closed before the grab, as
+    // a user would close them to look at the document underneath.
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    {
+        if (!dock->isVisible())
+            continue;
+        const QByteArray name = (dock->isFloating() ? "floating:" : "docked:") + dock->objectName().toLatin1();
+        ProbePrintRect(name.constData(), dock);
+        if (dock->isFloating())
+            dock->hide();
+    }
     QCoreApplication::processEvents();
     const QImage grab = window->screen()->grabWindow(0).toImage();
     // The viewport draws in jobs of its own: until the document's centre
