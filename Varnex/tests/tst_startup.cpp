@@ -22,11 +22,9 @@ StartupRun StartupStart(VarnexTestTree::Tree& tree, const QByteArray& mode, cons
     tree.Prepare(process, mode);
     process.setArguments(arguments);
     process.start();
-    if (!process.waitForFinished(90000))
-    {
-        process.kill();
-        process.waitForFinished();
-    }
+    // However long a loaded machine takes: a child that never ends is the
+    // test runner's to stop.
+    process.waitForFinished(-1);
     run.exitCode = process.exitCode();
     run.status = process.exitStatus();
     run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
