@@ -219,8 +219,7 @@ private slots:
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), true));
         const StartupRun run = StartupStart(tree, mode);
-        QCOMPARE(run.status, QProcess::NormalExit);
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.errors.constData());
         QVERIFY2(run.lines.contains(box), qPrintable(run.lines.join('\n')));
         // Every window closed: the loop ends and the teardown runs in order.
         StartupCheckTeardown(StartupLogTexts(tree.Log()));
