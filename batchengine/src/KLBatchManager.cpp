@@ -204,11 +204,13 @@ void KLBatchManager::KillExistingBatchProcess(bool wait)
         session->Send(KLBatchMessage::Name(KLBatchMessage::CloseServer), QByteArray());
     session->deleteLater();
     KLBatchManager* manager = KLBatchManagerPrivate::instance;
-    if (wait && manager && manager->d->process)
-    {
-        if (!manager->d->process->waitForFinished(managerCloseWait))
-            manager->d->process->kill();
-    }
+    if (!wait || !manager || !manager->d->process)
+        return;
+    // A start that fails while we wait lets the manager drop its process
+    // (it is deleted later): only the process waited for is killed.
+    QProcess* process = manager->d->process;
+    if (!process->waitForFinished(managerCloseWait))
+        process->kill();
 }
 
 KLBatchManager::KLBatchManager(const QString& userDataFolder)

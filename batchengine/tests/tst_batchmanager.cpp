@@ -157,6 +157,7 @@ private slots:
     void oneCloseMessageAtShutdown();
     void missingProgramIsRetriedLater();
     void killWithoutWaitNeverWaits();
+    void killWhileTheServerFailsToStart();
     void inputActionsAndHandlers();
 
 private:
@@ -511,6 +512,16 @@ void tst_batchmanager::killWithoutWaitNeverWaits()
     std::unique_ptr<QLocalSocket> peer(raw.Accept());
     QVERIFY(peer);
     QCOMPARE(BatchTest::ReadExactly(peer.get(), 16).toHex(), QByteArray("0000000c0000000400320031ffffffff"));
+}
+
+void tst_batchmanager::killWhileTheServerFailsToStart()
+{
+    // The start of a missing program fails while the kill waits for it: the
+    // manager lets its process go meanwhile, and the kill must not reach it.
+    Manager::SetServerProgramForTesting(QDir::tempPath() + QStringLiteral("/no-such-server"), 600000);
+    Manager::InitInstance(m_dataFolder);
+    Manager::KillExistingBatchProcess(true);
+    QVERIFY(!Manager::Instance()->CreateBatchSession());
 }
 
 void tst_batchmanager::inputActionsAndHandlers()
