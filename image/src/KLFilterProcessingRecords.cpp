@@ -29,7 +29,9 @@ void WriteShadowFields(QDataStream& stream, const Params& p, qint32 spreadOrChok
 template <class Params>
 void ReadShadowFields(QDataStream& stream, Params& p, qint32& spreadOrChoke)
 {
-    stream >> p.angle >> p.color >> p.opacity >> p.distance >> spreadOrChoke >> p.size >> p.blendMode;
+    stream >> p.angle;
+    RS::ReadColor(stream, p.color);
+    stream >> p.opacity >> p.distance >> spreadOrChoke >> p.size >> p.blendMode;
 }
 } // namespace
 
@@ -45,7 +47,8 @@ bool VNRefineSelectionProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, RefineSelectionTag))
         return false;
-    stream >> feather >> shiftEdge;
+    RS::ReadFinite(stream, feather);
+    stream >> shiftEdge;
     return RS::IsOk(stream);
 }
 
@@ -95,8 +98,9 @@ bool KLDiffuseGlowProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, DiffuseGlowTag))
         return false;
-    stream >> opacity >> radius >> level >> glowColor;
-    RS::ReadEnum(stream, order);
+    stream >> opacity >> radius >> level;
+    RS::ReadColor(stream, glowColor);
+    RS::ReadEnum(stream, order, Below);
     return RS::IsOk(stream);
 }
 
@@ -150,7 +154,7 @@ bool KLGaussianBlurProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, GaussianBlurTag))
         return false;
-    stream >> radius;
+    RS::ReadFinite(stream, radius);
     return RS::IsOk(stream);
 }
 
@@ -166,7 +170,8 @@ bool KLHighPassProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, HighPassTag))
         return false;
-    stream >> radius >> mode >> opacity;
+    RS::ReadFinite(stream, radius);
+    stream >> mode >> opacity;
     return RS::IsOk(stream);
 }
 
@@ -220,11 +225,11 @@ bool KLVignetteProcessing::Params::Read(QDataStream& stream)
     if (!old && !RS::TagIs(bytes, VignetteTag))
         return false;
     stream >> radius >> amount;
-    RS::ReadEnum(stream, curve);
+    RS::ReadEnum(stream, curve, Parabolic);
     if (old)
         color = QColor(Qt::black);
     else
-        stream >> color;
+        RS::ReadColor(stream, color);
     return RS::IsOk(stream);
 }
 
