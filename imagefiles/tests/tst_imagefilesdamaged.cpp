@@ -2,6 +2,7 @@
 // format, scripts and drawings named like images, and names that ImageMagick
 // would otherwise read as frame selections, patterns or coder prefixes.
 #include "ImageFilesTestSupport.h"
+#include "KLDocumentInterface.h"
 #include "MessageBoxAnswerer.h"
 #include "VNApplication.h"
 #include "VNImageFilesReader.h"
