@@ -5,6 +5,7 @@
 
 #include <Magick++.h>
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QTemporaryDir>
 
 #include <list>
@@ -211,6 +212,24 @@ private slots:
             QCOMPARE(int(pixel.b), 0);
             QCOMPARE(int(pixel.a), 255);
         }
+    }
+
+    // Two pictures of the largest size decode at once (a preview while the
+    // picture itself is read, two documents opened together): each needs
+    // its own pixel cache beyond ImageMagick's memory limits.
+    void largeImagesSideBySide()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large.png"));
+        QVERIFY(ImageFilesTest::WriteLargePng(path, 10000, 10000));
+        const auto preview = [&path] {
+            VNImageFilesReader reader;
+            const QImage thumbnail = reader.ReadThumbnail(path);
+            return qMakePair(reader.GetLastError(), thumbnail.size());
+        };
+        QFuture<QPair<int, QSize>> first = QtConcurrent::run(preview);
+        QFuture<QPair<int, QSize>> second = QtConcurrent::run(preview);
+        QCOMPARE(first.result(), qMakePair(0, QSize(256, 256)));
+        QCOMPARE(second.result(), qMakePair(0, QSize(256, 256)));
     }
 
     void previews_data()
