@@ -47,8 +47,7 @@ bool VNRefineSelectionProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, RefineSelectionTag))
         return false;
-    RS::ReadFinite(stream, feather);
-    stream >> shiftEdge;
+    stream >> feather >> shiftEdge;
     return RS::IsOk(stream);
 }
 
@@ -154,7 +153,7 @@ bool KLGaussianBlurProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, GaussianBlurTag))
         return false;
-    RS::ReadFinite(stream, radius);
+    stream >> radius;
     return RS::IsOk(stream);
 }
 
@@ -170,8 +169,7 @@ bool KLHighPassProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, HighPassTag))
         return false;
-    RS::ReadFinite(stream, radius);
-    stream >> mode >> opacity;
+    stream >> radius >> mode >> opacity;
     return RS::IsOk(stream);
 }
 

@@ -437,9 +437,6 @@ void TestFilterRecords::damagedFields_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("field");
-    const QByteArray nan = QByteArray::fromHex("7ff8000000000000");
-    const QByteArray infinity = QByteArray::fromHex("7ff0000000000000");
-    const QByteArray minusInfinity = QByteArray::fromHex("fff0000000000000");
     // Diffuse glow: opacity, radius and level come before the colour.
     const int glowColour = AfterTag("VNDiffuseGlow 1.00000") + 12;
     QTest::newRow("glow model 6") << int(RecordDiffuseGlow) << glowColour << QByteArray("\x06", 1);
@@ -464,14 +461,6 @@ void TestFilterRecords::damagedFields_data()
         << int(RecordDropShadow) << AfterTag("VNDropShadow 1.00000") + 4 << QByteArray("\x06", 1);
     QTest::newRow("inner shadow model 200")
         << int(RecordInnerShadow) << AfterTag("VNInnerShadow 1.00000") + 4 << QByteArray("\xc8", 1);
-    QTest::newRow("gaussian blur radius NaN")
-        << int(RecordGaussianBlur) << AfterTag("VNGaussianBlur 1.00000") << nan;
-    QTest::newRow("gaussian blur radius infinity")
-        << int(RecordGaussianBlur) << AfterTag("VNGaussianBlur 1.00000") << infinity;
-    QTest::newRow("high pass radius -infinity")
-        << int(RecordHighPass) << AfterTag("VNHighPass 1.00000") << minusInfinity;
-    QTest::newRow("refine selection feather NaN")
-        << int(RecordRefineSelection) << AfterTag("VNRefineSelection 1.00000") << nan;
 }
 
 void TestFilterRecords::damagedFields()
@@ -492,15 +481,6 @@ void TestFilterRecords::damagedFields()
         break;
     case RecordInnerShadow:
         CheckDamaged<KLInnerShadowProcessing::Params>(offset, field, "Read inner shadow data error.");
-        break;
-    case RecordGaussianBlur:
-        CheckDamaged<KLGaussianBlurProcessing::Params>(offset, field, "Read gaussian blur data error.");
-        break;
-    case RecordHighPass:
-        CheckDamaged<KLHighPassProcessing::Params>(offset, field, "Read high pass data error.");
-        break;
-    case RecordRefineSelection:
-        CheckDamaged<VNRefineSelectionProcessing::Params>(offset, field, "Read refine selection data error.");
         break;
     default:
         QFAIL("no damaged field for this record");

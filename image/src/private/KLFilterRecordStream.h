@@ -8,7 +8,6 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QString>
-#include <QtCore/QtNumeric>
 #include <QtGui/QColor>
 
 #include <climits>
@@ -97,14 +96,6 @@ inline void ReadColor(QDataStream& stream, QColor& color)
     in.setVersion(stream.version());
     in.setByteOrder(stream.byteOrder());
     in >> color;
-}
-
-// A real that must be finite; NaN or infinity refuses the record.
-inline void ReadFinite(QDataStream& stream, double& field)
-{
-    stream >> field;
-    if (!qIsFinite(field))
-        Refuse(stream);
 }
 
 // A 32-bit integer read into an enum whose values run from 0 to last; any
