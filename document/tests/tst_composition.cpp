@@ -270,6 +270,55 @@ private slots:
         QTRY_COMPARE(document->IsInBlending(), false);
     }
 
+    // The thread is stopped just as a composition task ends, many times over:
+    // the task must still find the thread running when it reports, or its
+    // report would reach an event dispatcher that is being freed.
+    void stoppingAsACompositionEndsLeavesNoTaskBehind()
+    {
+        TestAdjustment adjustment;
+        std::atomic<bool> started{false};
+        std::atomic<bool> stopping{false};
+        std::atomic<int> running{0};
+        std::atomic<int> endedAfterThread{0};
+        std::atomic<QThread*> blending{nullptr};
+        adjustment.onApply = [&] {
+            ++running;
+            started = true;
+            while (!stopping)
+                QThread::yieldCurrentThread();
+            if (QThread* thread = blending.load(); thread && thread->isFinished())
+                ++endedAfterThread;
+            --running;
+        };
+        for (int round = 0; round < 40; ++round)
+        {
+            DocumentFixture fixture;
+            KLDocumentInterface* document = fixture.CreateWithLayers(CanvasSize, {0xFF336699u});
+            const QList<QThread*> threads = document->findChildren<QThread*>();
+            const auto thread = std::find_if(threads.begin(), threads.end(), [](QThread* t) {
+                return qstrcmp(t->metaObject()->className(), "KLBlendingThread") == 0;
+            });
+            QVERIFY(thread != threads.end());
+            blending = *thread;
+            started = false;
+            stopping = false;
+            document->CreateAdjustmentLayer(QStringLiteral("Holds"), 1, &adjustment);
+            document->Recompose(QRect());
+            QTRY_VERIFY(started.load());
+            stopping = true;
+            document->StopBlending();
+            // Stopped means idle: no task runs on, and none starts any more.
+            QCOMPARE(running.load(), 0);
+            const int applied = adjustment.applied;
+            document->Recompose(QRect());
+            QCoreApplication::processEvents();
+            QCOMPARE(adjustment.applied.load(), applied);
+            blending = nullptr;
+        }
+        QCOMPARE(endedAfterThread.load(), 0);
+        adjustment.onApply = nullptr;
+    }
+
     void modificationSilencesTheNotices()
     {
         TestAdjustment adjustment;

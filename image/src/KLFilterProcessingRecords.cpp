@@ -29,7 +29,9 @@ void WriteShadowFields(QDataStream& stream, const Params& p, qint32 spreadOrChok
 template <class Params>
 void ReadShadowFields(QDataStream& stream, Params& p, qint32& spreadOrChoke)
 {
-    stream >> p.angle >> p.color >> p.opacity >> p.distance >> spreadOrChoke >> p.size >> p.blendMode;
+    stream >> p.angle;
+    RS::ReadColor(stream, p.color);
+    stream >> p.opacity >> p.distance >> spreadOrChoke >> p.size >> p.blendMode;
 }
 } // namespace
 
@@ -95,8 +97,9 @@ bool KLDiffuseGlowProcessing::Params::Read(QDataStream& stream)
 {
     if (!RS::ReadTag(stream, DiffuseGlowTag))
         return false;
-    stream >> opacity >> radius >> level >> glowColor;
-    RS::ReadEnum(stream, order);
+    stream >> opacity >> radius >> level;
+    RS::ReadColor(stream, glowColor);
+    RS::ReadEnum(stream, order, Below);
     return RS::IsOk(stream);
 }
 
@@ -220,11 +223,11 @@ bool KLVignetteProcessing::Params::Read(QDataStream& stream)
     if (!old && !RS::TagIs(bytes, VignetteTag))
         return false;
     stream >> radius >> amount;
-    RS::ReadEnum(stream, curve);
+    RS::ReadEnum(stream, curve, Parabolic);
     if (old)
         color = QColor(Qt::black);
     else
-        stream >> color;
+        RS::ReadColor(stream, color);
     return RS::IsOk(stream);
 }
 

@@ -103,6 +103,28 @@ void CheckRecord(const Record& changed, int length, const char* readMessage)
     }
 }
 
+// The record read from bytes that were damaged at offset: the stream is
+// marked corrupt, the log line is written and the default record is left.
+template <class Record>
+void CheckDamaged(int offset, const QByteArray& field, const char* readMessage)
+{
+    QByteArray bytes = RecordBytes(Record());
+    QVERIFY(offset + field.size() <= bytes.size());
+    bytes.replace(offset, field.size(), field);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    Record read;
+    ExpectRecordLog(readMessage);
+    stream >> read;
+    QCOMPARE(stream.status(), QDataStream::ReadCorruptData);
+    QCOMPARE(RecordBytes(read), RecordBytes(Record()));
+}
+
+// The offset of the first field after a record's tag.
+int AfterTag(const char* tag)
+{
+    return int(qstrlen(tag));
+}
+
 template <class Record>
 void CheckWriteFailure(const char* writeMessage)
 {
@@ -134,6 +156,10 @@ private slots:
     void indexToMode_data();
     void indexToMode();
     void glowEqualityComparesAlpha();
+    void damagedFields_data();
+    void damagedFields();
+    void colourModels_data();
+    void colourModels();
 };
 
 void TestFilterRecords::records_data()
@@ -404,6 +430,90 @@ void TestFilterRecords::glowEqualityComparesAlpha()
     b = a;
     b.order = KLDiffuseGlowProcessing::Params::Below;
     QVERIFY(a != b);
+}
+
+void TestFilterRecords::damagedFields_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("field");
+    // Diffuse glow: opacity, radius and level come before the colour.
+    const int glowColour = AfterTag("VNDiffuseGlow 1.00000") + 12;
+    QTest::newRow("glow model 6") << int(RecordDiffuseGlow) << glowColour << QByteArray("\x06", 1);
+    QTest::newRow("glow model 127") << int(RecordDiffuseGlow) << glowColour << QByteArray("\x7f", 1);
+    QTest::newRow("glow model -1") << int(RecordDiffuseGlow) << glowColour << QByteArray("\xff", 1);
+    QTest::newRow("glow hsv hue 36001")
+        << int(RecordDiffuseGlow) << glowColour << QByteArray::fromHex("02ffff8ca1");
+    QTest::newRow("glow hsl hue 65534")
+        << int(RecordDiffuseGlow) << glowColour << QByteArray::fromHex("04fffffffe");
+    QTest::newRow("glow extended red NaN")
+        << int(RecordDiffuseGlow) << glowColour << QByteArray::fromHex("053c007e00");
+    QTest::newRow("glow extended alpha infinity")
+        << int(RecordDiffuseGlow) << glowColour << QByteArray::fromHex("057c00");
+    QTest::newRow("glow order 2") << int(RecordDiffuseGlow) << glowColour + 11 << QByteArray::fromHex("00000002");
+    QTest::newRow("glow order -1") << int(RecordDiffuseGlow) << glowColour + 11 << QByteArray::fromHex("ffffffff");
+    // Vignette: radius and amount, then the curve and the colour.
+    const int vignetteCurve = AfterTag("VNVignette 1.00001") + 8;
+    QTest::newRow("vignette curve 2") << int(RecordVignette) << vignetteCurve << QByteArray::fromHex("00000002");
+    QTest::newRow("vignette model 9") << int(RecordVignette) << vignetteCurve + 4 << QByteArray("\x09", 1);
+    // The shadows: the angle, then the colour.
+    QTest::newRow("drop shadow model 6")
+        << int(RecordDropShadow) << AfterTag("VNDropShadow 1.00000") + 4 << QByteArray("\x06", 1);
+    QTest::newRow("inner shadow model 200")
+        << int(RecordInnerShadow) << AfterTag("VNInnerShadow 1.00000") + 4 << QByteArray("\xc8", 1);
+}
+
+void TestFilterRecords::damagedFields()
+{
+    QFETCH(int, kind);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, field);
+    switch (RecordKind(kind))
+    {
+    case RecordDiffuseGlow:
+        CheckDamaged<KLDiffuseGlowProcessing::Params>(offset, field, "Read diffuse glow data error.");
+        break;
+    case RecordVignette:
+        CheckDamaged<KLVignetteProcessing::Params>(offset, field, "Read vignette data error.");
+        break;
+    case RecordDropShadow:
+        CheckDamaged<KLDropShadowProcessing::Params>(offset, field, "Read drop shadow data error.");
+        break;
+    case RecordInnerShadow:
+        CheckDamaged<KLInnerShadowProcessing::Params>(offset, field, "Read inner shadow data error.");
+        break;
+    default:
+        QFAIL("no damaged field for this record");
+    }
+}
+
+// Every colour model that QColor writes reads back to the same colour and the
+// same bytes, edges of the hue and the extended range included.
+void TestFilterRecords::colourModels_data()
+{
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("invalid") << QColor();
+    QTest::newRow("rgb") << QColor(1, 2, 3, 4);
+    QTest::newRow("hsv hue 359") << QColor::fromHsv(359, 255, 255);
+    QTest::newRow("hsv achromatic") << QColor::fromHsv(-1, 0, 90);
+    QTest::newRow("hsl full turn") << QColor::fromHslF(1.0, 0.5, 0.5);
+    QTest::newRow("cmyk") << QColor::fromCmyk(10, 20, 30, 40, 50);
+    QTest::newRow("extended rgb") << QColor::fromRgbF(-0.5, 1.5, 0.25, 1.0);
+}
+
+void TestFilterRecords::colourModels()
+{
+    QFETCH(QColor, colour);
+    KLDiffuseGlowProcessing::Params glow;
+    glow.glowColor = colour;
+    QByteArray bytes = RecordBytes(glow);
+    QDataStream stream(&bytes, QIODevice::ReadOnly);
+    KLDiffuseGlowProcessing::Params read;
+    stream >> read;
+    QCOMPARE(stream.status(), QDataStream::Ok);
+    QCOMPARE(read.glowColor.spec(), colour.spec());
+    QVERIFY(read == glow);
+    QCOMPARE(RecordBytes(read), bytes);
 }
 
 VARNEX_TEST_MAIN(TestFilterRecords)

@@ -40,10 +40,6 @@ public:
     bool RestoreCompressionSettings(QWidget* widget, const QByteArray& settings) override;
     QString DecodeCompressionSettings(const QString& format, const QByteArray& settings) override;
 
-    // Points ImageMagick at the "IM" folder beside the program, when that
-    // folder exists; otherwise the system's own coders stay in use.
-    static void SetMagickEnvironment(const QStringList& arguments);
-
 private:
     Q_DISABLE_COPY(VNImageFilesPlugin)
     VNImageFilesPluginPrivate* const d;

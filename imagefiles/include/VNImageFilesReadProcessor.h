@@ -46,6 +46,9 @@ public:
     VNCMSProfile GetEmbeddedProfile() const;
     // 0, 1 cancelled, 8 too large, 256 read error.
     int GetStatus() const;
+    // ImageMagick's corrupt-image warning of the last Decode (a file cut
+    // short, decoded as far as it goes); empty when the file was whole.
+    QString GetDamage() const;
     Image& GetImage();
     QImage& GetThumbnail();
     // What Convert attached to the picture: the target profile and the EXIF

@@ -3,7 +3,10 @@
 // tif and psd files through ImageMagick, into a tiled image or a one-layer
 // document. Each read builds one read processor; with the prompt flag on a
 // reader of the GUI thread it runs behind a progress prompt and may ask the
-// colour profile questions. The status of the last read is GetLastError.
+// colour profile questions. The status of the last read is GetLastError; a
+// file that decodes only in part (cut short) still reads with status 0, and
+// its damage is GetReadWarning (also the property "readWarning", for callers
+// that know the reader only as a VNImageFileReader).
 
 #include "VNImageFileReader.h"
 
@@ -17,6 +20,7 @@ class VNImageFilesReaderPrivate;
 class VNImageFilesReader : public VNImageFileReader
 {
     Q_OBJECT
+    Q_PROPERTY(QString readWarning READ GetReadWarning)
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
@@ -38,6 +42,10 @@ public:
     QByteArray GetSettings() override;
     int GetLastError() override;
     void SetColorProfile(const VNCMSProfile& profile) override;
+    // ImageMagick's text of the damage that the last read went past (e.g.
+    // "Premature end of JPEG file"); empty after a read of a whole file or a
+    // failed read. With the prompt, the user has been told of it once.
+    QString GetReadWarning();
 
 private:
     // The native reader takes the same colour profile decision.
@@ -51,6 +59,9 @@ private:
     bool ChooseTargetProfile(const VNCMSProfile& fileProfile, VNCMSProfile& target, bool& convert,
                              const QString& fileName, QWidget* parent, bool ask);
     void SetLastError(int status);
+    // Keeps the damage of a successful read and, where a prompt may be
+    // shown, tells the user that only a part of the file was read.
+    void ReportDamage(const QString& damage, const QString& fileName, QWidget* parent, bool ask);
 
     VNImageFilesReaderPrivate* const d;
 };

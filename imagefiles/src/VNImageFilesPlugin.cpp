@@ -12,13 +12,9 @@
 #include "VNPNGCompressionWidget.h"
 #include "VNTIFFCompressionWidget.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
 
 #include <Magick++.h>
 
-#include <cstdlib>
 
 namespace
 {
@@ -130,7 +126,9 @@ VNImageFilesPlugin::VNImageFilesPlugin(QObject* parent)
     : VNImageFilePlugin(parent)
     , d(new VNImageFilesPluginPrivate)
 {
-    SetMagickEnvironment(QCoreApplication::arguments());
+    // ImageMagick's paths and policy come from the process environment as
+    // the program found it: changing the environment here, with other
+    // threads running, could free the strings they are reading.
     Magick::InitializeMagick(nullptr);
     MagickCore::SetFatalErrorHandler(&PluginFatalErrorHandler);
     VNImageFilesPluginPrivate::ClassLists lists;
@@ -143,20 +141,6 @@ VNImageFilesPlugin::VNImageFilesPlugin(QObject* parent)
 VNImageFilesPlugin::~VNImageFilesPlugin()
 {
     delete d;
-}
-
-void VNImageFilesPlugin::SetMagickEnvironment(const QStringList& arguments)
-{
-    if (arguments.isEmpty())
-        return;
-    const QString folder = QStringLiteral("%1/IM").arg(QFileInfo(arguments.first()).absolutePath());
-    // Pointing ImageMagick at a folder that is not there would hide the
-    // system's own coder modules and configuration.
-    if (!QFileInfo(folder).isDir())
-        return;
-    const QByteArray path = folder.toUtf8();
-    setenv("MAGICK_CODER_MODULE_PATH", path.constData(), 1);
-    setenv("MAGICK_CONFIGURE_PATH", path.constData(), 1);
 }
 
 QString VNImageFilesPlugin::GetName()

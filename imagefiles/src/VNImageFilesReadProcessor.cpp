@@ -98,7 +98,7 @@ void VNImageFilesReadProcessor::Decode()
 
         Magick::Image read;
         MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
-        const bool readOk = RunStep([&] { ReadFirstFrame(read, source); });
+        const bool readOk = RunStep([&] { ReadFirstFrame(read, source); }, false, &d->damage);
         d->magick = read;
         if (!readOk)
         {
@@ -250,6 +250,11 @@ VNCMSProfile VNImageFilesReadProcessor::GetEmbeddedProfile() const
 int VNImageFilesReadProcessor::GetStatus() const
 {
     return d->status;
+}
+
+QString VNImageFilesReadProcessor::GetDamage() const
+{
+    return d->damage;
 }
 
 VNImageFilesReadProcessor::Image& VNImageFilesReadProcessor::GetImage()

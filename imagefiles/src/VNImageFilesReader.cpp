@@ -3,6 +3,7 @@
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
+#include "KLMessageBox.h"
 #include "VNImageFilesConvertPrompt.h"
 #include "VNImageFilesReadProcessor.h"
 #include "VNImageFilesReadPrompt.h"
@@ -72,6 +73,7 @@ QImage VNImageFilesReader::ReadThumbnail(const QString& fileName)
         QWriteLocker locker(&d->lock);
         d->runningJob = &processor;
         d->lastError = 0;
+        d->readWarning.clear();
     }
     processor.DecodeThumbnail();
     QWriteLocker locker(&d->lock);
@@ -88,6 +90,7 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
         QWriteLocker locker(&d->lock);
         d->runningJob = &processor;
         d->lastError = 0;
+        d->readWarning.clear();
     }
     const VNPromptedRun::Owner owner{this, false, ReaderLogSource, QStringLiteral("Read an image error with prompt."),
                                      [this] { Cancel(); }};
@@ -97,10 +100,10 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
     int status = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
     SetLastError(status);
 
+    // Questions are asked only where a prompt may be shown.
+    const bool ask = showPrompt && VNPromptedRun::CanPrompt(this);
     if (status == 0)
     {
-        // Questions are asked only where a prompt may be shown.
-        const bool ask = showPrompt && VNPromptedRun::CanPrompt(this);
         VNCMSProfile target;
         bool convert = true;
         const bool chosen =
@@ -119,6 +122,8 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
         d->runningJob = nullptr;
         d->settings = settings;
     }
+    if (status == 0 && !processor.GetDamage().isEmpty())
+        ReportDamage(processor.GetDamage(), fileName, parent, ask);
     // The picture carries the profile and EXIF list of its file.
     Image image = processor.GetImage();
     image.SetProfile(processor.GetImageProfile());
@@ -192,6 +197,24 @@ void VNImageFilesReader::SetColorProfile(const VNCMSProfile& profile)
 {
     QWriteLocker locker(&d->lock);
     d->workingProfile = profile;
+}
+
+QString VNImageFilesReader::GetReadWarning()
+{
+    QReadLocker locker(&d->lock);
+    return d->readWarning;
+}
+
+void VNImageFilesReader::ReportDamage(const QString& damage, const QString& fileName, QWidget* parent, bool ask)
+{
+    {
+        QWriteLocker locker(&d->lock);
+        d->readWarning = damage;
+    }
+    if (ask)
+        KLMessageBox::Warning(parent, tr("Warning"),
+                              tr("File \"%1\" is damaged. Only the part that could be read is opened.").arg(fileName),
+                              KLMessageBox::Close, KLMessageBox::Close);
 }
 
 void VNImageFilesReader::SetLastError(int status)

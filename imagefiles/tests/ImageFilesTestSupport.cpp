@@ -9,7 +9,10 @@
 
 #include <Magick++.h>
 #include <lcms2.h>
+#include <zlib.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -101,6 +104,63 @@ void WritePicture(const QImage& picture, const QString& path, const std::string&
     if (!picture.hasAlphaChannel() || coder == "JPEG" || coder == "PPM" || coder == "BMP")
         image.matte(false);
     Write(image, path, coder, icc);
+}
+
+namespace
+{
+void WritePngChunk(QFile& file, const char* type, const QByteArray& data)
+{
+    uchar length[4];
+    qToBigEndian(quint32(data.size()), length);
+    file.write(reinterpret_cast<const char*>(length), 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    file.write(body);
+    uchar crc[4];
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
+    file.write(reinterpret_cast<const char*>(crc), 4);
+}
+} // namespace
+
+bool WriteLargePng(const QString& path, int width, int height)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = 8; // bits a sample
+    header[9] = 2; // RGB
+    WritePngChunk(file, "IHDR", header);
+
+    z_stream zip = {};
+    deflateInit(&zip, 1);
+    QByteArray row(1 + 3 * width, '\0');
+    QByteArray out(1 << 20, '\0');
+    for (int y = 0; y <= height; ++y)
+    {
+        if (y < height)
+            for (int x = 0; x < width; ++x)
+            {
+                row[1 + 3 * x] = char(x % 256);
+                row[2 + 3 * x] = char(y % 256);
+            }
+        zip.next_in = reinterpret_cast<Bytef*>(row.data());
+        zip.avail_in = y < height ? uInt(row.size()) : 0;
+        do
+        {
+            zip.next_out = reinterpret_cast<Bytef*>(out.data());
+            zip.avail_out = uInt(out.size());
+            deflate(&zip, y < height ? Z_NO_FLUSH : Z_FINISH);
+            const int produced = out.size() - int(zip.avail_out);
+            if (produced > 0)
+                WritePngChunk(file, "IDAT", out.left(produced));
+        } while (zip.avail_out == 0);
+    }
+    deflateEnd(&zip);
+    WritePngChunk(file, "IEND", QByteArray());
+    return file.flush() && file.error() == QFileDevice::NoError;
 }
 
 QImage MagickPixels(const QString& path, bool toSRGB)

@@ -40,6 +40,10 @@ void Write(Magick::Image image, const QString& path, const std::string& coder,
            const QByteArray& icc = QByteArray());
 void WritePicture(const QImage& picture, const QString& path, const std::string& coder,
                   const QByteArray& icc = QByteArray());
+// Writes an 8-bit RGB PNG file row by row, each row red rising by column and
+// green by row, so that a picture of any size costs one row of memory; false
+// when the file cannot be written.
+bool WriteLargePng(const QString& path, int width, int height);
 // ImageMagick's own BGRA bytes of a file (first frame), after an optional
 // conversion to sRGB.
 QImage MagickPixels(const QString& path, bool toSRGB = false);

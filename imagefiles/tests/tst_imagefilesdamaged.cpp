@@ -2,6 +2,9 @@
 // format, scripts and drawings named like images, and names that ImageMagick
 // would otherwise read as frame selections, patterns or coder prefixes.
 #include "ImageFilesTestSupport.h"
+#include "KLDocumentInterface.h"
+#include "MessageBoxAnswerer.h"
+#include "VNApplication.h"
 #include "VNImageFilesReader.h"
 
 #include <Magick++.h>
@@ -135,6 +138,62 @@ private slots:
         QCOMPARE(reader.GetImageSize(script), QSize(-1, -1));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("victim.txt"))));
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    }
+
+    // A JPEG file cut short opens as far as it decodes, with status 0; the
+    // damage is the read warning, the user is told of it once where the
+    // reader may prompt, and the next whole file clears it.
+    void truncatedJpegOpensWithWarning_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("without prompt") << false;
+        QTest::newRow("with prompt") << true;
+    }
+    void truncatedJpegOpensWithWarning()
+    {
+        QFETCH(bool, prompt);
+        const QString whole = m_dir.filePath(QStringLiteral("whole.jpg"));
+        const QString cut = m_dir.filePath(QStringLiteral("cut.jpg"));
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(120, 80, 200), whole, "JPEG");
+        const QByteArray bytes = DamagedTest::ReadAll(whole);
+        DamagedTest::WriteAll(cut, bytes.left(bytes.size() / 2));
+        // No colour profile question comes between.
+        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+
+        VNImageFilesReader reader;
+        const QImage intact = ImageFilesTest::ToQImage(reader.Read(whole, false, nullptr));
+        QVERIFY(reader.GetReadWarning().isEmpty());
+        MessageBoxAnswerer answerer({}, false);
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(cut, prompt, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(read.size(), QSize(120, 80));
+        QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("Premature end of JPEG file")),
+                 qPrintable(reader.GetReadWarning()));
+        QCOMPARE(reader.property("readWarning").toString(), reader.GetReadWarning());
+        // The first rows were in the file and decode as in the whole file.
+        QCOMPARE(ImageFilesTest::MaxDifference(read.copy(0, 0, 120, 8), intact.copy(0, 0, 120, 8)), 0);
+        if (prompt)
+        {
+            QCOMPARE(answerer.boxes.size(), 1);
+            QCOMPARE(answerer.boxes.first(),
+                     QStringLiteral("Warning|File \"%1\" is damaged. Only the part that could be read is opened.")
+                         .arg(cut));
+        }
+        else
+        {
+            QCoreApplication::processEvents();
+            QVERIFY(answerer.boxes.isEmpty());
+        }
+        KLDocumentInterface* document = reader.ReadDocument(cut, false, nullptr);
+        QVERIFY(document);
+        QCOMPARE(document->GetSize(), QSize(120, 80));
+        QVERIFY(!reader.GetReadWarning().isEmpty());
+
+        reader.Read(whole, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(reader.GetReadWarning().isEmpty());
+        VNApplication::SetColorManagementMissingPolicy(policy);
     }
 
     void misnamedPngOpens()

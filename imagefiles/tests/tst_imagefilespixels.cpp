@@ -5,6 +5,7 @@
 
 #include <Magick++.h>
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QTemporaryDir>
 
 #include <list>
@@ -176,6 +177,59 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(stages.isEmpty());
         QCOMPARE(reader.GetImageSize(tooWide), QSize(10001, 1));
+    }
+
+    // ImageMagick's resource limits must not refuse what the editor's own
+    // limit allows, and a picture beyond that limit gets the editor's own
+    // status.
+    void largeImages_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("status");
+        QTest::newRow("10000 x 10000") << QSize(10000, 10000) << 0;
+        QTest::newRow("10001 x 10000") << QSize(10001, 10000) << 8;
+        QTest::newRow("60000 x 1") << QSize(60000, 1) << 8;
+        QTest::newRow("1 x 60000") << QSize(1, 60000) << 8;
+    }
+    void largeImages()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, status);
+        const QString path = m_dir.filePath(QStringLiteral("large.png"));
+        QVERIFY(ImageFilesTest::WriteLargePng(path, size.width(), size.height()));
+        VNImageFilesReader reader;
+        QCOMPARE(reader.GetImageSize(path), size);
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), status);
+        if (status != 0)
+            return;
+        QCOMPARE(read.GetSize(), size);
+        for (const QPoint& at : {QPoint(0, 0), QPoint(9999, 0), QPoint(300, 9999), QPoint(9999, 9999)})
+        {
+            const KLRGBA32i pixel = read.GetColor(at.x(), at.y());
+            QCOMPARE(int(pixel.r), at.x() % 256);
+            QCOMPARE(int(pixel.g), at.y() % 256);
+            QCOMPARE(int(pixel.b), 0);
+            QCOMPARE(int(pixel.a), 255);
+        }
+    }
+
+    // Two pictures of the largest size decode at once (a preview while the
+    // picture itself is read, two documents opened together): each needs
+    // its own pixel cache beyond ImageMagick's memory limits.
+    void largeImagesSideBySide()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large.png"));
+        QVERIFY(ImageFilesTest::WriteLargePng(path, 10000, 10000));
+        const auto preview = [&path] {
+            VNImageFilesReader reader;
+            const QImage thumbnail = reader.ReadThumbnail(path);
+            return qMakePair(reader.GetLastError(), thumbnail.size());
+        };
+        QFuture<QPair<int, QSize>> first = QtConcurrent::run(preview);
+        QFuture<QPair<int, QSize>> second = QtConcurrent::run(preview);
+        QCOMPARE(first.result(), qMakePair(0, QSize(256, 256)));
+        QCOMPARE(second.result(), qMakePair(0, QSize(256, 256)));
     }
 
     void previews_data()

@@ -19,6 +19,7 @@
 #include "VNTIFFCompressionWidget.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -45,36 +46,6 @@ QStringList PluginTestRawExtensions()
         .split(QLatin1Char(' '));
 }
 
-// Restores the two ImageMagick variables when a test is done with them.
-class PluginTestMagickVariables
-{
-public:
-    PluginTestMagickVariables()
-        : m_coders(qgetenv("MAGICK_CODER_MODULE_PATH"))
-        , m_configure(qgetenv("MAGICK_CONFIGURE_PATH"))
-        , m_hadCoders(qEnvironmentVariableIsSet("MAGICK_CODER_MODULE_PATH"))
-        , m_hadConfigure(qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
-    {
-        qunsetenv("MAGICK_CODER_MODULE_PATH");
-        qunsetenv("MAGICK_CONFIGURE_PATH");
-    }
-    ~PluginTestMagickVariables()
-    {
-        Restore("MAGICK_CODER_MODULE_PATH", m_hadCoders, m_coders);
-        Restore("MAGICK_CONFIGURE_PATH", m_hadConfigure, m_configure);
-    }
-
-private:
-    static void Restore(const char* name, bool had, const QByteArray& value)
-    {
-        if (had)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    QByteArray m_coders, m_configure;
-    bool m_hadCoders, m_hadConfigure;
-};
 } // namespace
 
 class TestImageFilesPlugin : public QObject
@@ -317,39 +288,17 @@ private slots:
         QCOMPARE(m_plugin->DecodeCompressionSettings(QStringLiteral("nef"), QByteArray()), QString());
     }
 
-    // The "IM" folder beside the program is given to ImageMagick only when it
-    // exists; an empty argument list leaves the environment alone.
-    void magickEnvironment_data()
+    // Setting the ImageMagick variables is the program's, before it starts
+    // threads: a plug-in made while threads run leaves the environment as
+    // it is.
+    void pluginLeavesTheEnvironmentAlone()
     {
-        QTest::addColumn<bool>("arguments");
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("no arguments") << false << true;
-        QTest::newRow("no IM folder") << true << false;
-        QTest::newRow("IM folder") << true << true;
-    }
-
-    void magickEnvironment()
-    {
-        QFETCH(bool, arguments);
-        QFETCH(bool, folder);
-        PluginTestMagickVariables variables;
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString im = QDir(dir.path()).filePath(QStringLiteral("IM"));
-        if (folder)
-            QVERIFY(QDir().mkpath(im));
-        const QStringList list = arguments ? QStringList{QDir(dir.path()).filePath(QStringLiteral("varnex")),
-                                                         QStringLiteral("--flag")}
-                                           : QStringList();
-        VNImageFilesPlugin::SetMagickEnvironment(list);
-        const bool set = arguments && folder;
-        QCOMPARE(qEnvironmentVariableIsSet("MAGICK_CODER_MODULE_PATH"), set);
-        QCOMPARE(qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"), set);
-        if (set)
+        const QStringList before = QProcessEnvironment::systemEnvironment().toStringList();
         {
-            QCOMPARE(qEnvironmentVariable("MAGICK_CODER_MODULE_PATH"), im);
-            QCOMPARE(qEnvironmentVariable("MAGICK_CONFIGURE_PATH"), im);
+            VNImageFilesPlugin plugin;
+            QVERIFY(!plugin.GetReadFormats().isEmpty());
         }
+        QCOMPARE(QProcessEnvironment::systemEnvironment().toStringList(), before);
     }
 
     // The test program has no "IM" folder beside it: ImageMagick keeps the

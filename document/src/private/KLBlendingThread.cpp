@@ -90,11 +90,17 @@ void KLBlendingThread::Post(QEvent* event)
 
 void KLBlendingThread::Stop()
 {
-    quit();
+    {
+        QMutexLocker locker(&m_operationMutex);
+        // A pool task reports its result to a watcher of this thread: the
+        // thread may end only after the tasks, or the report would reach an
+        // event dispatcher that has been freed.
+        if (m_operation)
+            QMetaObject::invokeMethod(m_operation, &Operation::Finish, Qt::QueuedConnection);
+        else
+            quit();
+    }
     wait();
-    QMutexLocker locker(&m_operationMutex);
-    if (m_operation)
-        m_operation->WaitForTasks();
 }
 
 void KLBlendingThread::StopOperation()
@@ -106,8 +112,12 @@ void KLBlendingThread::StopOperation()
         m_operation = nullptr;
     }
     if (operation)
+    {
         QCoreApplication::removePostedEvents(operation, 0);
-    quit();
+        QMetaObject::invokeMethod(operation, &Operation::Finish, Qt::QueuedConnection);
+    }
+    else
+        quit();
     wait();
     // The thread has ended, so no event loop can reach the worker any more:
     // it is freed here (a deferred delete would never run).
@@ -152,6 +162,13 @@ void KLBlendingThread::Operation::WaitForTasks()
 {
     m_styleWatcher.waitForFinished();
     m_composeWatcher.waitForFinished();
+}
+
+void KLBlendingThread::Operation::Finish()
+{
+    m_finished = true;
+    WaitForTasks();
+    thread()->quit();
 }
 
 KLDocumentRGBA32i* KLBlendingThread::Operation::Native() const
@@ -202,7 +219,7 @@ void KLBlendingThread::Operation::Guarded(Body body)
 
 void KLBlendingThread::Operation::customEvent(QEvent* event)
 {
-    if (!Native())
+    if (!Native() || m_finished)
         return;
     Guarded([&] {
         if (event->type() == RectEvent::EventType)
@@ -222,6 +239,10 @@ void KLBlendingThread::Operation::customEvent(QEvent* event)
 
 void KLBlendingThread::Operation::RequestComposition(const QRect& rect)
 {
+    // The reports of the last tasks may still arrive after Finish in the
+    // same round of events; they start nothing.
+    if (m_finished)
+        return;
     if (m_composing)
     {
         m_pendingComposeRect = m_pendingComposeRect.isValid() ? m_pendingComposeRect.united(rect) : rect;
@@ -283,6 +304,8 @@ void KLBlendingThread::Operation::OnComposingFinished()
 
 void KLBlendingThread::Operation::RequestStylization(QRect rect)
 {
+    if (m_finished)
+        return;
     if (m_stylizing)
     {
         if (KLStyleProxy* proxy = m_document->GetStyleProxy())

@@ -51,8 +51,10 @@ public:
     explicit KLBlendingThread(KLDocumentInterface* document);
     ~KLBlendingThread() override;
 
-    // Ends the event loop and waits for it and for the worker's running pool
-    // tasks, so that a stopped document is idle. Callable from any thread.
+    // Lets the worker wait for its running pool tasks inside the thread and
+    // end the event loop, then waits for the thread, so that a stopped
+    // document is idle and no task reports to a thread that has gone.
+    // Callable from any thread but the blending thread.
     void Stop();
 
     // Posts the event to the worker; it is dropped after a fatal exception.
@@ -72,7 +74,7 @@ private slots:
     void OnException(int eCode);
 
 private:
-    // Ends the event loop, waits for it and frees the worker.
+    // Stops the thread as Stop does and frees the worker.
     void StopOperation();
 
     QMutex m_operationMutex;
@@ -89,6 +91,10 @@ public:
     ~Operation() override;
 
     void WaitForTasks();
+    // Runs in the thread: starts no task any more, waits for the running
+    // ones while the thread can still take their reports, then ends the
+    // thread's event loop.
+    void Finish();
 
     // The pool tasks.
     QRect ComposeRect(const QRect& rect);
@@ -137,4 +143,5 @@ private:
     QRect m_pendingComposeRect;
     bool m_composing = false;
     bool m_composePending = false;
+    bool m_finished = false;
 };

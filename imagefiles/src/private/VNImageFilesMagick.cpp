@@ -137,12 +137,19 @@ void ReadFirstFrame(Magick::Image& image, const Source& source)
     image.read(source.blob);
 }
 
-bool RunStep(const std::function<void()>& step, bool warningFails)
+bool RunStep(const std::function<void()>& step, bool warningFails, QString* damage)
 {
     try
     {
         step();
         return true;
+    }
+    catch (const Magick::WarningCorruptImage& e)
+    {
+        LogMagickException(e);
+        if (damage)
+            *damage = QString::fromUtf8(e.what());
+        return !warningFails;
     }
     catch (const Magick::Warning& e)
     {

@@ -40,8 +40,9 @@ void ReadFirstFrame(Magick::Image& image, const Source& source);
 
 // Runs one ImageMagick step: a warning is logged and the step counts as done;
 // an error is logged and the step fails. With warningFails a warning fails
-// the step too.
-bool RunStep(const std::function<void()>& step, bool warningFails = false);
+// the step too. With damage given, the text of a corrupt-image warning (a
+// file cut short: what could be read was decoded) is kept there.
+bool RunStep(const std::function<void()>& step, bool warningFails = false, QString* damage = nullptr);
 
 // The progress monitor; its client data is the job's proxy.
 MagickCore::MagickBooleanType ProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,

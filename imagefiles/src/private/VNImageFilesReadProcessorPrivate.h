@@ -24,6 +24,7 @@ public:
     QImage thumbnail;
     QString fileName;
     int status = 0;
+    QString damage;
     mutable QReadWriteLock lock;
     bool cancelled = false;
     Magick::Image magick;

@@ -4,16 +4,19 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QString>
 
 class VNImageFilesReadProcessor;
 
 class VNImageFilesReaderPrivate
 {
 public:
-    // Guards the running job, the last error and the working profile.
+    // Guards the running job, the last error, the read warning and the
+    // working profile.
     QReadWriteLock lock;
     VNImageFilesReadProcessor* runningJob = nullptr;
     int lastError = 0;
+    QString readWarning;
     QByteArray settings;
     VNCMSProfile workingProfile;
 };
