@@ -9,6 +9,7 @@
 #include "KLRestart.h"
 #include "KLSingleInstance.h"
 #include "KLStartDlg.h"
+#include "VNApplication.h"
 #include "KLVersion.h"
 #include "VNExceptionHandling.h"
 
@@ -130,6 +131,7 @@ void TerminateHandler()
 
 int VarnexMain(int& argc, char** argv)
 {
+    VNApplication::UseInstallationMagickPolicy();
     if (argc >= 2 && qstrcmp(argv[1], "-w") == 0)
         return MainRestartWithMessage(argc, argv);
     KeepStartDirectory();

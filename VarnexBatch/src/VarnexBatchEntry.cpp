@@ -4,6 +4,7 @@
 #include "KLApplication.h"
 #include "KLLog.h"
 #include "KLTaskManager.h"
+#include "VNApplication.h"
 
 #include <exception>
 
@@ -14,6 +15,7 @@ const char* const entryLogPath = "src\\VarnexBatchEntry";
 
 int main(int argc, char** argv)
 {
+    VNApplication::UseInstallationMagickPolicy();
     // No display is needed: the server runs offscreen unless a platform is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -159,6 +159,11 @@ public:
 
     // The installation's resource folder: the program folder's "../Resources".
     static QString GetResourcePath();
+    // Names the installation's ImageMagick policy folder ("ImageMagick" in the
+    // resource folder) to ImageMagick, unless the environment already names
+    // one. It changes the environment and works without an application
+    // object: a program calls it first, before any thread starts.
+    static void UseInstallationMagickPolicy();
     // The theme's resource folder: ":/Dark", ":/Light", or empty.
     static QString GetName(ThemeType theme);
     static ThemeType GetApplicationTheme();

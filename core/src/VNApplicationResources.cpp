@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTranslator>
 
@@ -68,6 +69,15 @@ QString VNApplication::GetResourcePath()
     if (!dir.cd(QStringLiteral("../Resources")))
         KL_LOG_ERROR(VNApplicationLogPath, QStringLiteral("The Resouces folder does not exist"));
     return dir.absolutePath();
+}
+
+void VNApplication::UseInstallationMagickPolicy()
+{
+    if (qEnvironmentVariableIsSet("MAGICK_CONFIGURE_PATH"))
+        return;
+    // The program's own folder, known before any application object exists.
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    qputenv("MAGICK_CONFIGURE_PATH", QFile::encodeName(QDir::cleanPath(program + QStringLiteral("/../Resources/ImageMagick"))));
 }
 
 QString VNApplication::GetName(ThemeType theme)

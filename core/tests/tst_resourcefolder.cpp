@@ -38,6 +38,19 @@ private slots:
         QCOMPARE(VNApplication::GetResourcePath(), CoreTestLayout::Root().filePath(QStringLiteral("Resources")));
     }
 
+    void magickPolicyOfTheInstallation()
+    {
+        CORE_IN_LAYOUT("tst_resourcefolder", [](const QDir&) {});
+        qunsetenv("MAGICK_CONFIGURE_PATH");
+        VNApplication::UseInstallationMagickPolicy();
+        QCOMPARE(QFile::decodeName(qgetenv("MAGICK_CONFIGURE_PATH")),
+                 CoreTestLayout::Root().filePath(QStringLiteral("Resources/ImageMagick")));
+        // A folder the environment names already stays.
+        qputenv("MAGICK_CONFIGURE_PATH", "/elsewhere");
+        VNApplication::UseInstallationMagickPolicy();
+        QCOMPARE(qgetenv("MAGICK_CONFIGURE_PATH"), QByteArray("/elsewhere"));
+    }
+
     void installedLanguages()
     {
         CORE_IN_LAYOUT("tst_resourcefolder", InstallGermanAndEnglish);

@@ -33,7 +33,7 @@ constexpr int FloatingPanelMargin = 8;
 void MainWindowPlaceFloatingPanel(const QMainWindow* window, QDockWidget* panel)
 {
     const QWidget* central = window->centralWidget();
-    if (!panel->isFloating() || !panel->isVisible() || !window->isVisible() || !central)
+    if (!panel || !panel->isFloating() || !panel->isVisible() || !window->isVisible() || !central)
         return;
     const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
     const QRect frame = panel->frameGeometry();
