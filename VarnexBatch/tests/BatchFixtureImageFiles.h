@@ -4,6 +4,7 @@
 // only (no writer). A file whose name holds "crash-here" ends the process
 // with SIGSEGV when it is read, one whose name holds "throw-here" throws from
 // the read, one whose name holds "block-here" waits for BlockGate() first.
+// Every read counts, by path, in FixtureReadCount().
 // Readers and writers may be made and released from any thread.
 
 #include "KLConvertImage.h"
@@ -13,6 +14,7 @@
 #include "VNImageFileWriter.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
@@ -21,6 +23,25 @@
 
 #include <csignal>
 #include <stdexcept>
+
+// How many times the fixture readers read each path.
+inline QMutex& FixtureReadLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+inline QHash<QString, int>& FixtureReads()
+{
+    static QHash<QString, int> reads;
+    return reads;
+}
+
+inline int FixtureReadCount(const QString& path)
+{
+    QMutexLocker lock(&FixtureReadLock());
+    return FixtureReads().value(path);
+}
 
 // Released once per "block-here" read that may go on.
 inline QSemaphore& BlockGate()
@@ -52,6 +73,10 @@ public:
             throw std::runtime_error("fixture read failure");
         if (fileName.contains(QLatin1String("block-here")))
             BlockGate().acquire();
+        {
+            QMutexLocker lock(&FixtureReadLock());
+            ++FixtureReads()[fileName];
+        }
         const QImage image = QImage(fileName).convertToFormat(QImage::Format_ARGB32);
         m_lastError = image.isNull() ? 1 : 0;
         if (image.isNull())
