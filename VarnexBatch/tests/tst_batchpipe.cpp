@@ -237,6 +237,8 @@ private slots:
     void squattedPrivateFolderIsRefused_data();
     void squattedPrivateFolderIsRefused();
     void refusedPeerLeavesTheServerRunning();
+    void startWritesLanguagesIntoTheLog_data();
+    void startWritesLanguagesIntoTheLog();
 };
 
 void TestBatchPipe::cleanup()
@@ -785,6 +787,36 @@ void TestBatchPipe::refusedPeerLeavesTheServerRunning()
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
     QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Connection of another user refused.")));
+}
+
+void TestBatchPipe::startWritesLanguagesIntoTheLog_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("no language folders") << false;
+    QTest::newRow("English folder") << true;
+}
+
+// The languages missing at start are reported in the log, not on the
+// terminal; the English folder, when there, is found.
+void TestBatchPipe::startWritesLanguagesIntoTheLog()
+{
+    QFETCH(bool, english);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    if (english)
+        QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/translations/en.lproj"))));
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(server.process.readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("translations.")), qPrintable(errors));
+    const QStringList lines = PipeLogLines();
+    for (const char* code : {"de", "ru", "sv", "fr", "pt"})
+        QVERIFY(PipeLogHas(lines, QStringLiteral("No %1 translations.").arg(QLatin1String(code))));
+    QCOMPARE(PipeLogHas(lines, QStringLiteral("No en translations.")), !english);
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)
