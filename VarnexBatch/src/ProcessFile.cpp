@@ -18,6 +18,8 @@
 namespace
 {
 const char* const processFileLogPath = "src\\ProcessFile";
+// The reader's status bit for a picture wider or higher than a document may be.
+constexpr int ReaderImageTooLarge = 8;
 } // namespace
 
 ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy,
@@ -145,6 +147,17 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     files->ReleaseReader(reader);
     if (IsCancelled())
         return stopped();
+    // A picture too large to hold is the same failure as an output too large
+    // to make: the processing policy decides.
+    if (readStatus & ReaderImageTooLarge)
+    {
+        KL_LOG_ERROR(processFileLogPath,
+                     QStringLiteral("\"%1\": %2")
+                         .arg(input.inputPath, KLBatchMessage::ErrorDescription(KLBatchMessage::ImageTooLarge)));
+        result.errorCode = KLBatchMessage::ImageTooLarge;
+        result.action = ActionFor(m_processingPolicy);
+        return result;
+    }
     if (readStatus != 0)
     {
         result.errorCode = KLBatchMessage::ReadFileError;

@@ -4,7 +4,8 @@
 // only (no writer). A file whose name holds "crash-here" ends the process
 // with SIGSEGV when it is read, one whose name holds "throw-here" throws from
 // the read, one whose name holds "block-here" waits for BlockGate() first.
-// Every read counts, by path, in FixtureReadCount().
+// Every read counts, by path, in FixtureReadCount(). A picture wider or
+// higher than 10000 pixels is refused with the readers' too-large status 8.
 // Readers and writers may be made and released from any thread.
 
 #include "KLConvertImage.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QSize>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 
 #include <csignal>
 #include <stdexcept>
@@ -76,6 +78,12 @@ public:
         {
             QMutexLocker lock(&FixtureReadLock());
             ++FixtureReads()[fileName];
+        }
+        const QSize announced = QImageReader(fileName).size();
+        if (announced.width() > 10000 || announced.height() > 10000)
+        {
+            m_lastError = 8;
+            return {};
         }
         const QImage image = QImage(fileName).convertToFormat(QImage::Format_ARGB32);
         m_lastError = image.isNull() ? 1 : 0;
