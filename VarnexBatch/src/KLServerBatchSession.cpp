@@ -200,6 +200,7 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     // Every run reads its batch into a fresh document, so a text that does not
     // parse runs on nothing rather than on the previous batch.
     m_document = QSharedPointer<KLBatchDocument>(new KLBatchDocument(nullptr), SessionDeleteDocument);
+    m_fileShared.reset();
     m_document->Deserialize(document);
     StartOutputStructure();
     emit LogMessage(tr("Start building output structure..."));
@@ -253,9 +254,11 @@ void KLServerBatchSession::ProcessNext()
     }
     const InputData input = m_queue.takeFirst();
     m_running = true;
+    if (!m_fileShared && m_document->GetOutputSettings())
+        m_fileShared = QSharedPointer<const ProcessFileShared>::create(m_document->GetOutputSettings());
     const ProcessFile task(m_document.data(), m_allInputs.size() - m_queue.size() - 1, m_inputPolicy, m_outputPolicy,
                            m_processingPolicy, m_currentNamingPolicy, m_writeToFormatPolicy, &m_cancelLock,
-                           &m_cancelMark);
+                           &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
     m_processWatcher.setFuture(
         QtConcurrent::run([task, input, document = m_document]() { return task(input); }));

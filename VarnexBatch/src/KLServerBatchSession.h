@@ -17,6 +17,7 @@
 #include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
+class ProcessFileShared;
 
 class KLServerBatchSession : public QObject
 {
@@ -88,6 +89,8 @@ private:
     QFutureWatcher<SaveResult> m_processWatcher;
     QFutureWatcher<QList<InputData>> m_inputWatcher;
     QSharedPointer<KLBatchDocument> m_document;
+    // What the run's file tasks share, made for its first file.
+    QSharedPointer<const ProcessFileShared> m_fileShared;
     QList<InputData> m_allInputs;
     QList<InputData> m_queue;
     int m_state = New;

@@ -13,15 +13,19 @@
 #include <QtCore/QReadWriteLock>
 
 #include <new>
+#include <utility>
 
 namespace
 {
 const char* const processFileLogPath = "src\\ProcessFile";
-}
+// The reader's status bit for a picture wider or higher than a document may be.
+constexpr int ReaderImageTooLarge = 8;
+} // namespace
 
 ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy,
                          int processingPolicy, int namingPolicy, int writeToFormatPolicy,
-                         QReadWriteLock* cancelLock, bool* cancelMark)
+                         QReadWriteLock* cancelLock, bool* cancelMark,
+                         QSharedPointer<const ProcessFileShared> shared)
     : m_document(document)
     , m_settings(document ? document->GetOutputSettings() : nullptr)
     , m_fileIndex(fileIndex)
@@ -30,13 +34,12 @@ ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPoli
     , m_processingPolicy(processingPolicy)
     , m_namingPolicy(namingPolicy)
     , m_writeToFormatPolicy(writeToFormatPolicy)
+    , m_shared(std::move(shared))
     , m_cancelLock(cancelLock)
     , m_cancelMark(cancelMark)
 {
-    if (!m_settings)
-        return;
-    m_outputProfile.FromByteArray(m_settings->GetICCProfile());
-    PrepareBackground();
+    if (m_settings && !m_shared)
+        m_shared = QSharedPointer<const ProcessFileShared>::create(m_settings);
 }
 
 bool ProcessFile::IsCancelled() const
@@ -129,12 +132,12 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         return result;
     }
     Image image;
-    bool readOk = false;
+    int readStatus = 0;
     try
     {
-        reader->SetColorProfile(m_outputProfile);
+        reader->SetColorProfile(m_shared->GetOutputProfile());
         image = reader->Read(input.inputPath, false, nullptr);
-        readOk = reader->GetLastError() == 0;
+        readStatus = reader->GetLastError();
     }
     catch (...)
     {
@@ -144,7 +147,18 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     files->ReleaseReader(reader);
     if (IsCancelled())
         return stopped();
-    if (!readOk)
+    // A picture too large to hold is the same failure as an output too large
+    // to make: the processing policy decides.
+    if (readStatus & ReaderImageTooLarge)
+    {
+        KL_LOG_ERROR(processFileLogPath,
+                     QStringLiteral("\"%1\": %2")
+                         .arg(input.inputPath, KLBatchMessage::ErrorDescription(KLBatchMessage::ImageTooLarge)));
+        result.errorCode = KLBatchMessage::ImageTooLarge;
+        result.action = ActionFor(m_processingPolicy);
+        return result;
+    }
+    if (readStatus != 0)
     {
         result.errorCode = KLBatchMessage::ReadFileError;
         result.action = ActionFor(m_inputPolicy);
@@ -199,7 +213,7 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         format = QFileInfo(input.inputPath).suffix();
     const QString outputPath = BuildOutputFileName(input.inputPath, input.outputFolder, format);
     result.output = outputPath;
-    image.SetProfile(m_outputProfile);
+    image.SetProfile(m_shared->GetOutputProfile());
     // A name or folder built from the settings never leads out of the output
     // folder.
     if (!KLBatchOutputNaming::IsInsideFolder(m_settings->GetPath(), outputPath, false))

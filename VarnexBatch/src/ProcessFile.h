@@ -3,15 +3,16 @@
 // read (into the output profile), size, crop, the style's first effects, the
 // output transformation, the signature and watermark, write under the output
 // name. Every failure becomes an error code and an action of the result; the
-// session decides what follows. Copied by value into its pool task.
+// session decides what follows. Copied by value into its pool task; what
+// depends only on the run's settings comes from the run's shared part.
 
 #include "InputData.h"
+#include "ProcessFileShared.h"
 #include "SaveResult.h"
 
 #include "KLImage"
-#include "VNCMSProfile.h"
 
-#include <QtGui/QBrush>
+#include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
 class KLBatchOutputSettings;
@@ -22,8 +23,11 @@ class ProcessFile
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
+    // Without a shared part, one is made from the document's output settings
+    // for this file alone.
     ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy, int processingPolicy,
-                int namingPolicy, int writeToFormatPolicy, QReadWriteLock* cancelLock, bool* cancelMark);
+                int namingPolicy, int writeToFormatPolicy, QReadWriteLock* cancelLock, bool* cancelMark,
+                QSharedPointer<const ProcessFileShared> shared = nullptr);
 
     SaveResult operator()(const InputData& input) const;
 
@@ -47,7 +51,6 @@ private:
     Image ApplyCrop(const Image& image) const;
     int ApplyStyle(Image& image, QString& effectName, int& action, bool lastPhase) const;
     void ApplyTransformation(Image& image) const;
-    void PrepareBackground();
     QString BuildOutputFileName(const QString& inputPath, const QString& outputFolder, const QString& suffix) const;
     int WriteImage(const Image& image, const QString& path, const QByteArray& settings, int resolution,
                    int& action) const;
@@ -60,10 +63,8 @@ private:
     int m_processingPolicy;
     int m_namingPolicy;
     int m_writeToFormatPolicy;
-    KLRGBA32i m_backgroundPixel;
-    QBrush m_backgroundBrush;
-    Image m_backgroundImage;
-    VNCMSProfile m_outputProfile;
+    // The output profile and the background; null without output settings.
+    QSharedPointer<const ProcessFileShared> m_shared;
     QReadWriteLock* m_cancelLock;
     bool* m_cancelMark;
 };

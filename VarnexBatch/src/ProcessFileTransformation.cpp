@@ -12,77 +12,15 @@
 #include "KLDrawHelpers.h"
 #include "KLLog.h"
 #include "KLResample.h"
-#include "VNApplication.h"
-#include "VNImageFileManager.h"
-#include "VNImageFileReader.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
-#include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
 const char* const transformationLogPath = "src\\ProcessFileTransformation";
-
-quint8 TransformationOpacityByte(double opacity)
-{
-    const double value = std::trunc(opacity * 255.0 + 0.5);
-    return quint8(std::min(255.0, std::max(0.0, value)));
-}
 } // namespace
-
-void ProcessFile::PrepareBackground()
-{
-    const KLBatchOutputSettings::Transformation t = m_settings->GetTransformationSettings();
-    switch (t.backgroundType)
-    {
-    case 0:
-    {
-        KLRGBA32i pixel(t.backgroundColor.rgba());
-        pixel.a = TransformationOpacityByte(t.backgroundOpacity);
-        m_backgroundPixel = pixel;
-        break;
-    }
-    case 1:
-    {
-        if (t.backgroundPattern < 0 || t.backgroundPattern >= VNApplication::GetPatternCount())
-            break;
-        const QImage pattern(VNApplication::GetPatternFile(t.backgroundPattern));
-        if (pattern.isNull())
-            break;
-        QImage tile(pattern.size(), QImage::Format_ARGB32);
-        tile.fill(0);
-        QPainter painter(&tile);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setOpacity(t.backgroundOpacity);
-        QBrush brush(pattern);
-        brush.setTransform(QTransform::fromTranslate(t.backgroundPatternOffset.x(), t.backgroundPatternOffset.y()));
-        painter.fillRect(pattern.rect(), brush);
-        painter.end();
-        m_backgroundBrush = QBrush(tile);
-        break;
-    }
-    case 2:
-    {
-        if (!QFile::exists(t.backgroundImage))
-            break;
-        VNImageFileManager* files = VNImageFileManager::GetInstance();
-        VNImageFileReader* reader = files ? files->CreateReader(QFileInfo(t.backgroundImage).suffix()) : nullptr;
-        if (!reader)
-            break;
-        m_backgroundImage = reader->Read(t.backgroundImage, false, nullptr);
-        files->ReleaseReader(reader);
-        break;
-    }
-    default:
-        break;
-    }
-}
 
 void ProcessFile::ApplyTransformation(Image& picture) const
 {
@@ -108,27 +46,24 @@ void ProcessFile::ApplyTransformation(Image& picture) const
         if (t.backgroundOpacity == 0.0)
             canvas.Fill(KLRGBA32i(0u));
         else if (t.backgroundType == 0)
-            canvas.Fill(m_backgroundPixel);
+            canvas.Fill(m_shared->GetBackgroundPixel());
         else if (t.backgroundType == 1)
         {
             QPainterPath path;
             path.addRect(QRectF(canvasRect));
-            FillPath(canvas, KLBlendMode::Source, path, m_backgroundBrush);
+            FillPath(canvas, KLBlendMode::Source, path, m_shared->GetBackgroundBrush());
         }
         else if (t.backgroundType == 2)
         {
-            if (m_backgroundImage.IsEmpty())
+            const Image& background = m_shared->GetBackgroundImage();
+            if (background.IsEmpty())
                 canvas.Fill(KLRGBA32i(0u));
-            else if (m_backgroundImage.GetSize() == canvas.GetSize())
-                BlendOn(m_backgroundImage, m_backgroundImage.GetRect(), KLBlendMode::Source, canvas, canvasRect,
+            else if (background.GetSize() == canvas.GetSize())
+                BlendOn(background, background.GetRect(), KLBlendMode::Source, canvas, canvasRect,
                         t.backgroundOpacity, false);
             else
             {
-                Image stretched(unsigned(canvas.GetWidth()), unsigned(canvas.GetHeight()));
-                BicubicTransformImage(m_backgroundImage,
-                                      QTransform::fromScale(double(canvas.GetWidth()) / m_backgroundImage.GetWidth(),
-                                                            double(canvas.GetHeight()) / m_backgroundImage.GetHeight()),
-                                      stretched, QRect());
+                const Image stretched = m_shared->StretchedBackground(canvas.GetSize());
                 BlendOn(stretched, stretched.GetRect(), KLBlendMode::Source, canvas, canvasRect, t.backgroundOpacity,
                         false);
             }

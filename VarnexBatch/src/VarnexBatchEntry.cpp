@@ -5,6 +5,7 @@
 #include "KLLog.h"
 #include "KLTaskManager.h"
 #include "VNApplication.h"
+#include "VNExceptionHandling.h"
 
 #include <exception>
 
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     // No display is needed: the server runs offscreen unless a platform is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application object reports missing languages before it opens the
+    // log; they go into the log, not onto the terminal of whoever started us.
+    HoldMessagesForLog();
     try
     {
         KLApplication application(argc, argv);

@@ -4,6 +4,8 @@
 // only (no writer). A file whose name holds "crash-here" ends the process
 // with SIGSEGV when it is read, one whose name holds "throw-here" throws from
 // the read, one whose name holds "block-here" waits for BlockGate() first.
+// Every read counts, by path, in FixtureReadCount(). A picture wider or
+// higher than 10000 pixels is refused with the readers' too-large status 8.
 // Readers and writers may be made and released from any thread.
 
 #include "KLConvertImage.h"
@@ -13,14 +15,35 @@
 #include "VNImageFileWriter.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QSize>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 
 #include <csignal>
 #include <stdexcept>
+
+// How many times the fixture readers read each path.
+inline QMutex& FixtureReadLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+inline QHash<QString, int>& FixtureReads()
+{
+    static QHash<QString, int> reads;
+    return reads;
+}
+
+inline int FixtureReadCount(const QString& path)
+{
+    QMutexLocker lock(&FixtureReadLock());
+    return FixtureReads().value(path);
+}
 
 // Released once per "block-here" read that may go on.
 inline QSemaphore& BlockGate()
@@ -52,6 +75,16 @@ public:
             throw std::runtime_error("fixture read failure");
         if (fileName.contains(QLatin1String("block-here")))
             BlockGate().acquire();
+        {
+            QMutexLocker lock(&FixtureReadLock());
+            ++FixtureReads()[fileName];
+        }
+        const QSize announced = QImageReader(fileName).size();
+        if (announced.width() > 10000 || announced.height() > 10000)
+        {
+            m_lastError = 8;
+            return {};
+        }
         const QImage image = QImage(fileName).convertToFormat(QImage::Format_ARGB32);
         m_lastError = image.isNull() ? 1 : 0;
         if (image.isNull())

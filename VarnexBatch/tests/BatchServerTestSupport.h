@@ -11,11 +11,13 @@
 #include "KLFileIOManager.h"
 #include "KLStyle.h"
 #include "KLTileManager.h"
+#include "Utils.h"
 #include "VNAdjustmentManager.h"
 #include "VNImageFileManager.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 
 #include <memory>
@@ -77,6 +79,30 @@ inline bool WriteBytes(const QString& path, const QByteArray& bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A valid 8-bit grey PNG of the size, all black: its rows compress to almost
+// nothing, so a header may announce a picture far beyond any limit.
+inline bool WriteGreyPng(const QString& path, quint32 width, quint32 height)
+{
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray bytes(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(data.size()), bytes.data());
+        const QByteArray covered = QByteArray(type, 4) + data;
+        QByteArray crc(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(Utils::CRC32(0, covered.constData(), unsigned(covered.size())), crc.data());
+        return bytes + covered + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bit depth; colour type 0 (grey), no interlace
+    // Each row is its filter byte (none) and its zero pixels; qCompress puts
+    // the length before the zlib stream.
+    const QByteArray rows(int((width + 1) * height), '\0');
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header)
+        + chunk("IDAT", qCompress(rows, 9).mid(4)) + chunk("IEND", QByteArray());
+    return WriteBytes(path, png);
 }
 
 // The registries of a server process, with the fixture adjustments and the

@@ -237,6 +237,10 @@ private slots:
     void squattedPrivateFolderIsRefused_data();
     void squattedPrivateFolderIsRefused();
     void refusedPeerLeavesTheServerRunning();
+    void startWritesLanguagesIntoTheLog_data();
+    void startWritesLanguagesIntoTheLog();
+    void pictureTooLargeToRead_data();
+    void pictureTooLargeToRead();
 };
 
 void TestBatchPipe::cleanup()
@@ -785,6 +789,108 @@ void TestBatchPipe::refusedPeerLeavesTheServerRunning()
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
     QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Connection of another user refused.")));
+}
+
+void TestBatchPipe::startWritesLanguagesIntoTheLog_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::newRow("no language folders") << false;
+    QTest::newRow("English folder") << true;
+}
+
+// The languages missing at start are reported in the log, not on the
+// terminal; the English folder, when there, is found.
+void TestBatchPipe::startWritesLanguagesIntoTheLog()
+{
+    QFETCH(bool, english);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    if (english)
+        QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/translations/en.lproj"))));
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    const QString errors = QString::fromLocal8Bit(server.process.readAllStandardError());
+    QVERIFY2(!errors.contains(QStringLiteral("translations.")), qPrintable(errors));
+    const QStringList lines = PipeLogLines();
+    for (const char* code : {"de", "ru", "sv", "fr", "pt"})
+        QVERIFY(PipeLogHas(lines, QStringLiteral("No %1 translations.").arg(QLatin1String(code))));
+    QCOMPARE(PipeLogHas(lines, QStringLiteral("No en translations.")), !english);
+}
+
+void TestBatchPipe::pictureTooLargeToRead_data()
+{
+    QTest::addColumn<int>("imageFiles");
+    QTest::newRow("fixture plug-in") << int(BatchServerTest::Tree::FixtureImageFiles);
+    QTest::newRow("built plug-in") << int(BatchServerTest::Tree::BuiltImageFiles);
+}
+
+// A PNG whose header announces 100000 x 10 pixels is reported as too large
+// under the processing policy, in the result and in the log; the run goes on.
+void TestBatchPipe::pictureTooLargeToRead()
+{
+    QFETCH(int, imageFiles);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make(BatchServerTest::Tree::ImageFiles(imageFiles)));
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    const QString wide = work.filePath(QStringLiteral("in/wide.png"));
+    const QString small = work.filePath(QStringLiteral("in/small.png"));
+    QVERIFY(BatchServerTest::WriteGreyPng(wide, 100000, 10));
+    QVERIFY(QFileInfo(wide).size() < 4096);
+    QVERIFY(BatchServerTest::WritePicture(small, 5, 4, qRgba(1, 2, 3, 255)));
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(wide), QModelIndex());
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(small), QModelIndex());
+
+    PipeServer server;
+    // ImageMagick's own width and height limits are lifted, as the programs'
+    // policy does, so that the reader measures the picture itself.
+    const QString policy = work.filePath(QStringLiteral("magick"));
+    QVERIFY(BatchServerTest::WriteBytes(policy + QStringLiteral("/policy.xml"),
+                                        "<policymap>\n"
+                                        "  <policy domain=\"resource\" name=\"width\" value=\"2147483647\"/>\n"
+                                        "  <policy domain=\"resource\" name=\"height\" value=\"2147483647\"/>\n"
+                                        "</policymap>\n"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MAGICK_CONFIGURE_PATH"), policy);
+    server.process.setProcessEnvironment(environment);
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    // Input and processing failures are skipped: the run ends either way.
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),
+                                                      qint32(0), qint32(0), qint32(2)));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 120000);
+    QStringList errors;
+    QStringList written;
+    for (const QList<QVariant>& reply : qAsConst(replies))
+    {
+        QDataStream stream(reply.at(1).toByteArray());
+        QString id, input, output;
+        qint32 action = 0, code = 0;
+        stream >> id >> input >> output;
+        if (reply.at(0).toString() == QLatin1String("15"))
+        {
+            stream >> action >> code;
+            errors << QStringLiteral("%1 action %2 code %3").arg(QFileInfo(input).fileName()).arg(action).arg(code);
+        }
+        else if (reply.at(0).toString() == QLatin1String("9"))
+            written << QFileInfo(output).fileName();
+    }
+    QCOMPARE(errors, QStringList{QStringLiteral("wide.png action 1 code 10")});
+    QCOMPARE(written, QStringList{QStringLiteral("small.png")});
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/wide.png")));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    const QStringList lines = PipeLogLines();
+    QVERIFY2(PipeLogHas(lines, QStringLiteral("\"%1\": Image too large.").arg(wide)), qPrintable(lines.join('\n')));
+    QVERIFY(!PipeLogHas(lines, QStringLiteral("has no pixels.")));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)

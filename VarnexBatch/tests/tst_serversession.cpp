@@ -2,6 +2,7 @@
 // for pause, resume, cancel, questions and their answers.
 
 #include "BatchServerTestSupport.h"
+#include "BatchTransformationFixture.h"
 #include "KLServerBatchSession.h"
 
 #include <QtCore/QDataStream>
@@ -109,6 +110,7 @@ private slots:
     void emptyBatchFinishesAtOnce_data();
     void emptyBatchFinishesAtOnce();
     void wholeRun();
+    void runSharesItsBackground();
     void unparsableBatchNeverRunsThePreviousOne();
     void pauseWhileBuilding();
     void cancelWhileBuilding();
@@ -180,6 +182,73 @@ void TestServerSession::wholeRun()
                                                          "error a.png code 11 action 1", "file b.png", "progress 2",
                                                          "error b.png code 11 action 1", "log Processing finished.",
                                                          "reply 6"}));
+}
+
+// The files of one run share the background picture, read once, and the
+// stretches of it; each output is the one a file task of its own makes, also
+// when the canvas size changes from file to file and back.
+void TestServerSession::runSharesItsBackground()
+{
+    SessionBatch batch;
+    QImage picture(2, 1, QImage::Format_ARGB32);
+    picture.setPixel(0, 0, qRgba(0, 0, 255, 255));
+    picture.setPixel(1, 0, qRgba(0, 255, 0, 128));
+    const QString background = batch.dir.filePath(QStringLiteral("background.png"));
+    QVERIFY(picture.save(background, "PNG"));
+    KLBatchOutputSettings::Transformation t;
+    t.state = true;
+    t.margins = QMargins(3, 2, 3, 2);
+    t.shadowEnabled = false;
+    t.backgroundType = 2;
+    t.backgroundImage = background;
+    t.backgroundOpacity = 0.75;
+    batch.document.GetOutputSettings()->SetTransformationSettings(t);
+    struct Input
+    {
+        const char* name;
+        QSize size;
+        QRgb color;
+    };
+    const Input inputs[] = {{"a.png", QSize(20, 10), qRgba(255, 0, 0, 255)},
+                            {"b.png", QSize(20, 10), qRgba(0, 90, 200, 160)},
+                            {"c.png", QSize(12, 16), qRgba(30, 200, 10, 255)},
+                            {"d.png", QSize(20, 10), qRgba(250, 250, 0, 255)}};
+    QStringList expectedLines = sessionStart + QStringList{"range 0 4"};
+    int done = 0;
+    for (const Input& input : inputs)
+    {
+        const QString path = batch.dir.filePath(QStringLiteral("in/") + input.name);
+        QVERIFY(BatchServerTest::WritePicture(path, input.size.width(), input.size.height(), input.color));
+        batch.document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
+        expectedLines << QStringLiteral("file %1").arg(input.name) << QStringLiteral("progress %1").arg(++done)
+                      << QStringLiteral("done %1 %1").arg(input.name);
+    }
+    expectedLines << "log Processing finished." << "reply 6";
+
+    const int readsBefore = FixtureReadCount(background);
+    KLServerBatchSession session(nullptr);
+    SessionRecorder recorder(session);
+    session.HandleMessage(5, batch.Process());
+    QTRY_VERIFY(recorder.lines.contains(QStringLiteral("reply 6")));
+    QCOMPARE(recorder.Take(), expectedLines);
+    QCOMPARE(FixtureReadCount(background) - readsBefore, 1);
+
+    const QString alone = batch.dir.filePath(QStringLiteral("alone"));
+    QVERIFY(QDir().mkpath(alone));
+    batch.document.GetOutputSettings()->SetPath(alone);
+    for (const Input& input : inputs)
+    {
+        const QString path = batch.dir.filePath(QStringLiteral("in/") + input.name);
+        const SaveResult result = BatchServerTest::ProcessFileRun(&batch.document, path, alone);
+        QCOMPARE(result.errorCode, 0);
+        const QImage own = QImage(result.output).convertToFormat(QImage::Format_ARGB32);
+        const QImage shared =
+            QImage(QDir(batch.out).filePath(input.name)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shared.size(), input.size);
+        QCOMPARE(shared, own);
+        // The background shows around the picture.
+        QVERIFY(qAlpha(shared.pixel(0, 0)) > 0);
+    }
 }
 
 void TestServerSession::unparsableBatchNeverRunsThePreviousOne()
