@@ -3,7 +3,8 @@
 // every top-level menu has a fixed role and every entry inside it a fixed
 // entry number, and menus and entries are always kept in ascending order of
 // these numbers, whatever the order in which they are made. The manager owns
-// its records, not the menus and actions. GUI thread only.
+// its records, not the menus and actions; a top-level menu deleted by its
+// owner leaves the registry and frees its role. GUI thread only.
 
 #include "core_export.h"
 
