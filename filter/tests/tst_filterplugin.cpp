@@ -10,6 +10,7 @@
 #include "KeloUndoStack.h"
 #include "LayersWidget.h"
 #include "VNApplication.h"
+#include "VNRefineSelection.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -174,6 +175,49 @@ private slots:
         menu.reset();
         VNMenuManager::ReleaseInstance();
         VNToolGroupManager::ReleaseInstance();
+    }
+
+    void menuGoneFirst_data()
+    {
+        QTest::addColumn<bool>("refine");
+        QTest::newRow("gaussian blur") << false;
+        QTest::newRow("refine selection") << true;
+    }
+
+    // The menu deleted before the filter takes the entry with it: the filter
+    // neither updates nor deletes it afterwards, and the application no
+    // longer offers it as refine selection's.
+    void menuGoneFirst()
+    {
+        QFETCH(bool, refine);
+        Fixture fixture;
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        auto releaseManagers = qScopeGuard([] {
+            VNMenuManager::ReleaseInstance();
+            VNToolGroupManager::ReleaseInstance();
+        });
+        std::unique_ptr<QMenu> menu(refine ? VNMenuManager::CreateMenu(VNMenuManager::SelectMenu, QStringLiteral("&Select"))
+                                           : VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        std::unique_ptr<KLFilter> filter;
+        if (refine)
+            filter.reset(new VNRefineSelection);
+        else
+            filter.reset(new KLGaussianBlurFilter);
+        const auto entry = [&filter, refine]() -> QAction* {
+            return refine ? static_cast<VNRefineSelection*>(filter.get())->GetMenuAction()
+                          : static_cast<KLGaussianBlurFilter*>(filter.get())->GetAction();
+        };
+        filter->CreateMenuAction();
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(entry(), menu->actions().first());
+        QCOMPARE(VNApplication::GetInstance()->GetRefineSelection() == entry(), refine);
+
+        menu.reset();
+        QVERIFY(!entry());
+        QVERIFY(!VNApplication::GetInstance()->GetRefineSelection());
+        filter->UpdateActionState();
+        filter.reset();
     }
 
     // The file through QPluginLoader alone, with the application's managers,
