@@ -58,6 +58,9 @@ public:
     static void Take(MenuRole role, int number);
     // Adds the top-level menus to the menu bar in role order.
     static void Setup(QMenuBar* menuBar);
+    // A name as an entry's text: an "&" in it ("Black & White") stands as
+    // itself and marks no mnemonic.
+    static QString EntryText(const QString& name);
 
 private:
     VNMenuManager();

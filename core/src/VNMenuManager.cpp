@@ -170,3 +170,8 @@ void VNMenuManager::Setup(QMenuBar* menuBar)
             menuBar->addMenu(top.menu);
     }
 }
+
+QString VNMenuManager::EntryText(const QString& name)
+{
+    return QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
+}

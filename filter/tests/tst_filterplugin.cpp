@@ -29,6 +29,20 @@ using namespace FilterTest;
 
 namespace
 {
+// A filter under a name of the test's.
+class PluginNamedFilter : public KLGaussianBlurFilter
+{
+public:
+    explicit PluginNamedFilter(const QString& name)
+        : m_name(name)
+    {
+    }
+    QString GetAdjustmentName() override { return m_name; }
+
+private:
+    QString m_name;
+};
+
 KLGaussianBlurFilter* PluginGaussianBlur(KLImageFilter& container)
 {
     for (VNPlugin* plugin : container.GetPlugins())
@@ -218,6 +232,30 @@ private slots:
         QVERIFY(!VNApplication::GetInstance()->GetRefineSelection());
         filter->UpdateActionState();
         filter.reset();
+    }
+
+    // The remembered filter's name stands as itself in the "Last filter"
+    // entry: its "&" marks no mnemonic.
+    void lastFilterNameAsItself()
+    {
+        Fixture fixture;
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        auto releaseManagers = qScopeGuard([] {
+            VNMenuManager::ReleaseInstance();
+            VNToolGroupManager::ReleaseInstance();
+        });
+        std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        Filter::KLApplyLast last;
+        last.CreateMenuAction();
+        PluginNamedFilter named(QStringLiteral("Black & White"));
+        last.Remember(&named);
+        QAction* entry = last.GetAction();
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("Last filter (Black && White)    "));
+        QCOMPARE(entry->iconText(), QStringLiteral("Last filter (Black & White)"));
+        QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+        last.Remember(nullptr);
     }
 
     // The file through QPluginLoader alone, with the application's managers,
