@@ -95,18 +95,20 @@ public:
         m_top->show();
     }
 
-    // Destroys the window as main does; the registry's menus go with it.
+    // Destroys the window as main does; the registry's menus go with it,
+    // those their makers own (the layer list's "&Layer") with their makers.
     void Destroy()
     {
         if (!m_top)
             return;
-        QList<QMenu*> menus;
+        QList<QPointer<QMenu>> menus;
         for (QAction* action : Bar()->actions())
             if (action->menu())
                 menus << action->menu();
         m_top.reset();
         VNMenuManager::ReleaseInstance();
-        qDeleteAll(menus);
+        for (const QPointer<QMenu>& menu : menus)
+            delete menu.data();
         VNMenuManager::InitInstance();
     }
 

@@ -3,7 +3,8 @@
 // every top-level menu has a fixed role and every entry inside it a fixed
 // entry number, and menus and entries are always kept in ascending order of
 // these numbers, whatever the order in which they are made. The manager owns
-// its records, not the menus and actions. GUI thread only.
+// its records, not the menus and actions; a top-level menu deleted by its
+// owner leaves the registry and frees its role. GUI thread only.
 
 #include "core_export.h"
 
@@ -57,6 +58,9 @@ public:
     static void Take(MenuRole role, int number);
     // Adds the top-level menus to the menu bar in role order.
     static void Setup(QMenuBar* menuBar);
+    // A name as an entry's text: an "&" in it ("Black & White") stands as
+    // itself and marks no mnemonic.
+    static QString EntryText(const QString& name);
 
 private:
     VNMenuManager();

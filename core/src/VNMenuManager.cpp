@@ -5,6 +5,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include <algorithm>
+
 namespace
 {
 VNMenuManager* s_menuManager = nullptr;
@@ -33,7 +35,9 @@ bool PlaceEntry(VNMenuNode* root, VNMenuManager::MenuRole role, int number, Make
 }
 
 // Registers a top-level menu at the role's place; false when the role is taken.
-bool PlaceTop(VNMenuNode* root, VNMenuManager::MenuRole role, QMenu* menu)
+// Whoever owns the menu may delete it at any time: its record, with those of
+// its entries, goes with it and the role is free again.
+bool PlaceTop(VNMenuManager* manager, VNMenuNode* root, VNMenuManager::MenuRole role, QMenu* menu)
 {
     const int place = root->InsertionPlace(role);
     if (place < 0)
@@ -42,6 +46,14 @@ bool PlaceTop(VNMenuNode* root, VNMenuManager::MenuRole role, QMenu* menu)
     top.menu = menu;
     top.number = role;
     root->children.insert(root->children.begin() + place, top);
+    if (menu)
+    {
+        QObject::connect(menu, &QObject::destroyed, manager, [root, menu]() {
+            auto& tops = root->children;
+            tops.erase(std::remove_if(tops.begin(), tops.end(), [menu](const VNMenuNode& node) { return node.menu == menu; }),
+                       tops.end());
+        });
+    }
     return true;
 }
 
@@ -92,14 +104,14 @@ QMenu* VNMenuManager::CreateMenu(MenuRole role, const QString& title)
     if (!s_menuManager || s_menuManager->d->InsertionPlace(role) < 0)
         return nullptr;
     auto* menu = new QMenu(title);
-    PlaceTop(s_menuManager->d, role, menu);
+    PlaceTop(s_menuManager, s_menuManager->d, role, menu);
     return menu;
 }
 
 void VNMenuManager::CreateMenu(MenuRole role, QMenu* menu)
 {
     if (s_menuManager)
-        PlaceTop(s_menuManager->d, role, menu);
+        PlaceTop(s_menuManager, s_menuManager->d, role, menu);
 }
 
 QMenu* VNMenuManager::CreateMenu(MenuRole role, int number)
@@ -157,4 +169,9 @@ void VNMenuManager::Setup(QMenuBar* menuBar)
         if (top.menu)
             menuBar->addMenu(top.menu);
     }
+}
+
+QString VNMenuManager::EntryText(const QString& name)
+{
+    return QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
 }

@@ -98,6 +98,46 @@ private slots:
         QCOMPARE(MenuTexts(bar.actions()), (QStringList{"&File", "&Layer", "&Help"}));
     }
 
+    void deletedTopMenuLeavesRegistry_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("made by the manager") << true;
+        QTest::newRow("registered") << false;
+    }
+
+    // The owner of a top-level menu deletes it before the registry goes: the
+    // registry neither reaches it again nor keeps its role taken.
+    void deletedTopMenuLeavesRegistry()
+    {
+        QFETCH(bool, made);
+        Keep(VNMenuManager::CreateMenu(VNMenuManager::FileMenu, QStringLiteral("&File")));
+        QMenu* layer = nullptr;
+        if (made)
+        {
+            layer = VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, QStringLiteral("&Layer"));
+        }
+        else
+        {
+            layer = new QMenu(QStringLiteral("&Layer"));
+            VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, layer);
+        }
+        QVERIFY(layer);
+        QVERIFY(VNMenuManager::CreateAction(VNMenuManager::LayerMenu, 1));
+        delete layer;
+
+        QVERIFY(!VNMenuManager::CreateAction(VNMenuManager::LayerMenu, 2));
+        QVERIFY(!VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, 3));
+        VNMenuManager::Take(VNMenuManager::LayerMenu, 1);
+        QMenuBar bar;
+        VNMenuManager::Setup(&bar);
+        QCOMPARE(MenuTexts(bar.actions()), QStringList{"&File"});
+
+        QMenu* again = Keep(VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, QStringLiteral("&Layer")));
+        QVERIFY(again);
+        QVERIFY(VNMenuManager::CreateAction(VNMenuManager::LayerMenu, 1));
+        QCOMPARE(again->actions().size(), 1);
+    }
+
     void nothingWithoutInstance()
     {
         VNMenuManager::ReleaseInstance();

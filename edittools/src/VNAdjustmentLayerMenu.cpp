@@ -78,7 +78,7 @@ void VNAdjustmentLayerMenu::OnRegistered(QString id, VNAdjustment* adjustment)
 {
     if (!m_menu || !adjustment || !(adjustment->GetFlags() & kAdjustmentLayerFlag))
         return;
-    auto* action = new VNAdjustmentLayerAction(adjustment->GetAdjustmentName(), id, adjustment);
+    auto* action = new VNAdjustmentLayerAction(VNMenuManager::EntryText(adjustment->GetAdjustmentName()), id, adjustment);
     QAction* before = nullptr;
     for (QAction* entry : m_menu->actions())
     {

@@ -133,6 +133,20 @@ private slots:
                                               "Vibrance (off)", "alpha (off)"}));
     }
 
+    // An adjustment's name stands as itself in its entry: its "&" marks no
+    // mnemonic.
+    void nameShownAsItself()
+    {
+        MenuFixture menu;
+        menu.Add(QStringLiteral("Black & White"));
+        menu.tool->Initialize();
+        QCOMPARE(menu.Menu()->actions().size(), 1);
+        QAction* entry = menu.Menu()->actions().first();
+        QCOMPARE(entry->text(), QStringLiteral("Black && White"));
+        QCOMPARE(entry->iconText(), QStringLiteral("Black & White"));
+        QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+    }
+
     // Released, the tool takes its sub-menu out of the Layer menu and frees
     // its place there.
     void releasedToolLeavesLayerMenu()

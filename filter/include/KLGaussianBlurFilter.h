@@ -4,6 +4,8 @@
 
 #include "KLFilter.h"
 
+#include <QtCore/QPointer>
+
 class QAction;
 class QSignalMapper;
 
@@ -35,6 +37,7 @@ private slots:
     void OnParamChangedFromUser(QString sessionID);
 
 private:
-    QAction* m_action = nullptr;
+    // The Filter menu owns the entry and may go first.
+    QPointer<QAction> m_action;
     QSignalMapper* m_mapper;
 };

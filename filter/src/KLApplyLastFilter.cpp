@@ -84,7 +84,7 @@ void Filter::KLApplyLast::Remember(KLFilter* filter)
         if (m_action)
         {
             connect(m_action, &QAction::triggered, m_last, &KLFilter::OnApplyLast);
-            m_action->setText(tr("Last filter (%1)    ").arg(m_last->GetAdjustmentName()));
+            m_action->setText(tr("Last filter (%1)    ").arg(VNMenuManager::EntryText(m_last->GetAdjustmentName())));
             m_action->setEnabled(true);
         }
     }

@@ -34,14 +34,11 @@ VNRefineSelection::VNRefineSelection()
 {
 }
 
+// The entry leaves the application when it goes, with this filter or with
+// its menu first.
 VNRefineSelection::~VNRefineSelection()
 {
-    if (m_action)
-    {
-        if (VNApplication* application = VNApplication::GetInstance())
-            application->RegisterRefineSelectionAction(nullptr);
-        delete m_action;
-    }
+    delete m_action;
 }
 
 QAction* VNRefineSelection::GetMenuAction() const
@@ -75,7 +72,13 @@ void VNRefineSelection::CreateMenuAction()
     connect(m_action, &QAction::triggered, this, &KLFilter::OnActivateFilter);
     m_action->setEnabled(false);
     if (VNApplication* application = VNApplication::GetInstance())
+    {
         application->RegisterRefineSelectionAction(m_action);
+        connect(m_action, &QObject::destroyed, application, [application, action = m_action.data()]() {
+            if (application->GetRefineSelection() == action)
+                application->RegisterRefineSelectionAction(nullptr);
+        });
+    }
 }
 
 void VNRefineSelection::UpdateActionState()

@@ -47,7 +47,8 @@ private:
     void CommitSelection(const Image& previous, const QPoint& previousOffset);
     void EndRefine(VNRefineSelectionWidget* widget);
 
-    QAction* m_action = nullptr;
+    // The Select menu owns the entry and may go first.
+    QPointer<QAction> m_action;
     QPointer<VNDocumentView> m_view;
     QPointer<KLDocumentInterface> m_document;
     bool m_previewing = false;

@@ -10,6 +10,7 @@
 #include "KeloUndoStack.h"
 #include "LayersWidget.h"
 #include "VNApplication.h"
+#include "VNRefineSelection.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -28,6 +29,20 @@ using namespace FilterTest;
 
 namespace
 {
+// A filter under a name of the test's.
+class PluginNamedFilter : public KLGaussianBlurFilter
+{
+public:
+    explicit PluginNamedFilter(const QString& name)
+        : m_name(name)
+    {
+    }
+    QString GetAdjustmentName() override { return m_name; }
+
+private:
+    QString m_name;
+};
+
 KLGaussianBlurFilter* PluginGaussianBlur(KLImageFilter& container)
 {
     for (VNPlugin* plugin : container.GetPlugins())
@@ -174,6 +189,73 @@ private slots:
         menu.reset();
         VNMenuManager::ReleaseInstance();
         VNToolGroupManager::ReleaseInstance();
+    }
+
+    void menuGoneFirst_data()
+    {
+        QTest::addColumn<bool>("refine");
+        QTest::newRow("gaussian blur") << false;
+        QTest::newRow("refine selection") << true;
+    }
+
+    // The menu deleted before the filter takes the entry with it: the filter
+    // neither updates nor deletes it afterwards, and the application no
+    // longer offers it as refine selection's.
+    void menuGoneFirst()
+    {
+        QFETCH(bool, refine);
+        Fixture fixture;
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        auto releaseManagers = qScopeGuard([] {
+            VNMenuManager::ReleaseInstance();
+            VNToolGroupManager::ReleaseInstance();
+        });
+        std::unique_ptr<QMenu> menu(refine ? VNMenuManager::CreateMenu(VNMenuManager::SelectMenu, QStringLiteral("&Select"))
+                                           : VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        std::unique_ptr<KLFilter> filter;
+        if (refine)
+            filter.reset(new VNRefineSelection);
+        else
+            filter.reset(new KLGaussianBlurFilter);
+        const auto entry = [&filter, refine]() -> QAction* {
+            return refine ? static_cast<VNRefineSelection*>(filter.get())->GetMenuAction()
+                          : static_cast<KLGaussianBlurFilter*>(filter.get())->GetAction();
+        };
+        filter->CreateMenuAction();
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(entry(), menu->actions().first());
+        QCOMPARE(VNApplication::GetInstance()->GetRefineSelection() == entry(), refine);
+
+        menu.reset();
+        QVERIFY(!entry());
+        QVERIFY(!VNApplication::GetInstance()->GetRefineSelection());
+        filter->UpdateActionState();
+        filter.reset();
+    }
+
+    // The remembered filter's name stands as itself in the "Last filter"
+    // entry: its "&" marks no mnemonic.
+    void lastFilterNameAsItself()
+    {
+        Fixture fixture;
+        VNToolGroupManager::InitInstance();
+        VNMenuManager::InitInstance();
+        auto releaseManagers = qScopeGuard([] {
+            VNMenuManager::ReleaseInstance();
+            VNToolGroupManager::ReleaseInstance();
+        });
+        std::unique_ptr<QMenu> menu(VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, QStringLiteral("Filter")));
+        Filter::KLApplyLast last;
+        last.CreateMenuAction();
+        PluginNamedFilter named(QStringLiteral("Black & White"));
+        last.Remember(&named);
+        QAction* entry = last.GetAction();
+        QVERIFY(entry);
+        QCOMPARE(entry->text(), QStringLiteral("Last filter (Black && White)    "));
+        QCOMPARE(entry->iconText(), QStringLiteral("Last filter (Black & White)"));
+        QVERIFY(QKeySequence::mnemonic(entry->text()).isEmpty());
+        last.Remember(nullptr);
     }
 
     // The file through QPluginLoader alone, with the application's managers,

@@ -12,6 +12,8 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QListView>
 
+#include <memory>
+
 class KLDocumentInterface;
 class KLDocumentModel;
 class KLLayerDelegate;
@@ -214,7 +216,9 @@ private:
     QAction* m_pSelectionFromMask = nullptr;
     QAction* m_pMergePrevious = nullptr;
     QAction* m_pEditAdjustment = nullptr;
-    // The main menu "&Layer".
+    // The main menu "&Layer", when this list made it (the menu bar only shows
+    // it), and its entries.
+    std::unique_ptr<QMenu> m_pLayerMenu;
     QMenu* m_pCreateMaskMenu = nullptr;
     QMenu* m_pLayerMaskMenu = nullptr;
     QMenu* m_pArrangeMenu = nullptr;

@@ -16,3 +16,21 @@ void HandOverCommand(KeloUndoStack* stack, std::unique_ptr<KeloCommand>& command
     command->redoExec(data);
     command.reset();
 }
+
+void HandOverDelayedCommand(KeloUndoStack& stack, std::unique_ptr<KeloCommand>& command)
+{
+    if (!command)
+        return;
+    try
+    {
+        stack.pushDelayed(command.get());
+    }
+    catch (...)
+    {
+        // Whatever threw after the stack took the command, it is the stack's.
+        if (stack.delayedCommand() == command.get())
+            command.release();
+        throw;
+    }
+    command.release();
+}

@@ -189,7 +189,7 @@ void KLLayersListView::BuildMainMenu()
     }
 
     if (VNMenuManager::GetInstance())
-        VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, tr("&Layer"));
+        m_pLayerMenu.reset(VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, tr("&Layer")));
     const auto entry = [this](int number, const QString& text, const QKeySequence& key,
                               void (KLLayersListView::*slot)()) {
         QAction* action = LayerListMenuAction(this, number, text);

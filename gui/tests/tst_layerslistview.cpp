@@ -29,10 +29,10 @@ struct LayersListSetup
         layerMenu = bar.actions().isEmpty() ? nullptr : bar.actions().first()->menu();
         list->resize(300, 400);
     }
+    // The list takes its "&Layer" menu with it.
     ~LayersListSetup()
     {
         delete list;
-        delete layerMenu;
         VNMenuManager::ReleaseInstance();
     }
     QMenu* ContextMenu() const
@@ -85,7 +85,7 @@ struct LayersListSetup
 
     QMenuBar bar;
     KLLayersListView* list = nullptr;
-    QMenu* layerMenu = nullptr;
+    QPointer<QMenu> layerMenu;
 };
 
 KLDocumentInterface* LayersListDocument(DocumentFixture& fixture, TestAdjustment& adjustment, int kind)
@@ -323,6 +323,46 @@ private slots:
             texts << action->text();
         QVERIFY(texts.contains(QStringLiteral("Flatten image")));
         QVERIFY(texts.contains(QStringLiteral("Merge visible")));
+    }
+
+    void layerMenuGoesWithTheList_data()
+    {
+        QTest::addColumn<bool>("madeElsewhere");
+        QTest::newRow("made by the list") << false;
+        QTest::newRow("made before the list") << true;
+    }
+
+    // The list deletes the "&Layer" menu it made, not one it found made,
+    // and a list made later has its own again.
+    void layerMenuGoesWithTheList()
+    {
+        QFETCH(bool, madeElsewhere);
+        VNMenuManager::InitInstance();
+        std::unique_ptr<QMenu> elsewhere;
+        if (madeElsewhere)
+            elsewhere.reset(VNMenuManager::CreateMenu(VNMenuManager::LayerMenu, QStringLiteral("&Layer")));
+        auto list = std::make_unique<KLLayersListView>();
+        QMenuBar bar;
+        VNMenuManager::Setup(&bar);
+        QCOMPARE(bar.actions().size(), 1);
+        QPointer<QMenu> shown = bar.actions().first()->menu();
+        QVERIFY(shown);
+        QCOMPARE(shown->actions().first()->text(), QStringLiteral("New layer"));
+        list.reset();
+        QCOMPARE(shown.isNull(), !madeElsewhere);
+        QCOMPARE(bar.actions().size(), madeElsewhere ? 1 : 0);
+        elsewhere.reset();
+
+        list = std::make_unique<KLLayersListView>();
+        QMenuBar second;
+        VNMenuManager::Setup(&second);
+        QCOMPARE(second.actions().size(), 1);
+        QPointer<QMenu> again = second.actions().first()->menu();
+        QCOMPARE(again->title(), QStringLiteral("&Layer"));
+        QCOMPARE(again->actions().first()->text(), QStringLiteral("New layer"));
+        list.reset();
+        QVERIFY(!again);
+        VNMenuManager::ReleaseInstance();
     }
 
     void thumbnailSizesAndCanvas()

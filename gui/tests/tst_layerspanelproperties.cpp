@@ -335,6 +335,55 @@ private slots:
         QCOMPARE(texts, QStringList({"Change adjustment", "Change opacity", "Change adjustment"}));
     }
 
+    void failingOlderStep_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("blend mode") << QByteArray("layerBlendingModeChanged");
+        QTest::newRow("opacity") << QByteArray("opacityChanged");
+        QTest::newRow("adjustment") << QByteArray("OnAdjustmentAboutParamChanged");
+    }
+
+    // Another layer's pending step fails when the next change pushes it: the
+    // failure reaches the caller, the next change's step is dropped with it
+    // (not leaked), and the change after that is a step again.
+    void failingOlderStep()
+    {
+        QFETCH(QByteArray, change);
+        PropertiesWidgetAdjustment adjustment;
+        DocumentFixture fixture;
+        KLDocumentInterface* document = PropertiesDocument(fixture);
+        document->CreateAdjustmentLayer(QStringLiteral("Adjust"), 1, &adjustment);
+        LayersPanel::Bound bound(document);
+        bound.Select({1});
+        bound.Spin()->setValue(50);
+        QVERIFY(bound.Stack()->hasDelayed());
+        bound.Select({0});
+        const auto makeChange = [&bound, &change]() {
+            if (change == "OnAdjustmentAboutParamChanged")
+                return QMetaObject::invokeMethod(&bound.panel, change.constData());
+            return QMetaObject::invokeMethod(&bound.panel, change.constData(), Q_ARG(int, 3));
+        };
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(bound.Stack(), false);
+        bool thrown = false;
+        try
+        {
+            makeChange();
+        }
+        catch (int)
+        {
+            thrown = true;
+        }
+        QObject::disconnect(throwing);
+        QVERIFY(thrown);
+        QVERIFY(!bound.Stack()->hasDelayed());
+        QCOMPARE(bound.Stack()->count(), 0);
+
+        QVERIFY(makeChange());
+        QVERIFY(bound.Stack()->hasDelayed());
+        bound.Stack()->commit();
+        QCOMPARE(bound.Stack()->count(), 1);
+    }
+
     void panelDeletedWithAWidgetShown()
     {
         PropertiesWidgetAdjustment adjustment;

@@ -294,7 +294,8 @@ void tst_FloatingContent::failingPush_data()
 }
 
 // A push that throws fails the finish, which puts the former pixels back;
-// the commands the stack never took are deleted.
+// the commands the stack never took are deleted, and the finish's macro is
+// closed: the next finish is a step of its own that undo takes back.
 void tst_FloatingContent::failingPush()
 {
     QFETCH(bool, mask);
@@ -313,6 +314,17 @@ void tst_FloatingContent::failingPush()
     QCOMPARE(FloatBytes(document, 1, mask), before);
     QVERIFY(document->GetAdditionalLayerRect(1).isEmpty());
     QVERIFY(document->GetAdditionalMaskRect(1).isEmpty());
+
+    CopyPasteThread again(FloatMake(mask, cut), nullptr);
+    QVERIFY(again.Begin(fixture.View(), 1));
+    again.PostMove(FloatSelectionAt + QPoint(5, 3));
+    QTRY_COMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + QPoint(5, 3));
+    again.Flush();
+    QVERIFY(again.Finish(fixture.Stack()));
+    QVERIFY(FloatBytes(document, 1, mask) != before);
+    QVERIFY(fixture.Stack()->canUndo());
+    fixture.Stack()->undo();
+    QCOMPARE(FloatBytes(document, 1, mask), before);
 }
 
 void tst_FloatingContent::refusedBegins()

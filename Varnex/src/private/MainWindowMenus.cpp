@@ -57,7 +57,7 @@ void MenusSeparator(VNMenuManager::MenuRole role, int position)
 // mnemonic.
 QString MenusHistoryText(const QString& word, const QString& prefix, const QString& text)
 {
-    return text.isEmpty() ? word : prefix + QString(text).replace(QLatin1Char('&'), QLatin1String("&&")) + QStringLiteral("     ");
+    return text.isEmpty() ? word : prefix + VNMenuManager::EntryText(text) + QStringLiteral("     ");
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "AdjustmentChangeCommand.h"
 #include "AdjustmentChangeCommandData.h"
+#include "CommandHandOver.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
 #include "KLLayersListView.h"
@@ -179,10 +180,10 @@ void LayersWidget::OnAdjustmentAboutParamChanged()
     auto* data = new AdjustmentChangeCommandData;
     data->SetLayerID(layer);
     data->SetPrevParams(adjustment->GetSessionData(session));
-    auto command = std::make_unique<AdjustmentChangeCommand>(ShownDocument());
+    std::unique_ptr<KeloCommand> command = std::make_unique<AdjustmentChangeCommand>(ShownDocument());
     command->SetCommandData(data);
     command->setText(tr("Change adjustment"));
-    stack->pushDelayed(command.release());
+    HandOverDelayedCommand(*stack, command);
     m_delayedCommandKind = LayersAdjustmentKind;
     m_delayedCommandLayer = layer;
 }

@@ -71,7 +71,7 @@ void LayersWidget::PushDelayed(KeloCommand* command, KeloCommandData* data, int 
         return;
     }
     owned->SetCommandData(data);
-    stack->pushDelayed(owned.release());
+    HandOverDelayedCommand(*stack, owned);
     m_delayedCommandKind = kind;
     m_delayedCommandLayer = layer;
 }

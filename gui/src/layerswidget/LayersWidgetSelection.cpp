@@ -5,6 +5,7 @@
 // to the document through undoable commands.
 #include "LayersWidget.h"
 
+#include "CommandMacro.h"
 #include "KLBlender.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
@@ -135,27 +136,6 @@ std::unique_ptr<Data> SelectionOpsDeleteInPlace(KLDocumentInterface* document, u
     data->SetRedoGeometry(changed);
     return data;
 }
-
-class SelectionOpsMacro
-{
-public:
-    SelectionOpsMacro(KeloUndoStack* stack, const QString& text)
-        : m_stack(stack)
-    {
-        if (m_stack)
-            m_stack->beginMacro(text);
-    }
-    ~SelectionOpsMacro()
-    {
-        if (m_stack)
-            m_stack->endMacro();
-    }
-    SelectionOpsMacro(const SelectionOpsMacro&) = delete;
-    SelectionOpsMacro& operator=(const SelectionOpsMacro&) = delete;
-
-private:
-    KeloUndoStack* m_stack;
-};
 } // namespace
 
 void LayersWidget::PushOrRun(std::unique_ptr<KeloCommand> command, std::unique_ptr<KeloCommandData> data)
@@ -357,7 +337,7 @@ void LayersWidget::OnNewLayerBySelection()
         auto paint = std::make_unique<LayerPaintCommand>(document, true);
 
         {
-            const SelectionOpsMacro macro(view->GetHistory(), tr("Past selection as new layer"));
+            const CommandMacro macro(view->GetHistory(), tr("Past selection as new layer"));
             PushOrRun(std::move(create), std::move(createData));
             PushOrRun(std::move(paint), std::move(paintData));
         }

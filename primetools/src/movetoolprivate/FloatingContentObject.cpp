@@ -1,6 +1,7 @@
 #include "FloatingContentObject.h"
 
 #include "CommandHandOver.h"
+#include "CommandMacro.h"
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
@@ -357,9 +358,8 @@ void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
     std::unique_ptr<KeloCommand> move(made.first);
     if (stack)
     {
-        stack->beginMacro(QStringLiteral("Cut"));
+        const CommandMacro macro(stack, QStringLiteral("Cut"));
         HandOverCommand(stack, move, made.second);
-        stack->endMacro();
     }
     else
     {
@@ -392,10 +392,9 @@ void FloatingContentObject::FinishContent(KeloUndoStack* stack)
     RemoveTool();
     if (stack)
     {
-        stack->beginMacro(MacroText());
+        const CommandMacro macro(stack, MacroText());
         for (auto& entry : commands.list)
             HandOverCommand(stack, entry.command, entry.data);
-        stack->endMacro();
     }
     else
     {
