@@ -45,6 +45,5 @@ void KLAdjustmentMenuEntry::DeleteAction(int key, QPointer<QAction>& action)
 
 QString KLAdjustmentMenuEntry::MenuName(KLImageAdjustment* adjustment)
 {
-    QString name = adjustment->GetAdjustmentName();
-    return name.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return VNMenuManager::EntryText(adjustment->GetAdjustmentName());
 }
