@@ -11,6 +11,7 @@
 #include "RectangleItem.h"
 #include "VNSelectionPainter.h"
 #include "croptoolprivate/CropFrameMath.h"
+#include "croptoolprivate/CropOverlayItem.h"
 
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -39,7 +40,8 @@ void BM_HandleDragWithGrid(benchmark::State& state)
         nodes.push_back(new ControlNode(nullptr));
         scene.addItem(nodes.back());
     }
-    auto* overlay = new QGraphicsPathItem;
+    // The overlay item of the crop tool's grid guide.
+    auto* overlay = new CropOverlayItem;
     scene.addItem(overlay);
     const CropFrameMath::Nodes start = CropFrameMath::FrameNodes(QRect(0, 0, 9000, 4000));
     double dragged = 0;

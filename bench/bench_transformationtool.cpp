@@ -1,9 +1,10 @@
 // The transformation tool on a 6000 x 4000 photograph-like layer in a shown
 // view. Per mouse move of a corner drag in scale mode: the GUI thread's
 // processor time of the move on the view's scene (the tool's handles, its
-// transformation, numbers and frame, and the scene's own delivery) against
-// nine setPos of control nodes on the same scene plus one quadToQuad (aim
-// within 2x). And from the release of a drag that rotates by 30 degrees,
+// transformation and frame, and the scene's own delivery) plus the tool
+// bar's numbers, written once per frame, against nine setPos of control
+// nodes on the same scene plus one quadToQuad (aim within 2x); with one move
+// per frame and with the eight moves per frame of a fast pointer. And from the release of a drag that rotates by 30 degrees,
 // scales to 150 % or pulls the perspective, until the document is composed
 // with the worker's preview, against TransformImage of the same layer
 // through the same transformation plus Recompose of the same rectangle
@@ -19,6 +20,7 @@
 #include "KLTransformImage.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
+#include "transformationtoolprivate/DragFieldWriter.h"
 #include "transformationtoolprivate/TransformationThread.h"
 #include "transformationtoolprivate/TransformationTool.h"
 #include "transformationtoolprivate/TransformationTool_p.h"
@@ -159,13 +161,17 @@ struct TransformBenchScene
 // The scene of the runs, made under the application and the tile store.
 TransformBenchScene* g_transformBenchScene = nullptr;
 
-// One corner drag of kTransformBenchMoves moves per iteration; every move's
-// node positions are replayed afterwards with setPos on nine nodes of the
-// same scene, each replay with one quadToQuad of the frame's corners. Paints
-// and other posted work run between moves, outside both timings.
+// One corner drag of kTransformBenchMoves moves per iteration, state.range(0)
+// moves per frame; every move's node positions are replayed afterwards with
+// setPos on nine nodes of the same scene, each replay with one quadToQuad of
+// the frame's corners. The tool bar's numbers are written at the end of each
+// frame, inside the timing, as the tool's posted write would; paints and
+// other posted work run between frames, outside both timings.
 void BM_TransformDragMove(benchmark::State& state)
 {
     TransformBenchScene& scene = *g_transformBenchScene;
+    const int perFrame = int(state.range(0));
+    DragFieldWriter* writer = scene.d->findChild<DragFieldWriter*>();
     std::vector<std::unique_ptr<ControlNode>> spare;
     for (int i = 0; i < 9; ++i)
     {
@@ -195,14 +201,19 @@ void BM_TransformDragMove(benchmark::State& state)
             const QPointF at = start + QPointF(i * 6.0, i * 4.0);
             const double before = BenchThreadMs();
             scene.Move(at);
+            if (i % perFrame == 0 && writer)
+                writer->Flush();
             moves += BenchThreadMs() - before;
             std::vector<QPointF> positions;
             for (ControlNode* node : scene.d->GetNodes())
                 positions.push_back(node->scenePos());
             positions.resize(9, at);
             placed.push_back(positions);
-            shown.push_back(scene.Numbers());
-            QCoreApplication::processEvents();
+            if (i % perFrame == 0)
+            {
+                shown.push_back(scene.Numbers());
+                QCoreApplication::processEvents();
+            }
         }
         scene.Release(start + QPointF(kTransformBenchMoves * 6.0, kTransformBenchMoves * 4.0));
         scene.DrainWorker();
@@ -235,8 +246,8 @@ void BM_TransformDragMove(benchmark::State& state)
     state.counters["gui_us_per_move"] = moves * 1e3 / count;
     state.counters["setpos_quad_us"] = baseline * 1e3 / count;
     state.counters["ratio_to_setpos_quad"] = baseline > 0 ? moves / baseline : 0;
-    // The share of the tool bar's numbers: the same texts written into
-    // seven line edits with their signals blocked.
+    // The share of the tool bar's numbers: the texts of each frame written
+    // into seven line edits with their signals blocked, per move.
     state.counters["fields_us"] = fields * 1e3 / count;
 }
 
@@ -331,7 +342,13 @@ void BM_TransformReleasePreview(benchmark::State& state)
     state.counters["ratio_to_direct"] = direct > 0 ? preview / direct : 0;
 }
 
-BENCHMARK(BM_TransformDragMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TransformDragMove)
+    ->ArgName("moves_per_frame")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_TransformReleasePreview)
     ->ArgName("rotate30_scale150_perspective")
     ->Arg(0)

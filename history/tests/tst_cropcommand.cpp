@@ -1,7 +1,8 @@
 // The crop command and its data: layers and masks mapped onto a new canvas
 // and cut to it or kept whole, a quarter turn, text layers, paths, layers
 // off the canvas, a push that fails half way, and the data's records (kinds
-// replacing each other, cut records, a writer failing at every call).
+// replacing each other, cut records, a writer failing at every call). Moves
+// by whole pixels give the pixels that the samplers give.
 
 #include "CommandStreamFixture.h"
 #include "CropCommand.h"
@@ -9,6 +10,7 @@
 #include "HistoryFixture.h"
 #include "KLDocumentLockers.h"
 #include "KLPathsListModel.h"
+#include "KLResample.h"
 #include "KeloUndoStack.h"
 
 #include <QtCore/QTemporaryDir>
@@ -123,6 +125,39 @@ bool CropSame(const CropState& a, const CropState& b)
             return false;
     return CropPathsEqual(a.paths, b.paths);
 }
+
+// Semi-transparent pixels that differ from their neighbours.
+CropTestImage CropTranslucent(const QSize& size, quint32 variant)
+{
+    CropTestImage image = HistoryFixture::Pattern(size, variant);
+    QVector<quint32> row(size.width());
+    for (int y = 0; y < size.height(); ++y)
+    {
+        image.GetRow(unsigned(y), row.data(), unsigned(row.size() * 4));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (quint32((x * 7 + y * 3 + int(variant)) % 256) << 24);
+        image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
+    }
+    return image;
+}
+
+// What the sampler makes of image lying at rect moved by offset onto a
+// canvas of the given size: every pixel sampled in place over the fill,
+// then cut to the canvas unless kept whole. rect receives the new place.
+CropTestImage CropSampled(const CropTestImage& image, QRect& rect, const QPoint& offset, const QSize& canvas,
+                          bool keep, bool smooth, quint32 fill)
+{
+    CropTestImage sampled(unsigned(image.GetWidth()), unsigned(image.GetHeight()));
+    if (fill != 0)
+        sampled.Fill(KLRGBA32i(fill));
+    if (smooth)
+        BicubicTransformImage(image, QTransform(), sampled, QRect());
+    else
+        NearestNeighbourTransformImage(image, QTransform(), sampled, QRect());
+    const QRect placed = rect.translated(offset);
+    rect = keep ? placed : placed & QRect(QPoint(0, 0), canvas);
+    return keep ? sampled : sampled.Copy(rect.translated(-placed.topLeft()));
+}
 } // namespace
 
 class TestCropCommand : public QObject
@@ -156,6 +191,71 @@ private:
     }
 
 private slots:
+    void wholePixelMovesGiveTheSampledPixels_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("left and up, off the tile grid") << QPoint(-37, -21) << false << false;
+        QTest::newRow("right and down") << QPoint(45, 13) << false << false;
+        // The first layer's part then starts on a tile corner, or on a tile
+        // column only.
+        QTest::newRow("whole tiles") << QPoint(-58, -83) << false << false;
+        QTest::newRow("whole tiles across, not down") << QPoint(-186, -3) << false << false;
+        QTest::newRow("kept whole") << QPoint(-37, 50) << true << false;
+        QTest::newRow("smooth") << QPoint(-37, -21) << false << true;
+        QTest::newRow("smooth, kept whole") << QPoint(-130, 7) << true << true;
+    }
+
+    void wholePixelMovesGiveTheSampledPixels()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(bool, keep);
+        QFETCH(bool, smooth);
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(400, 330), 0xFF000000);
+        // Two layers with masks: one reaching past every edge of the canvas,
+        // one inside it; the masks lie apart from their layers.
+        document->AddLayer(QStringLiteral("Layer 2"), CropTranslucent(QSize(300, 200), 5));
+        const QList<QSize> sizes{QSize(530, 420), QSize(300, 200)};
+        const QList<QPoint> places{QPoint(-70, -45), QPoint(150, 140)};
+        for (uint index = 1; index <= 2; ++index)
+        {
+            const QSize size = sizes.at(int(index) - 1);
+            document->SetLayerImage(index, CropTranslucent(size, index));
+            document->SetLayerOffset(index, places.at(int(index) - 1));
+            QVERIFY(document->CreateMask(index, CropTranslucent(size - QSize(20, 10), index + 7), index == 1));
+            document->SetMaskOffset(index, places.at(int(index) - 1) + QPoint(9, 4));
+        }
+        const QSize canvas(260, 190);
+        QList<QRect> rects;
+        QList<QRect> maskRects;
+        QList<CropTestImage> images;
+        QList<CropTestImage> masks;
+        for (uint index = 1; index <= 2; ++index)
+        {
+            QRect rect = document->GetLayerOffset(index);
+            images << CropSampled(CropLayerImage(document, index), rect, offset, canvas, keep, smooth, 0);
+            rects << rect;
+            bool maskType = false;
+            document->GetMaskType(index, maskType);
+            QRect maskRect = document->GetMaskOffset(index);
+            masks << CropSampled(CropMaskImage(document, index), maskRect, offset, canvas, keep, smooth,
+                                 maskType ? 0xFF000000u : 0u);
+            maskRects << maskRect;
+        }
+        PushAndCycle(document, CropFactoryData(document, QTransform::fromTranslate(offset.x(), offset.y()), canvas,
+                                               keep, smooth));
+        if (QTest::currentTestFailed())
+            return;
+        for (uint index = 1; index <= 2; ++index)
+        {
+            QCOMPARE(document->GetLayerOffset(index), rects.at(int(index) - 1));
+            QCOMPARE(document->GetMaskOffset(index), maskRects.at(int(index) - 1));
+            QVERIFY(HistoryFixture::SamePixels(CropLayerImage(document, index), images.at(int(index) - 1)));
+            QVERIFY(HistoryFixture::SamePixels(CropMaskImage(document, index), masks.at(int(index) - 1)));
+        }
+    }
     void cutToTheCanvas_data()
     {
         QTest::addColumn<bool>("keep");

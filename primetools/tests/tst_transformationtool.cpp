@@ -3,7 +3,8 @@
 // why, the frame follows scale drags (symmetric with Alt) and flips with the
 // numbers of the tool bar, an angle beyond the limit is refused, keys apply
 // or cancel unless a field has the focus, and an unchanged apply records
-// nothing.
+// nothing. The numbers that follow a drag are written once the moves that
+// arrived together are handled, with the latest values.
 #include "MessageBoxAnswerer.h"
 #include "TransformationTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "KeloUndoStack.h"
 
 #include <QtWidgets/QAction>
+#include <QtWidgets/QGraphicsSceneMouseEvent>
 #include <QtWidgets/QLineEdit>
 
 class tst_TransformationTool : public QObject
@@ -156,6 +158,56 @@ private slots:
         QCOMPARE(bench.Field(bench.Form().m_pAngleEdit), angle);
         QCOMPARE(bench.Field(bench.Form().m_pHScaleEdit), QStringLiteral("100.00"));
         QCOMPARE(bench.Field(bench.Form().m_pVScaleEdit), vScale);
+        QCOMPARE(bench.Field(bench.Form().m_pVSkewEdit), QStringLiteral("0.00"));
+    }
+
+    void dragNumbersFollowOncePerPass_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QPointF>("press");
+        QTest::addColumn<QList<QPointF>>("moves");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("latest");
+        // Fields: 0 the width in per cent, 1 the reference point's x.
+        QTest::newRow("scale: the width") << 0 << QPointF(100, 50)
+                                          << QList<QPointF>{{150, 50}, {160, 50}, {170, 50}} << 0 << "100.00"
+                                          << "170.00";
+        QTest::newRow("free transform: the frame's middle")
+            << -1 << QPointF(30, 20) << QList<QPointF>{{35, 20}, {40, 22}, {45, 24}} << 1 << "50.00" << "65.00";
+    }
+
+    void dragNumbersFollowOncePerPass()
+    {
+        QFETCH(int, entry);
+        QFETCH(QPointF, press);
+        QFETCH(QList<QPointF>, moves);
+        QFETCH(int, field);
+        QFETCH(QString, before);
+        QFETCH(QString, latest);
+        TransformationTest::ToolBench bench;
+        if (entry < 0)
+            bench.d->GetFreeTransformAction()->trigger();
+        else
+            bench.d->GetModeActions().at(entry)->trigger();
+        QVERIFY(bench.tool->IsActivated());
+        QLineEdit* shown = field == 0 ? bench.Form().m_pHScaleEdit : bench.Form().m_pXReferenceEdit;
+        QCOMPARE(bench.Field(shown), before);
+        bench.shown->Press(press);
+        // Moves handed to the scene one after another, as a fast pointer
+        // delivers them between two passes of the event loop.
+        for (const QPointF& at : moves)
+        {
+            QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+            move.setScenePos(at);
+            move.setButtons(Qt::LeftButton);
+            QCoreApplication::sendEvent(bench.shown->Scene(), &move);
+        }
+        QCOMPARE(bench.Field(shown), before);
+        QTRY_COMPARE(bench.Field(shown), latest);
+        // The release shows the final numbers at once.
+        bench.shown->Release(moves.last());
+        QCOMPARE(bench.Field(shown), latest);
         QCOMPARE(bench.Field(bench.Form().m_pVSkewEdit), QStringLiteral("0.00"));
     }
 

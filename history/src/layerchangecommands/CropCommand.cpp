@@ -1,11 +1,15 @@
 #include "CropCommand.h"
 
 #include "CropCommandData.h"
+#include "KLBlendModes.h"
 #include "KLCanvasSteps.h"
+#include "KLCompositing.h"
 #include "KLDocumentLockers.h"
 #include "KLLog.h"
 #include "KLPathsListModel.h"
 #include "KLResample.h"
+
+#include <cmath>
 
 namespace
 {
@@ -48,6 +52,40 @@ bool CropValidSize(const QSize& size)
     return size.width() >= 0 && size.height() >= 0;
 }
 
+// True when transform moves by whole pixels and does nothing else, so that
+// each sampled pixel is the source pixel itself.
+bool CropWholeTranslation(const QTransform& transform)
+{
+    const double largest = double(KLDocumentInterface::MAX_DOC_DIMENSION) * 4;
+    return transform.type() <= QTransform::TxTranslate && std::trunc(transform.dx()) == transform.dx() &&
+           std::trunc(transform.dy()) == transform.dy() && std::abs(transform.dx()) <= largest &&
+           std::abs(transform.dy()) <= largest;
+}
+
+// The pixels of source inside region as a new image, as PartOf makes them:
+// when region starts on a tile corner, the tiles that lie wholly inside it
+// are shared with source and only the partial tiles of its right and bottom
+// edges are copied row by row.
+CropImage CropTranslatedPart(const CropImage& source, const QRect& region)
+{
+    constexpr int tileWidth = 128;
+    constexpr int tileHeight = 128;
+    if (region.x() % tileWidth != 0 || region.y() % tileHeight != 0)
+        return KLCanvasSteps::PartOf(source, region);
+    CropImage part(unsigned(region.width()), unsigned(region.height()));
+    const int across = region.width() / tileWidth;
+    const int down = region.height() / tileHeight;
+    part.SetTiles(source, QRect(region.x() / tileWidth, region.y() / tileHeight, across, down), QPoint(0, 0));
+    const QRect right(across * tileWidth, 0, region.width() - across * tileWidth, region.height());
+    const QRect bottom(0, down * tileHeight, across * tileWidth, region.height() - down * tileHeight);
+    for (const QRect& rest : {right, bottom})
+    {
+        if (!rest.isEmpty())
+            BlendOn(source, rest.translated(region.topLeft()), KLBlendMode::Source, part, rest, 1.0, false);
+    }
+    return part;
+}
+
 // source, lying at origin in the old document, mapped into the new one.
 // Masks move by whole pixels inside their new bounds (wholeOffsets), layer
 // images by the exact offsets. Cut to the canvas unless kept whole: what
@@ -56,24 +94,35 @@ CropPlaced CropResample(const CropImage& source, const QPoint& origin, const Cro
                         bool wholeOffsets)
 {
     const QSizeF size(source.GetWidth(), source.GetHeight());
-    const QRectF bounds = redo.transform.mapRect(QRectF(QPointF(0, 0), size));
-    CropImage mapped = KLCanvasSteps::NewMappedImage(bounds, fill);
-    const QTransform shift = wholeOffsets ? QTransform::fromTranslate(qRound(-bounds.x()), qRound(-bounds.y()))
-                                          : QTransform::fromTranslate(-bounds.x(), -bounds.y());
-    if (redo.smooth)
-        BicubicTransformImage(source, redo.transform * shift, mapped, QRect());
-    else
-        NearestNeighbourTransformImage(source, redo.transform * shift, mapped, QRect());
     const QRectF placed = redo.transform.mapRect(QRectF(QPointF(origin), size));
+    // A move by whole pixels samples every pixel at its own place: the
+    // mapped image is the source's pixels, so they are copied (or their
+    // tiles shared) instead of sampled.
+    const bool translated = CropWholeTranslation(redo.transform);
+    CropImage mapped;
+    if (!translated)
+    {
+        const QRectF bounds = redo.transform.mapRect(QRectF(QPointF(0, 0), size));
+        mapped = KLCanvasSteps::NewMappedImage(bounds, fill);
+        const QTransform shift = wholeOffsets ? QTransform::fromTranslate(qRound(-bounds.x()), qRound(-bounds.y()))
+                                              : QTransform::fromTranslate(-bounds.x(), -bounds.y());
+        if (redo.smooth)
+            BicubicTransformImage(source, redo.transform * shift, mapped, QRect());
+        else
+            NearestNeighbourTransformImage(source, redo.transform * shift, mapped, QRect());
+    }
+    const QRect whole = translated ? source.GetRect() : mapped.GetRect();
     if (redo.keep)
-        return {mapped, placed.topLeft()};
+        return {translated ? CropTranslatedPart(source, whole) : mapped, placed.topLeft()};
     const QRectF overlap = placed & QRectF(0, 0, redo.size.width(), redo.size.height());
     const QRect region =
         QRectF(overlap.x() - placed.x(), overlap.y() - placed.y(), overlap.width(), overlap.height()).toRect()
-        & mapped.GetRect();
+        & whole;
     if (region.isEmpty() || overlap.isEmpty())
         return {CropImage(), overlap.topLeft()};
-    if (region == mapped.GetRect())
+    if (translated)
+        return {CropTranslatedPart(source, region), overlap.topLeft()};
+    if (region == whole)
         return {mapped, overlap.topLeft()};
     return {KLCanvasSteps::PartOf(mapped, region), overlap.topLeft()};
 }

@@ -1,6 +1,7 @@
 #include "CropTool_p.h"
 
 #include "ControlNode.h"
+#include "CropOverlayItem.h"
 #include "IDocumentView.h"
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
@@ -327,7 +328,7 @@ void CropToolPrivate::BuildOverlay()
     default:
         return;
     }
-    m_overlayItem = new QGraphicsPathItem;
+    m_overlayItem = new CropOverlayItem;
     m_overlayItem->setPath(path);
     m_overlayItem->setBrush(Qt::NoBrush);
     m_overlayItem->setOpacity(0.5);

@@ -2,7 +2,9 @@
 
 #include "CropTool.h"
 #include "ControlNode.h"
+#include "CropOverlayItem.h"
 #include "IDocumentView.h"
+#include "KLCommonComboBox.h"
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
 #include "KLMdiArea.h"

@@ -34,6 +34,7 @@ class KeloAppKeyHook;
 class OToolBoxButton;
 class OToolBoxWidget;
 class QAction;
+class CropOverlayItem;
 class QGraphicsPathItem;
 class QGraphicsScene;
 class QGraphicsSceneMouseEvent;
@@ -230,7 +231,7 @@ private:
     QGraphicsPathItem* m_frameItem = nullptr;
     QPointer<VNCenterTransformItem> m_centerItem;
     bool m_centerFollowsFrame = true;
-    QGraphicsPathItem* m_overlayItem = nullptr;
+    CropOverlayItem* m_overlayItem = nullptr;
     QGraphicsPathItem* m_shieldItem = nullptr;
     QPointer<RectangleItem> m_rubberBand;
 

@@ -1,6 +1,7 @@
 #include "TransformationTool_p.h"
 
 #include "ControlNode.h"
+#include "DragFieldWriter.h"
 #include "IDocumentView.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
@@ -42,11 +43,6 @@ QString TransformationNumber(double value)
     return QString::number(value + 0.0, 'f', 2);
 }
 
-void TransformationSetField(QLineEdit* field, double value)
-{
-    const QSignalBlocker blocker(field);
-    field->setText(TransformationNumber(value));
-}
 } // namespace
 
 // Creation ---------------------------------------------------------------------------
@@ -191,11 +187,11 @@ void TransformationToolPrivate::ShowNumbers(double angle, double hScale, double 
     m_vScale = vScale;
     m_hSkew = hSkew;
     m_vSkew = vSkew;
-    TransformationSetField(m_form.m_pAngleEdit, angle);
-    TransformationSetField(m_form.m_pHScaleEdit, hScale);
-    TransformationSetField(m_form.m_pVScaleEdit, vScale);
-    TransformationSetField(m_form.m_pHSkewEdit, hSkew);
-    TransformationSetField(m_form.m_pVSkewEdit, vSkew);
+    m_fields->Set(m_form.m_pAngleEdit, TransformationNumber(angle));
+    m_fields->Set(m_form.m_pHScaleEdit, TransformationNumber(hScale));
+    m_fields->Set(m_form.m_pVScaleEdit, TransformationNumber(vScale));
+    m_fields->Set(m_form.m_pHSkewEdit, TransformationNumber(hSkew));
+    m_fields->Set(m_form.m_pVSkewEdit, TransformationNumber(vSkew));
 }
 
 void TransformationToolPrivate::UpdateNumericFields(const QTransform& transform)
@@ -301,17 +297,21 @@ void TransformationToolPrivate::ChangeControlPointState(TransformationCenterPoin
 
 void TransformationToolPrivate::ChangeTransformationCenter(QPointF point)
 {
-    TransformationSetField(m_form.m_pXReferenceEdit, point.x());
-    TransformationSetField(m_form.m_pYReferenceEdit, point.y());
+    ShowReference(point);
     m_referencePoint = point;
     if (m_centerItem)
         m_centerItem->setPos(point);
 }
 
+void TransformationToolPrivate::ShowReference(const QPointF& point)
+{
+    m_fields->Set(m_form.m_pXReferenceEdit, TransformationNumber(point.x()));
+    m_fields->Set(m_form.m_pYReferenceEdit, TransformationNumber(point.y()));
+}
+
 void TransformationToolPrivate::CenterTransformMoved(QPointF point)
 {
-    TransformationSetField(m_form.m_pXReferenceEdit, point.x());
-    TransformationSetField(m_form.m_pYReferenceEdit, point.y());
+    ShowReference(point);
     m_referencePoint = point;
     m_form.m_pCenterTransformParent->SetState(0);
 }
@@ -319,11 +319,18 @@ void TransformationToolPrivate::CenterTransformMoved(QPointF point)
 void TransformationToolPrivate::CenterTransformationMousePressed()
 {
     m_centerDrag = true;
+    FollowGesture();
 }
 
 void TransformationToolPrivate::CenterTransformationMouseReleased()
 {
     m_centerDrag = false;
+    FollowGesture();
+}
+
+void TransformationToolPrivate::FollowGesture()
+{
+    m_fields->SetDeferred(m_pressed || m_centerDrag);
 }
 
 // The drags -------------------------------------------------------------------------------

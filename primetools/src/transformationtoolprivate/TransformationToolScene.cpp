@@ -69,6 +69,7 @@ void TransformationToolPrivate::SceneMousePress(QGraphicsSceneMouseEvent* event)
         else
         {
             m_pressed = true;
+            FollowGesture();
             view->AllowPanning(false);
             const QPointF point = event->scenePos();
             m_dragKind = m_mode;
@@ -171,6 +172,7 @@ void TransformationToolPrivate::EndDrag()
     m_dragKind = m_mode;
     m_pressed = false;
     m_pressedNode = -1;
+    FollowGesture();
 }
 
 void TransformationToolPrivate::UpdateCursor(const QPointF& scenePoint)

@@ -1,5 +1,6 @@
 #include "TransformationTool_p.h"
 
+#include "DragFieldWriter.h"
 #include "IDocumentView.h"
 #include "ITool.h"
 #include "KLDocumentInterface.h"
@@ -51,6 +52,7 @@ TransformationToolPrivate::TransformationToolPrivate(TransformationTool* owner)
     : QObject(owner)
     , m_owner(owner)
 {
+    m_fields = new DragFieldWriter(this);
     m_thread = new TransformationThread(this);
     connect(m_thread, &TransformationThread::TransformationError, this,
             &TransformationToolPrivate::OnTransformationError);
@@ -745,6 +747,7 @@ bool TransformationToolPrivate::StartTransformation()
     m_finished = false;
     m_pathTarget = false;
     m_pressed = false;
+    FollowGesture();
     SetMode(RotateMode);
     m_dragKind = m_mode;
     CreateHandles();

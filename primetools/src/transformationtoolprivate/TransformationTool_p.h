@@ -31,6 +31,7 @@
 
 class CenterTransformItem;
 class ControlNode;
+class DragFieldWriter;
 class IDocumentView;
 class KLDocumentInterface;
 class KLShortcut;
@@ -218,6 +219,10 @@ private:
     void UpdateEdgeHandles();
     void UpdateNumericFields(const QTransform& transform);
     void ShowNumbers(double angle, double hScale, double vScale, double hSkew, double vSkew);
+    void ShowReference(const QPointF& point);
+    // The tool bar's numbers follow a drag of the frame or of the reference
+    // point at most once per pass of the event loop.
+    void FollowGesture();
     void MoveHandles(const QPointF& from, const QPointF& to);
     void RotateBy(double angle, const QPointF& centre);
     void ScaleDrag(const QPointF& mouse);
@@ -298,6 +303,7 @@ private:
     QPointF m_n1;
     QPointF m_n2;
 
+    DragFieldWriter* m_fields = nullptr;
     double m_angle = 0;
     double m_hScale = 100;
     double m_vScale = 100;
