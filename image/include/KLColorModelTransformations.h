@@ -8,6 +8,8 @@
 #include "KLToneTable.h"
 #include "image_export.h"
 
+#include <vector>
+
 class IMAGE_EXPORT KLHueSaturationTransformation
 {
 public:
@@ -40,10 +42,15 @@ public:
     // lightness, mixed in by amount percent (taken within 0..100).
     KLColorizeTransformation(const KLRGBA32i& colour, int amount);
 
-    void operator()(KLRGBA32i& pixel) const;
+    void operator()(KLRGBA32i& pixel) const
+    {
+        KLTone::MixPixel<255>(pixel, m_colorized[size_t(KLTone::GreyOf(pixel))], m_amount);
+    }
 
 private:
-    KLHueSaturationTransformation m_hueSaturation;
+    // The colour at each grey level: the colour model's work done once per
+    // level instead of once per pixel.
+    std::vector<KLRGBA32i> m_colorized;
     int m_amount;
 };
 
@@ -123,10 +130,14 @@ public:
 private:
     // The colour of a black body at the temperature (the tint plays no part).
     void InitializeRGBfromKelvin(int temperature, int tint);
+    // Each channel mixed with the temperature colour (green then shifted by
+    // the tint) depends on that channel alone: one table per channel.
+    void BuildTables();
 
     int m_amount = 50;
     int m_tint = 0;
     int m_red = 255;
     int m_green = 255;
     int m_blue = 255;
+    KLRGBTables m_mixed;
 };
