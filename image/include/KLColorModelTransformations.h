@@ -5,6 +5,7 @@
 // call operator that changes one pixel in place; one object serves many
 // threads at once.
 
+#include "KLHslConversion.h"
 #include "KLToneTable.h"
 #include "image_export.h"
 
@@ -33,6 +34,7 @@ private:
     // since a round trip through the colour model's whole degrees and bytes
     // would move it.
     bool m_keepsPixels = true;
+    KLHslConversion m_model;
 };
 
 class IMAGE_EXPORT KLColorizeTransformation
@@ -44,14 +46,20 @@ public:
 
     void operator()(KLRGBA32i& pixel) const
     {
-        KLTone::MixPixel<255>(pixel, m_colorized[size_t(KLTone::GreyOf(pixel))], m_amount);
+        const KLRGBA32i colorized = m_colorized[size_t(KLTone::GreyOf(pixel))];
+        const quint8* mix = m_mix.data();
+        pixel.r = mix[pixel.r * 256 + colorized.r];
+        pixel.g = mix[pixel.g * 256 + colorized.g];
+        pixel.b = mix[pixel.b * 256 + colorized.b];
     }
 
 private:
     // The colour at each grey level: the colour model's work done once per
     // level instead of once per pixel.
     std::vector<KLRGBA32i> m_colorized;
-    int m_amount;
+    // The mix by the amount of each channel value (row) with each colorized
+    // value (column).
+    std::vector<quint8> m_mix;
 };
 
 class KLDesaturateTransformation
@@ -140,4 +148,5 @@ private:
     int m_green = 255;
     int m_blue = 255;
     KLRGBTables m_mixed;
+    KLHslConversion m_model;
 };

@@ -1,7 +1,5 @@
 #include "KLColorModelTransformations.h"
 
-#include "KLHslConversion.h"
-
 #include <QtGui/QColor>
 
 #include <algorithm>
@@ -43,18 +41,23 @@ void KLHueSaturationTransformation::operator()(KLRGBA32i& pixel) const
 {
     if (m_keepsPixels)
         return;
-    const KLHslConversion::Hsl hsl = KLHslConversion::FromRgb(pixel.r, pixel.g, pixel.b);
+    const KLHslConversion::Hsl hsl = m_model.FromRgb(pixel.r, pixel.g, pixel.b);
     // Without colorize the hues add without reduction; the colour model takes
     // the sum modulo 360, and a pixel without hue contributes -1.
     const int hue = m_colorize ? m_hue : m_hue + hsl.hue;
-    KLHslConversion::ToRgb(hue, KLTone::ClampByte(hsl.saturation + m_saturation),
-                           KLTone::ClampByte(hsl.lightness + m_lightness), pixel);
+    m_model.ToRgb(hue, KLTone::ClampByte(hsl.saturation + m_saturation), KLTone::ClampByte(hsl.lightness + m_lightness),
+                  pixel);
 }
 
 KLColorizeTransformation::KLColorizeTransformation(const KLRGBA32i& colour, int amount)
     : m_colorized(256)
-    , m_amount(std::clamp(amount, 0, 100) * 255 / 100)
+    , m_mix(256 * 256)
 {
+    const int weight = std::clamp(amount, 0, 100) * 255 / 100;
+    for (int value = 0; value < 256; ++value)
+        for (int target = 0; target < 256; ++target)
+            m_mix[size_t(value * 256 + target)] = quint8(KLTone::Mix<255>(value, target, weight));
+
     int h = 0;
     int s = 0;
     int l = 0;

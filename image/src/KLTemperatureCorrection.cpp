@@ -1,7 +1,5 @@
 #include "KLColorModelTransformations.h"
 
-#include "KLHslConversion.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +73,6 @@ void KLTemperatureCorrection::operator()(KLRGBA32i& pixel) const
 
     KLRGBA32i mixed = pixel;
     m_mixed.Map(mixed);
-    const KLHslConversion::Hsl hsl = KLHslConversion::FromRgb(mixed.r, mixed.g, mixed.b);
-    KLHslConversion::ToRgb(hsl.hue, hsl.saturation, lightness, pixel);
+    const KLHslConversion::Hsl hsl = m_model.FromRgb(mixed.r, mixed.g, mixed.b);
+    m_model.ToRgb(hsl.hue, hsl.saturation, lightness, pixel);
 }

@@ -251,13 +251,14 @@ private slots:
     // the cube and every hue, saturation and lightness it takes.
     void hslFromEveryColour()
     {
+        const KLHslConversion model;
         for (int r = 0; r < 256; ++r)
             for (int g = 0; g < 256; ++g)
                 for (int b = 0; b < 256; ++b)
                 {
                     int h = 0, s = 0, l = 0;
                     QColor(r, g, b).getHsl(&h, &s, &l);
-                    const KLHslConversion::Hsl hsl = KLHslConversion::FromRgb(r, g, b);
+                    const KLHslConversion::Hsl hsl = model.FromRgb(r, g, b);
                     if (hsl.hue != h || hsl.saturation != s || hsl.lightness != l)
                         QFAIL(qPrintable(QStringLiteral("(%1, %2, %3) gave %4 %5 %6, QColor %7 %8 %9")
                                              .arg(r).arg(g).arg(b)
@@ -278,6 +279,7 @@ private slots:
     {
         QFETCH(int, firstHue);
         QFETCH(int, endHue);
+        const KLHslConversion model;
         for (int h = firstHue; h < endHue; ++h)
             for (int s = 0; s < 256; ++s)
                 for (int l = 0; l < 256; ++l)
@@ -286,7 +288,7 @@ private slots:
                     colour.setHsl(h, s, l, 77);
                     const KLRGBA32i expected(colour.rgba());
                     KLRGBA32i pixel = Rgba(1, 2, 3, 77);
-                    KLHslConversion::ToRgb(h, s, l, pixel);
+                    model.ToRgb(h, s, l, pixel);
                     if (pixel != expected)
                         QFAIL(qPrintable(QStringLiteral("hsl (%1, %2, %3) gave %4, QColor %5")
                                              .arg(h).arg(s).arg(l)
