@@ -24,6 +24,7 @@
 #include <QtWidgets/QApplication>
 
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -36,14 +37,23 @@ void JobsTableLoop(BenchImage& image)
     BenchTableLoop(image, table);
 }
 
+// The layer's tiles belong to the tile store that main holds: main releases
+// the layer before the store goes, which a function's static would outlive.
+std::optional<BenchImage>& JobsLayerSlot()
+{
+    static std::optional<BenchImage> layer;
+    return layer;
+}
+
 const BenchImage& JobsLayer()
 {
-    static const BenchImage layer = [] {
-        BenchImage image = BenchPhoto(kJobsWidth, kJobsHeight, 7);
-        BenchWarmTiles(image, JobsTableLoop);
-        return image;
-    }();
-    return layer;
+    std::optional<BenchImage>& layer = JobsLayerSlot();
+    if (!layer)
+    {
+        layer = BenchPhoto(kJobsWidth, kJobsHeight, 7);
+        BenchWarmTiles(*layer, JobsTableLoop);
+    }
+    return *layer;
 }
 
 template <class Adjustment>
@@ -117,6 +127,7 @@ int main(int argc, char** argv)
     BenchTileStore store;
     VNAdjustmentManager::InitInstance();
     RunBenchmarks(argc, argv);
+    JobsLayerSlot().reset();
     VNAdjustmentManager::ReleaseInstance();
     return 0;
 }

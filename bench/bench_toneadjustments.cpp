@@ -3,7 +3,9 @@
 // settings widgets (the tile template spread over the pool), the invert run
 // as the invert adjustment starts it, each against a one-thread loop of a
 // 256-entry table over the same pixels in the same run; hue and saturation
-// apart, as it works through the HSL colour model per pixel. Every timed run
+// apart, as it works through the HSL colour model per pixel. Brightness and
+// contrast run here as the plain transformation, without the table wrapper
+// that the adjustment puts around it. Every timed run
 // works on a fresh copy of the layer, so both pay for the copy of the tiles
 // they write; the counter ratio_vs_table is the run's time over the loop's.
 #include "BenchTableLoop.h"
@@ -105,6 +107,14 @@ void BM_InvertRun(benchmark::State& state)
 {
     TonePreview(state, KLIterativeAdjustmentTransformation<KLInvertTransformation>());
 }
+void BM_BrightnessContrastPlainJob(benchmark::State& state)
+{
+    ToneJob(state, KLBrightnessContrastTransformation(20, -10));
+}
+void BM_BrightnessContrastPlainPreview(benchmark::State& state)
+{
+    TonePreview(state, KLIterativeBrightnessContrastTransformation(20, -10));
+}
 void BM_HueSaturationJob(benchmark::State& state)
 {
     ToneJob(state, KLHueSaturationTransformation(120, 30, -10, false));
@@ -125,6 +135,8 @@ BENCHMARK(BM_PosterizeJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PosterizePreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InvertJob)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InvertRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BrightnessContrastPlainJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BrightnessContrastPlainPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_HueSaturationJob)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_HueSaturationPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
 

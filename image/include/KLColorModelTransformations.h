@@ -5,8 +5,11 @@
 // call operator that changes one pixel in place; one object serves many
 // threads at once.
 
+#include "KLHslConversion.h"
 #include "KLToneTable.h"
 #include "image_export.h"
+
+#include <vector>
 
 class IMAGE_EXPORT KLHueSaturationTransformation
 {
@@ -31,6 +34,7 @@ private:
     // since a round trip through the colour model's whole degrees and bytes
     // would move it.
     bool m_keepsPixels = true;
+    KLHslConversion m_model;
 };
 
 class IMAGE_EXPORT KLColorizeTransformation
@@ -40,11 +44,22 @@ public:
     // lightness, mixed in by amount percent (taken within 0..100).
     KLColorizeTransformation(const KLRGBA32i& colour, int amount);
 
-    void operator()(KLRGBA32i& pixel) const;
+    void operator()(KLRGBA32i& pixel) const
+    {
+        const KLRGBA32i colorized = m_colorized[size_t(KLTone::GreyOf(pixel))];
+        const quint8* mix = m_mix.data();
+        pixel.r = mix[pixel.r * 256 + colorized.r];
+        pixel.g = mix[pixel.g * 256 + colorized.g];
+        pixel.b = mix[pixel.b * 256 + colorized.b];
+    }
 
 private:
-    KLHueSaturationTransformation m_hueSaturation;
-    int m_amount;
+    // The colour at each grey level: the colour model's work done once per
+    // level instead of once per pixel.
+    std::vector<KLRGBA32i> m_colorized;
+    // The mix by the amount of each channel value (row) with each colorized
+    // value (column).
+    std::vector<quint8> m_mix;
 };
 
 class KLDesaturateTransformation
@@ -123,10 +138,15 @@ public:
 private:
     // The colour of a black body at the temperature (the tint plays no part).
     void InitializeRGBfromKelvin(int temperature, int tint);
+    // Each channel mixed with the temperature colour (green then shifted by
+    // the tint) depends on that channel alone: one table per channel.
+    void BuildTables();
 
     int m_amount = 50;
     int m_tint = 0;
     int m_red = 255;
     int m_green = 255;
     int m_blue = 255;
+    KLRGBTables m_mixed;
+    KLHslConversion m_model;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // Levels and the transformations built on levels tables: photo filter, tint
-// and colour enhancer. Value classes: the constructor builds the tables, the
-// const call operator changes red, green and blue of one pixel in place and
-// leaves alpha unchanged. One object serves many threads at once.
+// and colour enhancer. Value classes: the constructor builds the tables (one
+// lookup per channel, or two for levels), the const call operator changes
+// red, green and blue of one pixel in place and leaves alpha unchanged. One object serves many threads at once.
 
 #include "KLToneTable.h"
 #include "image_export.h"
@@ -35,16 +35,10 @@ public:
 
     // c becomes ((255 - d) * c + d * c * colour / 255) / 255 with d the density
     // in 0..255.
-    void operator()(KLRGBA32i& pixel) const
-    {
-        KLRGBA32i filtered = pixel;
-        m_levels(filtered);
-        KLTone::MixPixel<255>(pixel, filtered, m_density);
-    }
+    void operator()(KLRGBA32i& pixel) const { m_tables.Map(pixel); }
 
 private:
-    KLLevelsTransformation m_levels;
-    int m_density;
+    KLRGBTables m_tables;
 };
 
 class IMAGE_EXPORT KLTintRGB32
@@ -71,14 +65,13 @@ public:
     void SetAmountData(int amount);
 
     // c becomes ((100 - a) * c + a * levels(c)) / 100.
-    void operator()(KLRGBA32i& pixel) const
-    {
-        KLRGBA32i stretched = pixel;
-        m_levels(stretched);
-        KLTone::MixPixel<100>(pixel, stretched, m_amount);
-    }
+    void operator()(KLRGBA32i& pixel) const { m_tables.Map(pixel); }
 
 private:
+    // The mix of each level with its levels value, made again by each setter.
+    void BuildTables();
+
     KLLevelsTransformation m_levels;
     int m_amount = 0;
+    KLRGBTables m_tables = KLRGBTables::Of([](KLRGBA32i&) {});
 };

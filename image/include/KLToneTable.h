@@ -94,6 +94,8 @@ public:
             m_entries[size_t(i)] = quint8(entryOf(i));
     }
 
+    void Set(int value, quint8 entry) { m_entries[size_t(value)] = entry; }
+
     quint8 operator[](int value) const { return m_entries[size_t(value)]; }
 
     // Red, green and blue through this table; alpha unchanged.
@@ -107,6 +109,41 @@ public:
 
 private:
     std::vector<quint8> m_entries;
+};
+
+// Red, green and blue each through a table of its own, alpha unchanged: the
+// whole-row form of a rule whose every output channel depends only on the
+// same input channel.
+struct KLRGBTables
+{
+    KLToneTable red;
+    KLToneTable green;
+    KLToneTable blue;
+
+    // The tables of such a rule, rule(KLRGBA32i&): each entry is what the rule
+    // makes of the grey pixel of that level, so a lookup gives exactly the
+    // rule's own result for every pixel.
+    template <class Rule>
+    static KLRGBTables Of(const Rule& rule)
+    {
+        KLRGBTables tables;
+        for (int level = 0; level < 256; ++level)
+        {
+            KLRGBA32i grey(0xFF000000u | quint32(level) * 0x010101u);
+            rule(grey);
+            tables.red.Set(level, grey.r);
+            tables.green.Set(level, grey.g);
+            tables.blue.Set(level, grey.b);
+        }
+        return tables;
+    }
+
+    void Map(KLRGBA32i& pixel) const
+    {
+        pixel.r = red[pixel.r];
+        pixel.g = green[pixel.g];
+        pixel.b = blue[pixel.b];
+    }
 };
 
 // Master, red, green and blue tables: each colour channel goes through its own

@@ -1,7 +1,8 @@
 #pragma once
 // Tone transformations on single pixels: exposure, gamma correction,
 // brightness/contrast, posterize, colour balance and black and white. Value
-// classes: the constructor builds the tables, the const call operator changes
+// classes: the constructor builds the tables (every per-pixel rule here is a
+// lookup per channel), the const call operator changes
 // one pixel in place and leaves alpha unchanged. One object serves many
 // threads at once.
 
@@ -40,15 +41,15 @@ class IMAGE_EXPORT KLBrightnessContrastTransformation
 {
 public:
     // Both values as the settings widget gives them, -127..127 (taken within
-    // that range); they are stored scaled to -100..100.
+    // that range), scaled to b and c in -100..100: level i becomes
+    // (i + b - 128) * f + 128 + b in doubles, truncated and limited to 0..255,
+    // with k = 2.55 c and f = (k + 255) * 259 / ((259 - k) * 255).
     KLBrightnessContrastTransformation(int brightness, int contrast);
 
-    // The one transformation that computes per pixel, in doubles.
-    void operator()(KLRGBA32i& pixel) const;
+    void operator()(KLRGBA32i& pixel) const { m_table.Map(pixel); }
 
 private:
-    int m_brightness;
-    int m_contrast;
+    KLToneTable m_table;
 };
 
 class IMAGE_EXPORT KLPosterizeTransformation

@@ -41,40 +41,35 @@ void KLHueSaturationTransformation::operator()(KLRGBA32i& pixel) const
 {
     if (m_keepsPixels)
         return;
-    QColor colour(pixel.r, pixel.g, pixel.b, pixel.a);
-    int h = 0;
-    int s = 0;
-    int l = 0;
-    colour.getHsl(&h, &s, &l);
+    const KLHslConversion::Hsl hsl = m_model.FromRgb(pixel.r, pixel.g, pixel.b);
     // Without colorize the hues add without reduction; the colour model takes
     // the sum modulo 360, and a pixel without hue contributes -1.
-    const int hue = m_colorize ? m_hue : m_hue + h;
-    colour.setHsl(hue, KLTone::ClampByte(s + m_saturation), KLTone::ClampByte(l + m_lightness), pixel.a);
-    pixel = KLRGBA32i(colour.rgba());
+    const int hue = m_colorize ? m_hue : m_hue + hsl.hue;
+    m_model.ToRgb(hue, KLTone::ClampByte(hsl.saturation + m_saturation), KLTone::ClampByte(hsl.lightness + m_lightness),
+                  pixel);
 }
 
 KLColorizeTransformation::KLColorizeTransformation(const KLRGBA32i& colour, int amount)
-    : m_hueSaturation([&] {
-        int h = 0;
-        int s = 0;
-        int l = 0;
-        QColor(colour.r, colour.g, colour.b).getHsl(&h, &s, &l);
-        // The saturation passes through a whole percent on its way in.
-        return KLHueSaturationTransformation(h, s * 100 / 255, 0, true);
-    }())
-    , m_amount(std::clamp(amount, 0, 100) * 255 / 100)
+    : m_colorized(256)
+    , m_mix(256 * 256)
 {
-}
+    const int weight = std::clamp(amount, 0, 100) * 255 / 100;
+    for (int value = 0; value < 256; ++value)
+        for (int target = 0; target < 256; ++target)
+            m_mix[size_t(value * 256 + target)] = quint8(KLTone::Mix<255>(value, target, weight));
 
-void KLColorizeTransformation::operator()(KLRGBA32i& pixel) const
-{
-    const quint8 grey = quint8(KLTone::GreyOf(pixel));
-    KLRGBA32i colorized = pixel;
-    colorized.r = grey;
-    colorized.g = grey;
-    colorized.b = grey;
-    m_hueSaturation(colorized);
-    KLTone::MixPixel<255>(pixel, colorized, m_amount);
+    int h = 0;
+    int s = 0;
+    int l = 0;
+    QColor(colour.r, colour.g, colour.b).getHsl(&h, &s, &l);
+    // The saturation passes through a whole percent on its way in.
+    const KLHueSaturationTransformation hueSaturation(h, s * 100 / 255, 0, true);
+    for (int grey = 0; grey < 256; ++grey)
+    {
+        KLRGBA32i pixel(0xFF000000u | quint32(grey) * 0x010101u);
+        hueSaturation(pixel);
+        m_colorized[size_t(grey)] = pixel;
+    }
 }
 
 KLReplaceColorTransformation::KLReplaceColorTransformation(const KLRGBA32i& source, const KLRGBA32i& target,

@@ -69,14 +69,17 @@ KLToneTable KLLevelsTransformation::BuildTable(int inputLow, int inputHigh, int 
 }
 
 KLPhotoFilterTransformation::KLPhotoFilterTransformation(const KLRGBA32i& colour, int density)
-    : m_levels([&] {
-        const int red[2] = {0, colour.r};
-        const int green[2] = {0, colour.g};
-        const int blue[2] = {0, colour.b};
-        return ChannelRanges(red, green, blue);
-    }())
-    , m_density(PercentOf(density) * 255 / 100)
 {
+    const int red[2] = {0, colour.r};
+    const int green[2] = {0, colour.g};
+    const int blue[2] = {0, colour.b};
+    const KLLevelsTransformation levels = ChannelRanges(red, green, blue);
+    const int d = PercentOf(density) * 255 / 100;
+    m_tables = KLRGBTables::Of([&](KLRGBA32i& pixel) {
+        KLRGBA32i filtered = pixel;
+        levels(filtered);
+        KLTone::MixPixel<255>(pixel, filtered, d);
+    });
 }
 
 KLTintRGB32::KLTintRGB32(const KLRGBA32i& dark, const KLRGBA32i& light, int amount)
@@ -95,9 +98,20 @@ KLColorEnhancerTransformation::KLColorEnhancerTransformation() = default;
 void KLColorEnhancerTransformation::SetLevels(const KLLevelsTransformation& levels)
 {
     m_levels = levels;
+    BuildTables();
 }
 
 void KLColorEnhancerTransformation::SetAmountData(int amount)
 {
     m_amount = PercentOf(amount);
+    BuildTables();
+}
+
+void KLColorEnhancerTransformation::BuildTables()
+{
+    m_tables = KLRGBTables::Of([this](KLRGBA32i& pixel) {
+        KLRGBA32i stretched = pixel;
+        m_levels(stretched);
+        KLTone::MixPixel<100>(pixel, stretched, m_amount);
+    });
 }

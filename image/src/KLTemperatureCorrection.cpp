@@ -1,7 +1,5 @@
 #include "KLColorModelTransformations.h"
 
-#include <QtGui/QColor>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +12,10 @@ int ChannelOf(float value)
 }
 } // namespace
 
-KLTemperatureCorrection::KLTemperatureCorrection() = default;
+KLTemperatureCorrection::KLTemperatureCorrection()
+{
+    BuildTables();
+}
 
 KLTemperatureCorrection::KLTemperatureCorrection(int temperature, int amount, int tint)
 {
@@ -28,6 +29,7 @@ void KLTemperatureCorrection::SetData(int temperature, int amount, int tint)
     m_amount = std::clamp(amount, 0, 200) * 2550 / 2;
     m_tint = std::clamp(tint, -100, 100);
     InitializeRGBfromKelvin(temperature, tint);
+    BuildTables();
 }
 
 void KLTemperatureCorrection::InitializeRGBfromKelvin(int temperature, int /*tint*/)
@@ -49,26 +51,28 @@ void KLTemperatureCorrection::InitializeRGBfromKelvin(int temperature, int /*tin
     m_blue = ChannelOf(blue);
 }
 
+void KLTemperatureCorrection::BuildTables()
+{
+    m_mixed = KLRGBTables::Of([this](KLRGBA32i& pixel) {
+        pixel.r = quint8(KLTone::Mix<255000>(pixel.r, m_red, m_amount));
+        int green = KLTone::Mix<255000>(pixel.g, m_green, m_amount);
+        if (m_tint > 0)
+            green += m_tint * (255 - green) / 100;
+        else
+            green += m_tint * green / 100;
+        pixel.g = quint8(green);
+        pixel.b = quint8(KLTone::Mix<255000>(pixel.b, m_blue, m_amount));
+    });
+}
+
 void KLTemperatureCorrection::operator()(KLRGBA32i& pixel) const
 {
     const int maximum = std::max({pixel.r, pixel.g, pixel.b});
     const int minimum = std::min({pixel.r, pixel.g, pixel.b});
     const int lightness = (maximum + minimum + 1) / 2;
 
-    const int red = KLTone::Mix<255000>(pixel.r, m_red, m_amount);
-    int green = KLTone::Mix<255000>(pixel.g, m_green, m_amount);
-    const int blue = KLTone::Mix<255000>(pixel.b, m_blue, m_amount);
-    if (m_tint > 0)
-        green += m_tint * (255 - green) / 100;
-    else
-        green += m_tint * green / 100;
-
-    int h = 0;
-    int s = 0;
-    int l = 0;
-    QColor(red, green, blue, 255).getHsl(&h, &s, &l);
-    const QColor result = QColor::fromHsl(h, s, lightness, 255);
-    pixel.r = quint8(result.red());
-    pixel.g = quint8(result.green());
-    pixel.b = quint8(result.blue());
+    KLRGBA32i mixed = pixel;
+    m_mixed.Map(mixed);
+    const KLHslConversion::Hsl hsl = m_model.FromRgb(mixed.r, mixed.g, mixed.b);
+    m_model.ToRgb(hsl.hue, hsl.saturation, lightness, pixel);
 }

@@ -33,22 +33,15 @@ KLGammaCorrectionTransformation::KLGammaCorrectionTransformation(double gamma)
 }
 
 KLBrightnessContrastTransformation::KLBrightnessContrastTransformation(int brightness, int contrast)
+{
     // Beyond +-127 the scaled contrast would reach the pole of the contrast
     // factor (259) and the brightness could overflow.
-    : m_brightness(std::clamp(brightness, -127, 127) * 100 / 127)
-    , m_contrast(std::clamp(contrast, -127, 127) * 100 / 127)
-{
-}
-
-void KLBrightnessContrastTransformation::operator()(KLRGBA32i& pixel) const
-{
-    const double k = m_contrast * 255 / 100.0;
+    const int b = std::clamp(brightness, -127, 127) * 100 / 127;
+    const int c = std::clamp(contrast, -127, 127) * 100 / 127;
+    const double k = c * 255 / 100.0;
     const double factor = (k + 255) * 259 / ((259 - k) * 255);
-    const int b = m_brightness;
     // The brightness enters twice, before the contrast factor and after it.
-    pixel.r = quint8(KLTone::ClampTruncated((pixel.r + b - 128) * factor + 128 + b));
-    pixel.g = quint8(KLTone::ClampTruncated((pixel.g + b - 128) * factor + 128 + b));
-    pixel.b = quint8(KLTone::ClampTruncated((pixel.b + b - 128) * factor + 128 + b));
+    m_table.Fill([&](int i) { return KLTone::ClampTruncated((i + b - 128) * factor + 128 + b); });
 }
 
 KLPosterizeTransformation::KLPosterizeTransformation(int levels)

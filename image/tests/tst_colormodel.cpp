@@ -1,10 +1,12 @@
 #include "KLColorModelTransformations.h"
+#include "KLHslConversion.h"
 #include "ToneProbes.h"
 
 #include <QtGui/QColor>
 #include <QtTest/QtTest>
 
 #include <climits>
+#include <cmath>
 
 using ToneProbes::PixelOperation;
 
@@ -61,6 +63,103 @@ int MaxChannelDifference(const KLRGBA32i& a, const KLRGBA32i& b)
 int LightnessOf(const KLRGBA32i& pixel)
 {
     return (qMax(pixel.r, qMax(pixel.g, pixel.b)) + qMin(pixel.r, qMin(pixel.g, pixel.b)) + 1) / 2;
+}
+
+// The per-pixel rules as they ran through QColor for every pixel, the
+// reference that the integer colour model and the tables must match byte for
+// byte.
+PixelOperation HueSaturationThroughQColor(int hue, int saturation, int lightness, bool colorize)
+{
+    // The settings as the transformation takes them (see its constructor).
+    const bool usable = colorize ? hue >= -1 : (hue >= 0 && hue <= 360);
+    const int turn = hue % 360;
+    const int h0 = usable ? hue : (turn <= 0 ? turn + 360 : turn);
+    const int s0 = qBound(-100, saturation, 100) * 255 / 100;
+    const int l0 = qBound(-100, lightness, 100) * 255 / 100;
+    const bool keeps = !colorize && h0 % 360 == 0 && s0 == 0 && l0 == 0;
+    return [=](KLRGBA32i& pixel) {
+        if (keeps)
+            return;
+        QColor colour(pixel.r, pixel.g, pixel.b, pixel.a);
+        int h = 0, s = 0, l = 0;
+        colour.getHsl(&h, &s, &l);
+        colour.setHsl(colorize ? h0 : h0 + h, qBound(0, s + s0, 255), qBound(0, l + l0, 255), pixel.a);
+        pixel = KLRGBA32i(colour.rgba());
+    };
+}
+
+PixelOperation ColorizeThroughQColor(const KLRGBA32i& colour, int amount)
+{
+    int h = 0, s = 0, l = 0;
+    QColor(colour.r, colour.g, colour.b).getHsl(&h, &s, &l);
+    const PixelOperation hueSaturation = HueSaturationThroughQColor(h, s * 100 / 255, 0, true);
+    const int weight = qBound(0, amount, 100) * 255 / 100;
+    return [=](KLRGBA32i& pixel) {
+        const int grey = (qMax(pixel.r, qMax(pixel.g, pixel.b)) + qMin(pixel.r, qMin(pixel.g, pixel.b))) / 2;
+        KLRGBA32i colorized = Rgba(grey, grey, grey, pixel.a);
+        hueSaturation(colorized);
+        pixel.r = quint8((colorized.r * weight + (255 - weight) * pixel.r) / 255);
+        pixel.g = quint8((colorized.g * weight + (255 - weight) * pixel.g) / 255);
+        pixel.b = quint8((colorized.b * weight + (255 - weight) * pixel.b) / 255);
+    };
+}
+
+// strength in the transformation's own units: 0..255000 for 0..200 percent.
+PixelOperation TemperatureThroughQColor(int temperature, int strength, int tint)
+{
+    const int a = strength;
+    const int t = qBound(-100, tint, 100);
+    int colour[3] = {255, 255, 255};
+    if (temperature != 6500)
+    {
+        const float k = float(qBound(1000, temperature, 40000)) / 100.0f;
+        const float red = k <= 66 ? 255.0f : 329.69873f * float(std::pow(double(k - 60), -0.13320475816726685));
+        const float green = k <= 66 ? 99.4708f * float(std::log(double(k))) - 161.11957f
+                                    : 288.12216f * float(std::pow(double(k - 60), -0.07551484555006027));
+        const float blue = k >= 66 ? 255.0f : (k <= 19 ? 0.0f : 138.51773f * float(std::log(double(k - 10))) - 305.0448f);
+        const float values[3] = {red, green, blue};
+        for (int c = 0; c < 3; ++c)
+            colour[c] = int(qBound(0.0f, values[c], 255.0f));
+    }
+    return [=](KLRGBA32i& pixel) {
+        const int maximum = qMax(pixel.r, qMax(pixel.g, pixel.b));
+        const int minimum = qMin(pixel.r, qMin(pixel.g, pixel.b));
+        const int lightness = (maximum + minimum + 1) / 2;
+        const int red = (colour[0] * a + (255000 - a) * pixel.r) / 255000;
+        int green = (colour[1] * a + (255000 - a) * pixel.g) / 255000;
+        const int blue = (colour[2] * a + (255000 - a) * pixel.b) / 255000;
+        if (t > 0)
+            green += t * (255 - green) / 100;
+        else
+            green += t * green / 100;
+        int h = 0, s = 0, l = 0;
+        QColor(red, green, blue, 255).getHsl(&h, &s, &l);
+        const QColor result = QColor::fromHsl(h, s, lightness, 255);
+        pixel.r = quint8(result.red());
+        pixel.g = quint8(result.green());
+        pixel.b = quint8(result.blue());
+    };
+}
+
+// A lattice through the whole colour cube (every fifth level, 0 and 255
+// included) at changing alphas; the first pixel on which the two operations
+// differ, or an empty string.
+QString FirstLatticeDifference(const PixelOperation& first, const PixelOperation& second)
+{
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 5)
+            {
+                const KLRGBA32i probe = Rgba(r, g, b, (r + 3 * g + 7 * b) & 255);
+                KLRGBA32i one = probe;
+                KLRGBA32i other = probe;
+                first(one);
+                second(other);
+                if (one != other)
+                    return QStringLiteral("%1 gave %2, expected %3")
+                        .arg(ToneProbes::Describe(probe), ToneProbes::Describe(one), ToneProbes::Describe(other));
+            }
+    return QString();
 }
 } // namespace
 
@@ -146,6 +245,91 @@ private slots:
         QFETCH(PixelOperation, given);
         QFETCH(PixelOperation, behavesAs);
         QCOMPARE(ToneProbes::FirstDifference(given, behavesAs), QString());
+    }
+
+    // The integer colour model gives what QColor gives for every colour of
+    // the cube and every hue, saturation and lightness it takes.
+    void hslFromEveryColour()
+    {
+        const KLHslConversion model;
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                for (int b = 0; b < 256; ++b)
+                {
+                    int h = 0, s = 0, l = 0;
+                    QColor(r, g, b).getHsl(&h, &s, &l);
+                    const KLHslConversion::Hsl hsl = model.FromRgb(r, g, b);
+                    if (hsl.hue != h || hsl.saturation != s || hsl.lightness != l)
+                        QFAIL(qPrintable(QStringLiteral("(%1, %2, %3) gave %4 %5 %6, QColor %7 %8 %9")
+                                             .arg(r).arg(g).arg(b)
+                                             .arg(hsl.hue).arg(hsl.saturation).arg(hsl.lightness)
+                                             .arg(h).arg(s).arg(l)));
+                }
+    }
+
+    void rgbFromEveryHsl_data()
+    {
+        QTest::addColumn<int>("firstHue");
+        QTest::addColumn<int>("endHue");
+        QTest::newRow("-1..359") << -1 << 360;
+        // Sums of a shift and a pixel's hue, reduced modulo 360.
+        QTest::newRow("360..719") << 360 << 720;
+    }
+    void rgbFromEveryHsl()
+    {
+        QFETCH(int, firstHue);
+        QFETCH(int, endHue);
+        const KLHslConversion model;
+        for (int h = firstHue; h < endHue; ++h)
+            for (int s = 0; s < 256; ++s)
+                for (int l = 0; l < 256; ++l)
+                {
+                    QColor colour;
+                    colour.setHsl(h, s, l, 77);
+                    const KLRGBA32i expected(colour.rgba());
+                    KLRGBA32i pixel = Rgba(1, 2, 3, 77);
+                    model.ToRgb(h, s, l, pixel);
+                    if (pixel != expected)
+                        QFAIL(qPrintable(QStringLiteral("hsl (%1, %2, %3) gave %4, QColor %5")
+                                             .arg(h).arg(s).arg(l)
+                                             .arg(ToneProbes::Describe(pixel), ToneProbes::Describe(expected))));
+                }
+    }
+
+    // Hue/saturation, colorize and temperature give byte for byte what their
+    // rules gave through QColor per pixel, over the whole cube's lattice.
+    void sameAsThroughQColor_data()
+    {
+        QTest::addColumn<PixelOperation>("operation");
+        QTest::addColumn<PixelOperation>("reference");
+        const int hueSaturation[][3] = {{120, 30, -10}, {0, 0, 0}, {360, 0, 0}, {-30, 20, 0}, {359, -100, 0},
+                                        {180, 100, 100}, {1, 0, -100}, {720, 55, 45}, {INT_MIN, INT_MAX, INT_MIN}};
+        for (const auto& v : hueSaturation)
+            for (bool colorize : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("hue/saturation %1 %2 %3%4").arg(v[0]).arg(v[1]).arg(v[2])
+                                             .arg(colorize ? " colorize" : "")))
+                    << Op(KLHueSaturationTransformation(v[0], v[1], v[2], colorize))
+                    << HueSaturationThroughQColor(v[0], v[1], v[2], colorize);
+        QTest::newRow("hue/saturation colorize hue -1") << Op(KLHueSaturationTransformation(-1, 60, 10, true))
+                                                        << HueSaturationThroughQColor(-1, 60, 10, true);
+        const KLRGBA32i colours[] = {Rgba(200, 60, 30), Rgba(0, 0, 0), Rgba(255, 255, 255), Rgba(10, 250, 128)};
+        for (const KLRGBA32i& colour : colours)
+            for (int amount : {0, 37, 100, INT_MAX})
+                QTest::newRow(qPrintable(QStringLiteral("colorize %1 amount %2").arg(ToneProbes::Describe(colour)).arg(amount)))
+                    << Op(KLColorizeTransformation(colour, amount)) << ColorizeThroughQColor(colour, amount);
+        const int temperatures[][3] = {{6500, 50, 0}, {3000, 100, 40}, {1000, 200, 100}, {40000, 200, -100},
+                                       {2500, 0, 0}, {9000, 73, -20}, {INT_MIN, INT_MAX, INT_MAX}};
+        for (const auto& v : temperatures)
+            QTest::newRow(qPrintable(QStringLiteral("temperature %1 amount %2 tint %3").arg(v[0]).arg(v[1]).arg(v[2])))
+                << Op(KLTemperatureCorrection(v[0], v[1], v[2]))
+                << TemperatureThroughQColor(v[0], qBound(0, v[1], 200) * 2550 / 2, v[2]);
+        QTest::newRow("temperature defaults") << Op(KLTemperatureCorrection()) << TemperatureThroughQColor(6500, 50, 0);
+    }
+    void sameAsThroughQColor()
+    {
+        QFETCH(PixelOperation, operation);
+        QFETCH(PixelOperation, reference);
+        QCOMPARE(FirstLatticeDifference(operation, reference), QString());
     }
 
     // A grey pixel under a negative shift stays a valid colour: the sum with

@@ -49,11 +49,9 @@ KLRGBA32i TintReference(const int weights[3], const KLRGBA32i& black, const KLRG
 }
 
 template <int wR, int wG, int wB>
-void TintCompareAll(int amount, int usedAmount)
+void TintCompareAll(const KLRGBA32i& black, const KLRGBA32i& white, int amount, int usedAmount)
 {
     const int weights[3] = {wR, wG, wB};
-    const KLRGBA32i black = TintPixel(5, 6, 8);
-    const KLRGBA32i white = TintPixel(170, 209, 255);
     const KLAverageTintRGB32<wR, wG, wB> op(black, white, amount);
     for (int r = 0; r < 256; r += 5)
         for (int g = 0; g < 256; g += 7)
@@ -137,25 +135,39 @@ private slots:
     // never leaves 0..255000 (INT_MAX x 2550 would overflow).
     void tintAgainstReference_data()
     {
+        QTest::addColumn<quint32>("black");
+        QTest::addColumn<quint32>("white");
         QTest::addColumn<int>("amount");
         QTest::addColumn<int>("used");
-        QTest::newRow("0") << 0 << 0;
-        QTest::newRow("37") << 37 << 37;
-        QTest::newRow("75") << 75 << 75;
-        QTest::newRow("100") << 100 << 100;
-        QTest::newRow("150 as 100") << 150 << 100;
-        QTest::newRow("-5 as 0") << -5 << 0;
-        QTest::newRow("INT_MAX as 100") << INT_MAX << 100;
-        QTest::newRow("INT_MIN as 0") << INT_MIN << 0;
+        const quint32 black = TintPixel(5, 6, 8).argb;
+        const quint32 white = TintPixel(170, 209, 255).argb;
+        QTest::newRow("0") << black << white << 0 << 0;
+        QTest::newRow("37") << black << white << 37 << 37;
+        QTest::newRow("75") << black << white << 75 << 75;
+        QTest::newRow("100") << black << white << 100 << 100;
+        QTest::newRow("150 as 100") << black << white << 150 << 100;
+        QTest::newRow("-5 as 0") << black << white << -5 << 0;
+        QTest::newRow("INT_MAX as 100") << black << white << INT_MAX << 100;
+        QTest::newRow("INT_MIN as 0") << black << white << INT_MIN << 0;
+        // The ends of the tone ramp: full range, turned round, and flat.
+        const quint32 zero = TintPixel(0, 0, 0).argb;
+        const quint32 full = TintPixel(255, 255, 255).argb;
+        QTest::newRow("black to white 100") << zero << full << 100 << 100;
+        QTest::newRow("white to black 100") << full << zero << 100 << 100;
+        QTest::newRow("white to black 51") << full << zero << 51 << 51;
+        QTest::newRow("flat white 100") << full << full << 100 << 100;
+        QTest::newRow("mixed ends 63") << TintPixel(255, 0, 128).argb << TintPixel(0, 255, 1).argb << 63 << 63;
     }
 
     void tintAgainstReference()
     {
+        QFETCH(quint32, black);
+        QFETCH(quint32, white);
         QFETCH(int, amount);
         QFETCH(int, used);
-        TintCompareAll<333, 334, 333>(amount, used);
-        TintCompareAll<300, 590, 110>(amount, used);
-        TintCompareAll<212, 715, 73>(amount, used);
+        TintCompareAll<333, 334, 333>(KLRGBA32i(black), KLRGBA32i(white), amount, used);
+        TintCompareAll<300, 590, 110>(KLRGBA32i(black), KLRGBA32i(white), amount, used);
+        TintCompareAll<212, 715, 73>(KLRGBA32i(black), KLRGBA32i(white), amount, used);
     }
 
     void threshold_data()

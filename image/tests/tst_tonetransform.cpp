@@ -6,6 +6,8 @@
 #include <QtConcurrent/QtConcurrent>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -204,15 +206,20 @@ private slots:
         QTest::addColumn<PixelOperation>("operation");
         QTest::addColumn<ChannelMap>("expected");
 
-        const KLRGBA32i filter = Rgb(200, 100, 50);
-        const int filterChannel[3] = {200, 100, 50};
-        for (int density : {0, 30, 50, 100})
+        const int filters[][3] = {{200, 100, 50}, {0, 255, 0}, {255, 255, 255}, {0, 0, 0}};
+        for (const auto& filterChannel : filters)
         {
-            const int d = density * 255 / 100;
-            QTest::newRow(qPrintable(QStringLiteral("photo filter density %1").arg(density)))
-                << Op(KLPhotoFilterTransformation(filter, density)) << ChannelMap([=](int c, int v) {
-                       return ((255 - d) * v + d * (v * filterChannel[c] / 255)) / 255;
-                   });
+            const KLRGBA32i filter = Rgb(filterChannel[0], filterChannel[1], filterChannel[2]);
+            for (int density : {0, 30, 50, 100, INT_MIN, INT_MAX})
+            {
+                const int d = std::clamp(density, 0, 100) * 255 / 100;
+                const int channel[3] = {filterChannel[0], filterChannel[1], filterChannel[2]};
+                QTest::newRow(qPrintable(QStringLiteral("photo filter %1 %2 %3 density %4")
+                                             .arg(channel[0]).arg(channel[1]).arg(channel[2]).arg(density)))
+                    << Op(KLPhotoFilterTransformation(filter, density)) << ChannelMap([=](int c, int v) {
+                           return ((255 - d) * v + d * (v * channel[c] / 255)) / 255;
+                       });
+            }
         }
 
         const KLRGBA32i dark = Rgb(10, 20, 30);
