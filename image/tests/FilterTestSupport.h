@@ -76,18 +76,25 @@ inline Grid ReferenceLinePass(const Grid& in, const QRect& rect, bool rows, cons
     const QRect cut = rect & QRect(0, 0, in.width, in.height);
     if (cut.isEmpty())
         return out;
-    for (int y = cut.top(); y <= cut.bottom(); ++y)
+    // Each line is gathered once; the rule then runs at every position of the cut on it.
+    if (rows)
     {
-        for (int x = cut.left(); x <= cut.right(); ++x)
+        for (int y = cut.top(); y <= cut.bottom(); ++y)
         {
-            Line line;
-            if (rows)
-                line.assign(in.pixels.begin() + y * in.width, in.pixels.begin() + (y + 1) * in.width);
-            else
-                for (int j = 0; j < in.height; ++j)
-                    line.push_back(in.At(x, j));
-            out.At(x, y) = rule(line, rows ? x : y);
+            const Line line(in.pixels.begin() + y * in.width, in.pixels.begin() + (y + 1) * in.width);
+            for (int x = cut.left(); x <= cut.right(); ++x)
+                out.At(x, y) = rule(line, x);
         }
+        return out;
+    }
+    for (int x = cut.left(); x <= cut.right(); ++x)
+    {
+        Line line;
+        line.reserve(size_t(in.height));
+        for (int j = 0; j < in.height; ++j)
+            line.push_back(in.At(x, j));
+        for (int y = cut.top(); y <= cut.bottom(); ++y)
+            out.At(x, y) = rule(line, y);
     }
     return out;
 }
