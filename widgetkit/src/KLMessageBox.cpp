@@ -3,11 +3,13 @@
 #include "KLMessageBoxPrivate.h"
 #include "KLTitleBar.h"
 
+#include <QtCore/QScopedPointer>
 #include <QtCore/QSignalMapper>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -115,6 +117,17 @@ void KLMessageBoxPrivate::SizeText()
     const int height = qMin(textHeight, h3);
     text->setMinimumHeight(height);
     text->setMaximumHeight(height);
+    // A scroll bar shown while the box is still being laid out would take
+    // width from the text, wrap it and then stay; so the area has one only
+    // when the text, wrapped at the narrowest width the area gets, is taller
+    // than the area (cut at a third of the screen, or blank lines the count
+    // above leaves out), and the rest can still be read.
+    text->ensurePolished();
+    const int frame = 2 * text->frameWidth();
+    const QScopedPointer<QTextDocument> wrapped(text->document()->clone());
+    wrapped->setTextWidth(w - frame);
+    const bool cut = wrapped->size().height() > height - frame;
+    text->setVerticalScrollBarPolicy(cut ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 KLMessageBox::KLMessageBox(QWidget* parent, Qt::WindowFlags flags)
@@ -142,6 +155,8 @@ KLMessageBox::KLMessageBox(QWidget* parent, Qt::WindowFlags flags)
     d->text->setOpenLinks(false);
     connect(d->text, &QTextBrowser::anchorClicked, this, &OpenWebLink);
     d->text->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
+    // Lines wrap at the area's width; there is nothing to scroll sideways.
+    d->text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->addWidget(d->text, 0, 1, Qt::AlignCenter);
 
     d->icon = new QLabel(Content());

@@ -9,9 +9,11 @@
 #include <QtCore/QTimer>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QScreen>
+#include <QtGui/QTextDocument>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 
 #include <functional>
@@ -283,6 +285,49 @@ private slots:
         const int L = metrics.horizontalAdvance(text);
         QCOMPARE(area->minimumWidth(), L + 20);
         QCOMPARE(area->minimumHeight(), 2 * metrics.height() + 1);
+    }
+
+
+    // Shown and laid out, a text that fits a third of the screen reads as a
+    // label: whole, on its measured lines, with no scroll bar; a text cut at a
+    // third of the screen's height can still be scrolled to its end.
+    void shownTextArea_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one word") << "Ok" << false;
+        QTest::newRow("one line") << "Short message" << false;
+        QTest::newRow("rich text") << "<b>Error</b> in the file" << false;
+        QTest::newRow("quit question") << "Image \"photo.jpg\" has not been saved!" << false;
+        QTest::newRow("quit question, long name")
+            << "Image \"Holiday at the lake, evening 0012.jpg\" has not been saved!" << false;
+        QTest::newRow("two lines") << "Batch \"Resize\" has not been saved!\nHow do you want to proceed?" << false;
+        QTest::newRow("cut at a third of the screen") << QString(2000, QLatin1Char('x')) << true;
+        QTest::newRow("blank lines") << QStringLiteral("First\n\n\n\nlast line") << true;
+    }
+
+    void shownTextArea()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        // The theme's borderless text area leaves the least room to spare.
+        WidgetkitTest::UseDejaVuSans();
+        WidgetkitTest::UseTheme(QStringLiteral("Dark"));
+        KLMessageBox box;
+        box.SetIcon(KLMessageBox::WarningIcon);
+        box.SetText(text);
+        box.AddButton(QStringLiteral("Save"), KLMessageBox::Yes);
+        box.AddButton(QStringLiteral("Don't save"), KLMessageBox::No);
+        box.AddButton(QStringLiteral("Return back"), KLMessageBox::Cancel);
+        box.show();
+        box.layout()->activate();
+        QTextBrowser* area = TextArea(&box);
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QCOMPARE(area->verticalScrollBar()->isVisible(), cut);
+        QCOMPARE(area->document()->size().height() > area->viewport()->height(), cut);
+        if (!cut)
+            QVERIFY2(area->width() > area->height(),
+                     qPrintable(QStringLiteral("%1x%2").arg(area->width()).arg(area->height())));
     }
 
     void linksOpenOnlyOnTheWeb()
