@@ -15,6 +15,7 @@
 
 #include "document_export.h"
 
+#include "KLCanvasLimits.h"
 #include "KLImage"
 #include "KLPixelTypes.h"
 #include "VNCMSProfile.h"
@@ -53,7 +54,7 @@ class DOCUMENT_EXPORT KLDocumentInterface : public QObject
 public:
     // The limit that file readers and size tools apply to a document's width
     // and height; the document itself accepts larger sizes.
-    static const unsigned int MAX_DOC_DIMENSION = 10000;
+    static const unsigned int MAX_DOC_DIMENSION = KLCanvasLimits::MaxSide;
 
     // The pixel format of a document's layers; keys the document factory.
     enum NativeFormat

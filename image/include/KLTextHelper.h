@@ -68,7 +68,9 @@ public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
     // Text images. Each is as large as the painted outline's rounded bounds,
-    // transparent where the text is not.
+    // transparent where the text is not. Bounds with more pixels than the
+    // largest canvas (KLCanvasLimits::MaxArea), or beyond int, give an empty
+    // image instead, and the offset is then left as it was.
     // The text mapped through the transform; offset receives the placement
     // that TransformPath reports for the outline, in whole pixels.
     Image CreateImageByText(QPointF& offset);
@@ -147,7 +149,8 @@ private:
                                        QRectF& mappedRect, QPointF& offset) const;
 
     // Painting into a new image as large as the path's rounded bounds (or
-    // rect rounded), the path translated by minus their top-left.
+    // rect rounded), the path translated by minus their top-left; an empty
+    // image for bounds that the text images refuse.
     Image CreateImage(const QPainterPath& path) const;
     Image CreateImage(const QPainterPath& path, const QRectF& rect) const;
     // A block of the selected characters in the text colour (style 0 only).

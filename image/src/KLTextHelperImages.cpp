@@ -1,6 +1,7 @@
 // The text painted into tiled images.
 #include "KLTextHelper.h"
 
+#include "KLCanvasLimits.h"
 #include "KLImage"
 #include "KLTransformImage.h"
 
@@ -8,6 +9,7 @@
 #include <QtGui/QTransform>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -46,6 +48,23 @@ QVector<Subpath> SplitSubpaths(const QPainterPath& path)
     return subpaths;
 }
 
+// Whether a point, or rect's corners, are finite and well inside int, so that
+// rounding, placing and the tile offsets cannot overflow; and whether rect
+// can become a text image: placeable, and with no more
+// pixels than the largest canvas holds. A hostile transform scale or point
+// size would otherwise ask for gigabytes of painted tiles.
+bool IsPlaceable(const QPointF& point)
+{
+    constexpr double Reach = std::numeric_limits<int>::max() / 2;
+    return std::abs(point.x()) <= Reach && std::abs(point.y()) <= Reach;
+}
+
+bool IsPaintable(const QRectF& rect)
+{
+    return IsPlaceable(rect.topLeft()) && IsPlaceable(rect.bottomRight()) &&
+           rect.width() * rect.height() <= double(KLCanvasLimits::MaxArea);
+}
+
 QPainterPath SubpathsReaching(const QVector<Subpath>& subpaths, const QRectF& area, Qt::FillRule fillRule)
 {
     QPainterPath part;
@@ -71,6 +90,8 @@ KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path) const
 // blended over it, which would darken the edge with the background's black.
 KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path, const QRectF& rect) const
 {
+    if (!IsPaintable(rect))
+        return Image();
     const QRect bounds = rect.toRect();
     Image image(unsigned(bounds.width()), unsigned(bounds.height()));
     const QPen pen(m_color);
@@ -110,6 +131,9 @@ KLTextHelper::Image KLTextHelper::CreateImageByText(QPointF& offset)
         CreateTextPath();
     QPointF mappedOffset;
     const QPainterPath mapped = TransformPath(m_textPath, m_textPath.boundingRect(), mappedOffset);
+    // A refused image has no placement, and its offset might not fit in int.
+    if (!IsPaintable(mapped.boundingRect()) || !IsPlaceable(mappedOffset))
+        return Image();
     offset = mappedOffset.toPoint();
     return CreateImage(mapped);
 }
@@ -143,6 +167,8 @@ KLTextHelper::Image KLTextHelper::TransformAndCreateImage(const QPainterPath& pa
     QRectF mappedRect;
     QPointF delta;
     const QPainterPath mapped = TransformPathWithRect(path, rect, mappedRect, delta);
+    if (!IsPaintable(mappedRect) || !IsPlaceable(delta))
+        return Image();
     offset = delta.toPoint();
     return CreateImage(mapped, mappedRect);
 }

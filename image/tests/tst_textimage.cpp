@@ -396,6 +396,80 @@ private slots:
         }
     }
 
+    // A hostile document's transform scale or point size would make a text
+    // image of gigabytes: beyond the pixels of the largest canvas, or beyond
+    // int, the image is refused (empty) before a single tile is painted.
+    void oversizedTextRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<QTransform>("transform");
+        // The deformed image is made in the text's own frame, where a
+        // translation plays no part.
+        QTest::addColumn<bool>("deformedRefused");
+        QTest::newRow("scale 65536") << "Huge" << 0 << QTransform::fromScale(65536, 65536) << true;
+        QTest::newRow("scale 65536, one axis flipped")
+            << "Huge" << 0 << QTransform::fromScale(-65536, 65536) << true;
+        QTest::newRow("point size 10000") << "Hostile text" << 10000 << QTransform() << true;
+        QTest::newRow("point size 10000, scale 1000")
+            << "Hostile text" << 10000 << QTransform::fromScale(1000, 1000) << true;
+        QTest::newRow("moved beyond int") << "Far" << 0 << QTransform::fromTranslate(3.0e9, -3.0e9) << false;
+        QTest::newRow("infinite scale")
+            << "Inf" << 0 << QTransform::fromScale(std::numeric_limits<double>::infinity(), 1) << true;
+    }
+
+    void oversizedTextRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pointSize);
+        QFETCH(QTransform, transform);
+        QFETCH(bool, deformedRefused);
+        QFont font = m_font;
+        if (pointSize > 0)
+            font.setPointSize(pointSize);
+        KLTextHelper helper = Helper(text, font);
+        helper.SetRenderMode(2);
+        helper.SetTransform(QMatrix4x4(transform));
+        const qint64 tilesBefore = KLTileManager::GetMemInfo().allocatedTiles;
+
+        QPointF offset(3, 4);
+        QVERIFY(helper.CreateImageByText(offset).IsEmpty());
+        QCOMPARE(offset, QPointF(3, 4));
+        helper.SetStyle(1);
+        helper.SetBend(40);
+        if (deformedRefused)
+            QVERIFY(helper.CreateImageByTextWithDeformation(offset).IsEmpty());
+        QPainterPath path;
+        path.addText(0, 0, font, text);
+        offset = QPointF(5, 6);
+        const Image mapped = helper.TransformAndCreateImage(path, path.boundingRect(), offset);
+        QVERIFY(mapped.IsEmpty());
+        QCOMPARE(offset, QPointF(5, 6));
+        QCOMPARE(mapped.GetTilesAcross() * mapped.GetTilesDown(), 0u);
+        QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, tilesBefore);
+    }
+
+    // The bound is on pixels, not on a side: a long thin text wider than the
+    // largest canvas still draws, with its outline where it belongs.
+    void wideTextWithinBoundDraws()
+    {
+        KLTextHelper helper = Helper(QString("Tiles gq ").repeated(12), m_bigFont);
+        helper.SetRenderMode(2);
+        helper.SetTransform(QMatrix4x4(QTransform::fromScale(2, 1)));
+        QPointF offset;
+        const Image image = helper.CreateImageByText(offset);
+        const QPainterPath text = A::TextPath(helper);
+        QPointF expectedOffset;
+        const QPainterPath expected = A::Map(helper, text, text.boundingRect(), expectedOffset);
+        const QRect bounds = expected.boundingRect().toRect();
+        QVERIFY(bounds.width() > 10000);
+        QCOMPARE(image.GetSize(), bounds.size());
+        const QImage whole = PaintWhole(expected, helper.GetColor(), true);
+        const QString difference =
+            DifferenceOffOutline(ToQImage(image), whole, OutlineBand(expected, whole.size(), bounds.topLeft()));
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
     // Deformation changes the image; style 0 is the plain image; the image of
     // the history's commands is the deformed image whatever the selection.
     void deformedImages_data()

@@ -39,12 +39,14 @@ public:
     // Brings the decoded pixels into the target profile (only with convert
     // set) and moves them into the tiled image.
     void Convert(const VNCMSProfile& target, bool convert);
+    // The preview; it stays null unless the status is 0.
     void DecodeThumbnail();
 
     // The profile embedded in the decoded file; empty when there is none or
     // it does not load.
     VNCMSProfile GetEmbeddedProfile() const;
-    // 0, 1 cancelled, 8 too large, 256 read error.
+    // 0, 1 cancelled, 8 too large, 16 damaged (a preview that decoded only
+    // in part), 256 read error.
     int GetStatus() const;
     // ImageMagick's corrupt-image warning of the last Decode (a file cut
     // short, decoded as far as it goes); empty when the file was whole.

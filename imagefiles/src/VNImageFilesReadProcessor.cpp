@@ -14,6 +14,7 @@ namespace
 {
 constexpr int ReadStatusCancelled = 1;
 constexpr int ReadStatusTooLarge = 8;
+constexpr int ReadStatusDamaged = 16;
 constexpr int ReadStatusError = 256;
 
 QString ReadingStage()
@@ -205,8 +206,21 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
         MagickCore::SetImageInfoProgressMonitor(d->magick.imageInfo(), ProgressMonitor, &proxy);
         Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
         geometry.aspect(true);
-        if (!RunStep([&] { ReadFirstFrame(d->magick, source); }) || !d->magick.isValid() ||
-            !RunStep([&] {
+        QString damage;
+        if (!RunStep([&] { ReadFirstFrame(d->magick, source); }, false, &damage))
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        // A preview scaled from a file cut short would show its missing part
+        // as if it were the picture, so only a whole decode answers.
+        if (!damage.isEmpty() || !d->magick.isValid() || d->magick.columns() == 0 || d->magick.rows() == 0)
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no whole preview.").arg(d->fileName));
+            d->status = ReadStatusDamaged;
+            return;
+        }
+        if (!RunStep([&] {
                 d->magick.scale(geometry);
                 d->magick.modifyImage();
                 d->magick.colorSpace(Magick::sRGBColorspace);
@@ -232,6 +246,10 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
             proxy.SetValue(70 + y * 30 / size.height());
         }
     });
+    // A preview filled in part (or not at all) is no answer: the callers
+    // take a null image for "no preview".
+    if (d->status != 0)
+        d->thumbnail = QImage();
 }
 
 VNCMSProfile VNImageFilesReadProcessor::GetEmbeddedProfile() const

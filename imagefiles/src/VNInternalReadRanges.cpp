@@ -1,6 +1,7 @@
 #include "VNInternalReadRanges.h"
 
 #include "KLBlendModes.h"
+#include "KLCanvasLimits.h"
 #include "KLDocumentInterface.h"
 #include "KLPathElement.h"
 #include "VNInternalFormat.h"
@@ -13,7 +14,7 @@
 namespace
 {
 constexpr quint32 RangesLargestResolution = 3200;
-constexpr double RangesPositionLimit = 1000.0 * KLDocumentInterface::MAX_DOC_DIMENSION;
+constexpr double RangesPositionLimit = KLCanvasLimits::MaxPosition;
 constexpr double RangesWarpLimit = 100.0;
 constexpr int RangesLargestWeight = 99;
 constexpr qint32 RangesLargestSampleRadius = 100;

@@ -91,9 +91,10 @@ private slots:
             if (status == 0)
                 QVERIFY(!read.IsEmpty());
             const QImage thumbnail = reader.ReadThumbnail(path);
-            QVERIFY(reader.GetLastError() == 0 || reader.GetLastError() == 256);
-            if (reader.GetLastError() == 0)
-                QVERIFY(!thumbnail.isNull());
+            const int thumbnailStatus = reader.GetLastError();
+            QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 16 || thumbnailStatus == 256,
+                     qPrintable(QString::number(thumbnailStatus)));
+            QCOMPARE(thumbnail.isNull(), thumbnailStatus != 0);
             const QSize size = reader.GetImageSize(path);
             QVERIFY(size == QSize(-1, -1) || (size.width() > 0 && size.height() > 0));
         }
@@ -194,6 +195,49 @@ private slots:
         QCOMPARE(reader.GetLastError(), 0);
         QVERIFY(reader.GetReadWarning().isEmpty());
         VNApplication::SetColorManagementMissingPolicy(policy);
+    }
+
+    // A preview is all or nothing: a JPEG or PNG file cut short, which the
+    // full read opens as far as it goes, gives no preview and the damaged
+    // status; the whole file gives its preview with status 0.
+    void truncatedThumbnailRefused_data()
+    {
+        QTest::addColumn<QString>("coder");
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<int>("status");
+        for (const char* coder : {"JPEG", "PNG"})
+        {
+            for (double kept : {0.3, 0.5, 0.8, 0.97})
+                QTest::addRow("%s, %d %% kept", coder, int(kept * 100)) << QString::fromLatin1(coder) << kept << 16;
+            QTest::addRow("%s, whole", coder) << QString::fromLatin1(coder) << 1.0 << 0;
+        }
+    }
+    void truncatedThumbnailRefused()
+    {
+        QFETCH(QString, coder);
+        QFETCH(double, kept);
+        QFETCH(int, status);
+        const QString whole = m_dir.filePath(QStringLiteral("thumbnail-whole"));
+        const QString path = m_dir.filePath(QStringLiteral("thumbnail.") + coder.toLower());
+        // Noise, so that the compressed pixels fill most of the file.
+        QImage picture(300, 200, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, random.generate() | 0xff000000u);
+        ImageFilesTest::WritePicture(picture, whole, coder.toStdString());
+        const QByteArray bytes = DamagedTest::ReadAll(whole);
+        QVERIFY(bytes.size() > 10000);
+        DamagedTest::WriteAll(path, bytes.left(int(bytes.size() * kept)));
+
+        VNImageFilesReader reader;
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), status);
+        QCOMPARE(thumbnail.isNull(), status != 0);
+        if (status == 0)
+            QCOMPARE(thumbnail.size(), QSize(256, 170));
+        // The preview's answer leaves no warning behind for the reader.
+        QVERIFY(reader.GetReadWarning().isEmpty());
     }
 
     void misnamedPngOpens()

@@ -1,6 +1,7 @@
 // The move tool's keyboard moves and key hook: step sizes by zoom, cut, copy
 // and outline moves by the sixteen shortcuts, Ctrl activation.
 
+#include "KLCanvasLimits.h"
 #include "KLMdiArea.h"
 #include "KLShortcut.h"
 #include "KeloAppKeyHook.h"
@@ -36,6 +37,8 @@ private slots:
     void ctrlActivatesTemporarily();
     void textLayerWarns();
     void shortcutsFollowTheDocumentLock();
+    void movesStopAtThePositionLimit_data();
+    void movesStopAtThePositionLimit();
 };
 
 void tst_MoveToolKeys::stepSizes_data()
@@ -232,6 +235,54 @@ void tst_MoveToolKeys::shortcutsFollowTheDocumentLock()
     QCOMPARE(enabled(), 0);
     bench.tool->SetDocumentView(&bench.handle);
     QCOMPARE(enabled(), 16);
+}
+
+// Moves near the edge of the positions a document may hold (and a file may
+// store) stop at it, however often the key is pressed; a move back then goes
+// a whole step.
+void tst_MoveToolKeys::movesStopAtThePositionLimit_data()
+{
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<QPoint>("start");
+    QTest::addColumn<QPoint>("limit");
+    QTest::addColumn<int>("backKeys");
+    QTest::addColumn<QPoint>("back");
+    const int edge = KLCanvasLimits::MaxPosition;
+    const int y = KeysSelection.y();
+    const int x = KeysSelection.x();
+    QTest::newRow("ten right") << int(Qt::CTRL + Qt::SHIFT + Qt::Key_Right) << QPoint(edge - 25, y)
+                               << QPoint(edge, y) << int(Qt::CTRL + Qt::Key_Left) << QPoint(edge - 1, y);
+    QTest::newRow("ten left") << int(Qt::CTRL + Qt::SHIFT + Qt::Key_Left) << QPoint(-edge + 7, y)
+                              << QPoint(-edge, y) << int(Qt::CTRL + Qt::SHIFT + Qt::Key_Right)
+                              << QPoint(-edge + 10, y);
+    QTest::newRow("ten down") << int(Qt::CTRL + Qt::SHIFT + Qt::Key_Down) << QPoint(x, edge - 1)
+                              << QPoint(x, edge) << int(Qt::CTRL + Qt::Key_Up) << QPoint(x, edge - 1);
+    QTest::newRow("ten up") << int(Qt::CTRL + Qt::SHIFT + Qt::Key_Up) << QPoint(x, -edge + 33)
+                            << QPoint(x, -edge) << int(Qt::CTRL + Qt::Key_Down) << QPoint(x, -edge + 1);
+    // A selection already beyond (placed there before the limit held) moves
+    // no farther out and is not pulled back in one jump.
+    QTest::newRow("already beyond") << int(Qt::CTRL + Qt::SHIFT + Qt::Key_Right) << QPoint(edge + 5, y)
+                                    << QPoint(edge + 5, y) << int(Qt::CTRL + Qt::Key_Left) << QPoint(edge + 4, y);
+}
+
+void tst_MoveToolKeys::movesStopAtThePositionLimit()
+{
+    QFETCH(int, keys);
+    QFETCH(QPoint, start);
+    QFETCH(QPoint, limit);
+    QFETCH(int, backKeys);
+    QFETCH(QPoint, back);
+    MoveToolTest::Bench bench;
+    bench.Select(KeysSelection);
+    bench.SelectRows({0, 1});
+    bench.document->TranslateSelection(start - KeysSelection.topLeft());
+    QCOMPARE(bench.document->GetSelectionGeometry().topLeft(), start);
+    for (int i = 0; i < 8; ++i)
+        KeysPress(keys);
+    QCOMPARE(bench.document->GetSelectionGeometry().topLeft(), limit);
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), limit);
+    KeysPress(backKeys);
+    QCOMPARE(bench.document->GetSelectionGeometry().topLeft(), back);
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolKeys)

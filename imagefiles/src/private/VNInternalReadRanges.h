@@ -17,10 +17,7 @@ namespace VNInternalReadRanges
 {
 // Dots per inch from 1 to 3200, the range of the image size dialog.
 bool IsResolution(quint32 resolution);
-// Each coordinate within a thousand times the largest canvas side of the
-// canvas origin: far beyond any place editing puts content, and near enough
-// that positions plus image sizes, their differences and their views at the
-// largest zoom stay within int.
+// Each coordinate within KLCanvasLimits::MaxPosition of the canvas origin.
 bool IsPosition(qint32 x, qint32 y);
 // Opacity finite within 0 to 1; a blend mode the document knows.
 bool IsLayer(const VNInternalLayerHeader& layer);

@@ -6,6 +6,7 @@
 
 #include "CopyPasteBase.h"
 #include "IDocumentView.h"
+#include "KLCanvasLimits.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
 #include "KLLog.h"
@@ -45,11 +46,13 @@ int MoveKeyStep(double pixels, double zoom)
     return int(step);
 }
 
-// The part of the offset that keeps from + offset inside int.
+// The part of the offset that keeps from + offset within the positions a
+// document may hold (and a saved file may store). A place already beyond
+// them is not moved farther out, nor pulled back in one jump.
 int MoveKeyBounded(int from, int offset)
 {
-    const qint64 to = qBound(qint64(std::numeric_limits<int>::min()), qint64(from) + offset,
-                             qint64(std::numeric_limits<int>::max()));
+    const qint64 limit = KLCanvasLimits::MaxPosition;
+    const qint64 to = qBound(qMin(qint64(from), -limit), qint64(from) + offset, qMax(qint64(from), limit));
     return int(to - from);
 }
 }
@@ -142,7 +145,8 @@ void MoveToolPrivate::KeyMove(StepAxis axis, bool tenStep, bool copy)
         offset = QPoint(0, step);
         break;
     }
-    // Keeps the moved selection's corner inside int, whatever the step.
+    // Keeps the moved selection's corner within the position range, whatever
+    // the step, so that no later geometry of the layer overflows.
     const QPoint corner = document->GetSelectionGeometry().topLeft();
     offset = QPoint(MoveKeyBounded(corner.x(), offset.x()), MoveKeyBounded(corner.y(), offset.y()));
     const int rows = view->GetLayerSelection()->selectedRows(0).size();
