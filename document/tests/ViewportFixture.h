@@ -10,6 +10,7 @@
 #include "KLDocumentLockers.h"
 #include "KLViewport.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QThreadPool>
@@ -66,16 +67,27 @@ inline KLDocumentInterface* ComposedDocument(DocumentFixture& fixture, const Ima
 }
 
 // Runs until no render or merge job runs and every result has been delivered.
+// A delivered result may start the next job, which may end before the pool is
+// asked: the pool counts as idle only once it has no task and a round of event
+// processing after that found nothing to do (a task posts its result before it
+// leaves the pool's count).
 inline void Settle()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
-    int quiet = 0;
-    while (quiet < 2)
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    auto drain = [dispatcher] {
+        bool worked = false;
+        while (dispatcher->processEvents(QEventLoop::AllEvents))
+            worked = true;
+        return worked;
+    };
+    for (;;)
     {
         pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        quiet = pool->activeThreadCount() == 0 ? quiet + 1 : 0;
+        if (drain() || pool->activeThreadCount() != 0)
+            continue;
+        if (!drain())
+            return;
     }
 }
 

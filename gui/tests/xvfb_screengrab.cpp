@@ -56,7 +56,19 @@ private slots:
         QCOMPARE(widget.findChild<QSpinBox*>(QStringLiteral("m_pScale"))->value(), percent);
         QCOMPARE(widget.windowTitle(), QStringLiteral("screen.png @ %1 %").arg(percent));
 
-        // Let the window system show the last frame before reading it back.
+        // The horizontal ruler's ink of the text colour along its bottom.
+        auto* ruler = widget.findChild<ScaleSlider*>(QStringLiteral("m_pHorizontalRuler"));
+        const QRect rulerRect(ruler->mapTo(&widget, QPoint(0, 0)), ruler->size());
+        const QRgb text = widget.palette().color(QPalette::Text).rgb();
+        auto rulerInk = [&](const QImage& grab) {
+            int ink = 0;
+            for (int x = rulerRect.left(); x <= rulerRect.right(); ++x)
+                ink += grab.pixel(x, rulerRect.bottom() - 3) == text ? 1 : 0;
+            return ink;
+        };
+
+        // Let the window system show the last frame, the document's picture
+        // and the rulers both, before reading it back.
         QImage screen;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -65,7 +77,8 @@ private slots:
                              .toImage()
                              .convertToFormat(QImage::Format_ARGB32);
                 const QPoint probe = view->viewport()->mapTo(&widget, view->mapFromScene(QPointF(500, 100)));
-                return !screen.isNull() && (screen.pixel(probe) & 0xFFFFFF) != 0;
+                return !screen.isNull() && (screen.pixel(probe) & 0xFFFFFF) != 0
+                    && rulerInk(screen) > rulerRect.width() / 20;
             }(),
             10000);
         QVERIFY(screen.save(QDir(QDir::tempPath()).filePath(QStringLiteral("documentwidget_grab.png"))));
@@ -96,13 +109,7 @@ private slots:
         QVERIFY(inverted);
 
         // The horizontal ruler has ink of the text colour.
-        auto* ruler = widget.findChild<ScaleSlider*>(QStringLiteral("m_pHorizontalRuler"));
-        const QRect rulerRect(ruler->mapTo(&widget, QPoint(0, 0)), ruler->size());
-        const QRgb text = widget.palette().color(QPalette::Text).rgb();
-        int ink = 0;
-        for (int x = rulerRect.left(); x <= rulerRect.right(); ++x)
-            ink += screen.pixel(x, rulerRect.bottom() - 3) == text ? 1 : 0;
-        QVERIFY(ink > rulerRect.width() / 20);
+        QVERIFY(rulerInk(screen) > rulerRect.width() / 20);
         view->SetDocument(nullptr);
     }
 };
