@@ -1,6 +1,6 @@
 // The application object with a temporary user folder: the settings files and
-// folders, user values and their signals, the theme, patterns and the
-// process-wide values.
+// folders, user values and their signals, the theme, patterns, the
+// process-wide values and a deleted refine selection action.
 
 #include "CoreTestLayout.h"
 #include "IBrushFactory.h"
@@ -342,6 +342,24 @@ private slots:
         QCOMPARE(registered.count(), 2);
         QCOMPARE(registered.at(1).at(0).value<QAction*>(), static_cast<QAction*>(nullptr));
         QCOMPARE(app->GetRefineSelection(), static_cast<QAction*>(nullptr));
+    }
+
+    // A registered action that is deleted is no longer handed out, and the
+    // action registered after it is announced.
+    void deletedRefineSelectionAction()
+    {
+        VNApplication* app = VNApplication::GetInstance();
+        qRegisterMetaType<QAction*>();
+        QSignalSpy registered(app, &VNApplication::RefineSelectionRegistered);
+        auto* action = new QAction(nullptr);
+        app->RegisterRefineSelectionAction(action);
+        delete action;
+        QCOMPARE(app->GetRefineSelection(), static_cast<QAction*>(nullptr));
+        QAction replacement(nullptr);
+        app->RegisterRefineSelectionAction(&replacement);
+        QCOMPARE(registered.count(), 2);
+        QCOMPARE(app->GetRefineSelection(), &replacement);
+        app->RegisterRefineSelectionAction(nullptr);
     }
 };
 

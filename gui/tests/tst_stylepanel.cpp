@@ -1,10 +1,11 @@
 // The image style panel over real document views: what a fresh panel shows,
 // which preset an activated document's style selects and the buttons that
 // follow, the lists in step with the style library, preset switches as one
-// undoable step, the removal of the applied preset, and each effect edit as
-// its undo step.
+// undoable step, the removal of the applied preset, each effect edit as its
+// undo step, and a change whose older pending step fails to push.
 #include "ImageStyleRig.h"
 #include "KLStyleProxyDelegate.h"
+#include "PushFailureTestSupport.h"
 
 #include <QtCore/QMimeData>
 
@@ -277,6 +278,62 @@ private slots:
         QCOMPARE(StyleTest::DescribeEffects(proxy), QStringLiteral("a1:r:1"));
         stack->undo();
         QCOMPARE(StyleTest::DescribeEffects(proxy), QStringLiteral("a1:r:1 a2:g:1"));
+    }
+
+    void failingOlderStep_data()
+    {
+        QTest::addColumn<bool>("styleFirst");
+        QTest::newRow("style data after a style switch") << true;
+        QTest::newRow("style switch after style data") << false;
+    }
+
+    // The pending step of the other kind fails when the next change pushes
+    // it: the failure reaches the caller, the next change's step is dropped
+    // with it (not leaked), and the change after that is a step again.
+    void failingOlderStep()
+    {
+        QFETCH(bool, styleFirst);
+        PanelRig rig;
+        KLDocumentInterface* document = WidgetRedDocument(rig);
+        KeloUndoStack* stack = rig.area.ViewOf(document)->GetHistory();
+        auto* delegate = qobject_cast<KLStyleProxyDelegate*>(rig.EffectsList()->itemDelegate());
+        QVERIFY(delegate);
+        const auto changeData = [delegate]() { emit delegate->AboutToChange(); };
+        const auto switchStyle = [&rig]() { rig.Pick(QStringLiteral("Blue")); };
+        const std::function<void()> older = styleFirst ? std::function<void()>(switchStyle) : changeData;
+        const std::function<void()> next = styleFirst ? std::function<void()>(changeData) : switchStyle;
+        older();
+        QVERIFY(stack->hasDelayed());
+
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(stack, false);
+        bool thrown = false;
+        try
+        {
+            next();
+        }
+        catch (int)
+        {
+            thrown = true;
+        }
+        QObject::disconnect(throwing);
+        QVERIFY(thrown);
+        QVERIFY(!stack->hasDelayed());
+        QCOMPARE(stack->count(), 0);
+
+        StyleTest::ModalAnswers answers;
+        if (!styleFirst)
+        {
+            // The failed switch loaded nothing: the document's style differs
+            // from the shown preset, which the panel offers to save.
+            answers.Press(QStringLiteral("No, don't save"));
+            rig.Pick(QStringLiteral("Red"));
+        }
+        else
+        {
+            next();
+        }
+        QVERIFY(stack->hasDelayed());
+        QCOMPARE(Steps(stack), QStringList({styleFirst ? "Change style data" : "Change style"}));
     }
 
     void lockedDocumentDisablesThePanel()

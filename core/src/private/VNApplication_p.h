@@ -7,6 +7,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -71,7 +72,8 @@ public:
     VNApplication::ThemeType theme = VNApplication::ThemeType(0);
     std::vector<VNPluginLoadRecord> records;
     QStringList patterns;
-    QAction* refineSelection = nullptr;
+    // Guarded: the plug-in that registered the action may delete it first.
+    QPointer<QAction> refineSelection;
 
     // Process-wide, outside any application object: the brush factory that
     // plug-in loading keeps, and the gradient of the gradient tool.

@@ -2,6 +2,7 @@
 // edit of the document's effects as its undo step.
 #include "KLImageStyleWidget_p.h"
 
+#include "CommandHandOver.h"
 #include "KLAddEffectDialog.h"
 #include "KLDocumentInterface.h"
 #include "KLImageStyleWidget.h"
@@ -207,9 +208,9 @@ void KLImageStyleWidgetPrivate::OnStyleEffectAboutToChange()
         const QModelIndex index = proxy->index(row, 0);
         data->AddUndoEffect(proxy->GetSessionData(index), proxy->IsEnabled(index));
     }
-    auto* command = new KLStyleChangeModelParamsCommand(document);
+    std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleChangeModelParamsCommand>(document);
     command->SetCommandData(data);
     command->setText(KLImageStyleWidget::tr("Change style data"));
-    stack->pushDelayed(command);
+    HandOverDelayedCommand(*stack, command);
     pendingChange = PendingStyleData;
 }

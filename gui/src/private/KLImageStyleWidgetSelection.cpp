@@ -1,6 +1,7 @@
 // Selecting presets and applying them to the document's style.
 #include "KLImageStyleWidget_p.h"
 
+#include "CommandHandOver.h"
 #include "KLDocumentInterface.h"
 #include "KLImageStyleWidget.h"
 #include "KLMdiSubWindow.h"
@@ -135,10 +136,10 @@ void KLImageStyleWidgetPrivate::RecordStyleChange()
         const QModelIndex index = proxy->index(row, 0);
         data->AddUndoEffect(proxy->GetEffectUID(index), proxy->GetSessionData(index), proxy->IsEnabled(index));
     }
-    auto* command = new KLStyleChangeModelCommand(Document(), true);
+    std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleChangeModelCommand>(Document(), true);
     command->SetCommandData(data);
     command->setText(KLImageStyleWidget::tr("Change style"));
-    stack->pushDelayed(command);
+    HandOverDelayedCommand(*stack, command);
     pendingChange = PendingStyle;
 }
 
