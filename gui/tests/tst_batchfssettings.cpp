@@ -26,6 +26,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleOptionButton>
 
 #include <functional>
 
@@ -369,6 +370,42 @@ private slots:
         else
             live.SetICCProfile(studio);
         QCOMPARE(PanelTexts(following), expected);
+    }
+
+    // Under each theme's style sheet (a push button's border and padding) every
+    // link of the default settings gets at least the width it asks for, and
+    // that width leaves the label room for its whole text.
+    void linksShowTheirWholeText_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Dark") << QStringLiteral("Dark");
+        QTest::newRow("Light") << QStringLiteral("Light");
+    }
+
+    void linksShowTheirWholeText()
+    {
+        QFETCH(QString, theme);
+        QFile sheet(QStringLiteral(":/%1/pixel.qss").arg(theme));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        KLBatchOutputSettings settings(nullptr);
+        KLBatchFSSettings panel;
+        panel.setStyleSheet(QString::fromLatin1(sheet.readAll()));
+        panel.SetOutputSettings(&settings);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(PanelTexts(panel), PanelDefaultLines);
+        for (const char* name : PanelLinks)
+        {
+            KLLinkLabel* link = PanelLink(panel, name);
+            QTRY_VERIFY2(link->width() >= link->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(name).arg(link->width()).arg(link->sizeHint().width())));
+            QStyleOptionButton option;
+            option.initFrom(link);
+            const QRect label = link->style()->subElementRect(QStyle::SE_PushButtonContents, &option, link);
+            const int text = link->fontMetrics().horizontalAdvance(link->GetText());
+            QVERIFY2(label.width() >= text, qPrintable(QStringLiteral("%1: %2 < %3").arg(name).arg(label.width()).arg(text)));
+            QCOMPARE(link->fontMetrics().elidedText(link->GetText(), Qt::ElideRight, label.width()), link->GetText());
+        }
     }
 
     // A folder structure the panel does not know leaves its line as it was.

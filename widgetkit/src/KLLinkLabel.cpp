@@ -51,10 +51,16 @@ QVariant KLLinkLabel::GetData(int role) const
 
 QSize KLLinkLabel::sizeHint() const
 {
+    // The style (and a style sheet's border and padding) frames the text; the
+    // hint asks for the frame as well so that the whole text fits inside it.
     const QFontMetrics metrics(font());
     const QMargins margins = contentsMargins();
-    return QSize(metrics.horizontalAdvance(d->text) + margins.left() + margins.right(),
-                 metrics.height() + margins.top() + margins.bottom());
+    const QSize text(metrics.horizontalAdvance(d->text) + margins.left() + margins.right(),
+                     metrics.height() + margins.top() + margins.bottom());
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = d->text;
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this);
 }
 
 void KLLinkLabel::changeEvent(QEvent* event)
@@ -68,7 +74,9 @@ void KLLinkLabel::paintEvent(QPaintEvent*)
 {
     QStyleOptionButton option;
     initStyleOption(&option);
-    option.text = fontMetrics().elidedText(d->text, Qt::ElideRight, contentsRect().width());
+    // Elided to the room the style leaves for the label inside its frame.
+    const QRect label = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this) & contentsRect();
+    option.text = fontMetrics().elidedText(d->text, Qt::ElideRight, label.width());
     QStylePainter painter(this);
     painter.drawControl(QStyle::CE_PushButton, option);
 }

@@ -73,6 +73,8 @@ private slots:
         QCOMPARE(label.GetData(3).toInt(), 42);
     }
 
+    // Given the width it asks for, the link draws its whole text; narrower it
+    // elides at the right.
     void linkElidesButAsksForTheWholeText()
     {
         auto* style = new TextRecordingStyle;
@@ -81,15 +83,16 @@ private slots:
         const QString text = QStringLiteral("a rather long link text that does not fit");
         label.SetText(text);
         const QFontMetrics metrics(label.font());
-        QCOMPARE(label.sizeHint().width(), metrics.horizontalAdvance(text) + label.contentsMargins().left()
-                                               + label.contentsMargins().right());
-        QCOMPARE(label.sizeHint().height(), metrics.height() + label.contentsMargins().top()
-                                                + label.contentsMargins().bottom());
-        label.resize(60, label.sizeHint().height());
+        QVERIFY(label.sizeHint().width() >= metrics.horizontalAdvance(text));
+        QVERIFY(label.sizeHint().height() >= metrics.height());
+        label.resize(label.sizeHint());
         label.show();
         QVERIFY(QTest::qWaitForWindowExposed(&label));
         label.repaint();
         QVERIFY(!style->texts.isEmpty());
+        QCOMPARE(style->texts.last(), text);
+        label.resize(60, label.sizeHint().height());
+        label.repaint();
         QVERIFY(style->texts.last().endsWith(QChar(0x2026)));
         QVERIFY(style->texts.last().size() < text.size());
         label.setStyle(nullptr);
