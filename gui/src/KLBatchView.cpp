@@ -100,6 +100,8 @@ void KLBatchView::Private::BuildPages()
          BatchViewConstant(KLResource::BatchDocumentMiddleSectionStyleDetailsSectionHeight, 95), 50});
     for (int i = 0; i < 4; ++i)
         m_settings.m_pVrtSplitter->setStretchFactor(i, i == 3 ? 1 : 0);
+    // The preview never shrinks below its minimum into a strip.
+    m_settings.m_pVrtSplitter->setCollapsible(0, false);
     m_settings.m_pClearBatch->hide();
     static_cast<QGridLayout*>(m_pOwner->layout())->addWidget(m_pSettingsPage, 0, 0);
 }

@@ -1,7 +1,8 @@
 // The batch view's input panel: Remove and the Delete key take out the first
 // selected input only; Run Batch and the count label follow the document, the
 // output folder and the inputs; thumbnails of visible rows within 100 ms give
-// one repaint, one of a row out of view none.
+// one repaint, one of a row out of view none; the file preview keeps its
+// minimum height in a short window.
 
 #include "BatchViewFilesSupport.h"
 
@@ -170,6 +171,32 @@ private slots:
         batch->GetInputModel()->InsertBranch(BatchViewFiles::InputNode(QStringLiteral("/in/d"), 0, 2), QModelIndex());
         QTRY_VERIFY(run->isEnabled());
         QCOMPARE(label->text(), QStringLiteral("2 file(s) in queue"));
+    }
+
+    // At a modest window size the splitter gives the file preview no less than
+    // its minimum height, however short the window is made.
+    void previewKeepsItsHeight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("800x500") << QSize(800, 500);
+        QTest::newRow("640x360") << QSize(640, 360);
+        QTest::newRow("640x200") << QSize(640, 200);
+    }
+
+    void previewKeepsItsHeight()
+    {
+        QFETCH(QSize, size);
+        KLBatchView view;
+        // No inputs: no thumbnail reads outlive the test.
+        view.SetDocument(new KLBatchDocument(nullptr));
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* preview = BatchViewFiles::Settings<QWidget>(&view, "m_pPreviewLabel");
+        QVERIFY(preview->minimumHeight() > 0);
+        QTRY_VERIFY(preview->isVisible());
+        QVERIFY2(preview->height() >= preview->minimumHeight(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(preview->height()).arg(preview->minimumHeight())));
     }
 
     // Thumbnails that arrive together give one repaint of the list; one for a
