@@ -133,11 +133,13 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     }
     Image image;
     int readStatus = 0;
+    QString readWarning;
     try
     {
         reader->SetColorProfile(m_shared->GetOutputProfile());
         image = reader->Read(input.inputPath, false, nullptr);
         readStatus = reader->GetLastError();
+        readWarning = reader->property("readWarning").toString();
     }
     catch (...)
     {
@@ -164,6 +166,12 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         result.action = ActionFor(m_inputPolicy);
         return result;
     }
+    // A damaged file that could be read in part (a JPEG cut short) goes on with
+    // what was read; the log says which file it was and what the reader found.
+    if (!readWarning.isEmpty())
+        KL_LOG_ERROR(processFileLogPath,
+                     QStringLiteral("\"%1\": Warning: the file is damaged; only the part that could be read is processed (%2).")
+                         .arg(input.inputPath, readWarning));
 
     stage = Stage::Steps;
     int code = 0;

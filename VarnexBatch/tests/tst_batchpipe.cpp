@@ -8,6 +8,7 @@
 #include "KLPipeSession.h"
 #include "VNApplication.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -241,6 +242,7 @@ private slots:
     void startWritesLanguagesIntoTheLog();
     void pictureTooLargeToRead_data();
     void pictureTooLargeToRead();
+    void damagedPictureIsNamedInTheLog();
 };
 
 void TestBatchPipe::cleanup()
@@ -891,6 +893,54 @@ void TestBatchPipe::pictureTooLargeToRead()
     const QStringList lines = PipeLogLines();
     QVERIFY2(PipeLogHas(lines, QStringLiteral("\"%1\": Image too large.").arg(wide)), qPrintable(lines.join('\n')));
     QVERIFY(!PipeLogHas(lines, QStringLiteral("has no pixels.")));
+}
+
+// A JPEG cut short is processed with what could be read, and the log names
+// the file with the reader's warning.
+void TestBatchPipe::damagedPictureIsNamedInTheLog()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make(BatchServerTest::Tree::BuiltImageFiles));
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    const QString cut = work.filePath(QStringLiteral("in/cut.jpg"));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("in"))));
+    {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) & 0xFF));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(photo.save(&buffer, "JPG", 95));
+        QVERIFY(BatchServerTest::WriteBytes(cut, buffer.data().left(buffer.data().size() * 3 / 10)));
+    }
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(cut), QModelIndex());
+
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),
+                                                      qint32(0), qint32(0), qint32(2)));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 120000);
+    QStringList written;
+    for (const QList<QVariant>& reply : qAsConst(replies))
+    {
+        QDataStream stream(reply.at(1).toByteArray());
+        QString id, input, output;
+        stream >> id >> input >> output;
+        if (reply.at(0).toString() == QLatin1String("9"))
+            written << QFileInfo(output).fileName();
+    }
+    QCOMPARE(written, QStringList{QStringLiteral("cut.jpg")});
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    const QStringList lines = PipeLogLines();
+    QVERIFY2(PipeLogHas(lines, QStringLiteral("\"%1\": Warning: the file is damaged").arg(cut)), qPrintable(lines.join('\n')));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)
