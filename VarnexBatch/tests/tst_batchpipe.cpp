@@ -940,7 +940,10 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     const QStringList lines = PipeLogLines();
-    QVERIFY2(PipeLogHas(lines, QStringLiteral("\"%1\": Warning: the file is damaged").arg(cut)), qPrintable(lines.join('\n')));
+    // The line names the file and carries the reader's own words in brackets.
+    const QStringList warned = lines.filter(QStringLiteral("\"%1\": Warning: the file is damaged").arg(cut));
+    QVERIFY2(warned.size() == 1 && warned.first().endsWith(QLatin1String(").")) && !warned.first().endsWith(QLatin1String("().")),
+             qPrintable(lines.join('\n')));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)
