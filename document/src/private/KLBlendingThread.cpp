@@ -90,17 +90,8 @@ void KLBlendingThread::Post(QEvent* event)
 
 void KLBlendingThread::Stop()
 {
-    {
-        QMutexLocker locker(&m_operationMutex);
-        // A pool task reports its result to a watcher of this thread: the
-        // thread may end only after the tasks, or the report would reach an
-        // event dispatcher that has been freed.
-        if (m_operation)
-            QMetaObject::invokeMethod(m_operation, &Operation::Finish, Qt::QueuedConnection);
-        else
-            quit();
-    }
-    wait();
+    QMutexLocker locker(&m_operationMutex);
+    FinishThread(m_operation);
 }
 
 void KLBlendingThread::StopOperation()
@@ -112,16 +103,25 @@ void KLBlendingThread::StopOperation()
         m_operation = nullptr;
     }
     if (operation)
-    {
         QCoreApplication::removePostedEvents(operation, 0);
-        QMetaObject::invokeMethod(operation, &Operation::Finish, Qt::QueuedConnection);
-    }
-    else
-        quit();
-    wait();
+    FinishThread(operation);
     // The thread has ended, so no event loop can reach the worker any more:
     // it is freed here (a deferred delete would never run).
     delete operation;
+}
+
+void KLBlendingThread::FinishThread(Operation* operation)
+{
+    // A pool task reports its result to a watcher of this thread: the
+    // thread may end only after the tasks, or the report would reach an
+    // event dispatcher that has been freed. The worker waits for them while
+    // this caller waits for the worker; the loop is ended from here only
+    // then. Had the worker ended it, the thread could free its event
+    // dispatcher while the post that woke it was still waking it.
+    if (operation && isRunning())
+        QMetaObject::invokeMethod(operation, &Operation::Finish, Qt::BlockingQueuedConnection);
+    quit();
+    wait();
 }
 
 void KLBlendingThread::OnException(int eCode)
@@ -168,7 +168,6 @@ void KLBlendingThread::Operation::Finish()
 {
     m_finished = true;
     WaitForTasks();
-    thread()->quit();
 }
 
 KLDocumentRGBA32i* KLBlendingThread::Operation::Native() const

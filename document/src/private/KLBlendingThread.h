@@ -51,8 +51,8 @@ public:
     explicit KLBlendingThread(KLDocumentInterface* document);
     ~KLBlendingThread() override;
 
-    // Lets the worker wait for its running pool tasks inside the thread and
-    // end the event loop, then waits for the thread, so that a stopped
+    // Lets the worker wait for its running pool tasks inside the thread,
+    // then ends the event loop and waits for the thread, so that a stopped
     // document is idle and no task reports to a thread that has gone.
     // Callable from any thread but the blending thread.
     void Stop();
@@ -76,6 +76,9 @@ private slots:
 private:
     // Stops the thread as Stop does and frees the worker.
     void StopOperation();
+    // Has the worker (when there is one and the thread still runs) wait for
+    // its tasks inside the thread, then ends the thread's loop and waits.
+    void FinishThread(Operation* operation);
 
     QMutex m_operationMutex;
     Operation* m_operation;
@@ -91,9 +94,8 @@ public:
     ~Operation() override;
 
     void WaitForTasks();
-    // Runs in the thread: starts no task any more, waits for the running
-    // ones while the thread can still take their reports, then ends the
-    // thread's event loop.
+    // Runs in the thread: starts no task any more and waits for the running
+    // ones while the thread can still take their reports.
     void Finish();
 
     // The pool tasks.
