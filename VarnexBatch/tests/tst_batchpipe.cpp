@@ -823,6 +823,38 @@ void TestBatchPipe::startWritesLanguagesIntoTheLog()
     QCOMPARE(PipeLogHas(lines, QStringLiteral("No en translations.")), !english);
 }
 
+namespace
+{
+// Runs the document on a started server with input and processing failures
+// skipped, until the run ends, then closes the server: the names of the files
+// written, and "<input> action <a> code <c>" for each file reported failed.
+void PipeRunSkippingFailures(PipeServer& server, const KLBatchDocument& document, QStringList& written, QStringList& errors)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),
+                                                      qint32(0), qint32(0), qint32(2)));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 120000);
+    for (const QList<QVariant>& reply : qAsConst(replies))
+    {
+        QDataStream stream(reply.at(1).toByteArray());
+        QString id, input, output;
+        qint32 action = 0, code = 0;
+        stream >> id >> input >> output;
+        if (reply.at(0).toString() == QLatin1String("15"))
+        {
+            stream >> action >> code;
+            errors << QStringLiteral("%1 action %2 code %3").arg(QFileInfo(input).fileName()).arg(action).arg(code);
+        }
+        else if (reply.at(0).toString() == QLatin1String("9"))
+            written << QFileInfo(output).fileName();
+    }
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+}
+} // namespace
+
 void TestBatchPipe::pictureTooLargeToRead_data()
 {
     QTest::addColumn<int>("imageFiles");
@@ -862,34 +894,15 @@ void TestBatchPipe::pictureTooLargeToRead()
     environment.insert(QStringLiteral("MAGICK_CONFIGURE_PATH"), policy);
     server.process.setProcessEnvironment(environment);
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
-    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     // Input and processing failures are skipped: the run ends either way.
-    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),
-                                                      qint32(0), qint32(0), qint32(2)));
-    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 120000);
-    QStringList errors;
     QStringList written;
-    for (const QList<QVariant>& reply : qAsConst(replies))
-    {
-        QDataStream stream(reply.at(1).toByteArray());
-        QString id, input, output;
-        qint32 action = 0, code = 0;
-        stream >> id >> input >> output;
-        if (reply.at(0).toString() == QLatin1String("15"))
-        {
-            stream >> action >> code;
-            errors << QStringLiteral("%1 action %2 code %3").arg(QFileInfo(input).fileName()).arg(action).arg(code);
-        }
-        else if (reply.at(0).toString() == QLatin1String("9"))
-            written << QFileInfo(output).fileName();
-    }
+    QStringList errors;
+    PipeRunSkippingFailures(server, document, written, errors);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(errors, QStringList{QStringLiteral("wide.png action 1 code 10")});
     QCOMPARE(written, QStringList{QStringLiteral("small.png")});
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/wide.png")));
-    server.client->Send(QStringLiteral("21"), QByteArray());
-    QVERIFY(server.process.waitForFinished(60000));
     const QStringList lines = PipeLogLines();
     QVERIFY2(PipeLogHas(lines, QStringLiteral("\"%1\": Image too large.").arg(wide)), qPrintable(lines.join('\n')));
     QVERIFY(!PipeLogHas(lines, QStringLiteral("has no pixels.")));
@@ -921,24 +934,12 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
 
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
-    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
-    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),
-                                                      qint32(0), qint32(0), qint32(2)));
-    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 120000);
     QStringList written;
-    for (const QList<QVariant>& reply : qAsConst(replies))
-    {
-        QDataStream stream(reply.at(1).toByteArray());
-        QString id, input, output;
-        stream >> id >> input >> output;
-        if (reply.at(0).toString() == QLatin1String("9"))
-            written << QFileInfo(output).fileName();
-    }
+    QStringList errors;
+    PipeRunSkippingFailures(server, document, written, errors);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(written, QStringList{QStringLiteral("cut.jpg")});
-    server.client->Send(QStringLiteral("21"), QByteArray());
-    QVERIFY(server.process.waitForFinished(60000));
     const QStringList lines = PipeLogLines();
     // The line names the file and carries the reader's own words in brackets.
     const QStringList warned = lines.filter(QStringLiteral("\"%1\": Warning: the file is damaged").arg(cut));
