@@ -42,8 +42,13 @@ if(VARNEX_SANITIZE STREQUAL "thread")
   set(VARNEX_SANITIZER_ENV
     "TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0")
 else()
+  # GCC 12's runtime mistakes some dynamic TLS blocks for an old glibc layout in
+  # its __tls_get_addr hook and reads two words before them; at exit the leak
+  # checker's tracer then dies on that bogus range now and then ("Tracer caught
+  # signal 11") after every test has passed. Leaving that hook off avoids it.
+  set(VARNEX_ASAN_OPTIONS "detect_leaks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0")
   set(VARNEX_SANITIZER_ENV
-    "ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=0;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
+    "ASAN_OPTIONS=${VARNEX_ASAN_OPTIONS};UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
 endif()
 
 # Two precompiled-header carriers: one for libraries and programs, one for tests
