@@ -1,5 +1,6 @@
 #include "KLLayerDelegate.h"
 
+#include "CommandHandOver.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
 #include "KLResource.h"
@@ -412,10 +413,10 @@ void KLLayerDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     data->SetLayerID(layer);
     data->SetOldName(document->GetLayerName(layer));
     data->SetNewName(line->text());
-    auto* command = new LayerNameChangeCommand(document);
+    std::unique_ptr<KeloCommand> command = std::make_unique<LayerNameChangeCommand>(document);
     command->setText(QObject::tr("Set layer name"));
     command->SetCommandData(data);
-    m_pHistory->push(command);
+    HandOverCommand(m_pHistory.data(), command, data);
 }
 
 void KLLayerDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -8,6 +8,7 @@
 #include "KLRGBChannelFilter.h"
 #include "KeloUndoStack.h"
 #include "LayersTestSupport.h"
+#include "PushFailureTestSupport.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QStandardItemModel>
@@ -381,6 +382,27 @@ private slots:
         QWidget notAnEditor;
         delegate.setModelData(&notAnEditor, &foreign, foreign.index(0, 0));
         delegate.setEditorData(&notAnEditor, foreign.index(0, 0));
+        QCOMPARE(stack.count(), 0);
+    }
+
+    // A push that throws keeps the old name and no step; the command the
+    // stack never took is deleted (the leak checker sees it).
+    void renameRefusedByTheStack()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(20, 10), {0xff102030});
+        document->SetLayerName(1, QStringLiteral("Raster"));
+        KLDocumentModel model;
+        model.SetDocument(document);
+        KeloUndoStack stack(nullptr);
+        KLLayerDelegate delegate(1.0, KLLayerDelegate::SmallThumbnails, nullptr, nullptr);
+        delegate.SetHistoryStack(&stack);
+        QLineEdit line;
+        line.setText(QStringLiteral("Renamed"));
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(&stack, true);
+        QVERIFY_EXCEPTION_THROWN(delegate.setModelData(&line, &model, model.index(0, 0)), std::runtime_error);
+        QObject::disconnect(throwing);
+        QCOMPARE(document->GetLayerName(1), QStringLiteral("Raster"));
         QCOMPARE(stack.count(), 0);
     }
 

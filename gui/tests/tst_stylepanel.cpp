@@ -214,6 +214,52 @@ private slots:
         QCOMPARE(proxy->rowCount(), 2);
     }
 
+    // A push that throws leaves the effects and the stack as they were, and
+    // the command the stack never took is deleted (the leak checker sees it).
+    void refusedEffectPushes_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::newRow("remove") << "remove";
+        QTest::newRow("move") << "move";
+    }
+
+    void refusedEffectPushes()
+    {
+        QFETCH(QString, gesture);
+        PanelRig rig;
+        KLDocumentInterface* document = WidgetRedDocument(rig);
+        KLStyleProxy* proxy = WidgetProxyOf(document);
+        const QString before = StyleTest::DescribeEffects(proxy);
+        KeloUndoStack* stack = rig.area.ViewOf(document)->GetHistory();
+        rig.EffectsList()->selectionModel()->setCurrentIndex(proxy->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(stack, false);
+        bool thrown = false;
+        try
+        {
+            if (gesture == QLatin1String("remove"))
+            {
+                // The click's signal, not a click: Qt's widget code does not
+                // unwind, so an exception through it would leak its guards.
+                emit rig.Button("m_pRemoveEffect")->clicked(false);
+            }
+            else
+            {
+                std::unique_ptr<QMimeData> dragged(proxy->mimeData({proxy->index(1, 0)}));
+                proxy->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, QModelIndex());
+                proxy->removeRows(2, 1);
+            }
+        }
+        catch (int)
+        {
+            thrown = true;
+        }
+        QObject::disconnect(throwing);
+        QVERIFY(thrown);
+        QCOMPARE(stack->count(), 0);
+        if (gesture == QLatin1String("remove"))
+            QCOMPARE(StyleTest::DescribeEffects(proxy), before);
+    }
+
     void dragMakesOneMoveStep()
     {
         PanelRig rig;

@@ -126,10 +126,10 @@ void KLImageStyleWidgetPrivate::OnAddEffect()
         data->SetEffectUID(uid);
         data->SetEnabled(true);
         data->SetRow(proxy->rowCount());
-        auto* command = new KLStyleEffectInsertCommand(document);
+        std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleEffectInsertCommand>(document);
         command->SetCommandData(data);
         command->setText(KLImageStyleWidget::tr("Add effect"));
-        stack->push(command);
+        HandOverCommand(stack, command, data);
     }
     else
     {
@@ -165,10 +165,10 @@ void KLImageStyleWidgetPrivate::OnRemoveEffect()
         data->SetEffectUID(shown->GetEffectUID(row));
         data->SetEnabled(shown->IsEnabled(row));
         data->SetRow(row.row());
-        auto* command = new KLStyleEffectRemoveCommand(document);
+        std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleEffectRemoveCommand>(document);
         command->SetCommandData(data);
         command->setText(KLImageStyleWidget::tr("Remove effect"));
-        stack->push(command);
+        HandOverCommand(stack, command, data);
     }
     else
     {
@@ -189,10 +189,10 @@ void KLImageStyleWidgetPrivate::OnIndexMoved(int source, int destination, const 
     data->SetEnabled(isEnabled);
     data->SetSourceRow(source);
     data->SetDestinationRow(destination);
-    auto* command = new KLStyleEffectMoveCommand(document, false);
+    std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleEffectMoveCommand>(document, false);
     command->SetCommandData(data);
     command->setText(KLImageStyleWidget::tr("Move effect"));
-    stack->push(command);
+    HandOverCommand(stack, command, data);
 }
 
 void KLImageStyleWidgetPrivate::OnStyleEffectAboutToChange()
