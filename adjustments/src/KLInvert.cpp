@@ -1,5 +1,6 @@
 #include "KLInvert.h"
 
+#include "CommandHandOver.h"
 #include "KLAdjustmentConstants.h"
 #include "KLAdjustmentMenuEntry.h"
 #include "KLBlendModes.h"
@@ -229,18 +230,11 @@ void KLInvert::InvertMask(const Target& target)
     if (!maskRect.isValid())
     {
         // A mask without pixels is its type alone: flipping it inverts it.
-        auto* command = new LayerMaskInvertCommand(document);
-        command->addLayerId(index);
-        command->setText(GetAdjustmentName());
-        if (KeloUndoStack* history = target.view->GetHistory())
-        {
-            history->push(command);
-        }
-        else
-        {
-            command->redoExec(nullptr);
-            delete command;
-        }
+        auto invert = std::make_unique<LayerMaskInvertCommand>(document);
+        invert->addLayerId(index);
+        invert->setText(GetAdjustmentName());
+        std::unique_ptr<KeloCommand> command = std::move(invert);
+        HandOverCommand(target.view->GetHistory(), command, nullptr);
         return;
     }
 

@@ -12,6 +12,7 @@
 #include "KLOperationProgressDlg.h"
 #include "KLPosterize.h"
 #include "KeloUndoStack.h"
+#include "PushFailureTestSupport.h"
 #include "private/KLInvertSeam.h"
 
 #include <QtCore/QScopeGuard>
@@ -359,6 +360,19 @@ private slots:
         QVERIFY(!s.MaskType());
         s.history->redo();
         QVERIFY(s.MaskType());
+    }
+
+    // A push that throws leaves the mask's type and no step; the command
+    // the stack never took is deleted (the leak checker sees it).
+    void emptyMaskFlipRefusedByTheStack()
+    {
+        InvertStage s;
+        QVERIFY(s.document->CreateMask(1, Image(), false));
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(s.history, true);
+        QVERIFY_EXCEPTION_THROWN(QMetaObject::invokeMethod(s.invert.get(), "OnInvertMask"), std::runtime_error);
+        QObject::disconnect(throwing);
+        QVERIFY(!s.MaskType());
+        QCOMPARE(s.history->count(), 0);
     }
 
     void noMaskDoesNothing()

@@ -1,5 +1,6 @@
 #include "VNAdjustmentLayerMenu.h"
 
+#include "CommandHandOver.h"
 #include "KLDocumentInterface.h"
 #include "KeloUndoStack.h"
 #include "LayersWidget.h"
@@ -151,19 +152,13 @@ void VNAdjustmentLayerMenu::OnCreateAdjustment(bool)
     const QString name = adjustment->GetAdjustmentName();
     data->SetName(MakeAdjustmentLayerName(document, name.isEmpty() ? tr("New adjustment layer") : name + tr(" ")));
 
-    auto* command = new NewLayerCommand(view->GetModel(), view->GetLayerSelection(), true);
+    std::unique_ptr<KeloCommand> command =
+        std::make_unique<NewLayerCommand>(view->GetModel(), view->GetLayerSelection(), true);
     command->SetCommandData(data);
     command->setText(tr("New adjustment layer"));
-    if (KeloUndoStack* history = view->GetHistory())
-    {
-        history->push(command);
-    }
-    else
-    {
-        // Outside a stack the command has no serializer to lend it the data.
-        command->redoExec(data);
-        delete command;
-    }
+    // Outside a stack the command has no serializer to lend it the data, so it
+    // runs on the data itself.
+    HandOverCommand(view->GetHistory(), command, data);
     if (LayersWidget* layers = LayersWidget::GetInstance())
         layers->EditAdjustment();
 }

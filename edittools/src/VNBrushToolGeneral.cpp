@@ -1,5 +1,6 @@
 #include "VNBrushToolGeneral.h"
 
+#include "CommandHandOver.h"
 #include "IBrush.h"
 #include "IBrushFactory.h"
 #include "IPixmapBrush.h"
@@ -503,10 +504,10 @@ void VNBrushToolGeneral::PushCommand(const QString& text, const QRect& redoGeome
     data->SetUndoGeometry(undoGeometry);
     data->SetUndoImage(undoImage, undoImageRect);
     data->SetRedoImage(redoImage, redoImageRect);
-    auto* command = new Command(document, applyOnFirstRedo);
+    std::unique_ptr<KeloCommand> command = std::make_unique<Command>(document, applyOnFirstRedo);
     command->SetCommandData(data);
     command->setText(text);
-    history->push(command);
+    HandOverCommand(history, command, data);
 }
 
 void VNBrushToolGeneral::PushPaintCommand(const QRect& redoGeometry, const QRect& undoGeometry, const Image& undoImage,

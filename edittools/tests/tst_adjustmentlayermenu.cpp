@@ -3,6 +3,7 @@
 // and name, and its undo and redo.
 #include "EditToolsTestSupport.h"
 #include "KeloUndoStack.h"
+#include "PushFailureTestSupport.h"
 #include "TestAdjustment.h"
 #include "ToolBaseTestSupport.h"
 #include "VNAdjustmentLayerMenu.h"
@@ -251,6 +252,26 @@ private slots:
         menu.Entry(QStringLiteral("Levels"))->trigger();
         QCOMPARE(document->GetLayerName(uint(index)), QStringLiteral("Levels  2"));
         QCOMPARE(document->GetLayerName(uint(index) + 1), QStringLiteral("Levels  1"));
+    }
+
+    // A push that throws adds no layer and no step; the command the stack
+    // never took is deleted (the leak checker sees it).
+    void refusedPushAddsNoLayer()
+    {
+        MenuFixture menu;
+        menu.Add(QStringLiteral("Levels"));
+        menu.tool->Initialize();
+        menu.area.Report(menu.area.a);
+        KLDocumentInterface* document = menu.area.documents.at(0);
+        KeloUndoStack* history = menu.area.View(0)->GetHistory();
+        const QStringList before = MenuLayerNames(document);
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(history, true);
+        // The action's signal, not a trigger: Qt's widget code does not
+        // unwind, so an exception through it would leak its guards.
+        QVERIFY_EXCEPTION_THROWN(emit menu.Entry(QStringLiteral("Levels"))->triggered(false), std::runtime_error);
+        QObject::disconnect(throwing);
+        QCOMPARE(MenuLayerNames(document), before);
+        QCOMPARE(history->count(), 0);
     }
 
     // With a selection the layer has an enabled, unlinked mask holding the

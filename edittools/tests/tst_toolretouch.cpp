@@ -12,6 +12,7 @@
 #include "OpenTestSupport.h"
 #include "KeloAppKeyHook.h"
 #include "PaintTestSupport.h"
+#include "PushFailureTestSupport.h"
 #include "TestAdjustment.h"
 #include "ToolBaseTestSupport.h"
 #include "VNActivateAction.h"
@@ -674,6 +675,23 @@ private slots:
     }
 
     // The source stays on its layer while others come and go.
+    // A paint step whose push throws adds no step and keeps the layer; the
+    // command the stack never took is deleted (the leak checker sees it).
+    void paintStepRefusedByTheStack()
+    {
+        RetouchFixture f(QStringLiteral("eraser"));
+        QVERIFY(f.activated);
+        const RetouchImage before = f.Read(false);
+        const QRect geometry = f.Document()->GetLayerOffset(RetouchLayer);
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(f.History(), true);
+        QVERIFY_EXCEPTION_THROWN(f.tool->PushPaintCommand(geometry, geometry, before, QRect(), before, QRect(),
+                                                          int(RetouchLayer), false),
+                                 std::runtime_error);
+        QObject::disconnect(throwing);
+        QCOMPARE(f.History()->count(), 0);
+        QCOMPARE(PaintTest::FirstDifference(f.Read(false), before, before.GetRect()), QStringLiteral("same"));
+    }
+
     void stampLayerUpkeep()
     {
         QFETCH(QString, change);

@@ -6,6 +6,7 @@
 #include "KLColorSampleDelegate.h"
 #include "KLColorSampleModel.h"
 #include "KeloUndoStack.h"
+#include "PushFailureTestSupport.h"
 #include "ViewToolMouseSupport.h"
 #include "colorpickerprivate/ColorSampler_p.h"
 
@@ -250,6 +251,23 @@ private slots:
         bench.Stack()->undo();
         QCOMPARE(bench.Model()->rowCount(), points);
         QCOMPARE(bench.Markers().size(), points);
+    }
+
+    // A "Clear" whose push throws keeps the points and adds no step; the
+    // command the stack never took is deleted (the leak checker sees it).
+    void clearRefusedByTheStack()
+    {
+        SamplerBench bench;
+        QVERIFY(bench.Activate());
+        bench.Click(QPoint(5, 5));
+        const int commands = bench.Stack()->count();
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(bench.Stack(), true);
+        // The button's signal, not a click: Qt's widget code does not
+        // unwind, so an exception through it would leak its guards.
+        QVERIFY_EXCEPTION_THROWN(emit bench.ClearButton()->clicked(false), std::runtime_error);
+        QObject::disconnect(throwing);
+        QCOMPARE(bench.Stack()->count(), commands);
+        QCOMPARE(bench.Model()->rowCount(), 1);
     }
 
     void markerColours_data()

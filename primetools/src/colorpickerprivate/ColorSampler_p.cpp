@@ -1,5 +1,6 @@
 #include "ColorSampler_p.h"
 
+#include "CommandHandOver.h"
 #include "ColorSamplesCommand.h"
 #include "ColorSamplesCommandData.h"
 #include "ControlNode.h"
@@ -169,16 +170,15 @@ void ColorSamplerPrivate::PushCommand(const QString& text, KeloCommandData* data
         delete data;
         return;
     }
-    auto* command = new ColorSamplesCommand(document);
+    std::unique_ptr<KeloCommand> command = std::make_unique<ColorSamplesCommand>(document);
     command->setText(text);
     command->SetCommandData(data);
     if (KeloUndoStack* stack = handle->GetHistory())
     {
-        stack->push(command);
+        HandOverCommand(stack, command, data);
         return;
     }
     command->redo();
-    delete command;
 }
 
 int ColorSamplerPrivate::RowOf(ControlNode* node) const
