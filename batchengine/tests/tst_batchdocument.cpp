@@ -112,8 +112,10 @@ void FillFixture(KLBatchDocument& document)
 // Returns the values as text.
 QStringList ReadEverything(const KLBatchDocument& document)
 {
-    QStringList values{document.GetGroupFilter()};
     const Model* model = document.GetInputModel();
+    // The nodes in no particular order: the model orders what it is given,
+    // and damaged names or types may order differently once saved.
+    QStringList nodes;
     QList<QModelIndex> pending{QModelIndex()};
     while (!pending.isEmpty())
     {
@@ -121,13 +123,17 @@ QStringList ReadEverything(const KLBatchDocument& document)
         for (int row = 0; row < model->rowCount(parent); ++row)
         {
             const QModelIndex index = model->index(row, 0, parent);
+            QStringList roles;
             for (int role : {int(Qt::DisplayRole), int(Model::InfoRole), int(Model::TypeRole), int(Model::PathRole),
                              int(Model::ModificationRole), int(Model::FileCountRole)})
-                values << model->data(index, role).toString();
+                roles << model->data(index, role).toString();
+            nodes << roles.join(QLatin1Char('|'));
             pending << index;
         }
     }
-    values << QString::number(model->GetFileNodesCount());
+    nodes.sort();
+    QStringList values = nodes;
+    values << document.GetGroupFilter() << QString::number(model->GetFileNodesCount());
     const KLStyle* style = document.GetStyle();
     for (int i = 0; i < style->GetEffectCount(); ++i)
         values << style->EffectAt(i) << QString::fromLatin1(style->DataAt(i).toHex()) << QString::number(style->IsEnabled(i));
