@@ -1,5 +1,6 @@
 #include "VarnexMutation.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
 
@@ -25,6 +26,29 @@ const QList<QByteArray>& Patterns()
         return list;
     }();
     return patterns;
+}
+
+const QList<QByteArray>& TextPatterns()
+{
+    static const QList<QByteArray> patterns{"2147483647", "-2147483648", "4294967296", "-1",     "nan",
+                                            "inf",        "-inf",        "1e308",      "-1e308", ""};
+    return patterns;
+}
+
+QList<Region> TextValues(const QByteArray& text)
+{
+    QList<Region> values;
+    const QRegularExpression value(QStringLiteral("=\"([^\"]*)\"|>([^<]+)<"));
+    const QString latin = QString::fromLatin1(text);
+    for (auto it = value.globalMatch(latin); it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        const int group = match.capturedStart(1) >= 0 ? 1 : 2;
+        if (group == 2 && match.captured(2).trimmed().isEmpty())
+            continue;
+        values.append({match.capturedStart(group), match.capturedLength(group), 0, 0, true});
+    }
+    return values;
 }
 
 QString Describe(const Case& c)
@@ -67,6 +91,11 @@ void AddCase(const char* name, const Case& c)
     QTest::newRow(name) << Row{c.damage, 0, 0, 1, c};
 }
 
+int Mutator::Starts(const Region& region)
+{
+    return region.value ? 1 : qMax(0, region.size - region.trailer);
+}
+
 void Mutator::AddSeed(Seed seed)
 {
     if (seed.regions.isEmpty())
@@ -86,8 +115,8 @@ qint64 Mutator::SpaceOf(Damage damage, int seed) const
     default: {
         qint64 starts = 0;
         for (const Region& region : s.regions)
-            starts += qMax(0, region.size - region.trailer);
-        return starts * Patterns().size();
+            starts += Starts(region);
+        return starts * m_patterns.size();
     }
     }
 }
@@ -126,12 +155,12 @@ QByteArray Mutator::Apply(const Case& c) const
         break;
     case Damage::Overwrite:
     case Damage::OverwriteRepaired: {
-        const int patterns = Patterns().size();
-        const QByteArray& pattern = Patterns()[int(c.at % patterns)];
+        const int patterns = m_patterns.size();
+        const QByteArray& pattern = m_patterns[int(c.at % patterns)];
         qint64 start = c.at / patterns;
         for (const Region& region : seed.regions)
         {
-            const int starts = qMax(0, region.size - region.trailer);
+            const int starts = Starts(region);
             if (start >= starts)
             {
                 start -= starts;
@@ -139,7 +168,10 @@ QByteArray Mutator::Apply(const Case& c) const
             }
             const int at = region.start + int(start);
             const int room = region.start + region.size - at;
-            bytes.replace(at, qMin(room, int(pattern.size())), pattern.left(room));
+            if (region.value)
+                bytes.replace(region.start, region.size, pattern);
+            else
+                bytes.replace(at, qMin(room, int(pattern.size())), pattern.left(room));
             if (c.damage == Damage::OverwriteRepaired && m_repair)
                 m_repair(bytes, region);
             break;

@@ -24,7 +24,8 @@ enum class Damage
 };
 
 // A stretch of a seed whose bytes the overwrites hit, repaired as one; no
-// overwrite starts in its trailer (the stretch's checksum).
+// overwrite starts in its trailer (the stretch's checksum). A value (a
+// number or a name in a text) is replaced whole by each pattern instead.
 struct Region
 {
     int start = 0;
@@ -32,6 +33,7 @@ struct Region
     int trailer = 0;
     // What the stretch holds, for the repair.
     int kind = 0;
+    bool value = false;
 };
 
 struct Seed
@@ -47,8 +49,8 @@ struct Case
     Damage damage = Damage::Cut;
     int seed = 0;
     // The cut length, the flipped bit (byte * 8 + bit), or the overwrite
-    // start within the seed's regions times the pattern count plus the
-    // pattern.
+    // start within the seed's regions (one for a value) times the pattern
+    // count plus the pattern.
     qint64 at = 0;
 };
 
@@ -66,6 +68,11 @@ struct Row
 // The values an overwrite writes: 32-bit extremes and the bit patterns of
 // NaN, the infinities and huge doubles, little-endian.
 const QList<QByteArray>& Patterns();
+// The same extremes written as text, for the values of text formats: the
+// 32-bit limits and beyond, NaN, the infinities, huge reals, nothing.
+const QList<QByteArray>& TextPatterns();
+// The values of a text: every attribute value and every text between tags.
+QList<Region> TextValues(const QByteArray& text);
 
 QString Describe(const Case& c);
 
@@ -91,6 +98,8 @@ public:
     void AddSeed(Seed seed);
     const QList<Seed>& Seeds() const { return m_seeds; }
     void SetRepair(Repair repair) { m_repair = std::move(repair); }
+    // Patterns() unless set.
+    void SetPatterns(const QList<QByteArray>& patterns) { m_patterns = patterns; }
 
     qint64 SpaceOf(Damage damage) const;
     Case CaseAt(Damage damage, qint64 index) const;
@@ -102,9 +111,12 @@ public:
 
 private:
     qint64 SpaceOf(Damage damage, int seed) const;
+    // Where overwrites of the region may start.
+    static int Starts(const Region& region);
 
     QList<Seed> m_seeds;
     Repair m_repair;
+    QList<QByteArray> m_patterns = Patterns();
 };
 } // namespace VarnexMutation
 

@@ -686,7 +686,7 @@ void tst_batchdocument::mutationsNeverCrash()
 }
 
 // The mutation driver over the batch file: the fixture's text cut, with a bit
-// flipped and with extreme values written over its bytes. A text taken is
+// flipped and with each value replaced by an extreme one. A text taken is
 // read through every getter and saves to a text that loads to the same
 // values; a refused one leaves the document as it was.
 // VARNEX_MUTATION_COUNT sets how many cases run.
@@ -699,7 +699,9 @@ void tst_batchdocument::damagedTexts()
 {
     QFETCH(VarnexMutation::Row, row);
     VarnexMutation::Mutator mutator;
-    mutator.AddSeed({QStringLiteral("batch"), FixtureText().toUtf8(), {}});
+    const QByteArray text = FixtureText().toUtf8();
+    mutator.AddSeed({QStringLiteral("batch"), text, VarnexMutation::TextValues(text)});
+    mutator.SetPatterns(VarnexMutation::TextPatterns());
     int taken = 0;
     {
         // The refusals' log lines are expected here.
