@@ -48,7 +48,7 @@ class tst_AdjustmentMutation : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void damagedSessions_data() { SessionMutation::Driver::AddRows(); }
+    void damagedSessions_data();
     void damagedSessions() { m_sessions.Run(AdjustmentsTest::Pattern(23, 17)); }
     void damagedStyles_data();
     void damagedStyles();
@@ -102,6 +102,15 @@ void tst_AdjustmentMutation::cleanupTestCase()
 {
     m_container.reset();
     m_fixture.reset();
+}
+
+void tst_AdjustmentMutation::damagedSessions_data()
+{
+    SessionMutation::Driver::AddRows();
+    // Found by a long run: the watermark's font with the pixel size
+    // 0x80ffffff made the glyph cache ask for petabytes.
+    VarnexMutation::AddCase("watermark font pixel size 0x80ffffff",
+                            {VarnexMutation::Damage::Overwrite, 19, 1475});
 }
 
 void tst_AdjustmentMutation::damagedStyles_data()
