@@ -7,11 +7,13 @@
 #include "IBrushFactory.h"
 #include "IBrushShapeDynamics.h"
 #include "IPixmapBrush.h"
+#include "KLCanvasLimits.h"
 #include "VNApplication.h"
 #include "VNBrushPresetFile.h"
 #include "VNBrushPresetManager.h"
 #include "VNPaintFunction.h"
 #include "VarnexMutation.h"
+#include "VarnexTestLog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -177,7 +179,9 @@ QByteArray PresetsMutationSeed(IBrushFactory* factory)
 }
 
 // Uses a preset as a brush tool does: every value, the outline, icon and
-// pixmap, and the dabs of the first steps laid onto a small picture.
+// pixmap, and the dabs of the first steps laid onto a small picture. The
+// brush records keep any size they carry (tips up to 32767 pixels a side),
+// so dabs are drawn only for a tip no wider than a picture can be.
 void PresetsMutationUse(const IBrush* brush)
 {
     brush->GetName();
@@ -196,8 +200,10 @@ void PresetsMutationUse(const IBrush* brush)
     for (int step = 0; step < 3; ++step)
     {
         const bool dynamic = shape && shape->GetUseSizeDynamics();
-        if (dynamic)
-            shape->GetSizeAtStep(step);
+        const int size = dynamic ? shape->GetSizeAtStep(step) : brush->GetSize();
+        if (size > int(KLCanvasLimits::MaxSide) || brush->GetBoundingSize().width() > int(KLCanvasLimits::MaxSide) ||
+            brush->GetBoundingSize().height() > int(KLCanvasLimits::MaxSide))
+            continue;
         const QImage dab = dynamic ? shape->GetImageAtStep(step) : brush->GetImage();
         const QRect place = VNPaintFunction::PlaceDab(dab.size(), QPointF(10 + 7 * step, 15.5));
         if (!place.isEmpty())
@@ -559,19 +565,25 @@ private slots:
         }
         mutator.AddSeed({PresetsFile, seed, {}});
         int read = 0;
-        mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
-            VNBrushPresetManager store;
-            if (!PresetsRead(store, damaged))
-            {
-                QVERIFY2(store.GetPresetIds().empty(), qPrintable(VarnexMutation::Describe(c)));
-                return;
-            }
-            for (const QUuid& id : store.GetPresetIds())
-            {
-                ++read;
-                PresetsMutationUse(store.GetPreset(id));
-            }
-        });
+        {
+            // The store's and the decoders' log lines are kept out of the
+            // output.
+            VarnexTestLog capture;
+            mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
+                VarnexTestLog::Clear();
+                VNBrushPresetManager store;
+                if (!PresetsRead(store, damaged))
+                {
+                    QVERIFY2(store.GetPresetIds().empty(), qPrintable(VarnexMutation::Describe(c)));
+                    return;
+                }
+                for (const QUuid& id : store.GetPresetIds())
+                {
+                    ++read;
+                    PresetsMutationUse(store.GetPreset(id));
+                }
+            });
+        }
         qInfo("%d presets read", read);
     }
 };
