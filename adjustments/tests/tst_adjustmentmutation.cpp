@@ -78,14 +78,8 @@ void tst_AdjustmentMutation::initTestCase()
     QVERIFY(manager->Deserialize());
     KLStyleGroup* single = manager->CreateGroup(QStringLiteral("Single"));
     KLStyle* every = manager->CreateStyle(QStringLiteral("Every"), manager->CreateGroup(QStringLiteral("All")));
-    for (VNPlugin* plugin : m_container->GetPlugins())
+    for (const auto& [adjustment, block] : m_sessions.Blocks())
     {
-        auto* adjustment = dynamic_cast<VNAdjustment*>(plugin);
-        if (!adjustment)
-            continue;
-        const QString session = adjustment->CreateSession();
-        const QByteArray block = adjustment->GetSessionData(session);
-        adjustment->ReleaseSession(session);
         manager->CreateStyle(adjustment->GetAdjustmentName(), single)
             ->AppendEffect(adjustment->GetAdjustmentUID(), block, true);
         every->AppendEffect(adjustment->GetAdjustmentUID(), block, every->GetEffectCount() % 3 != 2);

@@ -40,6 +40,15 @@ public:
         }
     }
 
+    // The adjustments seeded, each with its new session's block.
+    QList<QPair<VNAdjustment*, QByteArray>> Blocks() const
+    {
+        QList<QPair<VNAdjustment*, QByteArray>> blocks;
+        for (int i = 0; i < m_adjustments.size(); ++i)
+            blocks.append(qMakePair(m_adjustments[i], m_mutator.Seeds()[i].bytes));
+        return blocks;
+    }
+
     static void AddRows() { VarnexMutation::AddRows(VarnexMutation::Count(DefaultCount), false); }
 
     // Runs the fetched row over picture (a small pattern). The records' read
