@@ -36,8 +36,10 @@ public:
         // and the colour in the stream's own version. False when the tag was
         // not taken whole or the stream failed.
         bool Write(QDataStream& stream) const;
-        // False for a short or foreign tag (another version included) or a
-        // stream error in the fields; no field is checked against a range.
+        // False for a short or foreign tag (another version included), a
+        // stream error in the fields, or a font size that is neither unset
+        // nor within 1 to a picture's largest side (the stream is then
+        // marked corrupt); no other field is checked against a range.
         bool Read(QDataStream& stream);
 
         // Degrees; positive turns the text counter-clockwise on the screen.

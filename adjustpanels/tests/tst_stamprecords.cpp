@@ -240,6 +240,53 @@ private slots:
                           "Read replace color data error.");
     }
 
+    // The watermark's font size: unset or within 1 to a picture's largest
+    // side reads back; beyond, and a pixel size no font can have (as a
+    // damaged batch or style stores it), reads as the defaults with the
+    // read error logged.
+    void watermarkFontSizes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("taken");
+        const auto withFont = [](const QFont& font) {
+            WatermarkParams params = StampWatermark();
+            params.font = font;
+            return StampWrite(params);
+        };
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(20);
+        const QByteArray pixels20 = withFont(font);
+        QTest::newRow("pixel size 20") << pixels20 << true;
+        font.setPixelSize(10000);
+        QTest::newRow("pixel size 10000") << withFont(font) << true;
+        font.setPixelSize(10001);
+        QTest::newRow("pixel size 10001") << withFont(font) << false;
+        font.setPointSizeF(10000.0);
+        QTest::newRow("point size 10000") << withFont(font) << true;
+        font.setPointSizeF(1e6);
+        QTest::newRow("point size 1e6") << withFont(font) << false;
+        // The point size -1 of a pixel-sized font, then the pixel size.
+        const QByteArray unsetPoints = QByteArray::fromHex("bff000000000000000000014");
+        QVERIFY(pixels20.count(unsetPoints) == 1);
+        QByteArray damaged = pixels20;
+        damaged.replace(unsetPoints, QByteArray::fromHex("bff000000000000080ffffff"));
+        QTest::newRow("pixel size 0x80ffffff") << damaged << false;
+        damaged = pixels20;
+        damaged.replace(unsetPoints, QByteArray::fromHex("7ff800000000000000000014"));
+        QTest::newRow("point size NaN") << damaged << false;
+    }
+    void watermarkFontSizes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, taken);
+        if (!taken)
+            StampExpectLog("src/KLWatermarkWidget", "Read watermark data error.");
+        const WatermarkParams read = StampRead<WatermarkParams>(bytes);
+        QCOMPARE(StampWrite(read) == bytes, taken);
+        if (!taken)
+            QVERIFY(StampSame(read, WatermarkParams()));
+    }
+
     void hugeLengthInsideRecord()
     {
         // A path length far beyond the bytes that follow is a cut record, not

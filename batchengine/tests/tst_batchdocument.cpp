@@ -1,8 +1,11 @@
 #include "BatchTestSupport.h"
 #include "KLBatchDocument.h"
 #include "KLBatchInputModel.h"
+#include "KLBatchOutputRules.h"
 #include "KLBatchOutputSettings.h"
 #include "KLStyle.h"
+#include "VarnexMutation.h"
+#include "VarnexTestLog.h"
 
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
@@ -103,6 +106,57 @@ void FillFixture(KLBatchDocument& document)
     s->SetICCProfile(QByteArray::fromHex("deadbeef00"));
 }
 
+// Reads every value that a batch text gives, as the batch view and the
+// server do: each node's roles, the effects, every output setting and the
+// shadow offset of the transformation (the name comes from the file's name).
+// Returns the values as text.
+QStringList ReadEverything(const KLBatchDocument& document)
+{
+    const Model* model = document.GetInputModel();
+    // The nodes in no particular order: the model orders what it is given,
+    // and damaged names or types may order differently once saved.
+    QStringList nodes;
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty())
+    {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < model->rowCount(parent); ++row)
+        {
+            const QModelIndex index = model->index(row, 0, parent);
+            QStringList roles;
+            for (int role : {int(Qt::DisplayRole), int(Model::InfoRole), int(Model::TypeRole), int(Model::PathRole),
+                             int(Model::ModificationRole), int(Model::FileCountRole)})
+                roles << model->data(index, role).toString();
+            nodes << roles.join(QLatin1Char('|'));
+            pending << index;
+        }
+    }
+    nodes.sort();
+    QStringList values = nodes;
+    values << document.GetGroupFilter() << QString::number(model->GetFileNodesCount());
+    const KLStyle* style = document.GetStyle();
+    for (int i = 0; i < style->GetEffectCount(); ++i)
+        values << style->EffectAt(i) << QString::fromLatin1(style->DataAt(i).toHex()) << QString::number(style->IsEnabled(i));
+    const Settings* s = document.GetOutputSettings();
+    QString format;
+    QByteArray formatSettings;
+    s->GetFormat(format, formatSettings);
+    values << format << QString::fromLatin1(formatSettings.toHex()) << QString::number(s->GetRestriction())
+           << QString::number(s->GetSize()) << QString::number(s->GetUnit()) << QString::number(s->GetSide())
+           << QString::number(s->GetResolution()) << s->GetPath() << QString::number(s->GetFolderStructure())
+           << s->GetPrefixSeparator() << s->GetSuffixSeparator() << QString::fromLatin1(s->GetICCProfile().toHex());
+    for (Settings::NamingPart part : {Settings::Prefix, Settings::Middle, Settings::Suffix})
+        values << QString::number(s->GetNamingTemplate(part)) << s->GetCustomTemplate(part)
+               << QString::number(s->GetStartNumber(part)) << QString::number(s->GetDigitsCount(part));
+    const Settings::Transformation t = s->GetTransformationSettings();
+    const QPoint shadow = KLBatchOutputRules::ShadowOffset(t.shadowDistance, t.shadowAngle);
+    values << QString::number(shadow.x()) << QString::number(shadow.y()) << t.shadowColor.name()
+           << t.backgroundColor.name() << t.backgroundImage;
+    const Settings::Crop crop = s->GetCropSettings();
+    values << QString::number(crop.width) << QString::number(crop.height) << QString::number(int(crop.alignment));
+    return values;
+}
+
 QString FixtureText()
 {
     KLBatchDocument document(nullptr);
@@ -145,6 +199,8 @@ private slots:
     void hugeCountsReadInFull();
     void deepButAllowedNesting();
     void mutationsNeverCrash();
+    void damagedTexts_data();
+    void damagedTexts();
 };
 
 void tst_batchdocument::fixtureRoundTrip()
@@ -627,6 +683,52 @@ void tst_batchdocument::mutationsNeverCrash()
     qInstallMessageHandler(previous);
     QVERIFY(accepted > 0);
     QVERIFY(refused > 0);
+}
+
+// The mutation driver over the batch file: the fixture's text cut, with a bit
+// flipped and with each value replaced by an extreme one. A text taken is
+// read through every getter and saves to a text that loads to the same
+// values; a refused one leaves the document as it was.
+// VARNEX_MUTATION_COUNT sets how many cases run.
+void tst_batchdocument::damagedTexts_data()
+{
+    VarnexMutation::AddRows(VarnexMutation::Count(1200), false);
+}
+
+void tst_batchdocument::damagedTexts()
+{
+    QFETCH(VarnexMutation::Row, row);
+    VarnexMutation::Mutator mutator;
+    const QByteArray text = FixtureText().toUtf8();
+    mutator.AddSeed({QStringLiteral("batch"), text, VarnexMutation::TextValues(text)});
+    mutator.SetPatterns(VarnexMutation::TextPatterns());
+    int taken = 0;
+    {
+        // The refusals' log lines are expected here.
+        VarnexTestLog capture;
+        mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
+            VarnexTestLog::Clear();
+            const QByteArray where = VarnexMutation::Describe(c).toUtf8();
+            KLBatchDocument document(nullptr);
+            FillFixture(document);
+            const QString before = document.Serialize();
+            if (!document.Deserialize(QString::fromUtf8(damaged)))
+            {
+                QVERIFY2(document.Serialize() == before, where.constData());
+                return;
+            }
+            ++taken;
+            // A text that leaves out a value keeps the document's own: the
+            // values are read from a new document, as a batch file opens.
+            KLBatchDocument loaded(nullptr);
+            QVERIFY2(loaded.Deserialize(QString::fromUtf8(damaged)), where.constData());
+            const QStringList values = ReadEverything(loaded);
+            KLBatchDocument again(nullptr);
+            QVERIFY2(again.Deserialize(loaded.Serialize()), where.constData());
+            QCOMPARE(ReadEverything(again), values);
+        });
+    }
+    qInfo("%d of %lld texts taken", taken, row.to - row.from);
 }
 
 VARNEX_TEST_MAIN(tst_batchdocument)

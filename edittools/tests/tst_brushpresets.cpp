@@ -3,11 +3,17 @@
 // unreadable file, and saving that never loses the user's file. The brushes
 // come from the built brush plug-in file, loaded by the application.
 #include "IBrush.h"
+#include "IBrushColorDynamics.h"
 #include "IBrushFactory.h"
+#include "IBrushShapeDynamics.h"
 #include "IPixmapBrush.h"
+#include "KLCanvasLimits.h"
 #include "VNApplication.h"
 #include "VNBrushPresetFile.h"
 #include "VNBrushPresetManager.h"
+#include "VNPaintFunction.h"
+#include "VarnexMutation.h"
+#include "VarnexTestLog.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
@@ -16,6 +22,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 
 #include <csignal>
@@ -127,6 +134,81 @@ PresetsGolden PresetsGoldenFile()
     stream << 1.5;
     golden.after += PresetsString(PresetsSoft) + PresetsRoundRecord("VNSoftRoundBrush 1.00000", "Three");
     return golden;
+}
+
+// The presets file of a store written by the store itself: a round, a
+// pixmap and a soft round brush with their dynamics on and every value away
+// from its default.
+QByteArray PresetsMutationSeed(IBrushFactory* factory)
+{
+    VNBrushPresetManager store;
+    for (const QString& kind : {PresetsRound, PresetsPixmap, PresetsSoft})
+    {
+        IBrush* brush = factory->CreateBrush(kind);
+        if (auto* pixmap = dynamic_cast<IPixmapBrush*>(brush))
+        {
+            QImage picture(11, 7, QImage::Format_ARGB32);
+            picture.fill(qRgba(30, 30, 30, 150));
+            pixmap->SetImage(picture);
+        }
+        brush->SetName(QStringLiteral("Preset ") + kind.right(2));
+        brush->SetSize(23);
+        brush->SetAngle(30);
+        brush->SetRoundness(0.5);
+        brush->SetUseRoundness(true);
+        brush->SetSpacing(0.3);
+        brush->SetUseAirbrush(true);
+        brush->SetAirbrushIntensity(0.4);
+        if (brush->SupportsHardness())
+            brush->SetHardness(0.7);
+        if (auto* shape = dynamic_cast<IBrushShapeDynamics*>(brush))
+        {
+            shape->SetUseSizeDynamics(true);
+            shape->SetSizeDynamicsSteps(5);
+            shape->SetSizeDynamicsMinSize(20);
+        }
+        if (auto* colors = dynamic_cast<IBrushColorDynamics*>(brush))
+        {
+            colors->SetUseColorDynamics(true);
+            colors->SetColorDynamicsSteps(4);
+        }
+        store.AddPreset(brush);
+        factory->ReleaseBrush(brush);
+    }
+    return PresetsBytes(store);
+}
+
+// Uses a preset as a brush tool does: every value, the outline, icon and
+// pixmap, and the dabs of the first steps laid onto a small picture. The
+// brush records keep any size they carry (tips up to 32767 pixels a side),
+// so dabs are drawn only for a tip no wider than a picture can be.
+void PresetsMutationUse(const IBrush* brush)
+{
+    brush->GetName();
+    brush->GetTypeID();
+    brush->GetBoundingSize();
+    brush->GetShape().boundingRect();
+    brush->GetIcon(Qt::black);
+    brush->GetPixmap(Qt::red);
+    QImage canvas(40, 30, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    const auto* shape = dynamic_cast<const IBrushShapeDynamics*>(brush);
+    const auto* colors = dynamic_cast<const IBrushColorDynamics*>(brush);
+    if (colors && colors->GetUseColorDynamics())
+        colors->GetColorDynamicsSteps();
+    for (int step = 0; step < 3; ++step)
+    {
+        const bool dynamic = shape && shape->GetUseSizeDynamics();
+        const int size = dynamic ? shape->GetSizeAtStep(step) : brush->GetSize();
+        if (size > int(KLCanvasLimits::MaxSide) || brush->GetBoundingSize().width() > int(KLCanvasLimits::MaxSide) ||
+            brush->GetBoundingSize().height() > int(KLCanvasLimits::MaxSide))
+            continue;
+        const QImage dab = dynamic ? shape->GetImageAtStep(step) : brush->GetImage();
+        const QRect place = VNPaintFunction::PlaceDab(dab.size(), QPointF(10 + 7 * step, 15.5));
+        if (!place.isEmpty())
+            painter.drawImage(place.topLeft(), dab.convertToFormat(QImage::Format_ARGB32));
+    }
 }
 
 // Limits one resource for the scope and puts it back.
@@ -463,6 +545,46 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(PresetsFileBytes(path), old);
         QCOMPARE(QDir(userFolder.path()).entryList(QDir::Files), QStringList{PresetsFile});
+    }
+
+    // The mutation driver over a preset file: cut, with a bit flipped and
+    // with extreme values written over its bytes. The presets read are used
+    // as a brush tool uses them. VARNEX_MUTATION_COUNT sets how many cases
+    // run.
+    void mutatedFiles_data() { VarnexMutation::AddRows(VarnexMutation::Count(1200), false); }
+
+    void mutatedFiles()
+    {
+        QFETCH(VarnexMutation::Row, row);
+        VarnexMutation::Mutator mutator;
+        const QByteArray seed = PresetsMutationSeed(VNApplication::GetBrushFactory());
+        {
+            VNBrushPresetManager whole;
+            QVERIFY(PresetsRead(whole, seed));
+            QCOMPARE(whole.GetPresetIds().size(), size_t(3));
+        }
+        mutator.AddSeed({PresetsFile, seed, {}});
+        int read = 0;
+        {
+            // The store's and the decoders' log lines are kept out of the
+            // output.
+            VarnexTestLog capture;
+            mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
+                VarnexTestLog::Clear();
+                VNBrushPresetManager store;
+                if (!PresetsRead(store, damaged))
+                {
+                    QVERIFY2(store.GetPresetIds().empty(), qPrintable(VarnexMutation::Describe(c)));
+                    return;
+                }
+                for (const QUuid& id : store.GetPresetIds())
+                {
+                    ++read;
+                    PresetsMutationUse(store.GetPreset(id));
+                }
+            });
+        }
+        qInfo("%d presets read", read);
     }
 };
 

@@ -4,10 +4,14 @@
 #include "VarnexTestLog.h"
 #include "FormatPanelsTestRecords.h"
 #include "VNJPEGCompressionSettings.h"
+#include "VNJPEGCompressionWidget.h"
 #include "VNPNGCompressionSettings.h"
+#include "VNPNGCompressionWidget.h"
 #include "VNRAWSettingsRecord.h"
 #include "VNTIFFCompressionSettings.h"
+#include "VNTIFFCompressionWidget.h"
 #include "VNWhiteBalanceTriple.h"
+#include "VarnexMutation.h"
 
 #include <QtCore/QtEndian>
 
@@ -157,6 +161,47 @@ QString Summary(const QString& kind, const QByteArray& bytes)
     return record.DecodeCompressionSettings();
 }
 
+// Uses a restored record as the save dialogs and the raw processor do: the
+// summary and the settings widget for the compression records, the white
+// balance and the grey card area for the raw record.
+void MutationUse(const QString& kind, const QByteArray& bytes)
+{
+    if (kind == QLatin1String("raw"))
+    {
+        VNRAWSettingsRecord record;
+        record.Restore(bytes);
+        double r = 0, g = 0, b = 0;
+        VNWhiteBalanceTriple(record.m_customRed, record.m_customGreen, record.m_customBlue, r, g, b);
+        VNNormalizeWhiteBalance(record.m_customRed, record.m_customGreen, record.m_customBlue, r, g, b);
+        (record.m_greyCardRect.normalized() & QRect(0, 0, 4000, 3000)).size();
+        return;
+    }
+    Summary(kind, bytes);
+    if (kind == QLatin1String("jpeg"))
+    {
+        VNJPEGCompressionSettings record;
+        record.Restore(bytes);
+        VNJPEGCompressionWidget widget;
+        widget.SetSettings(record);
+        widget.GetSettings().Serialize();
+    }
+    else if (kind == QLatin1String("png"))
+    {
+        VNPNGCompressionSettings record;
+        record.Restore(bytes);
+        VNPNGCompressionWidget widget;
+        widget.SetSettings(record);
+        widget.GetSettings().Serialize();
+    }
+    else
+    {
+        VNTIFFCompressionSettings record;
+        record.Restore(bytes);
+        VNTIFFCompressionWidget widget;
+        widget.SetSettings(record);
+        widget.GetSettings().Serialize();
+    }
+}
 } // namespace
 
 class tst_FormatRecords : public QObject
@@ -175,6 +220,8 @@ private slots:
     void summariesNameTheFields();
     void whiteBalanceTriples_data();
     void whiteBalanceTriples();
+    void mutatedRecords_data();
+    void mutatedRecords();
 };
 
 void tst_FormatRecords::defaultsHaveTheirExactBytes_data()
@@ -466,6 +513,34 @@ void tst_FormatRecords::whiteBalanceTriples()
     double nr = -7.0, ng = -7.0, nb = -7.0;
     QCOMPARE(VNNormalizeWhiteBalance(red, green, blue, nr, ng, nb), outRed != -7.0);
     QCOMPARE(nr, outRed);
+}
+
+// The mutation driver over the four records as they write themselves with
+// every field changed: cut, with a bit flipped and with extreme values
+// written over their bytes. What a record restores writes bytes that restore
+// to themselves, and the record is used. VARNEX_MUTATION_COUNT sets how many
+// cases run.
+void tst_FormatRecords::mutatedRecords_data()
+{
+    VarnexMutation::AddRows(VarnexMutation::Count(1200), false);
+}
+
+void tst_FormatRecords::mutatedRecords()
+{
+    QFETCH(VarnexMutation::Row, row);
+    VarnexMutation::Mutator mutator;
+    mutator.AddSeed({QStringLiteral("jpeg"), ChangedJpeg().Serialize(), {}});
+    mutator.AddSeed({QStringLiteral("png"), ChangedPng().Serialize(), {}});
+    mutator.AddSeed({QStringLiteral("tiff"), ChangedTiff().Serialize(), {}});
+    mutator.AddSeed({QStringLiteral("raw"), ChangedRaw().Serialize(), {}});
+    VarnexTestLog capture;
+    mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
+        VarnexTestLog::Clear();
+        const QString kind = mutator.Seeds()[c.seed].name;
+        const QByteArray restored = RestoredBytes(kind, damaged);
+        QVERIFY2(RestoredBytes(kind, restored) == restored, qPrintable(VarnexMutation::Describe(c)));
+        MutationUse(kind, damaged);
+    });
 }
 
 VARNEX_TEST_MAIN(tst_FormatRecords)

@@ -4,7 +4,8 @@
 // canvas size and its thumbnail. Each read is one job, run behind a
 // progress prompt when the caller asks for one and the reader may show
 // dialogs; the colour profile is decided as for raster files. The status of
-// the last read is GetLastError.
+// the last read is GetLastError; what a read with status 0 could not show is
+// GetReadWarning (also the property "readWarning", as for raster files).
 
 #include "VNImageFileReader.h"
 
@@ -21,6 +22,7 @@ class VNInternalReadProcessor;
 class VNInternalIOReader : public VNImageFileReader
 {
     Q_OBJECT
+    Q_PROPERTY(QString readWarning READ GetReadWarning)
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
@@ -44,6 +46,10 @@ public:
     QByteArray GetSettings() override;
     int GetLastError() override;
     void SetColorProfile(const VNCMSProfile& profile) override;
+    // The content that the last read opened empty although the file is whole
+    // (a text layer too large to draw); empty otherwise. With the prompt, the
+    // user has been told of it once.
+    QString GetReadWarning();
 
 private:
     enum class Finish

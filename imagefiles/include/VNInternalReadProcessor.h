@@ -44,6 +44,9 @@ public:
     void Cancel();
     bool IsCancelled() const;
     int GetStatus() const;
+    // What a read with status 0 could not show (a text layer too large to
+    // draw opens empty); empty when the whole file shows.
+    QString GetWarning() const;
     VNCMSProfile GetDocumentProfile() const;
     KLDocumentInterface* TakeDocument();
     Image GetImage() const;

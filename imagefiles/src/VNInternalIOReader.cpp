@@ -66,6 +66,7 @@ QImage VNInternalIOReader::ReadThumbnail(const QString& fileName)
         QWriteLocker locker(&d->lock);
         d->job = &processor;
         d->lastError = 0;
+        d->readWarning.clear();
     }
     processor.ReadThumbnail();
     QWriteLocker locker(&d->lock);
@@ -81,6 +82,7 @@ void VNInternalIOReader::RunJob(VNInternalReadProcessor& processor, const QStrin
         QWriteLocker locker(&d->lock);
         d->job = &processor;
         d->lastError = 0;
+        d->readWarning.clear();
     }
     const VNPromptedRun::Owner owner{this, false, InternalReaderLogSource,
                                      QStringLiteral("Read an image error with prompt."), [this] { Cancel(); }};
@@ -91,11 +93,11 @@ void VNInternalIOReader::RunJob(VNInternalReadProcessor& processor, const QStrin
         QWriteLocker locker(&d->lock);
         d->lastError = status;
     }
+    // Questions only where dialogs may be shown; elsewhere they are answered
+    // as without a prompt.
+    const bool ask = showPrompt && VNPromptedRun::CanPrompt(this);
     if (status == 0)
     {
-        // Questions only where dialogs may be shown; elsewhere they are
-        // answered as without a prompt.
-        const bool ask = showPrompt && VNPromptedRun::CanPrompt(this);
         VNCMSProfile target;
         bool convert = true;
         const bool chosen = d->profileChoice.ChooseTargetProfile(processor.GetDocumentProfile(), target, convert,
@@ -112,9 +114,20 @@ void VNInternalIOReader::RunJob(VNInternalReadProcessor& processor, const QStrin
         }
         status = !chosen || processor.IsCancelled() ? InternalReaderCancelled : processor.GetStatus();
     }
-    QWriteLocker locker(&d->lock);
-    d->lastError = status;
-    d->job = nullptr;
+    {
+        QWriteLocker locker(&d->lock);
+        d->lastError = status;
+        d->job = nullptr;
+    }
+    if (status == 0 && !processor.GetWarning().isEmpty())
+    {
+        {
+            QWriteLocker locker(&d->lock);
+            d->readWarning = processor.GetWarning();
+        }
+        // The raster reader tells the user as for a file read in part.
+        d->profileChoice.ReportDamage(processor.GetWarning(), fileName, parent, ask);
+    }
 }
 
 VNInternalIOReader::Image VNInternalIOReader::Read(const QString& fileName, const QByteArray&, bool showPrompt,
@@ -156,6 +169,12 @@ int VNInternalIOReader::GetLastError()
 {
     QReadLocker locker(&d->lock);
     return d->lastError;
+}
+
+QString VNInternalIOReader::GetReadWarning()
+{
+    QReadLocker locker(&d->lock);
+    return d->readWarning;
 }
 
 void VNInternalIOReader::SetColorProfile(const VNCMSProfile& profile)

@@ -65,13 +65,14 @@ bool ReadBlocksPath(const QByteArray& data, KLPath& path)
 }
 } // namespace
 
-void VNInternalRead::DrawText(KLDocumentInterface* document, uint index)
+bool VNInternalRead::DrawText(KLDocumentInterface* document, uint index)
 {
     KLImageHelper helper;
     helper.InitHelper(document, index);
     helper.SetRenderMode(document->GetTextLayerRenderMode(index));
     QTransform result;
     helper.drawImage(document, index, QTransform(), result, false, false);
+    return helper.GetLastImage().GetWidth() > 0 || document->GetLayerText(index).trimmed().isEmpty();
 }
 
 bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
@@ -143,7 +144,8 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
         document->SetLayerText(index, text.GetText());
         document->SetTextLayerTransformation(index, text.GetTransformation());
         document->SetTextLayerOffset(index, QPoint(text.GetTextX(), text.GetTextY()));
-        VNInternalRead::DrawText(document, index);
+        if (!VNInternalRead::DrawText(document, index) && d->warning.isEmpty())
+            d->warning = QStringLiteral("Text layer \"%1\" is too large to draw; it opens empty.").arg(name);
         break;
     }
     case quint16(VNInternalLayerKind::Adjustment): {

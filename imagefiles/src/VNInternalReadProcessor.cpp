@@ -206,6 +206,11 @@ int VNInternalReadProcessor::GetStatus() const
     return d->status;
 }
 
+QString VNInternalReadProcessor::GetWarning() const
+{
+    return d->warning;
+}
+
 VNCMSProfile VNInternalReadProcessor::GetDocumentProfile() const
 {
     return d->document ? d->document->GetICCProfile() : VNCMSProfile();

@@ -572,6 +572,64 @@ private slots:
 
     // A null document changes nothing; a damaged file leaves the lent
     // document emptied and partly filled, and it stays the caller's.
+    // A text layer whose picture is refused as too large opens empty, and the
+    // read says so through its warning; a text that draws, and one with
+    // nothing to draw, give none, and each read starts without one.
+    void textTooLargeToDraw_data()
+    {
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("drawn") << 1.0f << QByteArray("Hi") << false;
+        QTest::newRow("nothing to draw") << 100000.0f << QByteArray(" ") << false;
+        QTest::newRow("too large to draw") << 100000.0f << QByteArray("Hi") << true;
+    }
+    void textTooLargeToDraw()
+    {
+        QFETCH(float, scale);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, warned);
+        VarnxTestTextValues values;
+        values.family = "DejaVu Sans";
+        values.text = text;
+        values.transformation(0, 0) = scale;
+        values.transformation(1, 1) = scale;
+        const QString path = m_dir.filePath(QStringLiteral("text.varnx"));
+        const auto write = [&] {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.AddTextLayer(ReaderLayer("Big"), values);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(builder.Build());
+        };
+        write();
+        VNInternalIOReader reader;
+        for (int read = 0; read < 2; ++read)
+        {
+            KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+            QCOMPARE(reader.GetLastError(), 0);
+            const uint layer = document->GetLayersCount() - 1;
+            QCOMPARE(document->GetLayerType(layer), KLDocumentInterface::TextLayer);
+            QCOMPARE(reader.GetReadWarning().isEmpty(), !warned);
+            QCOMPARE(reader.property("readWarning").toString(), reader.GetReadWarning());
+            if (warned)
+            {
+                QVERIFY(reader.GetReadWarning().contains(QStringLiteral("\"Big\"")));
+                QVERIFY(document->GetLayerOffset(layer).isEmpty());
+            }
+            document->ComposeImage();
+            InternalTest::ReleaseDocument(document);
+        }
+        // A file that shows whole, read next, leaves no warning behind.
+        values.transformation = QMatrix4x4();
+        values.text = "Hi";
+        write();
+        InternalTest::ReleaseDocument(reader.ReadDocument(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(reader.GetReadWarning().isEmpty());
+    }
+
     void readIntoDocument()
     {
         VNInternalIOReader reader;

@@ -16,6 +16,7 @@
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
 #include "VarnexFileFormat/VNInternalFormat.h"
+#include "VarnexMutation.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -25,14 +26,14 @@
 #include <QtTest/QtTest>
 
 #include <functional>
-#include <limits>
 #include <memory>
 
 // Named rather than anonymous: the test class keeps seeds of these types.
 namespace VarnxMutation
 {
+using VarnexMutation::Damage;
+
 constexpr int MutationDefaultCount = 1200;
-constexpr int MutationRowCases = 250;
 
 enum class MutationRecordKind
 {
@@ -201,70 +202,22 @@ bool MutationMap(MutationSeed& seed)
     return seed.wholeCuts.last() == seed.bytes.size();
 }
 
-// The values that overwrite a field: 32-bit extremes and the bit patterns of
-// NaN, the infinities and huge doubles.
-const QList<QByteArray>& MutationPatterns()
-{
-    static const QList<QByteArray> patterns = [] {
-        QList<QByteArray> list;
-        for (quint32 value : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x7FFFFF7Fu, 0x7FC00000u})
-        {
-            QByteArray bytes(4, '\0');
-            qToLittleEndian(value, bytes.data());
-            list.append(bytes);
-        }
-        for (quint64 value : {0x7FF8000000000000ull, 0x7FF0000000000000ull, 0xFFF0000000000000ull,
-                              0x7FEFFFFFFFFFFFFFull, 0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull})
-        {
-            QByteArray bytes(8, '\0');
-            qToLittleEndian(value, bytes.data());
-            list.append(bytes);
-        }
-        return list;
-    }();
-    return patterns;
-}
-
 // The record's CRC computed again over the damaged fields, when the record
 // still reads whole.
-void MutationRepair(QByteArray& bytes, const MutationRecord& record)
+void MutationRepair(QByteArray& bytes, const VarnexMutation::Region& region)
 {
-    QByteArray part = bytes.mid(record.start, record.size);
+    QByteArray part = bytes.mid(region.start, region.size);
     QBuffer source(&part);
     source.open(QIODevice::ReadOnly);
-    MutationCodec codec = MutationCodecOf(record.kind);
+    MutationCodec codec = MutationCodecOf(MutationRecordKind(region.kind));
     codec.read(&source);
     if (source.pos() != part.size())
         return;
     codec.record->UpdateCRC();
     QBuffer target;
     target.open(QIODevice::WriteOnly);
-    if (codec.record->Write(&target) && target.data().size() == record.size)
-        bytes.replace(record.start, record.size, target.data());
-}
-
-enum class MutationKind
-{
-    Cut,
-    Flip,
-    Overwrite,
-    OverwriteRepaired
-};
-
-struct MutationCase
-{
-    MutationKind kind;
-    int seed;
-    // The cut length, the flipped bit (byte * 8 + bit), or the overwritten
-    // byte position within the seed's records times the pattern count plus
-    // the pattern.
-    qint64 at;
-};
-
-QString MutationDescribe(const MutationCase& c)
-{
-    static const char* const kinds[] = {"cut", "flip", "overwrite", "overwrite with CRC"};
-    return QStringLiteral("%1 seed %2 at %3").arg(QLatin1String(kinds[int(c.kind)])).arg(c.seed).arg(c.at);
+    if (codec.record->Write(&target) && target.data().size() == region.size)
+        bytes.replace(region.start, region.size, target.data());
 }
 
 // Reads what the document holds as the editor does: composition, the layer,
@@ -321,14 +274,9 @@ private slots:
     void damagedFiles();
 
 private:
-    MutationCase CaseAt(MutationKind kind, qint64 index) const;
-    qint64 SpaceOf(MutationKind kind) const;
-    QByteArray Damage(const MutationCase& c) const;
-    // The record byte positions of a seed, in file order.
-    QList<QPair<int, int>> Slots(int seed) const;
-
     QTemporaryDir m_dir;
     QList<MutationSeed> m_seeds;
+    VarnexMutation::Mutator m_mutator;
 };
 
 void tst_VarnxMutation::initTestCase()
@@ -356,128 +304,31 @@ void tst_VarnxMutation::initTestCase()
         seed.flat = path == flat;
         QVERIFY2(MutationMap(seed), qPrintable(seed.name));
         m_seeds.append(seed);
+        // Overwrites hit the records' fields, each record repaired as a whole.
+        VarnexMutation::Seed damaged{seed.name, seed.bytes, {}};
+        for (const MutationRecord& record : seed.records)
+            damaged.regions.append({record.start, record.size, 4, int(record.kind)});
+        m_mutator.AddSeed(damaged);
     }
-}
-
-QList<QPair<int, int>> tst_VarnxMutation::Slots(int seed) const
-{
-    QList<QPair<int, int>> positions;
-    const QList<MutationRecord>& records = m_seeds[seed].records;
-    for (int r = 0; r < records.size(); ++r)
-        for (int offset = 0; offset < records[r].size - 4; ++offset)
-            positions.append(qMakePair(r, records[r].start + offset));
-    return positions;
-}
-
-qint64 tst_VarnxMutation::SpaceOf(MutationKind kind) const
-{
-    qint64 space = 0;
-    for (int seed = 0; seed < m_seeds.size(); ++seed)
-    {
-        const qint64 size = m_seeds[seed].bytes.size();
-        switch (kind)
-        {
-        case MutationKind::Cut:
-            space += size;
-            break;
-        case MutationKind::Flip:
-            space += size * 8;
-            break;
-        default:
-            space += Slots(seed).size() * qint64(MutationPatterns().size());
-            break;
-        }
-    }
-    return space;
-}
-
-MutationCase tst_VarnxMutation::CaseAt(MutationKind kind, qint64 index) const
-{
-    for (int seed = 0; seed < m_seeds.size(); ++seed)
-    {
-        const qint64 size = m_seeds[seed].bytes.size();
-        const qint64 here = kind == MutationKind::Cut    ? size
-                            : kind == MutationKind::Flip ? size * 8
-                                                         : Slots(seed).size() * qint64(MutationPatterns().size());
-        if (index < here)
-            return {kind, seed, index};
-        index -= here;
-    }
-    return {kind, 0, 0};
-}
-
-QByteArray tst_VarnxMutation::Damage(const MutationCase& c) const
-{
-    QByteArray bytes = m_seeds[c.seed].bytes;
-    switch (c.kind)
-    {
-    case MutationKind::Cut:
-        bytes.truncate(int(c.at));
-        break;
-    case MutationKind::Flip:
-        bytes[int(c.at / 8)] = char(bytes[int(c.at / 8)] ^ char(1 << (c.at % 8)));
-        break;
-    case MutationKind::Overwrite:
-    case MutationKind::OverwriteRepaired: {
-        const int patterns = MutationPatterns().size();
-        const QPair<int, int> slot = Slots(c.seed)[int(c.at / patterns)];
-        const MutationRecord& record = m_seeds[c.seed].records[slot.first];
-        const QByteArray& pattern = MutationPatterns()[int(c.at % patterns)];
-        const int room = record.start + record.size - slot.second;
-        bytes.replace(slot.second, qMin(room, pattern.size()), pattern.left(room));
-        if (c.kind == MutationKind::OverwriteRepaired)
-            MutationRepair(bytes, record);
-        break;
-    }
-    }
-    return bytes;
+    m_mutator.SetRepair(MutationRepair);
 }
 
 void tst_VarnxMutation::damagedFiles_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("share");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    const int count = qEnvironmentVariableIsSet("VARNEX_MUTATION_COUNT")
-                          ? qEnvironmentVariableIntValue("VARNEX_MUTATION_COUNT")
-                          : MutationDefaultCount;
-    QVERIFY(count >= 4);
-    // Shares of the cases: cuts, flips, plain and CRC-repaired overwrites,
-    // in rows of a few hundred cases, each well within the time a test
-    // function may take.
-    const int shares[] = {count / 4, count / 4, count / 5, count - count / 4 * 2 - count / 5};
-    static const char* const names[] = {"cuts", "flips", "overwrites", "overwrites with CRC"};
-    for (int kind = 0; kind < 4; ++kind)
-    {
-        for (int from = 0; from < shares[kind]; from += MutationRowCases)
-        {
-            const int to = qMin(shares[kind], from + MutationRowCases);
-            QTest::addRow("%s %d-%d", names[kind], from, to - 1) << kind << shares[kind] << from << to;
-        }
-    }
+    VarnexMutation::AddRows(VarnexMutation::Count(MutationDefaultCount), true);
 }
 
 void tst_VarnxMutation::damagedFiles()
 {
-    QFETCH(int, kind);
-    QFETCH(int, share);
-    QFETCH(int, from);
-    QFETCH(int, to);
-    const qint64 space = SpaceOf(MutationKind(kind));
+    QFETCH(VarnexMutation::Row, row);
     const QString path = m_dir.filePath(QStringLiteral("damaged.varnx"));
     VNInternalIOReader reader;
     QMap<int, int> statuses;
-    for (int n = from; n < to; ++n)
-    {
-        // Evenly spread over the space, each case in the middle of its
-        // stretch; a count above the space repeats cases.
-        const MutationCase c = CaseAt(MutationKind(kind), (2 * qint64(n) + 1) * space / (2 * qint64(share)));
-        const QByteArray where = MutationDescribe(c).toUtf8();
+    m_mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& bytes) {
+        const QByteArray where = VarnexMutation::Describe(c).toUtf8();
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            const QByteArray bytes = Damage(c);
             QCOMPARE(file.write(bytes), qint64(bytes.size()));
         }
         KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
@@ -485,7 +336,7 @@ void tst_VarnxMutation::damagedFiles()
         ++statuses[status];
         QVERIFY2(status == 0 || status == 16 || status == 32 || status == 256, where);
         QVERIFY2(document, where);
-        if (c.kind == MutationKind::Cut)
+        if (c.damage == Damage::Cut)
         {
             const MutationSeed& seed = m_seeds[c.seed];
             const bool whole = !seed.flat && seed.wholeCuts.contains(int(c.at));
@@ -495,13 +346,10 @@ void tst_VarnxMutation::damagedFiles()
             MutationUse(document);
         InternalTest::ReleaseDocument(document);
         if (QTest::currentTestFailed())
-        {
-            qWarning("failed at %s", where.constData());
             return;
-        }
         const QImage thumbnail = reader.ReadThumbnail(path);
         QVERIFY2(reader.GetLastError() != 0 || (thumbnail.width() > 0 && thumbnail.height() > 0), where);
-    }
+    });
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         qInfo("status %d: %d files", it.key(), it.value());
 }

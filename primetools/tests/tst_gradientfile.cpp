@@ -3,6 +3,8 @@
 // failures, and the first-run copy of the installed default.
 #include "GradientTestApplication.h"
 #include "gradientprivate/GradientFile.h"
+#include "gradientprivate/GradientPictures.h"
+#include "VarnexMutation.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDir>
@@ -415,6 +417,48 @@ private slots:
         const QString user = dir.filePath(QStringLiteral("gradient.dat"));
         CopyDefaultGradientFile(dir.filePath(QStringLiteral("missing.dat")), user);
         QVERIFY(!QFileInfo::exists(user));
+    }
+
+    // The mutation driver over a preset file that the file's writer made:
+    // cut, with a bit flipped and with extreme values written over its
+    // bytes. Every gradient read shows its stops' colours and is drawn as the
+    // tool's list draws it; a file read whole writes and reads back the same.
+    // VARNEX_MUTATION_COUNT sets how many cases run.
+    void mutatedFiles_data() { VarnexMutation::AddRows(VarnexMutation::Count(1200), false); }
+
+    void mutatedFiles()
+    {
+        QFETCH(VarnexMutation::Row, row);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("gradient.dat"));
+        QVERIFY(WriteGradientFile(path, 1, GradientFileThree()));
+        VarnexMutation::Mutator mutator;
+        mutator.AddSeed({QStringLiteral("gradient.dat"), GradientFileRead(path), {}});
+        const QBrush checkerboard(GradientCheckerboard(4));
+        int gradients = 0;
+        mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
+            const QByteArray where = VarnexMutation::Describe(c).toUtf8();
+            GradientFileWrite(path, damaged);
+            const GradientFileContents contents = ReadGradientFile(path);
+            for (const Gradient& gradient : contents.gradients)
+            {
+                ++gradients;
+                for (const GradientStop& stop : gradient)
+                {
+                    QVERIFY2(stop.position >= 0.0 && stop.position <= 1.0, where.constData());
+                    stop.EffectiveColor().rgba();
+                }
+                QVERIFY2(!GradientPicture(gradient, QSize(41, 13), checkerboard).isNull(), where.constData());
+            }
+            if (contents.whole)
+            {
+                const QString again = dir.filePath(QStringLiteral("again.dat"));
+                QVERIFY2(WriteGradientFile(again, contents.index, contents.gradients), where.constData());
+                const GradientFileContents back = ReadGradientFile(again);
+                QVERIFY2(back.whole && back.gradients == contents.gradients, where.constData());
+            }
+        });
+        qInfo("%d gradients read", gradients);
     }
 };
 } // namespace GradientFileTest

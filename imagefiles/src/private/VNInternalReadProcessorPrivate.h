@@ -49,6 +49,8 @@ public:
     bool cancelled = false;
     KLDocumentInterface* document = nullptr;
     VNProgressProxy* progress = nullptr;
+    // The first content that opens empty although the file is whole.
+    QString warning;
 };
 
 namespace VNInternalRead
@@ -69,6 +71,8 @@ quint64 BytesLeft(const QIODevice* device);
 // queued to it while this thread waits. A cancel ends the wait (false) and
 // the call never runs then.
 bool InDocumentThread(QObject* document, const std::function<void()>& call, const std::function<bool()>& cancelled);
-// Renders a text layer's text into its pixels.
-void DrawText(KLDocumentInterface* document, uint index);
+// Renders a text layer's text into its pixels; false when the text has
+// something to show but its picture was refused (too large to draw), so the
+// layer stays empty.
+bool DrawText(KLDocumentInterface* document, uint index);
 } // namespace VNInternalRead
