@@ -8,14 +8,21 @@
 // temperature work through the HSL colour model per pixel and stand apart.
 // Every timed run works on a fresh copy of the layer, so both pay for the
 // copy of the tiles they write; the counter ratio is the run's time over its
-// baseline's.
+// baseline's. The slider steps (BenchSliderStep.h) of brightness/contrast,
+// hue/saturation, levels, curves, colorize and temperature stand last, each
+// against the table loop over the same layer.
+#include "BenchSliderStep.h"
 #include "BenchTableLoop.h"
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLBlackAndWhiteWidget.h"
+#include "KLBrightnessContrastWidget.h"
 #include "KLColorEnhancerWidget.h"
 #include "KLColorizeWidget.h"
+#include "KLCurvesWidget.h"
+#include "KLHueSaturationWidget.h"
 #include "KLIterativeAdjustmentTransformation.h"
 #include "KLLevelsTransformations.h"
+#include "KLLevelsWidget.h"
 #include "KLPhotoFilterWidget.h"
 #include "KLTemperatureWidget.h"
 #include "KLThresholdWidget.h"
@@ -172,6 +179,74 @@ void BM_ColorEnhancerCount(benchmark::State& state)
         benchmark::DoNotOptimize(counted.common.data());
     });
 }
+
+// A step of the widget between two values, against the table loop over a
+// fresh copy of the same layer.
+template <class Widget>
+void WidgetStep(benchmark::State& state, const typename Widget::Params& first, const typename Widget::Params& second)
+{
+    BenchSliderStep<Widget>(
+        state, [&first, &second](Widget& widget, bool flip) { widget.SetValue(flip ? second : first); },
+        [] {
+            BenchImage copy = BenchStepLayers().back();
+            WidgetTableLoop(copy);
+            benchmark::ClobberMemory();
+        });
+}
+
+void BM_BrightnessContrastStep(benchmark::State& state)
+{
+    KLBrightnessContrastWidget::Params first;
+    first.brightness = 20;
+    first.contrast = -10;
+    KLBrightnessContrastWidget::Params second = first;
+    second.brightness = 21;
+    WidgetStep<KLBrightnessContrastWidget>(state, first, second);
+}
+void BM_HueSaturationStep(benchmark::State& state)
+{
+    KLHueSaturationWidget::Params first;
+    first.hue = 120;
+    first.saturation = 30;
+    first.lightness = -10;
+    KLHueSaturationWidget::Params second = first;
+    second.hue = 121;
+    WidgetStep<KLHueSaturationWidget>(state, first, second);
+}
+void BM_LevelsStep(benchmark::State& state)
+{
+    KLLevelsWidget::Params first;
+    first.input[0][0] = 10;
+    first.input[0][1] = 240;
+    first.gamma[0] = 1.2;
+    KLLevelsWidget::Params second = first;
+    second.gamma[0] = 1.3;
+    WidgetStep<KLLevelsWidget>(state, first, second);
+}
+void BM_CurvesStep(benchmark::State& state)
+{
+    KLCurvesWidget::Params first;
+    first.curves[0] = {QPoint(0, 0), QPoint(128, 150), QPoint(255, 255)};
+    KLCurvesWidget::Params second = first;
+    second.curves[0][1] = QPoint(128, 160);
+    WidgetStep<KLCurvesWidget>(state, first, second);
+}
+void BM_ColorizeStep(benchmark::State& state)
+{
+    KLColorizeWidget::Params first;
+    KLColorizeWidget::Params second = first;
+    second.amount = first.amount + 1;
+    WidgetStep<KLColorizeWidget>(state, first, second);
+}
+void BM_TemperatureStep(benchmark::State& state)
+{
+    KLTemperatureWidget::Params first;
+    first.temperature = 3000;
+    first.tint = 20;
+    KLTemperatureWidget::Params second = first;
+    second.temperature = 3100;
+    WidgetStep<KLTemperatureWidget>(state, first, second);
+}
 } // namespace
 
 BENCHMARK(BM_TintPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -184,6 +259,13 @@ BENCHMARK(BM_ColorEnhancerStretch)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_ColorEnhancerCount)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ColorizePreview)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TemperaturePreview)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Argument 0: fit to window; 1: 100 %.
+BENCHMARK(BM_BrightnessContrastStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_HueSaturationStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_LevelsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_CurvesStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_ColorizeStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+BENCHMARK(BM_TemperatureStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
 int main(int argc, char** argv)
 {
@@ -195,5 +277,6 @@ int main(int argc, char** argv)
     QApplication application(qtArgc, qtArgv);
     BenchTileStore store;
     RunBenchmarks(argc, argv);
+    BenchReleaseStepLayers();
     return 0;
 }

@@ -5,7 +5,12 @@
 // the image library's box approximation of a gaussian (KLGaussianBlur) for
 // comparison. Every timed run works on a copy of the layer that shares its
 // tiles, so all pay for copying the tiles they write; the counter
-// ratio_vs_processing is the run's time over the processing's.
+// ratio_vs_processing is the run's time over the processing's. Last, the
+// slider step of the dialog between radius 39 and 40 (BenchSliderStep.h),
+// against libvips' gaussblur of the same pixels at the same sigma (the vips
+// program run on a file of them, its reading and writing included) when the
+// program is present, else against nothing (ratio 0).
+#include "BenchSliderStep.h"
 #include "BenchSupport.h"
 #include "KLFilterConstants.h"
 #include "KLFilterProcessingBlur.h"
@@ -15,6 +20,10 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QEventLoop>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 #include <QtCore/QReadWriteLock>
 #include <QtWidgets/QApplication>
 
@@ -125,9 +134,42 @@ void BM_GaussianBoxApproximation(benchmark::State& state)
     });
 }
 
+// The top layer of the step's document as a file vips reads, once per run.
+QString VipsInput(const QTemporaryDir& folder)
+{
+    const BenchImage& layer = BenchStepLayers().back();
+    QImage image(kStepWidth, kStepHeight, QImage::Format_RGB32);
+    for (int y = 0; y < kStepHeight; ++y)
+        layer.GetRow(unsigned(y), image.scanLine(y), unsigned(kStepWidth * 4));
+    const QString path = folder.filePath(QStringLiteral("layer.ppm"));
+    image.save(path, "PPM");
+    return path;
+}
+
+void BM_GaussianStep(benchmark::State& state)
+{
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vips"));
+    QTemporaryDir folder;
+    const QString input = vips.isEmpty() ? QString() : VipsInput(folder);
+    const QString output = folder.filePath(QStringLiteral("blurred.v"));
+    BenchSliderStep<KLGaussianBlurWidget>(
+        state,
+        [](KLGaussianBlurWidget& widget, bool flip) {
+            KLGaussianBlurProcessing::Params params;
+            params.radius = flip ? 39.0 : 40.0;
+            widget.SetValue(params);
+        },
+        [&vips, &input, &output] {
+            if (!vips.isEmpty())
+                QProcess::execute(vips, {QStringLiteral("gaussblur"), input, output, QStringLiteral("40")});
+        });
+}
+
 BENCHMARK(BM_GaussianFilterApply)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_GaussianFilterPreview)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_GaussianBoxApproximation)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Argument 0: fit to window; 1: 100 %.
+BENCHMARK(BM_GaussianStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +180,7 @@ int main(int argc, char** argv)
     BenchTileStore store;
     g_layer = std::make_unique<BenchImage>(BenchPhoto(kWidth, kHeight, 3));
     RunBenchmarks(argc, argv);
+    BenchReleaseStepLayers();
     g_layer.reset();
     return 0;
 }

@@ -2,8 +2,9 @@
 // enabled, the message instead of a dialog, Ok as one undoable step with
 // byte-exact undo and redo, reject, soft selections, accepts while a preview
 // runs (ended or cancelled), an accept inside the pause, another document
-// activated while the dialog is open, the view closed under the dialog, and
-// applying the last adjustment again.
+// activated while the dialog is open, the view closed under the dialog,
+// applying the last adjustment again, and the view's part of the layer handed
+// to the preview first.
 #include "AdjustmentWidgetFixture.h"
 #include "AdjustmentsDialogStage.h"
 #include "KLAdjustmentConstants.h"
@@ -65,6 +66,14 @@ std::unique_ptr<T> DialogAdjustment()
     adjustment->CreateActions();
     adjustment->CreateBaseSession();
     return adjustment;
+}
+
+// What the view shows of the document's layer 1, in the layer's pixels.
+QRect DialogShownPart(VNDocumentView* view, KLDocumentInterface* document)
+{
+    const QRect layer = document->GetLayerOffset(1u);
+    const QRect shown = view->mapToScene(view->viewport()->rect()).boundingRect().toAlignedRect();
+    return (shown & layer).translated(-layer.topLeft());
 }
 
 bool DialogIsOpen(KLImageAdjustment& adjustment)
@@ -165,6 +174,37 @@ private slots:
         // The next opening starts from the defaults.
         QCOMPARE(DialogWidget(*adjustment)->GetValue().brightness, 0);
         QCOMPARE(DialogWidget(*adjustment)->GetValue().contrast, 0);
+    }
+
+    // The preview gets the part the view shows when the dialog opens and
+    // again with each change; the accepted result is the whole layer's.
+    void viewAreaFollowsTheView()
+    {
+        DocumentFixture documents;
+        DialogStage stage;
+        auto adjustment = DialogAdjustment<KLBrightnessContrast>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(3000, 2000));
+        VNDocumentView* view = stage.ViewOf(document);
+        const QVector<quint32> original = Pixels(DialogStage::LayerPixels(document, 1));
+        view->ActualPixels();
+        view->MoveViewportTo(QPointF(1500, 1000));
+        adjustment->GetAction()->trigger();
+        QVERIFY(DialogIsOpen(*adjustment));
+        const QRect opened = DialogShownPart(view, document);
+        QVERIFY(!opened.isEmpty());
+        QVERIFY(opened != QRect(0, 0, 3000, 2000));
+        QCOMPARE(DialogWidget(*adjustment)->GetViewArea(), opened);
+
+        view->MoveViewportTo(QPointF(200, 150));
+        const QRect moved = DialogShownPart(view, document);
+        QVERIFY(moved != opened);
+        DialogSetValues(*adjustment, 30, 15);
+        QCOMPARE(DialogWidget(*adjustment)->GetViewArea(), moved);
+
+        KeloUndoStack* history = view->GetHistory();
+        emit DialogWidget(*adjustment)->Ok();
+        QTRY_COMPARE(history->count(), 1);
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), DialogByHand(original, 30, 15));
     }
 
     void rejectRestores()

@@ -12,6 +12,9 @@
 #include "KLOperationWidget.h"
 #include "KLOperationWidgetJobs.h"
 
+#include <functional>
+
+class KLAdjustmentTileProcessing;
 class KLAdjustmentWidgetPrivate;
 
 class ADJUSTPANELS_EXPORT KLAdjustmentWidget
@@ -38,7 +41,10 @@ protected:
     // by watcher. RunPreview, from Process on the pool thread: the
     // index-driven transformation T over the data's image, whole or through
     // the selection, stopping once the new-data flag is set, with its progress
-    // queued to this widget. Both are defined in
+    // queued to this widget. Over the whole image the tiles of the view's
+    // area (GetViewArea when the computation started) go first, and when
+    // more remain the image with them done is a result of its own, announced
+    // before the whole. Both are defined in
     // src/private/KLAdjustmentPreviewRun.h.
     template <class Widget, class Data>
     void StartPreview(QFutureWatcher<Image>* watcher, Image (Widget::*process)(Data), Data data);
@@ -50,6 +56,12 @@ protected:
 private:
     void FillPreviewData(KLAdjustmentProcessing::JobData& data) const;
     void ConnectPreviewProgress(KLAdjustmentProcessing& processing);
+    // Runs run on the global pool as the watcher's computation, its value
+    // the last result; the view's area is kept for RunPreview.
+    void StartStaged(QFutureWatcher<Image>* watcher, std::function<Image()> run);
+    // Over the whole image: the view's area first, handed to the running
+    // computation's future as an earlier result.
+    void TakeViewAreaFirst(KLAdjustmentTileProcessing& processing, const KLAdjustmentProcessing::JobData& data);
 
     Q_DISABLE_COPY(KLAdjustmentWidget)
     KLAdjustmentWidgetPrivate* const d;

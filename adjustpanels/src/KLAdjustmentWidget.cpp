@@ -1,5 +1,7 @@
 #include "KLAdjustmentWidget.h"
 
+#include "KLAdjustmentProcessingTemplate.h"
+#include "KLOperationStagedRun.h"
 #include "private/KLAdjustmentWidgetPrivate.h"
 #include "ui_AdjustmentDialogBase.h"
 
@@ -46,4 +48,20 @@ void KLAdjustmentWidget::ConnectPreviewProgress(KLAdjustmentProcessing& processi
             Qt::QueuedConnection);
     connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLAdjustmentWidget::ProgressValueChanged,
             Qt::QueuedConnection);
+}
+
+void KLAdjustmentWidget::StartStaged(QFutureWatcher<Image>* watcher, std::function<Image()> run)
+{
+    d->running = QFutureInterface<Image>();
+    d->runningViewArea = GetViewArea();
+    watcher->setFuture(KLOperationStagedRun<Image>::Start(d->running, std::move(run)));
+}
+
+void KLAdjustmentWidget::TakeViewAreaFirst(KLAdjustmentTileProcessing& processing,
+                                           const KLAdjustmentProcessing::JobData& data)
+{
+    if (data.selectionRect.isValid())
+        return;
+    QFutureInterface<Image> future = d->running;
+    processing.SetFirstArea(d->runningViewArea, [future](const Image& image) mutable { future.reportResult(image); });
 }

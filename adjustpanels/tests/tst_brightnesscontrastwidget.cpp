@@ -1,7 +1,8 @@
 // The brightness and contrast widget: its form, values pushed in silently and
 // shown within the controls' range, the signal order of a user change, the
-// reset, and previews equal to the transformation applied by hand, whole and
-// inside a soft selection.
+// reset, previews equal to the transformation applied by hand, whole and
+// inside a soft selection, the view's area shown first, and a step during a
+// running preview.
 #include "AdjustmentWidgetFixture.h"
 #include "KLBrightnessContrastWidget.h"
 #include "KLToneTransformations.h"
@@ -32,6 +33,39 @@ public:
         connect(&widget, &KLAdjustmentWidget::DataChanged, this, [this] { order << QStringLiteral("data"); });
     }
     QStringList order;
+};
+
+// A 512 x 384 layer whose pixels differ from tile to tile and along rows.
+KLAdjustmentWidget::Image BCTestPattern()
+{
+    KLAdjustmentWidget::Image image(512, 384);
+    QVector<quint32> row(512);
+    for (int y = 0; y < 384; ++y)
+    {
+        for (int x = 0; x < 512; ++x)
+            row[x] = 0xFF000000u | quint32(x % 256) << 16 | quint32(y % 256) << 8 | quint32((x + y) % 256);
+        image.SetRow(unsigned(y), row.constData(), 512 * 4);
+    }
+    return image;
+}
+
+// Every image the widget announced, taken as it announced it, and the ends
+// of its computations (the progress put back to 0..100), each as the number
+// of images announced before it.
+class BCTestDelivered : public QObject
+{
+public:
+    explicit BCTestDelivered(KLAdjustmentWidget& widget)
+    {
+        connect(&widget, &KLAdjustmentWidget::ImageReady, this,
+                [this, &widget] { images << widget.AdjustedImage(); });
+        connect(&widget, &KLAdjustmentWidget::ProgressRangeChanged, this, [this](int minimum, int maximum) {
+            if (minimum == 0 && maximum == 100)
+                ends << images.size();
+        });
+    }
+    QList<KLAdjustmentWidget::Image> images;
+    QList<int> ends;
 };
 
 template <class T>
@@ -133,6 +167,95 @@ private slots:
         QCOMPARE(order.order, QStringList({"about", "value", "data"}));
         QCOMPARE(widget.GetValue().brightness, 0);
         QCOMPARE(BCTestChild<QSpinBox>(widget, "m_pBrightnessSpin")->value(), 0);
+    }
+
+    void viewAreaFirst_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("announced");
+        QTest::newRow("one tile") << QRect(300, 200, 20, 20) << 2;
+        QTest::newRow("across tiles, partly beyond") << QRect(-40, 100, 200, 100) << 2;
+        QTest::newRow("the whole layer") << QRect(0, 0, 512, 384) << 1;
+        QTest::newRow("no view area") << QRect() << 1;
+    }
+
+    // The view's area comes first, exactly as the whole preview has it
+    // there, and the whole follows.
+    void viewAreaFirst()
+    {
+        QFETCH(QRect, area);
+        QFETCH(int, announced);
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        KLBrightnessContrastWidget::Params params;
+        params.brightness = 35;
+        params.contrast = 20;
+        widget.SetValue(params);
+        widget.SetViewArea(area);
+        const KLAdjustmentWidget::Image source = BCTestPattern();
+        BCTestDelivered delivered(widget);
+        QSignalSpy ready(&widget, &KLAdjustmentWidget::ImageReady);
+        widget.SetImage(source, KLAdjustmentWidget::Image(), QPoint(), QRect());
+        while (ready.count() < announced)
+            QVERIFY(ready.wait());
+        QCOMPARE(delivered.images.size(), announced);
+        const KLAdjustmentWidget::Image whole = delivered.images.last();
+        const KLAdjustmentWidget::Image first = delivered.images.first();
+        const QRect tiles(QPoint(area.left() / 128 * 128, area.top() / 128 * 128),
+                          QPoint(area.right() / 128 * 128 + 127, area.bottom() / 128 * 128 + 127));
+        for (int y = 0; y < 384; ++y)
+            for (int x = 0; x < 512; ++x)
+            {
+                const quint32 word = AdjustmentWidgetFixture::PixelAt(source, x, y);
+                const quint32 changed = BCTestByHand(word, 35, 20);
+                if (AdjustmentWidgetFixture::PixelAt(whole, x, y) != changed)
+                    QFAIL(qPrintable(QString("whole: pixel %1, %2 differs").arg(x).arg(y)));
+                const bool early = announced == 1 || tiles.contains(x, y);
+                if (AdjustmentWidgetFixture::PixelAt(first, x, y) != (early ? changed : word))
+                    QFAIL(qPrintable(QString("first: pixel %1, %2 differs").arg(x).arg(y)));
+            }
+    }
+
+    // A step made while the preview of the old value runs (taken at its
+    // view's area) ends with the new value's whole preview, never with an
+    // image of the old value after it.
+    void stepDuringRun()
+    {
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        KLBrightnessContrastWidget::Params params;
+        params.brightness = 10;
+        widget.SetValue(params);
+        widget.SetViewArea(QRect(0, 0, 100, 100));
+        const KLAdjustmentWidget::Image source = BCTestPattern();
+        BCTestDelivered delivered(widget);
+        params.brightness = 60;
+        params.contrast = -30;
+        connect(&widget, &KLAdjustmentWidget::ImageReady, &widget, [&widget, &params] {
+            if (widget.GetValue().brightness != 10)
+                return;
+            widget.SetValue(params);
+            emit widget.DataChanged();
+        });
+        widget.SetImage(source, KLAdjustmentWidget::Image(), QPoint(), QRect());
+        const auto newWhole = [&source](const KLAdjustmentWidget::Image& image) {
+            for (int y = 0; y < 384; y += 7)
+                for (int x = 0; x < 512; x += 5)
+                    if (AdjustmentWidgetFixture::PixelAt(image, x, y)
+                        != BCTestByHand(AdjustmentWidgetFixture::PixelAt(source, x, y), 60, -30))
+                        return false;
+            return true;
+        };
+        // Until a computation ended with the new value's whole preview as
+        // the last image announced.
+        QSignalSpy progress(&widget, &KLAdjustmentWidget::ProgressRangeChanged);
+        const auto done = [&delivered, &newWhole] {
+            return !delivered.ends.isEmpty() && delivered.ends.last() == delivered.images.size()
+                   && !delivered.images.isEmpty() && newWhole(delivered.images.last());
+        };
+        while (!done())
+            QVERIFY(progress.wait());
+        QVERIFY(newWhole(widget.AdjustedImage()));
     }
 
     void preview_data()

@@ -1,11 +1,14 @@
 #pragma once
 // The gaussian blur settings: one radius in whole pixels with a slider and a
 // spin box, kept in the gaussian blur record, and the preview computed with
-// the gaussian blur processing.
+// the gaussian blur processing, the view's area first when the view shows
+// only part of the layer.
 
 #include "filterpanels_export.h"
 #include "KLFilterProcessingBlur.h"
 #include "KLFilterWidget.h"
+
+#include <QtCore/QFutureInterface>
 
 namespace Ui
 {
@@ -36,7 +39,9 @@ protected:
     void StartWatching(QFutureWatcher<Image>* watcher) override;
 
 private:
-    Image Process(KLGaussianBlurProcessing::BlurData data);
+    // The whole blurred source, and first, reported to future, the source
+    // with viewArea alone blurred.
+    Image Process(KLGaussianBlurProcessing::BlurData data, const QRect& viewArea, QFutureInterface<Image> future);
 
     Ui::GaussianBlur* m_ui;
     KLGaussianBlurProcessing::Params m_params;

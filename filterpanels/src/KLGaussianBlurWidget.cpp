@@ -2,7 +2,8 @@
 
 #include "ui_GaussianBlur.h"
 
-#include <QtConcurrent/QtConcurrent>
+#include "KLOperationStagedRun.h"
+
 #include <QtCore/QFutureWatcher>
 
 #include <cmath>
@@ -75,12 +76,17 @@ void KLGaussianBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
     data.selectionOffset = GetSelectionOffset();
     data.selectionRect = GetSelectionBoundingRect();
     data.radius = m_params.radius;
-    watcher->setFuture(QtConcurrent::run(this, &KLGaussianBlurWidget::Process, data));
+    const QRect viewArea = GetViewArea();
+    QFutureInterface<Image> future;
+    watcher->setFuture(KLOperationStagedRun<Image>::Start(
+        future, [this, data, viewArea, future] { return Process(data, viewArea, future); }));
 }
 
-KLGaussianBlurWidget::Image KLGaussianBlurWidget::Process(KLGaussianBlurProcessing::BlurData data)
+KLGaussianBlurWidget::Image KLGaussianBlurWidget::Process(KLGaussianBlurProcessing::BlurData data,
+                                                          const QRect& viewArea, QFutureInterface<Image> future)
 {
     KLGaussianBlurProcessing processing(GetDataGuard(), GetNewData());
+    processing.SetFirstArea(viewArea, [&future](const Image& image) { future.reportResult(image); });
     connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLFilterWidgetBase::ProgressRangeChanged,
             Qt::QueuedConnection);
     connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLFilterWidgetBase::ProgressValueChanged,

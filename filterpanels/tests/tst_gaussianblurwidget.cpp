@@ -1,7 +1,7 @@
 // The gaussian blur settings widget: its form, stored radii shown within the
 // spin box while the record keeps them, the change signals in order for edits
-// and the reset, and previews equal to the gaussian blur processing of the
-// record's radius.
+// and the reset, previews equal to the gaussian blur processing of the
+// record's radius, and the view's part of the layer announced first.
 #include "FilterWidgetFixture.h"
 #include "KLGaussianBlurWidget.h"
 
@@ -177,6 +177,35 @@ private slots:
         QCOMPARE(GaussianPixels(widget.GetProcessingResult()), GaussianPixels(GaussianByProcessing(source, radius)));
         // The source keeps its pixels.
         QCOMPARE(GaussianPixels(widget.SourceImage()), GaussianPixels(source));
+    }
+
+    // With a view area the layer with that part blurred comes first, then
+    // the whole blur; the last announced result is the processing's.
+    void viewAreaFirst()
+    {
+        FilterWidgetFixture fixture;
+        KLGaussianBlurWidget widget(true);
+        KLGaussianBlurProcessing::Params params;
+        params.radius = 4.0;
+        widget.SetValue(params);
+        const QRect area(130, 20, 60, 50);
+        widget.SetViewArea(area);
+        const GaussianImage source = GaussianPattern(300, 200);
+        QList<GaussianImage> announced;
+        connect(&widget, &KLFilterWidgetBase::ImageReady, &widget,
+                [&announced, &widget] { announced << widget.GetProcessingResult(); });
+        QSignalSpy ready(&widget, &KLFilterWidgetBase::ImageReady);
+        widget.SetImage(source, GaussianImage(), QPoint(), QRect());
+        while (ready.count() < 2)
+            QVERIFY(ready.wait(10000));
+        QCOMPARE(announced.size(), 2);
+        const QVector<quint32> whole = GaussianPixels(GaussianByProcessing(source, 4.0));
+        QCOMPARE(GaussianPixels(announced.last()), whole);
+        const QVector<quint32> first = GaussianPixels(announced.first());
+        const QVector<quint32> before = GaussianPixels(source);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                QCOMPARE(first[y * 300 + x], (area.contains(x, y) ? whole : before)[y * 300 + x]);
     }
 
     void resetRecomputes()

@@ -228,6 +228,8 @@ protected:
 
 private slots:
     void OnRelaySessionDataChanged(QString sessionUID, int role);
+    // A changed value is previewed for what the view shows then.
+    void OnPreviewDataChanged();
     void OnViewAboutDestroy(VNDocumentView* view);
 
 private:

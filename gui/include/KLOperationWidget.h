@@ -9,7 +9,8 @@
 // computes the operation on the global thread pool at once and then 50 ms
 // after the last change; a computation overtaken by newer data is told to stop
 // and is followed by exactly one new one, and each finished result is
-// announced with ImageReady(). The operation waits for the last computation
+// announced with ImageReady(); a preview that can may announce the layer with
+// the part the view shows done (SetViewArea) before the whole. The operation waits for the last computation
 // with WaitForProcessingFinished and Finished(int).
 //
 // KLOperationWidgetJobs<Base, T> (KLOperationWidgetJobs.h) adds the watcher and
@@ -51,6 +52,10 @@ public:
     Image GetSelection() const;
     QPoint GetSelectionOffset() const;
     QRect GetSelectionBoundingRect() const;
+    // The part of the source the user sees, in source pixels, as the next
+    // computation finds it when it starts. Null for no part.
+    void SetViewArea(const QRect& area);
+    QRect GetViewArea() const;
 
     // True when nothing is left to wait for. False when a computation runs
     // (a change still in its pause is started first, unless cancelling):

@@ -10,12 +10,17 @@
 //
 // Process is meant to be started once with QtConcurrent::run on an object
 // that outlives it; its result is the record's source, transformed.
+//
+// A preview may name the area the user sees (SetFirstArea): over the whole
+// image, the tiles it touches go first, so that the view's part is ready long
+// before the rest; the pixels of every tile are the same whatever the order.
 
 #include "KLAdjustmentJobData.h"
 #include "image_export.h"
 
 #include <QtCore/QReadWriteLock>
 
+#include <functional>
 #include <vector>
 
 // The walk over tiles and rows, shared by every T; the template only binds a
@@ -27,6 +32,12 @@ public:
     static constexpr int TilePixels = 128 * 128;
 
     ~KLAdjustmentTileProcessing() override;
+
+    // The tiles that area (source pixels) touches are transformed first; when
+    // tiles outside it remain, areaDone gets the image with the area's tiles
+    // done on the running thread before they start. Taken only by a run over
+    // the whole image (no selection); an empty area changes nothing.
+    void SetFirstArea(const QRect& area, std::function<void(const Image&)> areaDone);
 
 protected:
     KLAdjustmentTileProcessing(QReadWriteLock& guard, bool& cancel);
@@ -47,6 +58,8 @@ private:
 
     QReadWriteLock& m_guard;
     bool& m_cancel;
+    QRect m_firstArea;
+    std::function<void(const Image&)> m_areaDone;
 };
 
 template <class T>

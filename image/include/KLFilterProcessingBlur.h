@@ -1,13 +1,16 @@
 #pragma once
 // Box blur and gaussian blur: a row pass and a column pass over the whole
 // source, or over a working copy around the selection that is laid back
-// through the selection mask.
+// through the selection mask. A gaussian preview may have the part the view
+// shows done first.
 
 #include "image_export.h"
 #include "KLFilterProcessingBase.h"
 #include "KLFilterProcessingInput.h"
 
 #include <QtCore/QDataStream>
+
+#include <functional>
 
 class IMAGE_EXPORT KLBoxBlurProcessing : public KLFilterProcessingBase
 {
@@ -46,9 +49,20 @@ public:
     {
     };
 
+    using Image = KLImage<KLRGBA32i, 128, 128>;
     using KLFilterProcessingBase::KLFilterProcessingBase;
 
-    KLImage<KLRGBA32i, 128, 128> run(BlurData data);
+    // Over the whole source (no selection), the part area (source pixels)
+    // is blurred first: the source with that part blurred, exactly as the
+    // whole run blurs it, goes to areaDone on the running thread before the
+    // whole run starts. Nothing for an empty area or one covering the source.
+    void SetFirstArea(const QRect& area, std::function<void(const Image&)> areaDone);
+
+    Image run(BlurData data);
+
+private:
+    QRect m_firstArea;
+    std::function<void(const Image&)> m_areaDone;
 };
 
 // A failed write logs; a failed read logs and leaves the default record.

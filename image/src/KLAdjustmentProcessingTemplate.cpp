@@ -28,6 +28,12 @@ KLAdjustmentTileProcessing::KLAdjustmentTileProcessing(QReadWriteLock& guard, bo
 
 KLAdjustmentTileProcessing::~KLAdjustmentTileProcessing() = default;
 
+void KLAdjustmentTileProcessing::SetFirstArea(const QRect& area, std::function<void(const Image&)> areaDone)
+{
+    m_firstArea = area;
+    m_areaDone = std::move(areaDone);
+}
+
 bool KLAdjustmentTileProcessing::IsCancelled() const
 {
     QReadLocker locker(&m_guard);
@@ -64,11 +70,26 @@ void KLAdjustmentTileProcessing::RunWhole(Image& image)
 {
     const quint32 across = image.GetTilesAcross();
     const int count = int(across * image.GetTilesDown());
-    SetRange(0, count);
-    for (int n = 0; n < count && !IsCancelled(); ++n)
+    // The tiles of the first area, then the others, each row by row.
+    const QRect first = m_firstArea & image.GetRect();
+    std::vector<int> order;
+    std::vector<int> rest;
+    order.reserve(size_t(count));
+    for (int n = 0; n < count; ++n)
     {
-        TransformTile(image, quint32(n) % across, quint32(n) / across);
-        SetProgressValue(n + 1);
+        const QRect tile(int(quint32(n) % across) * 128, int(quint32(n) / across) * 128, 128, 128);
+        (tile.intersects(first) ? order : rest).push_back(n);
+    }
+    const int firstCount = int(order.size());
+    order.insert(order.end(), rest.begin(), rest.end());
+    SetRange(0, count);
+    for (int i = 0; i < count && !IsCancelled(); ++i)
+    {
+        if (i == firstCount && i > 0 && m_areaDone)
+            m_areaDone(image);
+        const quint32 n = quint32(order[size_t(i)]);
+        TransformTile(image, n % across, n / across);
+        SetProgressValue(i + 1);
     }
 }
 

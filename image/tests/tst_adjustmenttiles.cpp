@@ -181,6 +181,71 @@ private slots:
         QCOMPARE(TileGrid::Read(image), before);
     }
 
+    void firstArea_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QList<int>>("firstTiles");
+        // 300 x 200: tiles 0 1 2 in the top row, 3 4 5 below.
+        QTest::newRow("inside one tile") << QRect(140, 150, 20, 20) << (QList<int>() << 4);
+        QTest::newRow("across tile borders") << QRect(100, 100, 60, 60) << (QList<int>() << 0 << 1 << 3 << 4);
+        QTest::newRow("partly beyond the image") << QRect(250, -50, 200, 100) << (QList<int>() << 1 << 2);
+        QTest::newRow("the whole image") << QRect(0, 0, 300, 200) << QList<int>();
+        QTest::newRow("outside the image") << QRect(400, 0, 50, 50) << QList<int>();
+        QTest::newRow("none") << QRect() << QList<int>();
+    }
+
+    // The area's tiles are done first and handed over once, before the
+    // others start; the early image holds them as the whole run makes them
+    // and the other tiles untouched, and the whole run's pixels are those of
+    // a run without an area.
+    void firstArea()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QList<int>, firstTiles);
+        const AdjustImage image = AdjustPatternImage(300, 200);
+        const QVector<quint32> before = TileGrid::Read(image);
+        KLAdjustmentProcessing::JobData data;
+        data.source = image;
+        QReadWriteLock guard;
+        bool cancel = false;
+        KLAdjustmentProcessingTemplate<AdjustBC> processing(guard, cancel, AdjustBC(40, -70));
+        QSignalSpy progress(&processing, &KLAdjustmentProcessing::ProgressChanged);
+        QList<AdjustImage> early;
+        QList<int> doneAtEarly;
+        processing.SetFirstArea(area, [&early, &doneAtEarly, &progress](const AdjustImage& done) {
+            early << done;
+            doneAtEarly << progress.count();
+        });
+
+        const AdjustImage result =
+            QtConcurrent::run(&processing, &KLAdjustmentProcessingTemplate<AdjustBC>::Process, data).result();
+
+        QCOMPARE(progress.count(), 6);
+        const QVector<quint32> after = TileGrid::Read(result);
+        for (int i = 0; i < before.size(); ++i)
+        {
+            if (after[i] != AdjustByHand(before[i], 40, -70))
+                QFAIL(qPrintable(QString("pixel %1 differs").arg(i)));
+        }
+        QCOMPARE(TileGrid::Read(image), before);
+        if (firstTiles.isEmpty())
+        {
+            QVERIFY(early.isEmpty());
+            return;
+        }
+        QCOMPARE(early.size(), 1);
+        QCOMPARE(doneAtEarly, QList<int>() << firstTiles.size());
+        const QVector<quint32> shown = TileGrid::Read(early.first());
+        const int columns = TileGrid::Columns(image);
+        for (int i = 0; i < before.size(); ++i)
+        {
+            const int tile = (i / columns / 128) * 3 + (i % columns) / 128;
+            const quint32 expected = firstTiles.contains(tile) ? after[i] : before[i];
+            if (shown[i] != expected)
+                QFAIL(qPrintable(QString("early pixel %1 differs").arg(i)));
+        }
+    }
+
     void selection_data()
     {
         QTest::addColumn<QSize>("imageSize");

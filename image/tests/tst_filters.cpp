@@ -143,6 +143,8 @@ private slots:
     void wholeImage();
     void opaqueSelectionEqualsWholeInside_data();
     void opaqueSelectionEqualsWholeInside();
+    void gaussianFirstArea_data();
+    void gaussianFirstArea();
     void halfSelectionMixes_data();
     void halfSelectionMixes();
     void selectionOffTheImage_data();
@@ -228,6 +230,46 @@ void TestFilters::opaqueSelectionEqualsWholeInside()
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             QCOMPARE(out.At(x, y).argb, (area.contains(x, y) ? whole : grid).At(x, y).argb);
+}
+
+void TestFilters::gaussianFirstArea_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("early");
+    QTest::newRow("across tile borders") << 3.0 << QRect(120, 40, 150, 140) << true;
+    QTest::newRow("wide kernel, at the edge") << 40.0 << QRect(0, 150, 60, 50) << true;
+    QTest::newRow("partly beyond the image") << 2.0 << QRect(250, -30, 100, 80) << true;
+    QTest::newRow("the whole image") << 2.0 << QRect(-5, -5, 400, 300) << false;
+    QTest::newRow("outside the image") << 2.0 << QRect(300, 0, 10, 10) << false;
+}
+
+// The area first: handed over once, before the whole run, with the whole
+// run's pixels inside the area and the source's outside; the whole run's
+// pixels are those of a run without an area.
+void TestFilters::gaussianFirstArea()
+{
+    QFETCH(double, radius);
+    QFETCH(QRect, area);
+    QFETCH(bool, early);
+    const Grid grid = FilterTest::MakeGrid(300, 200, 33);
+    const Grid whole = FilterTest::FromImage(RunFilter(GaussianFilter, radius, WholeInput(grid)));
+    QReadWriteLock guard;
+    bool cancel = false;
+    KLGaussianBlurProcessing processing(guard, cancel);
+    QList<Grid> shown;
+    processing.SetFirstArea(area, [&shown](const Image& image) { shown << FilterTest::FromImage(image); });
+    KLGaussianBlurProcessing::BlurData data;
+    static_cast<KLFilterInput&>(data) = WholeInput(grid);
+    data.radius = radius;
+    QVERIFY(FilterTest::FromImage(processing.run(data)) == whole);
+    QCOMPARE(shown.size(), early ? 1 : 0);
+    if (!early)
+        return;
+    const QRect inside = area & QRect(0, 0, 300, 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            QCOMPARE(shown.first().At(x, y).argb, (inside.contains(x, y) ? whole : grid).At(x, y).argb);
 }
 
 void TestFilters::halfSelectionMixes_data()

@@ -7,14 +7,14 @@
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLAdjustmentWidget.h"
 
-#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QFutureWatcher>
 
 template <class Widget, class Data>
 void KLAdjustmentWidget::StartPreview(QFutureWatcher<Image>* watcher, Image (Widget::*process)(Data), Data data)
 {
     FillPreviewData(data);
-    watcher->setFuture(QtConcurrent::run(static_cast<Widget*>(this), process, std::move(data)));
+    Widget* widget = static_cast<Widget*>(this);
+    StartStaged(watcher, [widget, process, data]() { return (widget->*process)(data); });
 }
 
 template <class T>
@@ -22,5 +22,6 @@ KLAdjustmentWidget::Image KLAdjustmentWidget::RunPreview(const T& transformation
 {
     KLAdjustmentProcessingTemplate<T> processing(GetDataGuard(), GetNewData(), transformation);
     ConnectPreviewProgress(processing);
+    TakeViewAreaFirst(processing, data);
     return processing.Process(std::move(data));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The state of an adjustment settings widget (KLAdjustmentWidget.h) beyond the
-// operation widget's: its dialog form.
+// operation widget's: its dialog form and the running preview's future.
 
 #include "KLAdjustmentWidget.h"
+
+#include <QtCore/QFutureInterface>
 
 #include <memory>
 
@@ -16,4 +18,9 @@ class KLAdjustmentWidgetPrivate
 public:
     // Built in dialog mode only.
     std::unique_ptr<Ui::AdjustmentDialogBase> ui;
+    // The running computation's future and the view's area it finishes
+    // first: set on the GUI thread before it starts, read by it alone, and
+    // replaced only once it ended (one computation runs at a time).
+    QFutureInterface<KLAdjustmentWidget::Image> running;
+    QRect runningViewArea;
 };

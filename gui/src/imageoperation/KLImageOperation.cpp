@@ -334,6 +334,8 @@ void KLImageOperation::AttachPreviewSource()
         return;
     KLDocumentInterface* document = d->document;
     connect(widget, &KLOperationWidget::ImageReady, this, &KLImageOperation::OnImageReady, Qt::UniqueConnection);
+    connect(widget, &KLOperationWidget::DataChanged, this, &KLImageOperation::OnPreviewDataChanged,
+            Qt::UniqueConnection);
     KLDocumentLayerLockerForRead locker(document, layer);
     const QRect layerRect = document->GetLayerOffset(layer);
     QPoint offset;
@@ -348,13 +350,34 @@ void KLImageOperation::AttachPreviewSource()
     const Image source = image ? *image : Image();
     const Image selection = document->GetSelectionMask();
     locker.Unlock();
+    widget->SetViewArea(d->ViewAreaOnLayer(layerRect));
     widget->SetImage(source, selection, offset, bounding);
+}
+
+QRect KLImageOperationPrivate::ViewAreaOnLayer(const QRect& layerRect) const
+{
+    if (!view)
+        return QRect();
+    const QRect shown = view->mapToScene(view->viewport()->rect()).boundingRect().toAlignedRect();
+    return (shown & layerRect).translated(-layerRect.topLeft());
+}
+
+void KLImageOperation::OnPreviewDataChanged()
+{
+    auto* widget = qobject_cast<KLOperationWidget*>(sender());
+    const uint layer = d->TargetLayer();
+    if (!widget || layer == 0)
+        return;
+    widget->SetViewArea(d->ViewAreaOnLayer(d->document->GetLayerOffset(layer)));
 }
 
 void KLImageOperation::DetachPreviewSource()
 {
     if (KLOperationWidget* widget = d->BaseWidget())
+    {
         disconnect(widget, &KLOperationWidget::ImageReady, this, &KLImageOperation::OnImageReady);
+        disconnect(widget, &KLOperationWidget::DataChanged, this, &KLImageOperation::OnPreviewDataChanged);
+    }
 }
 
 void KLImageOperation::CloseDialog()

@@ -99,6 +99,16 @@ QRect KLOperationWidget::GetSelectionBoundingRect() const
     return d->selectionBoundingRect;
 }
 
+void KLOperationWidget::SetViewArea(const QRect& area)
+{
+    d->viewArea = area;
+}
+
+QRect KLOperationWidget::GetViewArea() const
+{
+    return d->viewArea;
+}
+
 bool KLOperationWidget::WaitForProcessingFinished(bool cancel)
 {
     if (d->waitTimer != -1)

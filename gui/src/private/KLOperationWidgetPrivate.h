@@ -15,6 +15,7 @@ public:
     Image selection;
     QRect selectionBoundingRect;
     QPoint selectionOffset;
+    QRect viewArea;
     bool processing = false;
     bool newData = false;
     bool cancelProcessing = false;
