@@ -378,10 +378,17 @@ private slots:
         QVERIFY(!bound.Stack()->hasDelayed());
         QCOMPARE(bound.Stack()->count(), 0);
 
+        // The failed step is gone, so the other layer's opacity is no longer
+        // pending: changing it again is a step of its own.
+        bound.Select({1});
+        bound.Spin()->setValue(60);
+        QVERIFY(bound.Stack()->hasDelayed());
+        bound.Stack()->commit();
+        bound.Select({0});
         QVERIFY(makeChange());
         QVERIFY(bound.Stack()->hasDelayed());
         bound.Stack()->commit();
-        QCOMPARE(bound.Stack()->count(), 1);
+        QCOMPARE(bound.Stack()->count(), 2);
     }
 
     void panelDeletedWithAWidgetShown()

@@ -326,6 +326,35 @@ private slots:
         QCOMPARE(StyleTest::DescribeEffects(proxy), QStringLiteral("a1:r:1 a2:g:1"));
     }
 
+    // After a failed hand-over nothing is pending any more: the next style
+    // switch is a step of its own.
+    void switchAfterAFailedHandOver()
+    {
+        PanelRig rig;
+        KLDocumentInterface* document = WidgetRedDocument(rig);
+        KeloUndoStack* stack = rig.area.ViewOf(document)->GetHistory();
+        auto* delegate = qobject_cast<KLStyleProxyDelegate*>(rig.EffectsList()->itemDelegate());
+        QVERIFY(delegate);
+        rig.Pick(QStringLiteral("Blue"));
+        QVERIFY(stack->hasDelayed());
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(stack, false);
+        bool thrown = false;
+        try
+        {
+            emit delegate->AboutToChange();
+        }
+        catch (int)
+        {
+            thrown = true;
+        }
+        QObject::disconnect(throwing);
+        QVERIFY(thrown);
+        QVERIFY(!stack->hasDelayed());
+        rig.Pick(QStringLiteral("Red"));
+        QVERIFY(stack->hasDelayed());
+        QCOMPARE(Steps(stack), QStringList({"Change style"}));
+    }
+
     void failingOlderStep_data()
     {
         QTest::addColumn<bool>("styleFirst");

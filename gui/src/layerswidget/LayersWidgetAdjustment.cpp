@@ -183,6 +183,9 @@ void LayersWidget::OnAdjustmentAboutParamChanged()
     std::unique_ptr<KeloCommand> command = std::make_unique<AdjustmentChangeCommand>(ShownDocument());
     command->SetCommandData(data);
     command->setText(tr("Change adjustment"));
+    // Handing over pushes the older pending step; when that throws, nothing
+    // is pending any more.
+    m_delayedCommandKind = -1;
     HandOverDelayedCommand(*stack, command);
     m_delayedCommandKind = LayersAdjustmentKind;
     m_delayedCommandLayer = layer;

@@ -71,6 +71,9 @@ void LayersWidget::PushDelayed(KeloCommand* command, KeloCommandData* data, int 
         return;
     }
     owned->SetCommandData(data);
+    // Handing over pushes the older pending step; when that throws, nothing
+    // is pending any more.
+    m_delayedCommandKind = -1;
     HandOverDelayedCommand(*stack, owned);
     m_delayedCommandKind = kind;
     m_delayedCommandLayer = layer;

@@ -211,6 +211,9 @@ void KLImageStyleWidgetPrivate::OnStyleEffectAboutToChange()
     std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleChangeModelParamsCommand>(document);
     command->SetCommandData(data);
     command->setText(KLImageStyleWidget::tr("Change style data"));
+    // Handing over pushes the older pending step; when that throws, nothing
+    // is pending any more.
+    pendingChange = NoPendingChange;
     HandOverDelayedCommand(*stack, command);
     pendingChange = PendingStyleData;
 }

@@ -139,6 +139,9 @@ void KLImageStyleWidgetPrivate::RecordStyleChange()
     std::unique_ptr<KeloCommand> command = std::make_unique<KLStyleChangeModelCommand>(Document(), true);
     command->SetCommandData(data);
     command->setText(KLImageStyleWidget::tr("Change style"));
+    // Handing over pushes the older pending step; when that throws, nothing
+    // is pending any more.
+    pendingChange = NoPendingChange;
     HandOverDelayedCommand(*stack, command);
     pendingChange = PendingStyle;
 }
