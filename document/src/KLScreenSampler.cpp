@@ -166,6 +166,49 @@ QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize&
     return image;
 }
 
+namespace
+{
+// The source indices of scaled positions first .. last (clipped to the scaled
+// extent and the source) ORed together, and the first and last of them;
+// false when none lies on the picture.
+bool KLSampledIndices(qint64 first, qint64 last, qint64 scaled, qint64 source, qint64& from, qint64& to,
+                      quint64& bits)
+{
+    first = std::max<qint64>(first, 0);
+    last = std::min<qint64>(last, scaled - 1);
+    if (first > last)
+        return false;
+    KLSamplerStepper stepper(first, source, scaled);
+    from = stepper.Value();
+    if (from >= source)
+        return false;
+    to = from;
+    for (qint64 v = first; v <= last && stepper.Value() < source; ++v, stepper.Next())
+    {
+        to = stepper.Value();
+        bits |= quint64(to);
+    }
+    return true;
+}
+} // namespace
+
+KLSampledSpan KLSampledSource(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, int maxLevel)
+{
+    KLSampledSpan span;
+    if (target.isEmpty() || scaledSize.width() < 1 || scaledSize.height() < 1 || sourceSize.width() < 1 ||
+        sourceSize.height() < 1)
+        return span;
+    qint64 left = 0, right = 0, top = 0, bottom = 0;
+    quint64 bits = 0;
+    if (!KLSampledIndices(target.left(), target.right(), scaledSize.width(), sourceSize.width(), left, right, bits) ||
+        !KLSampledIndices(target.top(), target.bottom(), scaledSize.height(), sourceSize.height(), top, bottom, bits))
+        return span;
+    span.source = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+    while (span.level < maxLevel && (bits & ((quint64(2) << span.level) - 1)) == 0)
+        ++span.level;
+    return span;
+}
+
 KLPlacedImageSource::KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill)
     : m_image(image), m_origin(origin), m_fill(fill)
 {

@@ -47,6 +47,17 @@ public:
 QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, KLScaledSource& source,
                       quint32 outside);
 
+// The source pixels a target rectangle of the scaled picture reads: the
+// rectangle spanning them (empty when none), and the deepest halving level up
+// to maxLevel whose grid holds every one of them (each read row and column a
+// multiple of 2^level), 0 when there is none.
+struct KLSampledSpan
+{
+    QRect source;
+    int level = 0;
+};
+KLSampledSpan KLSampledSource(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, int maxLevel);
+
 // An image placed at a position in source coordinates; columns of a read that
 // it does not cover take fill, rows it does not cover are not read (false).
 class KLPlacedImageSource : public KLScaledSource
