@@ -217,14 +217,17 @@ QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& ta
     if (source.IsEmpty())
         return QImage();
     // Zoomed out, a reduced level holding every pixel the target samples is
-    // read instead of the composite: the same picture from fewer pixels.
+    // read instead of the composite: the same picture from fewer pixels. A
+    // level is worth building only when it holds at most twice the pixels
+    // shown along each side; otherwise the composite's sampled pixels are read
+    // directly, which costs no more than the frame shows.
     SyncPyramid();
     const KLSampledSpan span = m_scale <= 0.5
                                    ? KLSampledSource(target, scaledSize, source.GetSize(), KLScreenPyramid::MaxLevel)
                                    : KLSampledSpan();
-    if (span.level > 0)
+    if (span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
+        m_pyramid.Prepare(source, span.level, span.source))
     {
-        m_pyramid.Prepare(source, span.level, span.source);
         KLPyramidSource level(m_pyramid, span.level);
         KLCompositeSource reader(level, m_transforms);
         return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);

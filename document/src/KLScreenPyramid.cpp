@@ -4,6 +4,7 @@
 #include "KLTileLock.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -17,19 +18,33 @@ void KLScreenPyramid::Reset(const QSize& sourceSize)
         plane = Level();
 }
 
-KLScreenPyramid::Level& KLScreenPyramid::Allocate(int level)
+KLScreenPyramid::Level* KLScreenPyramid::Allocate(int level)
 {
     Level& plane = m_levels[level];
-    if (!plane.pixels.empty() || m_sourceSize.isEmpty())
-        return plane;
+    if (!plane.pixels.empty())
+        return &plane;
+    if (m_sourceSize.isEmpty())
+        return nullptr;
     const int step = 1 << level;
-    plane.width = (m_sourceSize.width() + step - 1) >> level;
-    plane.height = (m_sourceSize.height() + step - 1) >> level;
-    plane.tilesAcross = (plane.width + TileSide - 1) / TileSide;
-    plane.tilesDown = (plane.height + TileSide - 1) / TileSide;
-    plane.pixels.assign(size_t(plane.width) * size_t(plane.height), 0u);
-    plane.built.assign(size_t(plane.tilesAcross) * size_t(plane.tilesDown), 0);
-    return plane;
+    const int width = (m_sourceSize.width() + step - 1) >> level;
+    const int height = (m_sourceSize.height() + step - 1) >> level;
+    if (size_t(width) * size_t(height) * sizeof(quint32) > PlaneBudget)
+        return nullptr;
+    try
+    {
+        plane.pixels.assign(size_t(width) * size_t(height), 0u);
+        plane.tilesAcross = (width + TileSide - 1) / TileSide;
+        plane.tilesDown = (height + TileSide - 1) / TileSide;
+        plane.built.assign(size_t(plane.tilesAcross) * size_t(plane.tilesDown), 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        plane = Level();
+        return nullptr;
+    }
+    plane.width = width;
+    plane.height = height;
+    return &plane;
 }
 
 QRect KLScreenPyramid::TileRange(const Level& plane, int level, const QRect& sourceRect)
@@ -64,15 +79,16 @@ void KLScreenPyramid::Invalidate(const QRect& sourceRect)
     }
 }
 
-void KLScreenPyramid::Prepare(const Image& source, int level, const QRect& sourceRect)
+bool KLScreenPyramid::Prepare(const Image& source, int level, const QRect& sourceRect)
 {
     if (level < 1 || level > MaxLevel)
-        return;
+        return false;
     if (source.GetSize() != m_sourceSize)
         Reset(source.GetSize());
-    Level& plane = Allocate(level);
-    if (plane.pixels.empty())
-        return;
+    Level* allocated = Allocate(level);
+    if (!allocated)
+        return false;
+    Level& plane = *allocated;
     const QRect tiles = TileRange(plane, level, sourceRect);
     std::vector<QPoint> missing;
     for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty)
@@ -80,6 +96,7 @@ void KLScreenPyramid::Prepare(const Image& source, int level, const QRect& sourc
             if (!plane.built[size_t(ty) * size_t(plane.tilesAcross) + size_t(tx)])
                 missing.push_back(QPoint(tx, ty));
     KLParallelMap(missing, [&](const QPoint& tile) { BuildTile(source, plane, level, tile.x(), tile.y()); });
+    return true;
 }
 
 void KLScreenPyramid::BuildTile(const Image& source, Level& plane, int level, int tx, int ty)
@@ -142,5 +159,14 @@ bool KLPyramidSource::ReadRow(int row, int first, int count, quint32* buffer)
     // The grid columns of the read: the sampler picks no other.
     for (int column = (first + step - 1) & ~(step - 1); column < first + count; column += step)
         buffer[column - first] = line[column >> m_level];
+    return true;
+}
+
+bool KLPyramidSource::ReadColumns(int row, int first, int, const std::vector<int>& offsets, std::vector<quint32>&,
+                                  quint32* pixels)
+{
+    const quint32* line = m_pyramid.Row(m_level, row >> m_level);
+    for (size_t k = 0; k < offsets.size(); ++k)
+        pixels[k] = line[(first + offsets[k]) >> m_level];
     return true;
 }

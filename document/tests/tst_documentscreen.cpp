@@ -109,10 +109,10 @@ private slots:
 
     void reducedLevelsShowTheSamePixels_data()
     {
-        // Sizes at which every sampled row and column is a multiple of 2 or
-        // 4, so that the picture is read from a reduced level; every pixel of
-        // the document differs, so any other pixel picked shows. The bound is
-        // no difference at all.
+        // Sizes at which every sampled row and column is a multiple of a
+        // power of two, so that the picture can be read from a reduced level,
+        // and sizes at which it cannot; every pixel of the document differs,
+        // so any other pixel picked shows. The bound is no difference at all.
         QTest::addColumn<QSize>("documentSize");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QPoint>("position");
@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("0.25") << QSize(1024, 768) << 0.25 << QPoint(-11, 5);
         QTest::newRow("0.1") << QSize(1000, 800) << 0.1 << QPoint(-30, -20);
         QTest::newRow("0.05") << QSize(2560, 1280) << 0.05 << QPoint(-20, -40);
+        QTest::newRow("1/8, level 3") << QSize(1024, 768) << 0.125 << QPoint(-20, 4);
+        QTest::newRow("1/16, level 4") << QSize(2048, 1024) << 0.0625 << QPoint(-10, -30);
+        QTest::newRow("0.27 uneven, full resolution") << QSize(1111, 777) << 0.27 << QPoint(7, -3);
         QTest::newRow("0.05 odd size, full resolution") << QSize(2561, 1279) << 0.05 << QPoint(3, 2);
     }
     void reducedLevelsShowTheSamePixels()

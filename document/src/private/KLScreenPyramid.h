@@ -29,6 +29,7 @@ class KLScreenPyramid
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
     static constexpr int MaxLevel = 7;
+    static constexpr size_t PlaneBudget = size_t(256) << 20;
 
     // Forgets every level; the next use builds for a source of this size.
     void Reset(const QSize& sourceSize);
@@ -36,8 +37,10 @@ public:
     // Drops the tiles of every level that keep a pixel of the source rectangle.
     void Invalidate(const QRect& sourceRect);
     // Builds the missing tiles of the level that keep pixels of the source
-    // rectangle, reading them from source (of the size given to Reset).
-    void Prepare(const Image& source, int level, const QRect& sourceRect);
+    // rectangle, reading them from source. False when the level cannot be
+    // kept (its plane would take more than PlaneBudget bytes, or memory ran
+    // out): the caller reads the source instead.
+    bool Prepare(const Image& source, int level, const QRect& sourceRect);
     // Level row y (level pixels); valid for the prepared tiles only.
     const quint32* Row(int level, int y) const;
 
@@ -54,7 +57,8 @@ private:
         std::vector<unsigned char> built;
     };
 
-    Level& Allocate(int level);
+    // The level's plane, allocated on first use; null when it cannot be.
+    Level* Allocate(int level);
     // The level tiles holding a pixel of the source rectangle; empty when none.
     static QRect TileRange(const Level& plane, int level, const QRect& sourceRect);
     static void BuildTile(const Image& source, Level& plane, int level, int tx, int ty);
@@ -64,12 +68,15 @@ private:
 };
 
 // Source rows and columns read from a prepared level of the pyramid, for the
-// sampler: only columns on the level's grid are written into the buffer.
+// sampler: only columns on the level's grid are read (ReadRow writes no
+// other entries of its buffer).
 class KLPyramidSource : public KLScaledSource
 {
 public:
     KLPyramidSource(const KLScreenPyramid& pyramid, int level);
     bool ReadRow(int row, int first, int count, quint32* buffer) override;
+    bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets, std::vector<quint32>& scratch,
+                     quint32* pixels) override;
 
 private:
     const KLScreenPyramid& m_pyramid;

@@ -16,6 +16,8 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
+#include <vector>
+
 namespace KLScreenMapping
 {
 qint64 FloorDivide(qint64 value, qint64 divisor);
@@ -35,6 +37,12 @@ public:
     // Reads count pixels of source row `row` from column `first` into buffer;
     // false leaves the whole scaled row in the outside value.
     virtual bool ReadRow(int row, int first, int count, quint32* buffer) = 0;
+    // Reads the pixels of source row `row` at columns first + offsets[i]
+    // (ascending, inside the count columns from first) into pixels[i]; false
+    // as ReadRow. This reads the whole run into scratch and picks from it;
+    // sources that can reach single pixels cheaply read only those.
+    virtual bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets,
+                             std::vector<quint32>& scratch, quint32* pixels);
     // Turns a run of the distinct source pixels of one row into what is shown,
     // in place; called once per distinct source row.
     virtual void Convert(quint32* pixels, int count);
@@ -67,6 +75,9 @@ public:
 
     KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill);
     bool ReadRow(int row, int first, int count, quint32* buffer) override;
+    // Tile by tile along the row, each tile locked once.
+    bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets, std::vector<quint32>& scratch,
+                     quint32* pixels) override;
 
 private:
     const Image& m_image;
