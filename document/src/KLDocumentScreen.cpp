@@ -27,6 +27,11 @@ public:
     {
         return m_rows.ReadRow(row, first, count, buffer);
     }
+    bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets, std::vector<quint32>& scratch,
+                     quint32* pixels) override
+    {
+        return m_rows.ReadColumns(row, first, count, offsets, scratch, pixels);
+    }
     void Convert(quint32* pixels, int count) override { m_transforms(pixels, unsigned(count) * 4u); }
 
 private:
