@@ -241,9 +241,13 @@ bool KLPlacedImageSource::ReadRow(int row, int first, int count, quint32* buffer
                           unsigned(to - from) * 4);
 }
 
-bool KLPlacedImageSource::ReadColumns(int row, int first, int, const std::vector<int>& offsets,
-                                      std::vector<quint32>&, quint32* pixels)
+bool KLPlacedImageSource::ReadColumns(int row, int first, int count, const std::vector<int>& offsets,
+                                      std::vector<quint32>& scratch, quint32* pixels)
 {
+    // Where most columns of the run are shown, copying the run whole is
+    // cheaper than visiting its pixels one by one.
+    if (offsets.size() * 2 > size_t(count))
+        return KLScaledSource::ReadColumns(row, first, count, offsets, scratch, pixels);
     const qint64 imageRow = qint64(row) - m_origin.y();
     if (imageRow < 0 || imageRow >= m_image.GetHeight())
         return false;
