@@ -14,18 +14,28 @@
 
 namespace
 {
-// The composite's rows through the screen's transforms, one call per row on
-// the distinct pixels the row shows.
-class KLCompositeSource : public KLPlacedImageSource
+// Rows of the composite, or of one of its reduced levels, through the
+// screen's transforms: one call per row on the distinct pixels the row shows.
+class KLCompositeSource : public KLScaledSource
 {
 public:
-    KLCompositeSource(const Image& image, const KLColorTransformBase& transforms)
-        : KLPlacedImageSource(image, QPoint(0, 0), 0u), m_transforms(transforms)
+    KLCompositeSource(KLScaledSource& rows, const KLColorTransformBase& transforms)
+        : m_rows(rows), m_transforms(transforms)
     {
+    }
+    bool ReadRow(int row, int first, int count, quint32* buffer) override
+    {
+        return m_rows.ReadRow(row, first, count, buffer);
+    }
+    bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets, std::vector<quint32>& scratch,
+                     quint32* pixels) override
+    {
+        return m_rows.ReadColumns(row, first, count, offsets, scratch, pixels);
     }
     void Convert(quint32* pixels, int count) override { m_transforms(pixels, unsigned(count) * 4u); }
 
 private:
+    KLScaledSource& m_rows;
     const KLColorTransformBase& m_transforms;
 };
 } // namespace
@@ -55,6 +65,7 @@ void KLDocumentScreen::SetDocument(KLDocumentInterface* document)
             disconnect(channels, nullptr, this, nullptr);
     }
     m_document = document;
+    m_pyramid.Reset(QSize());
     if (!document)
         return;
     connect(document, &KLDocumentInterface::AboutToClose, this, &KLDocumentScreen::OnAboutToClose);
@@ -132,6 +143,15 @@ QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batc
         return Compose(m_documentSize, m_frameColour, &m_background);
 
     const KLTaskBatch summary(batch, m_step, documentRect);
+    // Reduced levels go with every change of the shown composite, whatever
+    // the canvas does with it.
+    if (SyncPyramid())
+    {
+        if (summary.Has(KLRenderTask::Update) && !m_pyramidStyled)
+            m_pyramid.Invalidate(summary.UpdateRect());
+        if (summary.Has(KLRenderTask::UpdateStyle) && m_pyramidStyled)
+            m_pyramid.Invalidate(summary.StyleRect());
+    }
     if (const auto* filter = static_cast<const KLUpdateChannelFilter*>(summary.LastTask(KLRenderTask::ChannelFilter)))
         m_channelFilter.SetChannelFilter(KLRGBChannelFilter::RGBFilter(filter->GetFilter()));
     const auto* profile = static_cast<const KLUpdateProfile*>(summary.LastTask(KLRenderTask::Profile));
@@ -201,8 +221,35 @@ QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& ta
     }
     if (source.IsEmpty())
         return QImage();
-    KLCompositeSource reader(source, m_transforms);
+    // Zoomed out, a reduced level holding every pixel the target samples is
+    // read instead of the composite: the same picture from fewer pixels. A
+    // level is worth building only when it holds at most twice the pixels
+    // shown along each side; otherwise the composite's sampled pixels are read
+    // directly, which costs no more than the frame shows.
+    SyncPyramid();
+    const KLSampledSpan span = m_scale <= 0.5
+                                   ? KLSampledSource(target, scaledSize, source.GetSize(), KLScreenPyramid::MaxLevel)
+                                   : KLSampledSpan();
+    if (span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
+        m_pyramid.Prepare(source, span.level, span.source))
+    {
+        KLPyramidSource level(m_pyramid, span.level);
+        KLCompositeSource reader(level, m_transforms);
+        return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
+    }
+    KLPlacedImageSource composite(source, QPoint(0, 0), 0u);
+    KLCompositeSource reader(composite, m_transforms);
     return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
+}
+
+bool KLDocumentScreen::SyncPyramid()
+{
+    const bool styled = m_document->GetStyleState();
+    if (styled == m_pyramidStyled && m_pyramid.SourceSize() == m_documentSize)
+        return true;
+    m_pyramid.Reset(m_documentSize);
+    m_pyramidStyled = styled;
+    return false;
 }
 
 void KLDocumentScreen::UpdateCheckerBrush()

@@ -1,5 +1,8 @@
 #include "KLScreenSampler.h"
 
+#include "KLLog.h"
+#include "KLTileLock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,6 +44,17 @@ QRect ToScaled(const QRect& documentRect, const QSize& documentSize, const QSize
 } // namespace KLScreenMapping
 
 KLScaledSource::~KLScaledSource() = default;
+
+bool KLScaledSource::ReadColumns(int row, int first, int count, const std::vector<int>& offsets,
+                                 std::vector<quint32>& scratch, quint32* pixels)
+{
+    scratch.resize(size_t(count));
+    if (!ReadRow(row, first, count, scratch.data()))
+        return false;
+    for (size_t k = 0; k < offsets.size(); ++k)
+        pixels[k] = scratch[size_t(offsets[k])];
+    return true;
+}
 
 void KLScaledSource::Convert(quint32*, int) {}
 
@@ -132,7 +146,7 @@ QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize&
             distinctOf[size_t(x - target.left())] = int(distinctColumns.size()) - 1;
         }
     }
-    std::vector<quint32> buffer(static_cast<size_t>(count));
+    std::vector<quint32> scratch;
     std::vector<quint32> distinct(distinctColumns.size());
 
     KLSamplerStepper row(ya, hs, scaledH);
@@ -151,10 +165,8 @@ QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize&
         }
         previousRow = r;
         previousLine = reinterpret_cast<const uchar*>(line);
-        if (!source.ReadRow(int(r), int(firstColumn), count, buffer.data()))
+        if (!source.ReadColumns(int(r), int(firstColumn), count, distinctColumns, scratch, distinct.data()))
             continue;
-        for (size_t k = 0; k < distinctColumns.size(); ++k)
-            distinct[k] = buffer[size_t(distinctColumns[k])];
         source.Convert(distinct.data(), int(distinct.size()));
         for (int i = 0; i < width; ++i)
         {
@@ -164,6 +176,49 @@ QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize&
         }
     }
     return image;
+}
+
+namespace
+{
+// The source indices of scaled positions first .. last (clipped to the scaled
+// extent and the source) ORed together, and the first and last of them;
+// false when none lies on the picture.
+bool KLSampledIndices(qint64 first, qint64 last, qint64 scaled, qint64 source, qint64& from, qint64& to,
+                      quint64& bits)
+{
+    first = std::max<qint64>(first, 0);
+    last = std::min<qint64>(last, scaled - 1);
+    if (first > last)
+        return false;
+    KLSamplerStepper stepper(first, source, scaled);
+    from = stepper.Value();
+    if (from >= source)
+        return false;
+    to = from;
+    for (qint64 v = first; v <= last && stepper.Value() < source; ++v, stepper.Next())
+    {
+        to = stepper.Value();
+        bits |= quint64(to);
+    }
+    return true;
+}
+} // namespace
+
+KLSampledSpan KLSampledSource(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, int maxLevel)
+{
+    KLSampledSpan span;
+    if (target.isEmpty() || scaledSize.width() < 1 || scaledSize.height() < 1 || sourceSize.width() < 1 ||
+        sourceSize.height() < 1)
+        return span;
+    qint64 left = 0, right = 0, top = 0, bottom = 0;
+    quint64 bits = 0;
+    if (!KLSampledIndices(target.left(), target.right(), scaledSize.width(), sourceSize.width(), left, right, bits) ||
+        !KLSampledIndices(target.top(), target.bottom(), scaledSize.height(), sourceSize.height(), top, bottom, bits))
+        return span;
+    span.source = QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom)));
+    while (span.level < maxLevel && (bits & ((quint64(2) << span.level) - 1)) == 0)
+        ++span.level;
+    return span;
 }
 
 KLPlacedImageSource::KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill)
@@ -184,4 +239,48 @@ bool KLPlacedImageSource::ReadRow(int row, int first, int count, quint32* buffer
         return true;
     return m_image.GetRow(unsigned(imageRow), unsigned(from - m_origin.x()), buffer + (from - first),
                           unsigned(to - from) * 4);
+}
+
+bool KLPlacedImageSource::ReadColumns(int row, int first, int count, const std::vector<int>& offsets,
+                                      std::vector<quint32>& scratch, quint32* pixels)
+{
+    // Where most columns of the run are shown, copying the run whole is
+    // cheaper than visiting its pixels one by one.
+    if (offsets.size() * 2 > size_t(count))
+        return KLScaledSource::ReadColumns(row, first, count, offsets, scratch, pixels);
+    const qint64 imageRow = qint64(row) - m_origin.y();
+    if (imageRow < 0 || imageRow >= m_image.GetHeight())
+        return false;
+    constexpr int Side = 128;
+    const quint32 tileRow = quint32(imageRow / Side);
+    const size_t line = size_t(imageRow % Side) * Side;
+    try
+    {
+        KLTileReadLock lock;
+        const quint32* data = nullptr;
+        qint64 lockedColumn = -1;
+        for (size_t k = 0; k < offsets.size(); ++k)
+        {
+            const qint64 column = qint64(first) + offsets[k] - m_origin.x();
+            if (column < 0 || column >= m_image.GetWidth())
+            {
+                pixels[k] = m_fill;
+                continue;
+            }
+            if (column / Side != lockedColumn)
+            {
+                lockedColumn = column / Side;
+                lock.Attach(m_image.GetTile(quint32(lockedColumn), tileRow)->constData());
+                data = reinterpret_cast<const quint32*>(lock.Data());
+            }
+            pixels[k] = data ? data[line + size_t(column % Side)] : 0u;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        // As a row read from the tile store: the row shows nothing.
+        KL_LOG_EXCEPTION("src\\KLScreenSampler", e);
+        return false;
+    }
+    return true;
 }

@@ -107,6 +107,86 @@ private slots:
         QCOMPARE(screen.pixel(109, 10), DistinctColour(9998, 25));
     }
 
+    void reducedLevelsShowTheSamePixels_data()
+    {
+        // Sizes at which every sampled row and column is a multiple of a
+        // power of two, so that the picture can be read from a reduced level,
+        // and sizes at which it cannot; every pixel of the document differs,
+        // so any other pixel picked shows. The bound is no difference at all.
+        QTest::addColumn<QSize>("documentSize");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("0.5") << QSize(640, 480) << 0.5 << QPoint(37, 21);
+        QTest::newRow("0.25") << QSize(1024, 768) << 0.25 << QPoint(-11, 5);
+        QTest::newRow("0.1") << QSize(1000, 800) << 0.1 << QPoint(-30, -20);
+        QTest::newRow("0.05") << QSize(2560, 1280) << 0.05 << QPoint(-20, -40);
+        QTest::newRow("1/8, level 3") << QSize(1024, 768) << 0.125 << QPoint(-20, 4);
+        QTest::newRow("1/16, level 4") << QSize(2048, 1024) << 0.0625 << QPoint(-10, -30);
+        QTest::newRow("0.27 uneven, full resolution") << QSize(1111, 777) << 0.27 << QPoint(7, -3);
+        QTest::newRow("0.05 odd size, full resolution") << QSize(2561, 1279) << 0.05 << QPoint(3, 2);
+    }
+    void reducedLevelsShowTheSamePixels()
+    {
+        QFETCH(QSize, documentSize);
+        QFETCH(double, scale);
+        QFETCH(QPoint, position);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        Show(viewport, document, QSize(180, 120), scale, position);
+        QString message;
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), position, documentSize, scale, &message), qPrintable(message));
+        // Strips after a scroll, an update, and a whole redraw from levels
+        // already built.
+        const QPoint scrolled = position + QPoint(9, -7);
+        viewport.ScrollContents(scrolled);
+        Settle();
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), scrolled, documentSize, scale, &message), qPrintable(message));
+        emit document->CompositionChanged(QRect(100, 60, 300, 200));
+        Settle();
+        viewport.Scale(scale, position);
+        Settle();
+        QVERIFY2(FollowsMapping(ScreenImage(viewport), position, documentSize, scale, &message), qPrintable(message));
+    }
+
+    void editDropsTheReducedTilesItTouches()
+    {
+        // At scale 0.25 the picture comes from the level of every fourth
+        // pixel, whose tiles hold 512 x 512 document pixels. The composite is
+        // written behind the viewport's back in three places; only the first
+        // is announced.
+        DocumentFixture fixture;
+        const QSize documentSize(2048, 1024);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        KLViewport viewport;
+        Show(viewport, document, QSize(512, 256), 0.25, QPoint(0, 0));
+        const QRect announced(100, 100, 8, 8);
+        const QRect sameTile(448, 448, 8, 8);
+        const QRect otherTile(1500, 700, 8, 8);
+        for (const QRect& rect : {announced, sameTile, otherTile})
+            FillComposite(document, rect, DocumentScreenNew);
+        emit document->CompositionChanged(announced);
+        Settle();
+        // The next frame shows the edit.
+        QCOMPARE(ScreenImage(viewport).pixel(25, 25), DocumentScreenNew);
+        QCOMPARE(ScreenImage(viewport).pixel(375, 175), DistinctColour(1500, 700));
+        // A whole redraw reads the levels: the announced tile was built again
+        // from the composite, the other kept what it had.
+        viewport.Scale(0.25, QPoint(0, 0));
+        Settle();
+        const QImage screen = ScreenImage(viewport);
+        QCOMPARE(screen.pixel(25, 25), DocumentScreenNew);
+        QCOMPARE(screen.pixel(112, 112), DocumentScreenNew);
+        QCOMPARE(screen.pixel(375, 175), DistinctColour(1500, 700));
+        QCOMPARE(screen.pixel(24, 24), DistinctColour(96, 96));
+        // Announcing the other change shows it too.
+        emit document->CompositionChanged(otherTile);
+        Settle();
+        QCOMPARE(ScreenImage(viewport).pixel(375, 175), DocumentScreenNew);
+    }
+
     void updatesDrawTheirUnion_data()
     {
         QTest::addColumn<QList<QRect>>("updates");
@@ -210,6 +290,7 @@ private slots:
         QTest::addColumn<quint32>("variant");
         QTest::newRow("scale 1") << 1.0 << 1u;
         QTest::newRow("scale 0.3") << 0.3 << 2u;
+        QTest::newRow("scale 0.5, reduced level") << 0.5 << 5u;
         QTest::newRow("scale 2.5") << 2.5 << 3u;
         QTest::newRow("scale 40") << 40.0 << 4u;
     }

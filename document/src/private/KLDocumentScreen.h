@@ -5,6 +5,7 @@
 // over a checkerboard where the composite is transparent, inside a frame.
 
 #include "KLRenderScreen.h"
+#include "KLScreenPyramid.h"
 
 #include "KLColorTransformStack.h"
 #include "KLRGBA32ColorProfileTransform.h"
@@ -43,6 +44,9 @@ private:
     void RenderRect(const QRect& rect);
     QImage GetScaledImage(const QSize& scaledSize, const QRect& target);
     void UpdateCheckerBrush();
+    // Makes the pyramid follow the composite shown now (plain or styled) at
+    // the document's size; false when it had to start afresh.
+    bool SyncPyramid();
 
     KLDocumentInterface* m_document = nullptr;
     QBrush m_background;
@@ -52,4 +56,8 @@ private:
     KLColorTransformStack m_transforms;
     // The document size the running job read.
     QSize m_documentSize;
+    // Reduced levels of the shown composite; only the job touches them (and
+    // SetDocument once no job runs).
+    KLScreenPyramid m_pyramid;
+    bool m_pyramidStyled = false;
 };

@@ -16,6 +16,8 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
+#include <vector>
+
 namespace KLScreenMapping
 {
 qint64 FloorDivide(qint64 value, qint64 divisor);
@@ -35,6 +37,12 @@ public:
     // Reads count pixels of source row `row` from column `first` into buffer;
     // false leaves the whole scaled row in the outside value.
     virtual bool ReadRow(int row, int first, int count, quint32* buffer) = 0;
+    // Reads the pixels of source row `row` at columns first + offsets[i]
+    // (ascending, inside the count columns from first) into pixels[i]; false
+    // as ReadRow. This reads the whole run into scratch and picks from it;
+    // sources that can reach single pixels cheaply read only those.
+    virtual bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets,
+                             std::vector<quint32>& scratch, quint32* pixels);
     // Turns a run of the distinct source pixels of one row into what is shown,
     // in place; called once per distinct source row.
     virtual void Convert(quint32* pixels, int count);
@@ -47,6 +55,17 @@ public:
 QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, KLScaledSource& source,
                       quint32 outside);
 
+// The source pixels a target rectangle of the scaled picture reads: the
+// rectangle spanning them (empty when none), and the deepest halving level up
+// to maxLevel whose grid holds every one of them (each read row and column a
+// multiple of 2^level), 0 when there is none.
+struct KLSampledSpan
+{
+    QRect source;
+    int level = 0;
+};
+KLSampledSpan KLSampledSource(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, int maxLevel);
+
 // An image placed at a position in source coordinates; columns of a read that
 // it does not cover take fill, rows it does not cover are not read (false).
 class KLPlacedImageSource : public KLScaledSource
@@ -56,6 +75,9 @@ public:
 
     KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill);
     bool ReadRow(int row, int first, int count, quint32* buffer) override;
+    // Tile by tile along the row, each tile locked once.
+    bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets, std::vector<quint32>& scratch,
+                     quint32* pixels) override;
 
 private:
     const Image& m_image;
