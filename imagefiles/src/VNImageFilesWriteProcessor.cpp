@@ -164,6 +164,11 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         status = WriteStatusFailed;
         return;
     }
+    if (EncodesPngItself(coder))
+    {
+        EncodePng(proxy);
+        return;
+    }
     // Destroyed before the proxy that its monitor reports to.
     MonitorTarget monitor;
     monitor.proxy = &proxy;
@@ -260,17 +265,24 @@ QVariant VNImageFilesWriteProcessorPrivate::FormatOption(int key) const
     return formatOptions.value(QFileInfo(fileName).suffix().toLower()).value(key);
 }
 
-void VNImageFilesWriteProcessorPrivate::FitIntoSizeLimit(Magick::Image& magick) const
+QSize VNImageFilesWriteProcessorPrivate::LimitedSize() const
 {
     const QVariant limit = FormatOption(VNImageFilesWriter::MaxImageSize);
     if (limit.userType() != QMetaType::QSize || limit.isNull())
-        return;
+        return QSize();
     const QSize box = limit.toSize();
-    const QSize size(int(magick.columns()), int(magick.rows()));
+    const QSize size(image.GetWidth(), image.GetHeight());
     if (box.width() < 1 || box.height() < 1 || (size.width() <= box.width() && size.height() <= box.height()))
-        return;
+        return QSize();
     // A very long side may round the short one to 0: it keeps one pixel.
-    const QSize fit = size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void VNImageFilesWriteProcessorPrivate::FitIntoSizeLimit(Magick::Image& magick) const
+{
+    const QSize fit = LimitedSize();
+    if (!fit.isValid())
+        return;
     Magick::Geometry geometry(size_t(fit.width()), size_t(fit.height()), 0, 0, false, false);
     geometry.aspect(true);
     magick.resize(geometry);
@@ -355,15 +367,22 @@ void VNImageFilesWriteProcessorPrivate::ApplyTIFF(Magick::Image& magick) const
 
 void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick) const
 {
+    const QByteArray bytes = ProfileBytes();
+    if (!bytes.isEmpty())
+        magick.iccColorProfile(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+}
+
+QByteArray VNImageFilesWriteProcessorPrivate::ProfileBytes() const
+{
     const VNCMSProfile profile = image.GetProfile();
     const int size = profile.GetMemSize();
     if (size <= 0)
-        return;
-    std::vector<char> bytes(static_cast<size_t>(size));
+        return QByteArray();
+    QByteArray bytes(size, Qt::Uninitialized);
     if (profile.Save(bytes.data(), size) != size)
     {
         KL_LOG_ERROR(VNImageFilesWriteMagick::LogSource, QStringLiteral("The colour profile cannot be serialised."));
-        return;
+        return QByteArray();
     }
-    magick.iccColorProfile(Magick::Blob(bytes.data(), bytes.size()));
+    return bytes;
 }
