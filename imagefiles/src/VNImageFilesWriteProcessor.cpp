@@ -180,10 +180,8 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         magick.colorSpace(Magick::sRGBColorspace);
         // Eight bits a sample whatever the quantum depth of the build.
         magick.depth(8);
-        CopyPixels(magick, proxy);
+        CopyPixels(magick, proxy, coder == "JPEG");
         FitIntoSizeLimit(magick);
-        if (coder == "JPEG")
-            VNImageFilesWriteMagick::FlattenOntoWhite(magick);
         ApplyRecord(magick);
         MagickCore::SetImageProgressMonitor(magick.image(), WriteMonitor, &monitor);
         try
@@ -243,7 +241,7 @@ void VNImageFilesWriteProcessorPrivate::WriteEncoded(Magick::Image& magick, cons
     MagickCore::SetImageInfoFile(magick.imageInfo(), nullptr);
 }
 
-void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy)
+void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy, bool overWhite)
 {
     const int width = image.GetWidth();
     const int height = image.GetHeight();
@@ -254,10 +252,15 @@ void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProg
             return;
         image.GetRow(unsigned(y), 0, row.data(), unsigned(row.size()));
         Magick::PixelPacket* pixels = magick.getPixels(0, y, size_t(width), 1);
-        VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
+        if (overWhite)
+            VNImageFilesWriteMagick::FillRowOverWhite(row.data(), size_t(width), pixels);
+        else
+            VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
         magick.syncPixels();
         proxy.SetValue(int(qint64(y) * 30 / height));
     }
+    if (overWhite)
+        magick.matte(false);
 }
 
 QVariant VNImageFilesWriteProcessorPrivate::FormatOption(int key) const

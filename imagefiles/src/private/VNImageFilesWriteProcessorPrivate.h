@@ -32,8 +32,10 @@ public:
     void Encode(VNProgressProxy& proxy);
     // Encodes into the stream with the coder; ImageMagick's exceptions pass.
     void WriteEncoded(Magick::Image& magick, const std::string& coder, FILE* stream);
-    // Stops at the first row after a cancel.
-    void CopyPixels(Magick::Image& magick, VNProgressProxy& proxy);
+    // Stops at the first row after a cancel. overWhite: the rows are
+    // composed over white and the image made opaque, for a format without
+    // transparency.
+    void CopyPixels(Magick::Image& magick, VNProgressProxy& proxy, bool overWhite);
     // The size the image is scaled down to for the size limit; invalid when
     // it is written at its own size.
     QSize LimitedSize() const;
