@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QVector>
+#include <QtGui/QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,15 @@ inline BenchImage BenchPhoto(int width, int height, quint32 variant)
         image.SetRow(unsigned(y), row.constData(), unsigned(width * 4));
     }
     return image;
+}
+
+// The pixels of a tiled image as a QImage, for the baselines that take one.
+inline QImage BenchToQImage(const BenchImage& image)
+{
+    QImage picture(int(image.GetWidth()), int(image.GetHeight()), QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        image.GetRow(unsigned(y), 0, picture.scanLine(y), unsigned(picture.width() * 4));
+    return picture;
 }
 
 // Every tile its own with random pixels (alphaBits ORed in), so that a walk

@@ -54,14 +54,6 @@ double NativeSeconds(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-QImage NativeToQImage(const BenchImage& image)
-{
-    QImage picture(image.GetWidth(), image.GetHeight(), QImage::Format_ARGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        image.GetRow(unsigned(y), 0, picture.scanLine(y), unsigned(picture.width() * 4));
-    return picture;
-}
-
 // A greyscale mask: a soft diagonal ramp.
 BenchImage NativeMask(quint32 variant)
 {
@@ -271,13 +263,13 @@ int main(int argc, char** argv)
         for (int i = 0; i < NativeLayers; ++i)
         {
             const BenchImage layer = BenchPhoto(NativeWidth, NativeHeight, quint32(i * 17));
-            source.pictures.push_back(NativeToQImage(layer));
+            source.pictures.push_back(BenchToQImage(layer));
             source.document->AddLayer(QStringLiteral("Layer %1").arg(i + 1), layer);
         }
         for (int i = 0; i < NativeMasked; ++i)
         {
             const BenchImage mask = NativeMask(quint32(i * 40));
-            source.pictures.push_back(NativeToQImage(mask));
+            source.pictures.push_back(BenchToQImage(mask));
             source.document->CreateMask(uint(i + 1), mask, false);
         }
         g_native = &source;

@@ -7,20 +7,41 @@
 // the file directly and syncs nothing. "ratio" is the job's encoding plus
 // the commit over Magick++'s write, "ratio_encode" the encoding alone (aim:
 // within 1.2).
+//
+// BM_DocumentSave saves a 6000 x 4000 document of five photo-like layers the
+// ways a user does: as varnx through the native writer (0), and flattened as
+// PNG with the fallback record (zlib level 1, RGBA, 1) and as JPEG with the
+// default record (quality 75, 2) through the general writer. Beside each runs
+// libvips on the same pixels when "vips" is on PATH: pngsave of each of the
+// five layers at level 6 for varnx (the level of its streams), pngsave of the
+// composite at level 1 for PNG, both with all row filters as ours, and
+// jpegsave at quality 75 for JPEG. Without vips the baseline is Qt's
+// QImageWriter at the same zlib level or quality. "ratio" is ours over the
+// baseline (aims: varnx under 1.5 s, PNG within 2 of vips). "ours_cpu_ms" is
+// the processor time of all our threads over the save: on a loaded machine
+// it tells what the save would take on a quiet one (divided by the cores).
 #include "BenchSupport.h"
+#include "KLDocumentFactory.h"
+#include "KLDocumentInterface.h"
 #include "VNImageFilesWriteProcessor.h"
 #include "VNImageFilesWriter.h"
+#include "VNInternalIOWriter.h"
 #include "VNJPEGCompressionSettings.h"
 #include "VNPNGCompressionSettings.h"
 #include "VNTIFFCompressionSettings.h"
 
 #include <Magick++.h>
-#include <QtCore/QCoreApplication>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QImageWriter>
+#include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -136,13 +157,197 @@ void BM_RasterWrite(benchmark::State& state)
 }
 
 BENCHMARK(BM_RasterWrite)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+
+constexpr int DocumentLayers = 5;
+
+struct DocumentSource
+{
+    KLDocumentInterface* document = nullptr;
+    QString folder;
+    // The baselines' inputs: libvips' own uncompressed files when vips runs,
+    // else the same pixels as QImages.
+    QStringList vipsLayers;
+    QString vipsFlat;
+    std::vector<QImage> layers;
+    QImage flat;
+    bool vips = false;
+};
+
+DocumentSource* g_document = nullptr;
+
+const char* const DocumentKinds[] = {"varnx", "PNG", "JPEG"};
+
+void DocumentVips(const QStringList& arguments)
+{
+    QProcess vips;
+    vips.start(QStringLiteral("vips"), arguments);
+    if (!vips.waitForFinished(-1) || vips.exitStatus() != QProcess::NormalExit || vips.exitCode() != 0)
+        qFatal("vips %s failed: %s", qPrintable(arguments.join(QLatin1Char(' '))),
+               vips.readAllStandardError().constData());
+}
+
+// A picture as libvips' own format, which it maps rather than decodes.
+QString DocumentVipsInput(const QImage& picture, const QString& name)
+{
+    const QString png = g_document->folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    const QString v = g_document->folder + QLatin1Char('/') + name + QStringLiteral(".v");
+    QImageWriter writer(png, "png");
+    writer.setQuality(100);
+    if (!writer.write(picture))
+        qFatal("The baseline's input is not written.");
+    DocumentVips({QStringLiteral("copy"), png, v});
+    QFile::remove(png);
+    return v;
+}
+
+// Qt's PNG quality for a zlib level: Qt takes (100 - quality) * 9 / 91.
+int DocumentQtPngQuality(int level)
+{
+    return 100 - (level * 91 + 8) / 9;
+}
+
+void DocumentQtWrite(const QImage& picture, const QString& path, const char* format, int quality)
+{
+    QImageWriter writer(path, format);
+    writer.setQuality(quality);
+    if (!writer.write(picture))
+        qFatal("Qt's writer failed.");
+}
+
+double DocumentBaseline(int kind)
+{
+    const QString out = g_document->folder + QStringLiteral("/baseline");
+    const auto start = std::chrono::steady_clock::now();
+    if (kind == 0)
+    {
+        for (int i = 0; i < DocumentLayers; ++i)
+        {
+            if (g_document->vips)
+                DocumentVips({QStringLiteral("pngsave"), g_document->vipsLayers[i], out + QStringLiteral(".png"),
+                              QStringLiteral("--compression"), QStringLiteral("6"), QStringLiteral("--filter"),
+                              QStringLiteral("all")});
+            else
+                DocumentQtWrite(g_document->layers[size_t(i)], out + QStringLiteral(".png"), "png",
+                                DocumentQtPngQuality(6));
+        }
+    }
+    else if (kind == 1)
+    {
+        if (g_document->vips)
+            DocumentVips({QStringLiteral("pngsave"), g_document->vipsFlat, out + QStringLiteral(".png"),
+                          QStringLiteral("--compression"), QStringLiteral("1"), QStringLiteral("--filter"),
+                          QStringLiteral("all")});
+        else
+            DocumentQtWrite(g_document->flat, out + QStringLiteral(".png"), "png", DocumentQtPngQuality(1));
+    }
+    else if (g_document->vips)
+        DocumentVips({QStringLiteral("jpegsave"), g_document->vipsFlat, out + QStringLiteral(".jpg"),
+                      QStringLiteral("--Q"), QStringLiteral("75")});
+    else
+        DocumentQtWrite(g_document->flat, out + QStringLiteral(".jpg"), "jpg", 75);
+    return Seconds(start);
+}
+
+bool DocumentSave(int kind)
+{
+    const QString path = g_document->folder + QStringLiteral("/ours.");
+    if (kind == 0)
+    {
+        VNInternalIOWriter writer;
+        writer.WriteDocument(g_document->document, path + QStringLiteral("varnx"), QByteArray(), false, nullptr);
+        return writer.GetLastError() == 0;
+    }
+    VNImageFilesWriter writer;
+    QByteArray settings;
+    if (kind == 1)
+    {
+        VNPNGCompressionSettings png;
+        png.Restore(QByteArray());
+        settings = png.Serialize();
+    }
+    else
+        settings = VNJPEGCompressionSettings().Serialize();
+    writer.WriteDocument(g_document->document, path + QLatin1String(kind == 1 ? "png" : "jpg"), settings, false,
+                         nullptr);
+    return writer.GetLastError() == 0;
+}
+
+double DocumentProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Ours, then the baseline, in each iteration, so that both meet the same load.
+void BM_DocumentSave(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    double ours = 0;
+    double oursProcessor = 0;
+    double baseline = 0;
+    for (auto _ : state)
+    {
+        const double processor = DocumentProcessSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        if (!DocumentSave(kind))
+        {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        const double seconds = Seconds(start);
+        oursProcessor += DocumentProcessSeconds() - processor;
+        ours += seconds;
+        baseline += DocumentBaseline(kind);
+        state.SetIterationTime(seconds);
+    }
+    const double n = double(state.iterations());
+    state.counters["ours_ms"] = ours / n * 1000.0;
+    state.counters["ours_cpu_ms"] = oursProcessor / n * 1000.0;
+    state.counters[g_document->vips ? "vips_ms" : "qt_ms"] = baseline / n * 1000.0;
+    state.counters["ratio"] = ours / baseline;
+    state.SetLabel(DocumentKinds[kind]);
+}
+
+BENCHMARK(BM_DocumentSave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The five layers, the document composed, and the baselines' inputs.
+void DocumentPrepare(DocumentSource& source)
+{
+    source.document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
+    source.document->SetSize(QSize(Width, Height));
+    for (int i = 0; i < DocumentLayers; ++i)
+    {
+        const BenchImage layer = BenchPhoto(Width, Height, quint32(i * 29));
+        source.layers.push_back(BenchToQImage(layer));
+        source.document->AddLayer(QStringLiteral("Layer %1").arg(i + 1), layer);
+    }
+    source.flat = BenchToQImage(source.document->ComposeImage());
+    source.vips = !QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty();
+    if (!source.vips)
+        return;
+    g_document = &source;
+    for (int i = 0; i < DocumentLayers; ++i)
+        source.vipsLayers << DocumentVipsInput(source.layers[size_t(i)], QStringLiteral("layer%1").arg(i));
+    source.vipsFlat = DocumentVipsInput(source.flat, QStringLiteral("flat"));
+    source.layers.clear();
+    source.flat = QImage();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     Magick::InitializeMagick(nullptr);
     BenchTileStore tiles;
+    KLDocumentFactory::InitInstance();
+    QTemporaryDir documentDir;
+    DocumentSource document;
+    document.folder = documentDir.path();
+    DocumentPrepare(document);
+    g_document = &document;
     {
         QTemporaryDir dir;
         WriteSource source{BenchPhoto(Width, Height, 3), std::vector<unsigned char>(size_t(Width) * Height * 4)};
@@ -154,5 +359,8 @@ int main(int argc, char** argv)
         g_source = nullptr;
         g_dir = nullptr;
     }
+    g_document = nullptr;
+    KLDocumentFactory::Instance()->Release(document.document);
+    KLDocumentFactory::ReleaseInstance();
     return 0;
 }

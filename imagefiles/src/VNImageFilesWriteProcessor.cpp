@@ -164,6 +164,11 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         status = WriteStatusFailed;
         return;
     }
+    if (EncodesPngItself(coder))
+    {
+        EncodePng(proxy);
+        return;
+    }
     // Destroyed before the proxy that its monitor reports to.
     MonitorTarget monitor;
     monitor.proxy = &proxy;
@@ -175,10 +180,8 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         magick.colorSpace(Magick::sRGBColorspace);
         // Eight bits a sample whatever the quantum depth of the build.
         magick.depth(8);
-        CopyPixels(magick, proxy);
+        CopyPixels(magick, proxy, coder == "JPEG");
         FitIntoSizeLimit(magick);
-        if (coder == "JPEG")
-            VNImageFilesWriteMagick::FlattenOntoWhite(magick);
         ApplyRecord(magick);
         MagickCore::SetImageProgressMonitor(magick.image(), WriteMonitor, &monitor);
         try
@@ -238,7 +241,7 @@ void VNImageFilesWriteProcessorPrivate::WriteEncoded(Magick::Image& magick, cons
     MagickCore::SetImageInfoFile(magick.imageInfo(), nullptr);
 }
 
-void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy)
+void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy, bool overWhite)
 {
     const int width = image.GetWidth();
     const int height = image.GetHeight();
@@ -249,10 +252,15 @@ void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProg
             return;
         image.GetRow(unsigned(y), 0, row.data(), unsigned(row.size()));
         Magick::PixelPacket* pixels = magick.getPixels(0, y, size_t(width), 1);
-        VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
+        if (overWhite)
+            VNImageFilesWriteMagick::FillRowOverWhite(row.data(), size_t(width), pixels);
+        else
+            VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
         magick.syncPixels();
         proxy.SetValue(int(qint64(y) * 30 / height));
     }
+    if (overWhite)
+        magick.matte(false);
 }
 
 QVariant VNImageFilesWriteProcessorPrivate::FormatOption(int key) const
@@ -260,17 +268,24 @@ QVariant VNImageFilesWriteProcessorPrivate::FormatOption(int key) const
     return formatOptions.value(QFileInfo(fileName).suffix().toLower()).value(key);
 }
 
-void VNImageFilesWriteProcessorPrivate::FitIntoSizeLimit(Magick::Image& magick) const
+QSize VNImageFilesWriteProcessorPrivate::LimitedSize() const
 {
     const QVariant limit = FormatOption(VNImageFilesWriter::MaxImageSize);
     if (limit.userType() != QMetaType::QSize || limit.isNull())
-        return;
+        return QSize();
     const QSize box = limit.toSize();
-    const QSize size(int(magick.columns()), int(magick.rows()));
+    const QSize size(image.GetWidth(), image.GetHeight());
     if (box.width() < 1 || box.height() < 1 || (size.width() <= box.width() && size.height() <= box.height()))
-        return;
+        return QSize();
     // A very long side may round the short one to 0: it keeps one pixel.
-    const QSize fit = size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void VNImageFilesWriteProcessorPrivate::FitIntoSizeLimit(Magick::Image& magick) const
+{
+    const QSize fit = LimitedSize();
+    if (!fit.isValid())
+        return;
     Magick::Geometry geometry(size_t(fit.width()), size_t(fit.height()), 0, 0, false, false);
     geometry.aspect(true);
     magick.resize(geometry);
@@ -355,15 +370,22 @@ void VNImageFilesWriteProcessorPrivate::ApplyTIFF(Magick::Image& magick) const
 
 void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick) const
 {
+    const QByteArray bytes = ProfileBytes();
+    if (!bytes.isEmpty())
+        magick.iccColorProfile(Magick::Blob(bytes.constData(), size_t(bytes.size())));
+}
+
+QByteArray VNImageFilesWriteProcessorPrivate::ProfileBytes() const
+{
     const VNCMSProfile profile = image.GetProfile();
     const int size = profile.GetMemSize();
     if (size <= 0)
-        return;
-    std::vector<char> bytes(static_cast<size_t>(size));
+        return QByteArray();
+    QByteArray bytes(size, Qt::Uninitialized);
     if (profile.Save(bytes.data(), size) != size)
     {
         KL_LOG_ERROR(VNImageFilesWriteMagick::LogSource, QStringLiteral("The colour profile cannot be serialised."));
-        return;
+        return QByteArray();
     }
-    magick.iccColorProfile(Magick::Blob(bytes.data(), bytes.size()));
+    return bytes;
 }

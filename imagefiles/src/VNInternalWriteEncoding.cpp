@@ -65,7 +65,7 @@ bool VNInternalWriteProcessorPrivate::EncodePixels(const VNInternalWriteProcesso
     progress->SetValue(0);
     const auto cancelled = [this] { return q->IsCancelled(); };
     const auto stripDone = [this](int value) { progress->SetValue(value); };
-    if (!VNInternalPngEncoder::Encode(pixels, width, height, int(rowBytes), png, cancelled, stripDone))
+    if (!VNInternalPngEncoder::Encode(pixels, width, height, int(rowBytes), png, {}, cancelled, stripDone))
     {
         if (!q->IsCancelled())
             KL_LOG_ERROR(LogSource, QStringLiteral("PNG encoding error."));

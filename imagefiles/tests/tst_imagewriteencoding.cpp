@@ -226,6 +226,43 @@ private slots:
         QCOMPARE(bytes.contains("iCCP"), profile);
     }
 
+    // RGB and RGB with alpha are encoded in strips on the pool at every
+    // level: a picture of several strips with every byte value and every
+    // alpha reads back in ImageMagick and in Qt with the pixels written (RGB
+    // without their alpha), and with the profile.
+    void pngStripsReadBack_data()
+    {
+        QTest::addColumn<int>("colorSpace");
+        QTest::addColumn<int>("level");
+        for (int level : {0, 1, 6, 9})
+        {
+            QTest::newRow(qPrintable(QStringLiteral("RGB with alpha, level %1").arg(level))) << 3 << level;
+            QTest::newRow(qPrintable(QStringLiteral("RGB, level %1").arg(level))) << 2 << level;
+        }
+    }
+    void pngStripsReadBack()
+    {
+        QFETCH(int, colorSpace);
+        QFETCH(int, level);
+        const QImage source = ImageWriteTest::Gradient(900, 1000, 0);
+        const QString path = m_dir.filePath(QStringLiteral("strips.png"));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(source, m_profile), EncodingPNG(colorSpace, true, level), path), 0);
+        QImage expected = source;
+        if (colorSpace == 2)
+            for (int y = 0; y < expected.height(); ++y)
+            {
+                QRgb* row = reinterpret_cast<QRgb*>(expected.scanLine(y));
+                for (int x = 0; x < expected.width(); ++x)
+                    row[x] |= 0xff000000u;
+            }
+        QCOMPARE(EncodingPixels(path), expected);
+        QImage qt;
+        QVERIFY(qt.load(path, "PNG"));
+        QCOMPARE(qt.convertToFormat(QImage::Format_ARGB32), expected);
+        const Magick::Blob icc = EncodingDecode(path).iccColorProfile();
+        QCOMPARE(QByteArray(static_cast<const char*>(icc.data()), int(icc.length())), m_profile);
+    }
+
     void tiffCompression_data()
     {
         QTest::addColumn<int>("compression");

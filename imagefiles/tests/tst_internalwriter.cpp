@@ -15,6 +15,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 
@@ -321,6 +322,36 @@ private slots:
         QVERIFY(layer);
         QCOMPARE(InternalTest::ToQImage(*layer), InternalTest::ToQImage(image));
         InternalTest::ReleaseDocument(document);
+    }
+
+    // The strips of every picture are filtered and deflated on the pool at
+    // once; the file's bytes do not depend on how many threads share that
+    // work: a document of large layers (grey, RGB, RGBA, a mask, several
+    // strips each) saved with one pool thread equals the same save with all.
+    void poolThreadsKeepTheBytes()
+    {
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        document->SetSize(QSize(1400, 900));
+        QVERIFY(document->AddLayer(QStringLiteral("Grey"), InternalTest::MaskPattern(1400, 900, 1)));
+        QVERIFY(document->AddLayer(QStringLiteral("Opaque"), InternalTest::Pattern(1400, 900, 2, false)));
+        QVERIFY(document->AddLayer(QStringLiteral("With alpha"), InternalTest::Pattern(1400, 900, 3, true)));
+        QVERIFY(document->CreateMask(3, InternalTest::MaskPattern(1400, 900, 4), false));
+        const auto save = [&](const QString& name) {
+            const QString path = m_dir.filePath(name);
+            VNInternalIOWriter writer;
+            writer.WriteDocument(document, path, QByteArray(), false, nullptr);
+            return writer.GetLastError() == 0 ? ImageWriteTest::FileBytes(path) : QByteArray();
+        };
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        const QByteArray alone = save(QStringLiteral("alone.varnx"));
+        pool->setMaxThreadCount(std::max(threads, 4));
+        const QByteArray shared = save(QStringLiteral("shared.varnx"));
+        pool->setMaxThreadCount(threads);
+        InternalTest::ReleaseDocument(document);
+        QVERIFY(!alone.isEmpty());
+        QVERIFY(alone == shared);
     }
 
     // The row transfer reports 0, 25, 50, 75 for four rows, then 0 before

@@ -50,15 +50,25 @@ void FillRow(const unsigned char* bgra, size_t columns, Magick::PixelPacket* pix
     }
 }
 
-void FlattenOntoWhite(Magick::Image& image)
+void FillRowOverWhite(const unsigned char* bgra, size_t columns, Magick::PixelPacket* pixels)
 {
-    if (!image.matte())
-        return;
-    Magick::Image paper(Magick::Geometry(image.columns(), image.rows()), Magick::Color("white"));
-    paper.composite(image, 0, 0, Magick::OverCompositeOp);
-    // Copied back into the image, which keeps its profile and options.
-    image.composite(paper, 0, 0, Magick::CopyCompositeOp);
-    image.matte(false);
+    FillRow(bgra, columns, pixels);
+    for (size_t x = 0; x < columns; ++x)
+    {
+        Magick::PixelPacket& p = pixels[x];
+        if (p.opacity == 0)
+            continue;
+        // The over operator's source weight and its rounding to a quantum,
+        // over an opaque white backdrop.
+        const double weight = 1.0 - QuantumScale * double(p.opacity);
+        const auto over = [weight](Quantum colour) {
+            return Quantum(weight * double(colour) + double(QuantumRange) * (1.0 - weight) + 0.5);
+        };
+        p.red = over(p.red);
+        p.green = over(p.green);
+        p.blue = over(p.blue);
+        p.opacity = 0;
+    }
 }
 
 MagickCore::MagickBooleanType WriteMonitor(const char*, MagickCore::MagickOffsetType offset,

@@ -27,10 +27,11 @@ std::string CoderOfSuffix(const QString& lowerSuffix);
 // is the quantum range minus alpha's quantum.
 void FillRow(const unsigned char* bgra, size_t columns, Magick::PixelPacket* pixels);
 
-// A format without transparency (JPEG) shows transparent areas as paper
-// does: the picture composed over white, its alpha dropped. An opaque
-// picture is left as it is.
-void FlattenOntoWhite(Magick::Image& image);
+// FillRow for a format without transparency (JPEG), which shows transparent
+// areas as paper does: each colour composed over white as ImageMagick's over
+// operator composes, and every pixel opaque. Opaque pixels get what FillRow
+// gives them.
+void FillRowOverWhite(const unsigned char* bgra, size_t columns, Magick::PixelPacket* pixels);
 
 // What the monitor of one encoding reports to.
 struct MonitorTarget

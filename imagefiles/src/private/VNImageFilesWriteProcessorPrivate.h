@@ -9,6 +9,7 @@
 #include <Magick++.h>
 
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QSize>
 
 #include <memory>
 
@@ -31,15 +32,27 @@ public:
     void Encode(VNProgressProxy& proxy);
     // Encodes into the stream with the coder; ImageMagick's exceptions pass.
     void WriteEncoded(Magick::Image& magick, const std::string& coder, FILE* stream);
-    // Stops at the first row after a cancel.
-    void CopyPixels(Magick::Image& magick, VNProgressProxy& proxy);
+    // Stops at the first row after a cancel. overWhite: the rows are
+    // composed over white and the image made opaque, for a format without
+    // transparency.
+    void CopyPixels(Magick::Image& magick, VNProgressProxy& proxy, bool overWhite);
+    // The size the image is scaled down to for the size limit; invalid when
+    // it is written at its own size.
+    QSize LimitedSize() const;
     void FitIntoSizeLimit(Magick::Image& magick) const;
     void ApplyRecord(Magick::Image& magick) const;
     void ApplyJPEG(Magick::Image& magick) const;
     void ApplyPNG(Magick::Image& magick) const;
     void ApplyTIFF(Magick::Image& magick) const;
     void EmbedProfile(Magick::Image& magick) const;
+    // The image's ICC profile as bytes; empty without one or when it cannot
+    // be serialised (logged).
+    QByteArray ProfileBytes() const;
     QVariant FormatOption(int key) const;
+    // Whether the file is a PNG in a form that EncodePng writes itself.
+    bool EncodesPngItself(const std::string& coder) const;
+    // The PNG file into the stream; sets the status on a failure.
+    void EncodePng(VNProgressProxy& proxy);
 
     VNImageFilesWriter* writer = nullptr;
     VNImageFilesWriteProcessor::Image image;

@@ -1,5 +1,7 @@
 #include "VNInternalPngEncoder.h"
 
+#include "KLParallelFor.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFuture>
 #include <QtCore/QVector>
@@ -8,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,7 +18,6 @@
 
 namespace
 {
-constexpr int PngCompressionLevel = 6;
 // Filtered bytes a strip aims at: enough to keep the deflater's window busy,
 // small enough to give every pool thread work on a photo.
 constexpr qint64 PngStripBytes = 1 << 20;
@@ -36,34 +38,56 @@ struct PngLayout
     int stride;
     int channels;
     PngColourType type;
+    int level;
     int RowBytes() const { return width * channels; }
 };
 
 struct PngStrip
 {
     QByteArray deflated;
+    // The CRC-32 of the deflated bytes, taken on the strip's thread; the
+    // chunk's CRC combines it with its other bytes.
+    uLong crc = 0;
     uLong adler = 1;
     qint64 length = 0;
     bool ok = true;
 };
 
-// The smallest colour type that keeps every pixel.
+// Rows a band of the colour type scan takes.
+constexpr int PngScanBand = 64;
+
+// The smallest colour type that keeps every pixel. Bands of rows are scanned
+// on the pool at once; a band stops once it, or another band, has seen a
+// see-through and a coloured pixel.
 PngColourType PngChooseType(const uchar* pixels, int width, int height, int stride)
 {
-    bool opaque = true;
-    bool grey = true;
-    for (int y = 0; y < height && (opaque || grey); ++y)
-    {
-        const uchar* p = pixels + qint64(y) * stride;
-        for (int x = 0; x < width; ++x, p += 4)
+    std::atomic<bool> seeThrough{false};
+    std::atomic<bool> coloured{false};
+    KLParallelFor((height + PngScanBand - 1) / PngScanBand, [&](int band) {
+        const int last = std::min(height, (band + 1) * PngScanBand);
+        for (int y = band * PngScanBand; y < last; ++y)
         {
-            opaque = opaque && p[3] == 255;
-            grey = grey && p[0] == p[1] && p[1] == p[2];
+            if (seeThrough.load(std::memory_order_relaxed) && coloured.load(std::memory_order_relaxed))
+                return;
+            // Accumulated over the row without branches, so that the loop
+            // runs on vectors.
+            const uchar* p = pixels + qint64(y) * stride;
+            uchar alphas = 255;
+            uchar differences = 0;
+            for (int x = 0; x < width; ++x, p += 4)
+            {
+                alphas &= p[3];
+                differences |= uchar((p[0] ^ p[1]) | (p[1] ^ p[2]));
+            }
+            if (alphas != 255)
+                seeThrough.store(true, std::memory_order_relaxed);
+            if (differences != 0)
+                coloured.store(true, std::memory_order_relaxed);
         }
-    }
-    if (opaque && grey)
+    });
+    if (!seeThrough && !coloured)
         return PngGrey;
-    return opaque ? PngRgb : PngRgba;
+    return seeThrough ? PngRgba : PngRgb;
 }
 
 // One image row in the stream's sample order.
@@ -96,67 +120,77 @@ void PngPackRow(const PngLayout& layout, int y, uchar* out)
     }
 }
 
-inline uchar PngPaeth(int a, int b, int c)
+// The Paeth predictor: of a (left), b (above) and c (above left), the one
+// nearest to a + b - c, ties to a, then b. Written without branches, so that
+// the filter loop runs on vectors.
+inline uchar PngPaeth(uchar a, uchar b, uchar c)
 {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc)
-        return uchar(a);
-    return uchar(pb <= pc ? b : c);
+    const int pa = std::abs(int(b) - int(c));
+    const int pb = std::abs(int(a) - int(c));
+    const int pc = std::abs(int(a) + int(b) - 2 * int(c));
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-inline int PngSigned(int value)
+// The sum of the bytes taken as signed values, by magnitude.
+quint64 PngSignedSum(const uchar* bytes, int count)
 {
-    return std::abs(int(qint8(uchar(value))));
+    quint64 sum = 0;
+    // 32-bit partial sums vectorise; a chunk cannot overflow them.
+    constexpr int Chunk = 1 << 16;
+    for (int from = 0; from < count; from += Chunk)
+    {
+        const int to = std::min(count, from + Chunk);
+        quint32 part = 0;
+        for (int i = from; i < to; ++i)
+            part += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
+        sum += part;
+    }
+    return sum;
 }
 
 // Filters one row the way that gives the smallest sum of the filtered bytes
-// taken as signed values; out gets the filter byte then the row. above is
-// the row before, zeros for the first row.
-void PngFilterRow(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out)
+// taken as signed values (the first of equal sums); out gets the filter byte
+// then the row. above is the row before, zeros for the first row. scratch
+// holds 4 x bytes: the sub, up, average and Paeth candidates, each computed
+// over the whole row in a loop of its own.
+void PngFilterRow(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch)
 {
-    quint64 sums[5] = {0, 0, 0, 0, 0};
-    for (int i = 0; i < bytes; ++i)
+    uchar* const sub = scratch;
+    uchar* const up = scratch + bytes;
+    uchar* const average = scratch + 2 * bytes;
+    uchar* const paeth = scratch + 3 * bytes;
+    const int lead = std::min(bpp, bytes);
+    // The first pixel has no left neighbours: they count as zeros, and
+    // Paeth's prediction is then the byte above.
+    for (int i = 0; i < lead; ++i)
     {
-        const int x = row[i];
-        const int a = i >= bpp ? row[i - bpp] : 0;
-        const int b = above[i];
-        const int c = i >= bpp ? above[i - bpp] : 0;
-        sums[0] += quint64(PngSigned(x));
-        sums[1] += quint64(PngSigned(x - a));
-        sums[2] += quint64(PngSigned(x - b));
-        sums[3] += quint64(PngSigned(x - ((a + b) >> 1)));
-        sums[4] += quint64(PngSigned(x - PngPaeth(a, b, c)));
+        sub[i] = row[i];
+        up[i] = uchar(row[i] - above[i]);
+        average[i] = uchar(row[i] - (above[i] >> 1));
+        paeth[i] = up[i];
     }
-    const int chosen = int(std::min_element(sums, sums + 5) - sums);
-    out[0] = uchar(chosen);
-    ++out;
-    for (int i = 0; i < bytes; ++i)
+    for (int i = lead; i < bytes; ++i)
+        sub[i] = uchar(row[i] - row[i - bpp]);
+    for (int i = lead; i < bytes; ++i)
+        up[i] = uchar(row[i] - above[i]);
+    for (int i = lead; i < bytes; ++i)
+        average[i] = uchar(row[i] - ((row[i - bpp] + above[i]) >> 1));
+    for (int i = lead; i < bytes; ++i)
+        paeth[i] = uchar(row[i] - PngPaeth(row[i - bpp], above[i], above[i - bpp]));
+    const uchar* const candidates[5] = {row, sub, up, average, paeth};
+    int chosen = 0;
+    quint64 smallest = PngSignedSum(row, bytes);
+    for (int type = 1; type < 5; ++type)
     {
-        const int x = row[i];
-        const int a = i >= bpp ? row[i - bpp] : 0;
-        const int b = above[i];
-        switch (chosen)
+        const quint64 sum = PngSignedSum(candidates[type], bytes);
+        if (sum < smallest)
         {
-        case 0:
-            out[i] = uchar(x);
-            break;
-        case 1:
-            out[i] = uchar(x - a);
-            break;
-        case 2:
-            out[i] = uchar(x - b);
-            break;
-        case 3:
-            out[i] = uchar(x - ((a + b) >> 1));
-            break;
-        default:
-            out[i] = uchar(x - PngPaeth(a, b, i >= bpp ? above[i - bpp] : 0));
-            break;
+            smallest = sum;
+            chosen = type;
         }
     }
+    out[0] = uchar(chosen);
+    std::memcpy(out + 1, candidates[chosen], size_t(bytes));
 }
 
 // The filtered bytes of rows [first, last).
@@ -166,13 +200,14 @@ QByteArray PngFilterRows(const PngLayout& layout, int first, int last)
     QByteArray filtered(int(qint64(last - first) * (bytes + 1)), Qt::Uninitialized);
     std::vector<uchar> current(static_cast<size_t>(bytes));
     std::vector<uchar> above(static_cast<size_t>(bytes), 0);
+    std::vector<uchar> scratch(static_cast<size_t>(bytes) * 4);
     if (first > 0)
         PngPackRow(layout, first - 1, above.data());
     uchar* out = reinterpret_cast<uchar*>(filtered.data());
     for (int y = first; y < last; ++y, out += bytes + 1)
     {
         PngPackRow(layout, y, current.data());
-        PngFilterRow(current.data(), above.data(), bytes, layout.channels, out);
+        PngFilterRow(current.data(), above.data(), bytes, layout.channels, out, scratch.data());
         current.swap(above);
     }
     return filtered;
@@ -194,7 +229,7 @@ PngStrip PngDeflateStrip(const PngLayout& layout, int first, int last, const std
     strip.adler = adler32(1, reinterpret_cast<const Bytef*>(filtered.constData()), uInt(filtered.size()));
     z_stream z;
     std::memset(&z, 0, sizeof(z));
-    if (deflateInit2(&z, PngCompressionLevel, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+    if (deflateInit2(&z, layout.level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
         throw std::bad_alloc();
     if (first > 0)
     {
@@ -214,8 +249,27 @@ PngStrip PngDeflateStrip(const PngLayout& layout, int first, int last, const std
     const int result = deflate(&z, lastStrip ? Z_FINISH : Z_SYNC_FLUSH);
     strip.ok = result == (lastStrip ? Z_STREAM_END : Z_OK) && z.avail_in == 0;
     strip.deflated.resize(int(z.total_out));
+    strip.crc = crc32(0, reinterpret_cast<const Bytef*>(strip.deflated.constData()), uInt(strip.deflated.size()));
     deflateEnd(&z);
     return strip;
+}
+
+// One IDAT chunk: head, the strip's deflated bytes, tail; the CRC is
+// combined from the strip's rather than taken over its bytes again.
+void PngAppendData(QByteArray& png, const QByteArray& head, const PngStrip& strip, const QByteArray& tail)
+{
+    uchar length[4];
+    qToBigEndian<quint32>(quint32(head.size() + strip.deflated.size() + tail.size()), length);
+    png.append(reinterpret_cast<const char*>(length), 4);
+    const QByteArray type("IDAT");
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.constData()), 4);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(head.constData()), uInt(head.size()));
+    crc = crc32_combine(crc, strip.crc, z_off_t(strip.deflated.size()));
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(tail.constData()), uInt(tail.size()));
+    png.append(type).append(head).append(strip.deflated).append(tail);
+    uchar check[4];
+    qToBigEndian<quint32>(quint32(crc), check);
+    png.append(reinterpret_cast<const char*>(check), 4);
 }
 
 void PngAppendChunk(QByteArray& png, const char* type, const QByteArray& data)
@@ -245,17 +299,42 @@ QByteArray PngHeaderChunk(const PngLayout& layout)
     header[12] = 0; // not interlaced
     return QByteArray(reinterpret_cast<const char*>(header), 13);
 }
+
+// The profile's name, its compression method (deflate) and the profile as
+// a zlib stream.
+QByteArray PngProfileChunk(const QByteArray& profile)
+{
+    QByteArray chunk("icc\0\0", 5);
+    uLongf size = compressBound(uLong(profile.size()));
+    QByteArray packed(int(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(profile.constData()),
+                  uLong(profile.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::bad_alloc();
+    chunk.append(packed.constData(), int(size));
+    return chunk;
+}
+
+// The zlib header of a deflate stream with a 32 KiB window; its level field
+// tells the level class as zlib writes it.
+QByteArray PngZlibHeader(int level)
+{
+    const int levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const int header = (0x78 << 8) | (levelClass << 6);
+    return QByteArray(1, char(0x78)).append(char((header + 31 - header % 31) & 0xff));
+}
 } // namespace
 
 namespace VNInternalPngEncoder
 {
-bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& png,
+bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& png, const Options& options,
             const std::function<bool()>& isCancelled, const std::function<void(int)>& stripDone)
 {
     png.clear();
     if (!pixels || width <= 0 || height <= 0)
         return false;
-    PngLayout layout{pixels, width, height, stride, 0, PngChooseType(pixels, width, height, stride)};
+    const PngColourType type =
+        options.colourType < 0 ? PngChooseType(pixels, width, height, stride) : PngColourType(options.colourType);
+    PngLayout layout{pixels, width, height, stride, 0, type, options.level};
     layout.channels = layout.type == PngGrey ? 1 : layout.type == PngRgb ? 3 : 4;
     const int rowsPerStrip = int(std::max<qint64>(1, PngStripBytes / (layout.RowBytes() + 1)));
     const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
@@ -276,8 +355,9 @@ bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& 
     static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
     png.append(signature, 8);
     PngAppendChunk(png, "IHDR", PngHeaderChunk(layout));
-    // zlib header: deflate with a 32 KiB window, default compression.
-    QByteArray data("\x78\x9c", 2);
+    if (!options.iccProfile.isEmpty())
+        PngAppendChunk(png, "iCCP", PngProfileChunk(options.iccProfile));
+    const QByteArray zlibHeader = PngZlibHeader(layout.level);
     uLong adler = 1;
     bool ok = true;
     // Every strip is waited for, also after a failure: the running ones
@@ -297,15 +377,16 @@ bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& 
         if (!ok)
             continue;
         adler = adler32_combine(adler, strip.adler, z_off_t(strip.length));
-        data.append(strip.deflated);
+        // The zlib header opens the first strip's chunk, the check value of
+        // all rows closes the last one's.
+        QByteArray tail;
         if (s == strips - 1)
         {
             uchar check[4];
             qToBigEndian<quint32>(quint32(adler), check);
-            data.append(reinterpret_cast<const char*>(check), 4);
+            tail = QByteArray(reinterpret_cast<const char*>(check), 4);
         }
-        PngAppendChunk(png, "IDAT", data);
-        data.clear();
+        PngAppendData(png, s == 0 ? zlibHeader : QByteArray(), strip, tail);
         if (stripDone)
             stripDone(int(qint64(s + 1) * 100 / strips));
     }
