@@ -34,8 +34,11 @@ public:
     VNImageFilesReadProcessor(const VNImageFilesReadProcessor&) = delete;
     VNImageFilesReadProcessor& operator=(const VNImageFilesReadProcessor&) = delete;
 
-    // Reads the first frame of the file; status 8 when it is too large.
-    void Decode();
+    // Reads the first frame of the file; status 8 when it is too large. With
+    // a valid least size at most half the file's in both directions, a JPEG
+    // may decode at a reduced scale that keeps both sides at least that
+    // large; the picture then has the reduced size.
+    void Decode(const QSize& least = QSize());
     // Brings the decoded pixels into the target profile (only with convert
     // set) and moves them into the tiled image.
     void Convert(const VNCMSProfile& target, bool convert);

@@ -69,10 +69,10 @@ VNImageFilesReadProcessor::~VNImageFilesReadProcessor()
     delete d;
 }
 
-void VNImageFilesReadProcessor::Decode()
+void VNImageFilesReadProcessor::Decode(const QSize& least)
 {
     using namespace VNImageFilesMagick;
-    d->RunJob([this](VNProgressProxy& proxy) {
+    d->RunJob([this, &least](VNProgressProxy& proxy) {
         Source source;
         Magick::Image pinged;
         if (!LoadSource(d->fileName, source) || !RunStep([&] { PingFirstFrame(pinged, source); }))
@@ -95,9 +95,14 @@ void VNImageFilesReadProcessor::Decode()
         }
         proxy.SetStage(ReadingStage(), -1);
         proxy.SetRange(0, 100);
-        d->image = Image(unsigned(columns), unsigned(rows));
 
         Magick::Image read;
+        const bool reduced = least.width() > 0 && least.height() > 0 && size_t(least.width()) * 2 <= columns &&
+                             size_t(least.height()) * 2 <= rows;
+        if (reduced)
+            AllowReducedDecode(read, source, size_t(least.width()), size_t(least.height()));
+        else
+            d->image = Image(unsigned(columns), unsigned(rows));
         MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
         const bool readOk = RunStep([&] { ReadFirstFrame(read, source); }, false, &d->damage);
         d->magick = read;
@@ -106,13 +111,21 @@ void VNImageFilesReadProcessor::Decode()
             d->status = ReadStatusError;
             return;
         }
-        // A warning may come without a picture, and the picture must fill the
-        // image sized from the ping: anything else would leave a half image.
-        if (!read.isValid() || read.columns() != columns || read.rows() != rows)
+        // A warning may come without a picture, and the picture must have the
+        // size from the ping (or a reduced size that still covers the least
+        // size): anything else would leave a half image.
+        const bool sized = reduced ? read.columns() <= columns && read.rows() <= rows &&
+                                         read.columns() >= size_t(least.width()) &&
+                                         read.rows() >= size_t(least.height())
+                                   : read.columns() == columns && read.rows() == rows;
+        if (!read.isValid() || !sized)
         {
             KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(d->fileName));
             d->status = ReadStatusError;
+            return;
         }
+        if (reduced)
+            d->image = Image(unsigned(read.columns()), unsigned(read.rows()));
     });
 }
 

@@ -137,6 +137,14 @@ void ReadFirstFrame(Magick::Image& image, const Source& source)
     image.read(source.blob);
 }
 
+void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows)
+{
+    // The coder scales by the largest 1/n that keeps both sides at least this
+    // large, and libjpeg rounds that scale up to a multiple of 1/8.
+    if (source.coder == "JPEG" && leastColumns > 0 && leastRows > 0)
+        image.defineValue("jpeg", "size", std::to_string(leastColumns) + "x" + std::to_string(leastRows));
+}
+
 bool RunStep(const std::function<void()>& step, bool warningFails, QString* damage)
 {
     try

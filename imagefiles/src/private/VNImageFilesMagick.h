@@ -37,6 +37,11 @@ bool LoadSource(const QString& fileName, Source& source);
 // Ping and read of the first frame only, with the source's coder forced.
 void PingFirstFrame(Magick::Image& image, const Source& source);
 void ReadFirstFrame(Magick::Image& image, const Source& source);
+// Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
+// 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
+// as least: a picture that is made much smaller right after its decode then
+// costs a fraction of a full decode. Nothing for other coders.
+void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows);
 
 // Runs one ImageMagick step: a warning is logged and the step counts as done;
 // an error is logged and the step fails. With warningFails a warning fails
