@@ -42,7 +42,8 @@ public:
     // Brings the decoded pixels into the target profile (only with convert
     // set) and moves them into the tiled image.
     void Convert(const VNCMSProfile& target, bool convert);
-    // The preview; it stays null unless the status is 0.
+    // The preview; it stays null unless the status is 0. A JPEG is decoded
+    // at the reduced scale nearest above the preview's size, not whole.
     void DecodeThumbnail();
 
     // The profile embedded in the decoded file; empty when there is none or

@@ -220,6 +220,7 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
         Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
         geometry.aspect(true);
         QString damage;
+        AllowReducedDecode(d->magick, source, size_t(size.width()), size_t(size.height()));
         if (!RunStep([&] { ReadFirstFrame(d->magick, source); }, false, &damage))
         {
             d->status = ReadStatusError;
