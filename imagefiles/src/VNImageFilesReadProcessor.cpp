@@ -2,17 +2,14 @@
 
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
-#include "KLParallelFor.h"
 #include "KLTileLock.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesReadProcessorPrivate.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QMutex>
 
 #include <algorithm>
-#include <memory>
 
 #include <vector>
 
@@ -22,8 +19,6 @@ constexpr int ReadStatusCancelled = 1;
 constexpr int ReadStatusTooLarge = 8;
 constexpr int ReadStatusDamaged = 16;
 constexpr int ReadStatusError = 256;
-// The side of a tile of the decoded image.
-constexpr size_t ReadBandSide = 128;
 
 QString ReadingStage()
 {
@@ -185,56 +180,41 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
         proxy.SetStage(ConvertingStage(), -1);
         proxy.SetRange(0, 100);
         const bool matte = d->magick.matte();
-        // The rows move in bands of one tile row each, on the pool, straight
-        // from the pixel cache into the tiles: every band reads through a
-        // view of the cache of its own and writes tiles no other band writes.
+        // The rows go straight from the pixel cache into the tiles: every
+        // band reads through a view of the cache of its own and writes tiles
+        // that no other band writes.
         const MagickCore::Image* pixelCache = d->magick.constImage();
         Image& image = d->image;
         const quint32 across = image.GetTilesAcross();
-        QMutex progressLock;
-        size_t rowsDone = 0;
-        bool failed = false;
-        proxy.SetValue(0);
-        KLParallelFor(int(image.GetTilesDown()), [&](int band) {
-            const std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> exception(
-                MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
-            const std::unique_ptr<MagickCore::CacheView, decltype(&MagickCore::DestroyCacheView)> view(
-                MagickCore::AcquireVirtualCacheView(pixelCache, exception.get()), &MagickCore::DestroyCacheView);
+        const auto band = [&](int index, size_t first, size_t end, MagickCore::ExceptionInfo* exception) {
+            const CacheViewPointer view(MagickCore::AcquireVirtualCacheView(pixelCache, exception),
+                                        &MagickCore::DestroyCacheView);
             std::vector<KLTileWriteLock> tiles(across);
-            std::vector<char*> bytes(across, nullptr);
+            std::vector<unsigned char*> bytes(across, nullptr);
             for (quint32 tx = 0; tx < across; ++tx)
             {
-                tiles[tx].Attach(image.GetTile(tx, quint32(band))->data());
-                bytes[tx] = tiles[tx].Data();
+                tiles[tx].Attach(image.GetTile(tx, quint32(index))->data());
+                bytes[tx] = reinterpret_cast<unsigned char*>(tiles[tx].Data());
                 if (!bytes[tx])
                     throw std::bad_alloc();
             }
-            const size_t first = size_t(band) * ReadBandSide;
-            const size_t end = std::min(rows, first + ReadBandSide);
             size_t y = first;
             for (; y < end && !d->IsCancelled(); ++y)
             {
                 const Magick::PixelPacket* pixels =
-                    MagickCore::GetCacheViewVirtualPixels(view.get(), 0, ssize_t(y), columns, 1, exception.get());
+                    MagickCore::GetCacheViewVirtualPixels(view.get(), 0, ssize_t(y), columns, 1, exception);
                 if (!pixels)
                     break;
                 for (quint32 tx = 0; tx < across; ++tx)
-                    ConvertRow(pixels + tx * ReadBandSide, std::min(ReadBandSide, columns - tx * ReadBandSide), matte,
-                               reinterpret_cast<unsigned char*>(bytes[tx]) + (y - first) * ReadBandSide * 4);
+                    ConvertRow(pixels + tx * TileSide, std::min(TileSide, columns - tx * TileSide), matte,
+                               bytes[tx] + (y - first) * TileSide * 4);
             }
-            QMutexLocker locker(&progressLock);
-            if (y < end && !d->IsCancelled())
-            {
-                KL_LOG_ERROR(LogSource, QStringLiteral("Row %1 of \"%2\" cannot be read: %3")
-                                            .arg(y)
-                                            .arg(d->fileName, QString::fromUtf8(exception->reason ? exception->reason
-                                                                                                 : "")));
-                failed = true;
-            }
-            rowsDone += end - first;
-            proxy.SetValue(int(rowsDone * 100 / rows));
-        });
-        if (failed)
+            return y;
+        };
+        if (!MoveRowBands(
+                rows, band, [this] { return d->IsCancelled(); },
+                [&](size_t moved) { proxy.SetValue(int(moved * 100 / rows)); },
+                QStringLiteral("\"%1\" cannot be read").arg(d->fileName)))
         {
             d->status = ReadStatusError;
             return;

@@ -1,19 +1,17 @@
 #include "VNImageFilesWriteProcessor.h"
 
 #include "KLLog.h"
-#include "KLParallelFor.h"
 #include "KLTileLock.h"
+#include "VNImageFilesMagick.h"
 #include "VNImageFilesWriteMagick.h"
 #include "VNImageFilesWriteProcessorPrivate.h"
 #include "VNImageFilesWriter.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutex>
 #include <QtCore/QSize>
 
 #include <algorithm>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -21,8 +19,6 @@ namespace
 {
 constexpr int WriteStatusFailed = 2;
 constexpr int WriteStatusCancelled = 4;
-// The side of a tile of the image written.
-constexpr size_t WriteBandSide = 128;
 
 void DefineWriteOption(Magick::Image& magick, const char* format, const char* key, const QString& value)
 {
@@ -248,58 +244,45 @@ void VNImageFilesWriteProcessorPrivate::WriteEncoded(Magick::Image& magick, cons
 
 void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy)
 {
+    using VNImageFilesMagick::TileSide;
     const size_t width = size_t(image.GetWidth());
     const size_t height = size_t(image.GetHeight());
     const quint32 across = image.GetTilesAcross();
-    // The rows move in bands of one tile row each, on the pool, straight from
-    // the tiles into the pixel cache: every band writes through a view of the
-    // cache of its own, rows that no other band writes.
+    // The rows go straight from the tiles into the pixel cache: every band
+    // writes through a view of the cache of its own, rows that no other band
+    // writes.
     MagickCore::Image* pixelCache = magick.image();
-    QMutex progressLock;
-    size_t rowsDone = 0;
-    bool failed = false;
-    proxy.SetValue(0);
-    KLParallelFor(int(image.GetTilesDown()), [&](int band) {
-        const std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> exception(
-            MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
-        const std::unique_ptr<MagickCore::CacheView, decltype(&MagickCore::DestroyCacheView)> view(
-            MagickCore::AcquireAuthenticCacheView(pixelCache, exception.get()), &MagickCore::DestroyCacheView);
+    const auto band = [&](int index, size_t first, size_t end, MagickCore::ExceptionInfo* exception) {
+        const VNImageFilesMagick::CacheViewPointer view(MagickCore::AcquireAuthenticCacheView(pixelCache, exception),
+                                                        &MagickCore::DestroyCacheView);
         std::vector<KLTileReadLock> tiles(across);
         std::vector<const unsigned char*> bytes(across, nullptr);
         for (quint32 tx = 0; tx < across; ++tx)
         {
-            tiles[tx].Attach(image.GetTile(tx, quint32(band))->constData());
+            tiles[tx].Attach(image.GetTile(tx, quint32(index))->constData());
             bytes[tx] = reinterpret_cast<const unsigned char*>(tiles[tx].Data());
             if (!bytes[tx])
                 throw std::bad_alloc();
         }
-        const size_t first = size_t(band) * WriteBandSide;
-        const size_t end = std::min(height, first + WriteBandSide);
         size_t y = first;
         for (; y < end && !proxy.IsCancelled(); ++y)
         {
             Magick::PixelPacket* pixels =
-                MagickCore::QueueCacheViewAuthenticPixels(view.get(), 0, ssize_t(y), width, 1, exception.get());
+                MagickCore::QueueCacheViewAuthenticPixels(view.get(), 0, ssize_t(y), width, 1, exception);
             if (!pixels)
                 break;
             for (quint32 tx = 0; tx < across; ++tx)
-                VNImageFilesWriteMagick::FillRow(bytes[tx] + (y - first) * WriteBandSide * 4,
-                                                 std::min(WriteBandSide, width - tx * WriteBandSide), pixels + tx * WriteBandSide);
-            if (!MagickCore::SyncCacheViewAuthenticPixels(view.get(), exception.get()))
+                VNImageFilesWriteMagick::FillRow(bytes[tx] + (y - first) * TileSide * 4,
+                                                 std::min(TileSide, width - tx * TileSide), pixels + tx * TileSide);
+            if (!MagickCore::SyncCacheViewAuthenticPixels(view.get(), exception))
                 break;
         }
-        QMutexLocker locker(&progressLock);
-        if (y < end && !proxy.IsCancelled())
-        {
-            KL_LOG_ERROR(VNImageFilesWriteMagick::LogSource, QStringLiteral("Row %1 cannot be written: %2")
-                                        .arg(y)
-                                        .arg(QString::fromUtf8(exception->reason ? exception->reason : "")));
-            failed = true;
-        }
-        rowsDone += end - first;
-        proxy.SetValue(int(rowsDone * 30 / height));
-    });
-    if (failed)
+        return y;
+    };
+    if (!VNImageFilesMagick::MoveRowBands(
+            height, band, [&proxy] { return proxy.IsCancelled(); },
+            [&](size_t moved) { proxy.SetValue(int(moved * 30 / height)); },
+            QStringLiteral("\"%1\" cannot be written").arg(fileName)))
         throw std::runtime_error("the pixels cannot be moved into ImageMagick's pixel cache");
 }
 
