@@ -141,10 +141,14 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     {
         reader->SetColorProfile(m_shared->GetOutputProfile());
         // A picture made much smaller right away need not be decoded whole,
-        // where the reader can decode at a reduced size; the output size
-        // still follows from the file's own size.
+        // where the reader can decode a JPEG at a reduced size; the output
+        // size still follows from the file's own size. Other files are not
+        // read for their size first, as nothing would come of it.
+        const QString suffix = QFileInfo(input.inputPath).suffix().toLower();
+        const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+                          suffix == QLatin1String("jpe");
         const bool mayReduce = reader->metaObject()->indexOfProperty(ReaderLeastSizeProperty) >= 0;
-        const QSize headerSize = mayReduce ? reader->GetImageSize(input.inputPath) : QSize();
+        const QSize headerSize = mayReduce && jpeg ? reader->GetImageSize(input.inputPath) : QSize();
         const QSize least = LeastReadSize(headerSize);
         if (mayReduce)
             reader->setProperty(ReaderLeastSizeProperty, least);
