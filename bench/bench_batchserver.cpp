@@ -1,11 +1,19 @@
-// The batch server on photos: generated 6000 x 4000 JPEGs made at most 1600
-// pixels a side at quality 85 by VarnexBatch, started by the batch engine and
-// timed from the process message to the finished reply (its start-up apart),
-// against ImageMagick's mogrify and libvips's thumbnail on the same files in
-// the same run. Printed: files per second of each, "ratio_mogrify" and
-// "ratio_vips" (the server's time over each tool's; aim: below 1 against
-// mogrify), the peak resident memory of each (MB) and the bytes each wrote;
-// every output is checked for its size (1600 on the long side).
+// The batch server on photos, started by the batch engine and timed from the
+// process message to the finished reply (its start-up apart), against
+// ImageMagick's mogrify and libvips's thumbnail on the same files in the same
+// run. Two jobs:
+// - BM_BatchMaximum1600: generated 6000 x 4000 JPEGs made at most 1600 pixels
+//   a side at quality 85. Printed: files per second of each, "ratio_mogrify"
+//   and "ratio_vips" (the server's time over each tool's; aim: below 1 against
+//   mogrify), the peak resident memory of each (MB) and the bytes each wrote.
+// - BM_BatchFolderWidth1600: a folder of generated 4000 x 3000 and 3000 x 4000
+//   JPEGs of varied content made 1600 pixels wide at quality 90; beside the
+//   server, mogrify and "vips thumbnail" (when on PATH) one file after another
+//   and with xargs -P on every core. Printed: a table of each one's wall time,
+//   user + system CPU time, cores used, peak resident memory (the sum over
+//   the processes running at once) and the ratios of the server's wall time
+//   to each.
+// Every output is checked for its name and size.
 //
 // bench_batchserver [--files=N] [benchmark flags]: N files (default 100); a
 // few distinct pictures are generated and copied to make up the number.
@@ -20,7 +28,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFile>
+#include <QtCore/QHash>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
@@ -28,9 +39,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -51,29 +65,33 @@ constexpr int BatchDistinct = 6;
 int g_fileCount = 100;
 
 // A photograph-like picture: smooth gradients, a few soft discs and a little
-// noise, so that the JPEG coder has real work; variant changes all three.
-QImage BatchPhoto(int variant)
+// noise, so that the JPEG coder has real work; variant changes all three, and
+// from variant 6 on every third picture has fine stripes and every third
+// strong grain.
+QImage BatchPhoto(int variant, int width = BatchWidth, int height = BatchHeight)
 {
-    QImage image(BatchWidth, BatchHeight, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     std::mt19937 random(quint32(variant) * 7919u + 17u);
-    std::uniform_int_distribution<int> noise(-6, 6);
+    const int grain = variant >= 6 && variant % 3 == 2 ? 40 : 6;
+    const bool stripes = variant >= 6 && variant % 3 == 1;
+    std::uniform_int_distribution<int> noise(-grain, grain);
     struct Disc
     {
         int x, y, r;
         QRgb colour;
     };
     std::vector<Disc> discs;
-    std::uniform_int_distribution<int> px(0, BatchWidth - 1), py(0, BatchHeight - 1), pr(200, 900), pc(0, 255);
+    std::uniform_int_distribution<int> px(0, width - 1), py(0, height - 1), pr(200, 900), pc(0, 255);
     for (int i = 0; i < 6; ++i)
         discs.push_back({px(random), py(random), pr(random), qRgb(pc(random), pc(random), pc(random))});
-    for (int y = 0; y < BatchHeight; ++y)
+    for (int y = 0; y < height; ++y)
     {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < BatchWidth; ++x)
+        for (int x = 0; x < width; ++x)
         {
-            int r = x * 255 / BatchWidth;
-            int g = y * 255 / BatchHeight;
-            int b = (x + y + variant * 500) * 255 / (BatchWidth + BatchHeight + 3000);
+            int r = x * 255 / width;
+            int g = y * 255 / height;
+            int b = (x + y + variant * 500) * 255 / (width + height + 3000);
             for (const Disc& disc : discs)
             {
                 const int dx = x - disc.x;
@@ -85,6 +103,8 @@ QImage BatchPhoto(int variant)
                     b = (b + qBlue(disc.colour)) / 2;
                 }
             }
+            if (stripes && (x / 3 + y / 5) % 2 == 0)
+                r = 255 - r;
             const int n = noise(random);
             line[x] = qRgb(qBound(0, r + n, 255), qBound(0, g + n, 255), qBound(0, b + n, 255));
         }
@@ -92,19 +112,24 @@ QImage BatchPhoto(int variant)
     return image;
 }
 
-// The input folder, made once: "photo_NNN.jpg" at quality 92.
-QString BatchInputs(QTemporaryDir& dir)
+// The input folder, made once: "photo_NNN.jpg" at quality 92; with mixed,
+// every other distinct picture is 3000 x 4000, the others 4000 x 3000.
+QString BatchInputs(QTemporaryDir& dir, bool mixed = false)
 {
-    const QString folder = dir.filePath(QStringLiteral("in"));
+    const QString folder = dir.filePath(mixed ? QStringLiteral("in-mixed") : QStringLiteral("in"));
     QDir().mkpath(folder);
     for (int i = 0; i < g_fileCount; ++i)
     {
         const QString path = QStringLiteral("%1/photo_%2.jpg").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
-        if (i < BatchDistinct)
-            BatchPhoto(i).save(path, "JPG", 92);
-        else
+        if (i >= BatchDistinct)
             QFile::copy(QStringLiteral("%1/photo_%2.jpg").arg(folder).arg(i % BatchDistinct, 3, 10, QLatin1Char('0')),
                         path);
+        else if (!mixed)
+            BatchPhoto(i).save(path, "JPG", 92);
+        else if (i % 2 == 0)
+            BatchPhoto(i + 6, 4000, 3000).save(path, "JPG", 92);
+        else
+            BatchPhoto(i + 6, 3000, 4000).save(path, "JPG", 92);
     }
     return folder;
 }
@@ -112,6 +137,7 @@ QString BatchInputs(QTemporaryDir& dir)
 struct BatchOutcome
 {
     double seconds = 0.0;
+    double cpuSeconds = 0.0;
     double peakMB = 0.0;
     qint64 bytes = 0;
     bool sizesRight = false;
@@ -119,23 +145,75 @@ struct BatchOutcome
 
 // Every input has its output, 1600 on the long side and 1066 or 1067 on the
 // short one (tools round the short side either way); the bytes they take.
-void BatchCheckOutputs(const QString& folder, BatchOutcome& outcome)
+bool BatchLongSide1600(const QSize& size)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files);
+    return size.width() == BatchSide && size.height() >= 1066 && size.height() <= 1067;
+}
+
+// Every input has its output of the same name (the server writes the
+// format's own suffix, "JPG") and a size that fits; the bytes they take.
+void BatchCheckOutputs(const QString& folder, BatchOutcome& outcome,
+                       const std::function<bool(const QSize&)>& fits = BatchLongSide1600)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
     outcome.sizesRight = files.size() == g_fileCount;
     outcome.bytes = 0;
-    for (const QFileInfo& file : files)
+    for (int i = 0; i < files.size(); ++i)
     {
+        const QFileInfo& file = files.at(i);
         outcome.bytes += file.size();
-        const QSize size = QImageReader(file.filePath()).size();
-        if (size.width() != BatchSide || size.height() < 1066 || size.height() > 1067)
+        if (file.completeBaseName() != QStringLiteral("photo_%1").arg(i, 3, 10, QLatin1Char('0'))
+            || !fits(QImageReader(file.filePath()).size()))
             outcome.sizesRight = false;
     }
 }
 
-// Runs a tool to its end; its peak resident memory from the kernel's account
-// of the waited child.
-bool BatchSpawn(const QStringList& arguments, double& peakMB)
+// The fields of /proc/PID/stat after the name's bracket ("state ppid ..."),
+// empty when the process is gone.
+QStringList BatchStatFields(const QString& pid, QString* name = nullptr)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromLatin1(stat.readAll());
+    const int close = text.lastIndexOf(QLatin1Char(')'));
+    if (name)
+        *name = text.mid(text.indexOf(QLatin1Char('(')) + 1, close - text.indexOf(QLatin1Char('(')) - 1);
+    return text.mid(close + 2).split(QLatin1Char(' '));
+}
+
+// The resident memory (MB) of root and every process below it, now.
+double BatchTreeMB(pid_t root)
+{
+    QHash<QString, QString> parents;
+    QHash<QString, double> resident;
+    const double pageMB = double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+    {
+        const QStringList fields = BatchStatFields(entry);
+        // State, parent, ... the resident pages are field 24 of the line.
+        if (fields.size() < 22)
+            continue;
+        parents.insert(entry, fields.at(1));
+        resident.insert(entry, fields.at(21).toDouble() * pageMB);
+    }
+    const QString top = QString::number(root);
+    double total = 0.0;
+    for (auto it = resident.constBegin(); it != resident.constEnd(); ++it)
+    {
+        QString pid = it.key();
+        for (int depth = 0; depth < 16 && !pid.isEmpty() && pid != top && pid != QLatin1String("0"); ++depth)
+            pid = parents.value(pid);
+        if (pid == top)
+            total += it.value();
+    }
+    return total;
+}
+
+// Runs a tool to its end: its user + system CPU time (its own and its waited
+// children's, from the kernel's account of the waited child) and the peak of
+// the resident memory of it and its children running at once, sampled.
+bool BatchSpawn(const QStringList& arguments, double& peakMB, double* cpuSeconds = nullptr)
 {
     std::vector<QByteArray> bytes;
     for (const QString& argument : arguments)
@@ -149,9 +227,20 @@ bool BatchSpawn(const QStringList& arguments, double& peakMB)
         return false;
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return false;
+    for (;;)
+    {
+        const pid_t waited = wait4(pid, &status, WNOHANG, &usage);
+        if (waited == pid)
+            break;
+        if (waited < 0)
+            return false;
+        peakMB = qMax(peakMB, BatchTreeMB(pid));
+        QThread::msleep(20);
+    }
     peakMB = qMax(peakMB, usage.ru_maxrss / 1024.0);
+    if (cpuSeconds)
+        *cpuSeconds += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+                       + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -192,31 +281,43 @@ BatchOutcome BatchVips(const QString& inputs, const QString& output)
     return outcome;
 }
 
-// The peak resident memory of the running server, a child of this process.
-double BatchServerPeakMB()
+// The running server, a child of this process; empty when there is none.
+QString BatchServerPid()
 {
-    double peak = 0.0;
     const QString parent = QString::number(getpid());
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
     {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromLatin1(stat.readAll());
-        // "pid (comm) state ppid ...": the fields after the name's bracket.
-        const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (fields.size() < 2 || fields.at(1) != parent || !text.contains(QLatin1String("(VarnexBatch)")))
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& line : status.readAll().split('\n'))
-        {
-            if (line.startsWith("VmHWM:"))
-                peak = qMax(peak, line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0);
-        }
+        QString name;
+        const QStringList fields = BatchStatFields(entry, &name);
+        if (fields.size() >= 2 && fields.at(1) == parent && name == QLatin1String("VarnexBatch"))
+            return entry;
+    }
+    return QString();
+}
+
+// The peak resident memory of the running server.
+double BatchServerPeakMB()
+{
+    double peak = 0.0;
+    QFile status(QStringLiteral("/proc/%1/status").arg(BatchServerPid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return peak;
+    for (const QByteArray& line : status.readAll().split('\n'))
+    {
+        if (line.startsWith("VmHWM:"))
+            peak = qMax(peak, line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0);
     }
     return peak;
+}
+
+// The user + system CPU time of the running server so far.
+double BatchServerCpuSeconds()
+{
+    const QStringList fields = BatchStatFields(BatchServerPid());
+    // utime and stime are fields 14 and 15 of the line.
+    if (fields.size() < 13)
+        return 0.0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // Waits in the event loop until done() holds or the time-out passes.
@@ -236,7 +337,18 @@ bool BatchWait(Done done, int timeoutMs)
     return true;
 }
 
-BatchOutcome BatchServer(const QString& inputs, const QString& output, const QString& managerFolder)
+// The job of a run: its size rule, quality and what its outputs must fit.
+struct BatchJob
+{
+    KLBatchOutputSettings::Side side;
+    int quality;
+    std::function<bool(const QSize&)> fits;
+};
+
+const BatchJob MaximumJob{KLBatchOutputSettings::SideAny, BatchQuality, BatchLongSide1600};
+
+BatchOutcome BatchServer(const QString& inputs, const QString& output, const QString& managerFolder,
+                         const BatchJob& job = MaximumJob)
 {
     BatchOutcome outcome;
     KLBatchManager::SetServerProgramForTesting(QStringLiteral(BATCH_SERVER_PROGRAM), 100);
@@ -248,10 +360,10 @@ BatchOutcome BatchServer(const QString& inputs, const QString& output, const QSt
     KLBatchDocument document(nullptr);
     KLBatchOutputSettings* settings = document.GetOutputSettings();
     VNJPEGCompressionSettings jpeg;
-    jpeg.m_quality = BatchQuality;
+    jpeg.m_quality = job.quality;
     settings->SetFormat(QStringLiteral("JPG"), jpeg.Serialize());
     settings->SetRestriction(KLBatchOutputSettings::RestrictionMaximum);
-    settings->SetSide(KLBatchOutputSettings::SideAny);
+    settings->SetSide(job.side);
     settings->SetUnit(KLBatchOutputSettings::UnitPixels);
     settings->SetSize(BatchSide);
     settings->SetPath(output);
@@ -275,16 +387,18 @@ BatchOutcome BatchServer(const QString& inputs, const QString& output, const QSt
     QObject::connect(session, &KLBatchManager::KLBatchSession::ProcessError, [&errors] { ++errors; });
     const QString text = document.Serialize();
 
+    const double cpuBefore = BatchServerCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     const bool sent = session->Process(text);
     const bool done = sent && BatchWait([&finished] { return finished; }, 3600000);
     outcome.seconds = timer.nsecsElapsed() / 1e9;
+    outcome.cpuSeconds = BatchServerCpuSeconds() - cpuBefore;
     outcome.peakMB = BatchServerPeakMB();
     delete session;
     KLBatchManager::ReleaseInstance();
     KLBatchManager::SetServerProgramForTesting(QString(), 0);
-    BatchCheckOutputs(output, outcome);
+    BatchCheckOutputs(output, outcome, job.fits);
     outcome.sizesRight = outcome.sizesRight && done && errors == 0;
     return outcome;
 }
@@ -322,6 +436,144 @@ void BM_BatchMaximum1600(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BatchMaximum1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// The folder job: 1600 pixels wide, so 1600 x 1200 from a landscape and
+// 1600 x 2133 (or 2134, as a tool rounds) from a portrait.
+const BatchJob FolderJob{KLBatchOutputSettings::SideHorizontal, 90, [](const QSize& size) {
+                             return size.width() == BatchSide
+                                    && (size.height() == 1200 || size.height() == 2133 || size.height() == 2134);
+                         }};
+
+// The JPEGs of the folder, by name.
+QStringList BatchJpegs(const QString& inputs)
+{
+    QStringList paths;
+    for (const QFileInfo& file : QDir(inputs).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        paths << file.filePath();
+    return paths;
+}
+
+// A command line of sh run on every input by xargs, cores at a time: the
+// input is "$1".
+bool BatchXargs(const QString& inputs, const QString& command, int cores, BatchOutcome& outcome)
+{
+    const QString script = QStringLiteral("find '%1' -maxdepth 1 -name '*.jpg' -print0 | xargs -0 -n 1 -P %2 sh -c '%3' sh")
+                               .arg(inputs)
+                               .arg(cores)
+                               .arg(command);
+    return BatchSpawn({QStringLiteral("sh"), QStringLiteral("-c"), script}, outcome.peakMB, &outcome.cpuSeconds);
+}
+
+// mogrify to 1600 wide at quality 90: one process for every file, or one per
+// file with cores of them at once.
+BatchOutcome BatchFolderMogrify(const QString& inputs, const QString& output, int cores)
+{
+    BatchOutcome outcome;
+    QDir().mkpath(output);
+    const QStringList options{QStringLiteral("-path"), output, QStringLiteral("-resize"),
+                              QStringLiteral("%1x").arg(BatchSide), QStringLiteral("-quality"),
+                              QString::number(FolderJob.quality)};
+    QElapsedTimer timer;
+    timer.start();
+    const bool ran = cores > 1 ? BatchXargs(inputs, QStringLiteral("mogrify ") + options.join(QLatin1Char(' ')) + QStringLiteral(" \"$1\""), cores, outcome)
+                               : BatchSpawn(QStringList{QStringLiteral("mogrify")} + options + BatchJpegs(inputs),
+                                            outcome.peakMB, &outcome.cpuSeconds);
+    outcome.seconds = timer.nsecsElapsed() / 1e9;
+    BatchCheckOutputs(output, outcome, FolderJob.fits);
+    outcome.sizesRight = outcome.sizesRight && ran;
+    return outcome;
+}
+
+// "vips thumbnail" to 1600 wide (the height left free) at quality 90, one
+// file after another or cores at once.
+BatchOutcome BatchFolderVips(const QString& inputs, const QString& output, int cores)
+{
+    BatchOutcome outcome;
+    QDir().mkpath(output);
+    bool ran = true;
+    QElapsedTimer timer;
+    timer.start();
+    if (cores > 1)
+        ran = BatchXargs(inputs,
+                         QStringLiteral("vips thumbnail \"$1\" \"%1/$(basename \"$1\")[Q=%2]\" %3 --height 100000")
+                             .arg(output)
+                             .arg(FolderJob.quality)
+                             .arg(BatchSide),
+                         cores, outcome);
+    else
+        for (const QString& path : BatchJpegs(inputs))
+            ran = BatchSpawn({QStringLiteral("vips"), QStringLiteral("thumbnail"), path,
+                              QStringLiteral("%1/%2[Q=%3]").arg(output, QFileInfo(path).fileName()).arg(FolderJob.quality),
+                              QString::number(BatchSide), QStringLiteral("--height"), QStringLiteral("100000")},
+                             outcome.peakMB, &outcome.cpuSeconds)
+                && ran;
+    outcome.seconds = timer.nsecsElapsed() / 1e9;
+    BatchCheckOutputs(output, outcome, FolderJob.fits);
+    outcome.sizesRight = outcome.sizesRight && ran;
+    return outcome;
+}
+
+void BM_BatchFolderWidth1600(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString inputs = BatchInputs(dir, true);
+    // As nproc counts them: the cores this process may run on.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                           : QThread::idealThreadCount();
+    const bool vips = !QStandardPaths::findExecutable(QStringLiteral("vips")).isEmpty();
+    for (auto _ : state)
+    {
+        struct Row
+        {
+            QString tool;
+            BatchOutcome outcome;
+        };
+        std::vector<Row> rows;
+        rows.push_back({QStringLiteral("VarnexBatch through its pipe"),
+                        BatchServer(inputs, dir.filePath(QStringLiteral("folder-server")),
+                                    dir.filePath(QStringLiteral("folder-manager")), FolderJob)});
+        rows.push_back({QStringLiteral("mogrify -resize 1600x -quality 90"),
+                        BatchFolderMogrify(inputs, dir.filePath(QStringLiteral("folder-mogrify")), 1)});
+        rows.push_back({QStringLiteral("mogrify, xargs -P %1").arg(cores),
+                        BatchFolderMogrify(inputs, dir.filePath(QStringLiteral("folder-mogrify-p")), cores)});
+        if (vips)
+        {
+            rows.push_back({QStringLiteral("vips thumbnail, one after another"),
+                            BatchFolderVips(inputs, dir.filePath(QStringLiteral("folder-vips")), 1)});
+            rows.push_back({QStringLiteral("vips thumbnail, xargs -P %1").arg(cores),
+                            BatchFolderVips(inputs, dir.filePath(QStringLiteral("folder-vips-p")), cores)});
+        }
+        for (const Row& row : rows)
+        {
+            if (!row.outcome.sizesRight)
+            {
+                state.SkipWithError(qPrintable(row.tool + QStringLiteral(": outputs wrong or missing")));
+                return;
+            }
+        }
+        const BatchOutcome& server = rows.front().outcome;
+        std::printf("%d files, %d cores%s\n", g_fileCount, cores, vips ? "" : ", vips absent from PATH");
+        std::printf("%-36s %9s %11s %6s %9s %14s\n", "tool", "wall s", "user+sys s", "cores", "peak MB",
+                    "server/tool");
+        for (const Row& row : rows)
+            std::printf("%-36s %9.2f %11.2f %6.2f %9.0f %14.2f\n", qPrintable(row.tool), row.outcome.seconds,
+                        row.outcome.cpuSeconds, row.outcome.cpuSeconds / row.outcome.seconds, row.outcome.peakMB,
+                        server.seconds / row.outcome.seconds);
+        std::fflush(stdout);
+        state.SetIterationTime(server.seconds);
+        state.counters["cpu_s"] = server.cpuSeconds;
+        state.counters["peak_MB"] = server.peakMB;
+        state.counters["ratio_mogrify"] = server.seconds / rows.at(1).outcome.seconds;
+        state.counters["ratio_mogrify_P"] = server.seconds / rows.at(2).outcome.seconds;
+        if (vips)
+        {
+            state.counters["ratio_vips"] = server.seconds / rows.at(3).outcome.seconds;
+            state.counters["ratio_vips_P"] = server.seconds / rows.at(4).outcome.seconds;
+        }
+    }
+}
+BENCHMARK(BM_BatchFolderWidth1600)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
 
 int main(int argc, char** argv)

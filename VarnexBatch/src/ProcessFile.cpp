@@ -20,6 +20,8 @@ namespace
 const char* const processFileLogPath = "src\\ProcessFile";
 // The reader's status bit for a picture wider or higher than a document may be.
 constexpr int ReaderImageTooLarge = 8;
+// The reader's property of the least size it may decode a picture at.
+const char* const ReaderLeastSizeProperty = "leastReadSize";
 } // namespace
 
 ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy,
@@ -134,10 +136,24 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     Image image;
     int readStatus = 0;
     QString readWarning;
+    QSize fileSize;
     try
     {
         reader->SetColorProfile(m_shared->GetOutputProfile());
+        // A picture made much smaller right away need not be decoded whole,
+        // where the reader can decode a JPEG at a reduced size; the output
+        // size still follows from the file's own size. Other files are not
+        // read for their size first, as nothing would come of it.
+        const QString suffix = QFileInfo(input.inputPath).suffix().toLower();
+        const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
+                          suffix == QLatin1String("jpe");
+        const bool mayReduce = reader->metaObject()->indexOfProperty(ReaderLeastSizeProperty) >= 0;
+        const QSize headerSize = mayReduce && jpeg ? reader->GetImageSize(input.inputPath) : QSize();
+        const QSize least = LeastReadSize(headerSize);
+        if (mayReduce)
+            reader->setProperty(ReaderLeastSizeProperty, least);
         image = reader->Read(input.inputPath, false, nullptr);
+        fileSize = least.isValid() ? headerSize : image.GetSize();
         readStatus = reader->GetLastError();
         readWarning = reader->property("readWarning").toString();
     }
@@ -176,7 +192,7 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     stage = Stage::Steps;
     int code = 0;
     int action = 0;
-    image = ResizeImage(image, code, action);
+    image = ResizeImage(image, fileSize, code, action);
     if (IsCancelled())
         return stopped();
     if (code != 0)

@@ -7,6 +7,7 @@
 // depends only on the run's settings comes from the run's shared part.
 
 #include "InputData.h"
+#include "KLBatchOutputGeometry.h"
 #include "ProcessFileShared.h"
 #include "SaveResult.h"
 
@@ -47,7 +48,15 @@ private:
     static SaveResult Failed(const InputData& input, int code, int policy);
     SaveResult Run(const InputData& input, Stage& stage) const;
 
-    Image ResizeImage(const Image& image, int& code, int& action) const;
+    // The output size of a file of fileSize pixels.
+    KLBatchOutputGeometry::ResizeSize OutputSize(const QSize& fileSize) const;
+    // The size a file of fileSize pixels may be decoded at instead of its
+    // own: the output size when that is at most half the file's in both
+    // directions, else invalid (decode the whole).
+    QSize LeastReadSize(const QSize& fileSize) const;
+    // The picture (read at its file's size or a reduced one) brought to the
+    // output size of a file of fileSize pixels.
+    Image ResizeImage(const Image& image, const QSize& fileSize, int& code, int& action) const;
     Image ApplyCrop(const Image& image) const;
     int ApplyStyle(Image& image, QString& effectName, int& action, bool lastPhase) const;
     void ApplyTransformation(Image& image) const;

@@ -17,13 +17,29 @@
 #include <QtCore/QReadWriteLock>
 #include <QtGui/QTransform>
 
-ProcessFile::Image ProcessFile::ResizeImage(const Image& image, int& code, int& action) const
+KLBatchOutputGeometry::ResizeSize ProcessFile::OutputSize(const QSize& fileSize) const
+{
+    return KLBatchOutputGeometry::OutputSize(fileSize, m_settings->GetRestriction(), m_settings->GetSide(),
+                                             m_settings->GetSize(), m_settings->GetUnit(),
+                                             m_settings->GetResolution());
+}
+
+QSize ProcessFile::LeastReadSize(const QSize& fileSize) const
+{
+    if (fileSize.width() < 1 || fileSize.height() < 1)
+        return QSize();
+    const KLBatchOutputGeometry::ResizeSize target = OutputSize(fileSize);
+    if (target.tooLarge || target.size.width() < 1 || target.size.height() < 1 ||
+        target.size.width() * 2 > fileSize.width() || target.size.height() * 2 > fileSize.height())
+        return QSize();
+    return target.size;
+}
+
+ProcessFile::Image ProcessFile::ResizeImage(const Image& image, const QSize& fileSize, int& code, int& action) const
 {
     code = 0;
     action = 0;
-    const KLBatchOutputGeometry::ResizeSize target = KLBatchOutputGeometry::OutputSize(
-        image.GetSize(), m_settings->GetRestriction(), m_settings->GetSide(), m_settings->GetSize(),
-        m_settings->GetUnit(), m_settings->GetResolution());
+    const KLBatchOutputGeometry::ResizeSize target = OutputSize(fileSize);
     if (target.tooLarge)
     {
         code = KLBatchMessage::ImageTooLarge;

@@ -1,11 +1,13 @@
 // The resampling of a transform that keeps the axes apart, row by row: the
-// columns' source cells and offsets are measured once, every source line
-// needed is passed along x once into a small cache of lines, and each
-// destination row is the pass along y over the lines of its cells.
+// columns' source cells and offsets are measured once; the destination is
+// drawn in blocks on the pool, and within a block every source line needed
+// is passed along x once into a small cache of lines, and each destination
+// row is the pass along y over the lines of its cells.
 // This file is built with -ffp-contract=off.
 
 #include "KLScaledResamplePrivate.h"
 
+#include "KLParallelFor.h"
 #include "KLResampleSamplersPrivate.h"
 
 #include <QtGui/QTransform>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace
@@ -209,7 +212,7 @@ ScaledAxis Part(const ScaledAxis& axis, size_t begin, size_t end)
     return part;
 }
 
-// Every destination row of a band of columns.
+// The given destination rows of a band of columns.
 void DrawBand(Kind kind, const RGBAImage& source, ScaledAxis columns, const ScaledAxis& rows,
               RGBAImage& destination)
 {
@@ -258,15 +261,29 @@ void Draw(Kind kind, const RGBAImage& source, const QTransform& inverse, RGBAIma
     });
     if (columns.positions.empty() || rows.positions.empty())
         return;
-
-    for (size_t begin = 0; begin < columns.positions.size();)
-    {
-        const int band = columns.positions[begin] / (128 * ScaledBandTiles);
-        size_t end = begin;
-        while (end < columns.positions.size() && columns.positions[end] / (128 * ScaledBandTiles) == band)
-            ++end;
-        DrawBand(kind, source, Part(columns, begin, end), rows, destination);
-        begin = end;
-    }
+    // The destination is shared out in blocks of a band of columns by a row
+    // of tiles: no two blocks write to one tile, and each block passes its
+    // own source lines, so every pixel is the one a single walk would draw.
+    const auto blocksOf = [](const ScaledAxis& axis, int length) {
+        std::vector<std::pair<size_t, size_t>> blocks;
+        for (size_t begin = 0; begin < axis.positions.size();)
+        {
+            const int block = axis.positions[begin] / length;
+            size_t end = begin;
+            while (end < axis.positions.size() && axis.positions[end] / length == block)
+                ++end;
+            blocks.emplace_back(begin, end);
+            begin = end;
+        }
+        return blocks;
+    };
+    const auto bands = blocksOf(columns, 128 * ScaledBandTiles);
+    const auto tileRows = blocksOf(rows, 128);
+    KLParallelFor(int(bands.size() * tileRows.size()), [&](int i) {
+        const auto& band = bands[size_t(i) % bands.size()];
+        const auto& tileRow = tileRows[size_t(i) / bands.size()];
+        DrawBand(kind, source, Part(columns, band.first, band.second), Part(rows, tileRow.first, tileRow.second),
+                 destination);
+    });
 }
 } // namespace KLScaledResamplePrivate

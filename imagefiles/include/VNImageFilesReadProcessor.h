@@ -34,12 +34,16 @@ public:
     VNImageFilesReadProcessor(const VNImageFilesReadProcessor&) = delete;
     VNImageFilesReadProcessor& operator=(const VNImageFilesReadProcessor&) = delete;
 
-    // Reads the first frame of the file; status 8 when it is too large.
-    void Decode();
+    // Reads the first frame of the file; status 8 when it is too large. With
+    // a valid least size at most half the file's in both directions, a JPEG
+    // may decode at a reduced scale that keeps both sides at least that
+    // large; the picture then has the reduced size.
+    void Decode(const QSize& least = QSize());
     // Brings the decoded pixels into the target profile (only with convert
     // set) and moves them into the tiled image.
     void Convert(const VNCMSProfile& target, bool convert);
-    // The preview; it stays null unless the status is 0.
+    // The preview; it stays null unless the status is 0. A JPEG is decoded
+    // at the reduced scale nearest above the preview's size, not whole.
     void DecodeThumbnail();
 
     // The profile embedded in the decoded file; empty when there is none or

@@ -6,13 +6,19 @@
 // colour profile questions. The status of the last read is GetLastError; a
 // file that decodes only in part (cut short) still reads with status 0, and
 // its damage is GetReadWarning (also the property "readWarning", for callers
-// that know the reader only as a VNImageFileReader).
+// that know the reader only as a VNImageFileReader). A caller that makes the
+// picture at most half as large in both directions right after reading it may
+// set the property "leastReadSize" to the size it makes: a JPEG then decodes
+// at a reduced scale that keeps both sides at least that large (the picture
+// read has that reduced size); an invalid size (the default) reads the whole.
 
 #include "VNImageFileReader.h"
 
 #include "KLImage"
 #include "KLPixelTypes.h"
 #include "VNCMSProfile.h"
+
+#include <QtCore/QSize>
 
 class KLDocumentInterface;
 class VNImageFilesReaderPrivate;
@@ -21,6 +27,7 @@ class VNImageFilesReader : public VNImageFileReader
 {
     Q_OBJECT
     Q_PROPERTY(QString readWarning READ GetReadWarning)
+    Q_PROPERTY(QSize leastReadSize READ GetLeastReadSize WRITE SetLeastReadSize)
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
@@ -46,6 +53,8 @@ public:
     // "Premature end of JPEG file"); empty after a read of a whole file or a
     // failed read. With the prompt, the user has been told of it once.
     QString GetReadWarning();
+    QSize GetLeastReadSize();
+    void SetLeastReadSize(const QSize& size);
 
 private:
     // The native reader takes the same colour profile decision.

@@ -2,11 +2,14 @@
 
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
+#include "KLTileLock.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesReadProcessorPrivate.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QCoreApplication>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -69,10 +72,10 @@ VNImageFilesReadProcessor::~VNImageFilesReadProcessor()
     delete d;
 }
 
-void VNImageFilesReadProcessor::Decode()
+void VNImageFilesReadProcessor::Decode(const QSize& least)
 {
     using namespace VNImageFilesMagick;
-    d->RunJob([this](VNProgressProxy& proxy) {
+    d->RunJob([this, &least](VNProgressProxy& proxy) {
         Source source;
         Magick::Image pinged;
         if (!LoadSource(d->fileName, source) || !RunStep([&] { PingFirstFrame(pinged, source); }))
@@ -95,9 +98,14 @@ void VNImageFilesReadProcessor::Decode()
         }
         proxy.SetStage(ReadingStage(), -1);
         proxy.SetRange(0, 100);
-        d->image = Image(unsigned(columns), unsigned(rows));
 
         Magick::Image read;
+        const bool reduced = least.width() > 0 && least.height() > 0 && size_t(least.width()) * 2 <= columns &&
+                             size_t(least.height()) * 2 <= rows;
+        if (reduced)
+            AllowReducedDecode(read, source, size_t(least.width()), size_t(least.height()));
+        else
+            d->image = Image(unsigned(columns), unsigned(rows));
         MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
         const bool readOk = RunStep([&] { ReadFirstFrame(read, source); }, false, &d->damage);
         d->magick = read;
@@ -106,13 +114,21 @@ void VNImageFilesReadProcessor::Decode()
             d->status = ReadStatusError;
             return;
         }
-        // A warning may come without a picture, and the picture must fill the
-        // image sized from the ping: anything else would leave a half image.
-        if (!read.isValid() || read.columns() != columns || read.rows() != rows)
+        // A warning may come without a picture, and the picture must have the
+        // size from the ping (or a reduced size that still covers the least
+        // size): anything else would leave a half image.
+        const bool sized = reduced ? read.columns() <= columns && read.rows() <= rows &&
+                                         read.columns() >= size_t(least.width()) &&
+                                         read.rows() >= size_t(least.height())
+                                   : read.columns() == columns && read.rows() == rows;
+        if (!read.isValid() || !sized)
         {
             KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(d->fileName));
             d->status = ReadStatusError;
+            return;
         }
+        if (reduced)
+            d->image = Image(unsigned(read.columns()), unsigned(read.rows()));
     });
 }
 
@@ -127,7 +143,6 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
         }
         const size_t columns = d->magick.columns();
         const size_t rows = d->magick.rows();
-        std::vector<unsigned char> row(columns * 4);
         MagickCore::SetImageProgressMonitor(d->magick.image(), ProgressMonitor, &proxy);
         proxy.SetStage(ConvertingStage(), -1);
         proxy.SetRange(0, 100);
@@ -165,19 +180,44 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
         proxy.SetStage(ConvertingStage(), -1);
         proxy.SetRange(0, 100);
         const bool matte = d->magick.matte();
-        for (size_t y = 0; y < rows; ++y)
-        {
-            if (d->IsCancelled())
-                break;
-            const Magick::PixelPacket* pixels = nullptr;
-            if (!RunStep([&] { pixels = d->magick.getConstPixels(0, ssize_t(y), columns, 1); }, true) || !pixels)
+        // The rows go straight from the pixel cache into the tiles: every
+        // band reads through a view of the cache of its own and writes tiles
+        // that no other band writes.
+        const MagickCore::Image* pixelCache = d->magick.constImage();
+        Image& image = d->image;
+        const quint32 across = image.GetTilesAcross();
+        const auto band = [&](int index, size_t first, size_t end, MagickCore::ExceptionInfo* exception) {
+            const CacheViewPointer view(MagickCore::AcquireVirtualCacheView(pixelCache, exception),
+                                        &MagickCore::DestroyCacheView);
+            std::vector<KLTileWriteLock> tiles(across);
+            std::vector<unsigned char*> bytes(across, nullptr);
+            for (quint32 tx = 0; tx < across; ++tx)
             {
-                d->status = ReadStatusError;
-                return;
+                tiles[tx].Attach(image.GetTile(tx, quint32(index))->data());
+                bytes[tx] = reinterpret_cast<unsigned char*>(tiles[tx].Data());
+                if (!bytes[tx])
+                    throw std::bad_alloc();
             }
-            ConvertRow(pixels, columns, matte, row.data());
-            d->image.SetRow(unsigned(y), 0, row.data(), unsigned(row.size()));
-            proxy.SetValue(int(y * 100 / rows));
+            size_t y = first;
+            for (; y < end && !d->IsCancelled(); ++y)
+            {
+                const Magick::PixelPacket* pixels =
+                    MagickCore::GetCacheViewVirtualPixels(view.get(), 0, ssize_t(y), columns, 1, exception);
+                if (!pixels)
+                    break;
+                for (quint32 tx = 0; tx < across; ++tx)
+                    ConvertRow(pixels + tx * TileSide, std::min(TileSide, columns - tx * TileSide), matte,
+                               bytes[tx] + (y - first) * TileSide * 4);
+            }
+            return y;
+        };
+        if (!MoveRowBands(
+                rows, band, [this] { return d->IsCancelled(); },
+                [&](size_t moved) { proxy.SetValue(int(moved * 100 / rows)); },
+                QStringLiteral("\"%1\" cannot be read").arg(d->fileName)))
+        {
+            d->status = ReadStatusError;
+            return;
         }
         d->imageProfile = target;
     });
@@ -207,6 +247,7 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
         Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
         geometry.aspect(true);
         QString damage;
+        AllowReducedDecode(d->magick, source, size_t(size.width()), size_t(size.height()));
         if (!RunStep([&] { ReadFirstFrame(d->magick, source); }, false, &damage))
         {
             d->status = ReadStatusError;

@@ -86,17 +86,19 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
                                                    bool showPrompt, QWidget* parent)
 {
     VNImageFilesReadProcessor processor(fileName, this);
+    QSize least;
     {
         QWriteLocker locker(&d->lock);
         d->runningJob = &processor;
         d->lastError = 0;
         d->readWarning.clear();
+        least = d->leastReadSize;
     }
     const VNPromptedRun::Owner owner{this, false, ReaderLogSource, QStringLiteral("Read an image error with prompt."),
                                      [this] { Cancel(); }};
     VNPromptedRun::Run(
         owner, showPrompt, [&] { return new VNImageFilesReadPrompt(&processor, parent); },
-        [&] { processor.Decode(); });
+        [&] { processor.Decode(least); });
     int status = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
     SetLastError(status);
 
@@ -203,6 +205,18 @@ QString VNImageFilesReader::GetReadWarning()
 {
     QReadLocker locker(&d->lock);
     return d->readWarning;
+}
+
+QSize VNImageFilesReader::GetLeastReadSize()
+{
+    QReadLocker locker(&d->lock);
+    return d->leastReadSize;
+}
+
+void VNImageFilesReader::SetLeastReadSize(const QSize& size)
+{
+    QWriteLocker locker(&d->lock);
+    d->leastReadSize = size;
 }
 
 void VNImageFilesReader::ReportDamage(const QString& damage, const QString& fileName, QWidget* parent, bool ask)

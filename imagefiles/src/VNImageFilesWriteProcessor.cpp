@@ -1,6 +1,8 @@
 #include "VNImageFilesWriteProcessor.h"
 
 #include "KLLog.h"
+#include "KLTileLock.h"
+#include "VNImageFilesMagick.h"
 #include "VNImageFilesWriteMagick.h"
 #include "VNImageFilesWriteProcessorPrivate.h"
 #include "VNImageFilesWriter.h"
@@ -9,6 +11,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSize>
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 namespace
@@ -243,22 +247,52 @@ void VNImageFilesWriteProcessorPrivate::WriteEncoded(Magick::Image& magick, cons
 
 void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProgressProxy& proxy, bool overWhite)
 {
-    const int width = image.GetWidth();
-    const int height = image.GetHeight();
-    std::vector<unsigned char> row(size_t(width) * 4);
-    for (int y = 0; y < height; ++y)
-    {
-        if (proxy.IsCancelled())
-            return;
-        image.GetRow(unsigned(y), 0, row.data(), unsigned(row.size()));
-        Magick::PixelPacket* pixels = magick.getPixels(0, y, size_t(width), 1);
-        if (overWhite)
-            VNImageFilesWriteMagick::FillRowOverWhite(row.data(), size_t(width), pixels);
-        else
-            VNImageFilesWriteMagick::FillRow(row.data(), size_t(width), pixels);
-        magick.syncPixels();
-        proxy.SetValue(int(qint64(y) * 30 / height));
-    }
+    using VNImageFilesMagick::TileSide;
+    const size_t width = size_t(image.GetWidth());
+    const size_t height = size_t(image.GetHeight());
+    const quint32 across = image.GetTilesAcross();
+    // The rows go straight from the tiles into the pixel cache: every band
+    // writes through a view of the cache of its own, rows that no other band
+    // writes.
+    MagickCore::Image* pixelCache = magick.image();
+    const auto band = [&](int index, size_t first, size_t end, MagickCore::ExceptionInfo* exception) {
+        const VNImageFilesMagick::CacheViewPointer view(MagickCore::AcquireAuthenticCacheView(pixelCache, exception),
+                                                        &MagickCore::DestroyCacheView);
+        std::vector<KLTileReadLock> tiles(across);
+        std::vector<const unsigned char*> bytes(across, nullptr);
+        for (quint32 tx = 0; tx < across; ++tx)
+        {
+            tiles[tx].Attach(image.GetTile(tx, quint32(index))->constData());
+            bytes[tx] = reinterpret_cast<const unsigned char*>(tiles[tx].Data());
+            if (!bytes[tx])
+                throw std::bad_alloc();
+        }
+        size_t y = first;
+        for (; y < end && !proxy.IsCancelled(); ++y)
+        {
+            Magick::PixelPacket* pixels =
+                MagickCore::QueueCacheViewAuthenticPixels(view.get(), 0, ssize_t(y), width, 1, exception);
+            if (!pixels)
+                break;
+            for (quint32 tx = 0; tx < across; ++tx)
+            {
+                const unsigned char* row = bytes[tx] + (y - first) * TileSide * 4;
+                const size_t count = std::min(TileSide, width - tx * TileSide);
+                if (overWhite)
+                    VNImageFilesWriteMagick::FillRowOverWhite(row, count, pixels + tx * TileSide);
+                else
+                    VNImageFilesWriteMagick::FillRow(row, count, pixels + tx * TileSide);
+            }
+            if (!MagickCore::SyncCacheViewAuthenticPixels(view.get(), exception))
+                break;
+        }
+        return y;
+    };
+    if (!VNImageFilesMagick::MoveRowBands(
+            height, band, [&proxy] { return proxy.IsCancelled(); },
+            [&](size_t moved) { proxy.SetValue(int(moved * 30 / height)); },
+            QStringLiteral("\"%1\" cannot be written").arg(fileName)))
+        throw std::runtime_error("the pixels cannot be moved into ImageMagick's pixel cache");
     if (overWhite)
         magick.matte(false);
 }

@@ -72,6 +72,69 @@ private slots:
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), ImageFilesTest::MagickPixels(path)), 0);
     }
 
+    // A least read size at most half the file's in both directions decodes
+    // a JPEG at the largest reduced scale that keeps both sides at least
+    // that large (libjpeg's scales are multiples of 1/8); any other decodes
+    // the whole file.
+    void jpegLeastReadSize_data()
+    {
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<QSize>("read");
+        QTest::newRow("none") << QSize() << QSize(1200, 900);
+        QTest::newRow("half") << QSize(600, 450) << QSize(600, 450);
+        QTest::newRow("below half") << QSize(480, 360) << QSize(600, 450);
+        QTest::newRow("a third, read at 3/8") << QSize(300, 300) << QSize(450, 338);
+        QTest::newRow("an eighth") << QSize(150, 100) << QSize(150, 113);
+        QTest::newRow("over half across") << QSize(700, 360) << QSize(1200, 900);
+        QTest::newRow("over half down") << QSize(480, 451) << QSize(1200, 900);
+    }
+    void jpegLeastReadSize()
+    {
+        QFETCH(QSize, least);
+        QFETCH(QSize, read);
+        const QString path = m_dir.filePath(QStringLiteral("least.jpg"));
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(1200, 900, 200), path, "JPEG");
+        VNImageFilesReader reader;
+        reader.setProperty("leastReadSize", least);
+        const Image picture = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(picture.GetSize(), read);
+        if (read == QSize(1200, 900))
+            QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(picture), ImageFilesTest::MagickPixels(path)),
+                     0);
+        // The same reader reads the whole again once the size is taken back.
+        reader.setProperty("leastReadSize", QSize());
+        QCOMPARE(reader.Read(path, false, nullptr).GetSize(), QSize(1200, 900));
+    }
+
+    // The preview of a JPEG comes from a reduced decode: it stays within 16
+    // per channel of the whole picture scaled down (sharp stripes included).
+    void jpegPreviewNearWholeDecode()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("preview.jpg"));
+        QImage source(2000, 1500, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y)
+        {
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgb(x * 255 / 2000, y * 255 / 1500, (x + y) % 256 < 128 ? 40 : 200));
+        }
+        ImageFilesTest::WritePicture(source, path, "JPEG");
+        VNImageFilesReader reader;
+        const QImage preview = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(preview.size(), QSize(256, 192));
+        Magick::Image whole(path.toStdString());
+        Magick::Geometry geometry(256, 192);
+        geometry.aspect(true);
+        whole.scale(geometry);
+        // A JPEG is opaque: its colours alone are compared.
+        QImage expected(256, 192, QImage::Format_RGB888);
+        whole.write(0, 0, 256, 192, "RGB", Magick::CharPixel, expected.bits());
+        expected = expected.convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(ImageFilesTest::MaxDifference(preview, expected) <= 16,
+                 qPrintable(QString::number(ImageFilesTest::MaxDifference(preview, expected))));
+    }
+
     void sixteenBitRounding_data()
     {
         QTest::addColumn<QString>("coder");

@@ -1,11 +1,13 @@
 #include "VNImageFilesMagick.h"
 
 #include "KLLog.h"
+#include "KLParallelFor.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMutex>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -137,6 +139,14 @@ void ReadFirstFrame(Magick::Image& image, const Source& source)
     image.read(source.blob);
 }
 
+void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows)
+{
+    // The coder scales by the largest 1/n that keeps both sides at least this
+    // large, and libjpeg rounds that scale up to a multiple of 1/8.
+    if (source.coder == "JPEG" && leastColumns > 0 && leastRows > 0)
+        image.defineValue("jpeg", "size", std::to_string(leastColumns) + "x" + std::to_string(leastRows));
+}
+
 bool RunStep(const std::function<void()>& step, bool warningFails, QString* damage)
 {
     try
@@ -186,6 +196,35 @@ void RemoveMonitors(Magick::Image& image)
     MagickCore::SetImageInfoProgressMonitor(image.imageInfo(), nullptr, nullptr);
     if (image.isValid())
         MagickCore::SetImageProgressMonitor(image.image(), nullptr, nullptr);
+}
+
+bool MoveRowBands(size_t rows, const std::function<size_t(int, size_t, size_t, MagickCore::ExceptionInfo*)>& band,
+                  const std::function<bool()>& cancelled, const std::function<void(size_t)>& progress,
+                  const QString& what)
+{
+    QMutex lock;
+    size_t moved = 0;
+    bool failed = false;
+    progress(0);
+    KLParallelFor(int((rows + TileSide - 1) / TileSide), [&](int index) {
+        const std::unique_ptr<MagickCore::ExceptionInfo, decltype(&MagickCore::DestroyExceptionInfo)> exception(
+            MagickCore::AcquireExceptionInfo(), &MagickCore::DestroyExceptionInfo);
+        const size_t first = size_t(index) * TileSide;
+        const size_t end = std::min(rows, first + TileSide);
+        const size_t stopped = band(index, first, end, exception.get());
+        QMutexLocker locker(&lock);
+        if (stopped < end && !cancelled())
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("%1: row %2: %3")
+                                        .arg(what)
+                                        .arg(stopped)
+                                        .arg(QString::fromUtf8(exception->reason ? exception->reason : "")));
+            failed = true;
+        }
+        moved += end - first;
+        progress(moved);
+    });
+    return !failed;
 }
 
 void ConvertRow(const Magick::PixelPacket* pixels, size_t columns, bool matte, unsigned char* out)

@@ -2,12 +2,14 @@
 // The ImageMagick side of the general reader: which coder a file may use,
 // reading its first frame from memory with that coder forced, the progress
 // monitor, the pixel transfer and the logging of ImageMagick's exceptions.
+// The writer moves its rows in bands as the reader does.
 
 #include <Magick++.h>
 
 #include <QtCore/QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class VNProgressProxy;
@@ -37,6 +39,11 @@ bool LoadSource(const QString& fileName, Source& source);
 // Ping and read of the first frame only, with the source's coder forced.
 void PingFirstFrame(Magick::Image& image, const Source& source);
 void ReadFirstFrame(Magick::Image& image, const Source& source);
+// Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
+// 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
+// as least: a picture that is made much smaller right after its decode then
+// costs a fraction of a full decode. Nothing for other coders.
+void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows);
 
 // Runs one ImageMagick step: a warning is logged and the step counts as done;
 // an error is logged and the step fails. With warningFails a warning fails
@@ -50,6 +57,19 @@ MagickCore::MagickBooleanType ProgressMonitor(const char* text, MagickCore::Magi
 // Takes the monitor off an image and its options when a job ends, so that
 // no later operation reaches a proxy that no longer exists.
 void RemoveMonitors(Magick::Image& image);
+
+// The rows of a picture of `rows` rows in bands of one tile row (TileSide
+// rows) each, moved between ImageMagick's pixel cache and the tiles on the
+// pool: band(index, first, end, exception) moves rows first .. end - 1 through
+// a cache view of its own and returns the row it stopped at (end when it
+// moved them all); progress(rows moved so far) follows each band, one at a
+// time. False, logged as "what" with the row and ImageMagick's reason, when
+// a band stopped short while not cancelled.
+constexpr size_t TileSide = 128;
+using CacheViewPointer = std::unique_ptr<MagickCore::CacheView, decltype(&MagickCore::DestroyCacheView)>;
+bool MoveRowBands(size_t rows, const std::function<size_t(int, size_t, size_t, MagickCore::ExceptionInfo*)>& band,
+                  const std::function<bool()>& cancelled, const std::function<void(size_t)>& progress,
+                  const QString& what);
 
 // A row of pixels as bytes blue, green, red, alpha.
 void ConvertRow(const Magick::PixelPacket* pixels, size_t columns, bool matte, unsigned char* out);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 
 class VNImageFilesReadProcessor;
@@ -11,12 +12,13 @@ class VNImageFilesReadProcessor;
 class VNImageFilesReaderPrivate
 {
 public:
-    // Guards the running job, the last error, the read warning and the
-    // working profile.
+    // Guards the running job, the last error, the read warning, the working
+    // profile and the least read size.
     QReadWriteLock lock;
     VNImageFilesReadProcessor* runningJob = nullptr;
     int lastError = 0;
     QString readWarning;
     QByteArray settings;
     VNCMSProfile workingProfile;
+    QSize leastReadSize;
 };
