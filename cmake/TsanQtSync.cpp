@@ -1,33 +1,30 @@
 // Linked first into the test programs of a ThreadSanitizer build. Qt is not
-// built with the sanitizer: its mutexes, read-write locks, semaphores and wait
-// conditions work on futexes the sanitizer never sees, so every hand-over of
-// ours through them would be reported as a race. These definitions stand in
+// built with the sanitizer: its mutexes, read-write locks, semaphores, wait
+// conditions, futures, map engines, event queues and thread joins order threads through
+// futexes the sanitizer never sees, so every hand-over of ours through them
+// would be reported as a race. These definitions stand in
 // for Qt's exported ones (the program's own definitions come first in symbol
 // lookup; Qt's calls inside its own library stay bound to Qt), tell the
 // sanitizer what the call orders, and call Qt's.
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFutureInterface>
+#include <QtCore/QMutex>
+#include <QtCore/QReadWriteLock>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
+#include <QtCore/QWaitCondition>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-class QBasicMutex;
-class QMutex;
-class QReadWriteLock;
-class QSemaphore;
-class QWaitCondition;
-class QFutureInterfaceBase;
 namespace QtConcurrent
 {
 class ThreadEngineBase;
 }
-class QDeadlineTimer
-{
-public:
-    long long t1;
-    unsigned t2;
-    unsigned type;
-};
 
 extern "C" void __tsan_acquire(void* address);
 extern "C" void __tsan_release(void* address);
@@ -62,6 +59,7 @@ const void* FutureState(const QFutureInterfaceBase* future)
 {
     return *reinterpret_cast<const void* const*>(reinterpret_cast<const char*>(future) + sizeof(void*));
 }
+
 } // namespace
 
 // The mangled names of Qt 5's exported functions, defined with C linkage.
@@ -327,5 +325,60 @@ void _ZN12QtConcurrent16ThreadEngineBase3runEv(QtConcurrent::ThreadEngineBase* e
     Acquire(engine);
     next(engine);
     Release(engine);
+}
+
+// Posted events: what the poster did before is the receiver's when the event
+// is delivered (in QObject::event, reached through the receiver's own
+// virtual table).
+void _ZN16QCoreApplication9postEventEP7QObjectP6QEventi(QObject* receiver, QEvent* event, int priority)
+{
+    static const auto next =
+        Next<void (*)(QObject*, QEvent*, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    Release(event);
+    next(receiver, event, priority);
+}
+
+bool _ZN7QObject5eventEP6QEvent(QObject* object, QEvent* event)
+{
+    static const auto next = Next<bool (*)(QObject*, QEvent*)>("_ZN7QObject5eventEP6QEvent");
+    Acquire(event);
+    return next(object, event);
+}
+
+// A thread's end: the run of a thread class of ours that keeps QThread's own
+// run (reached through the class's virtual table) comes before a wait that
+// sees the thread finished.
+void _ZN7QThread3runEv(QThread* thread)
+{
+    static const auto next = Next<void (*)(QThread*)>("_ZN7QThread3runEv");
+    next(thread);
+    Release(thread);
+}
+
+bool _ZN7QThread4waitE14QDeadlineTimer(QThread* thread, QDeadlineTimer deadline)
+{
+    static const auto next = Next<bool (*)(QThread*, QDeadlineTimer)>("_ZN7QThread4waitE14QDeadlineTimer");
+    const bool finished = next(thread, deadline);
+    if (finished)
+        Acquire(thread);
+    return finished;
+}
+
+bool _ZN7QThread4waitEm(QThread* thread, unsigned long time)
+{
+    static const auto next = Next<bool (*)(QThread*, unsigned long)>("_ZN7QThread4waitEm");
+    const bool finished = next(thread, time);
+    if (finished)
+        Acquire(thread);
+    return finished;
+}
+
+bool _ZNK7QThread10isFinishedEv(const QThread* thread)
+{
+    static const auto next = Next<bool (*)(const QThread*)>("_ZNK7QThread10isFinishedEv");
+    const bool finished = next(thread);
+    if (finished)
+        Acquire(thread);
+    return finished;
 }
 }

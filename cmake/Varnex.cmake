@@ -69,7 +69,7 @@ function(varnex_pch_targets)
       # Shows the sanitizer the hand-overs through Qt's locks (TsanQtSync.cpp);
       # linked ahead of Qt by every test program.
       add_library(varnex_tsanqt SHARED ${CMAKE_SOURCE_DIR}/cmake/TsanQtSync.cpp)
-      target_link_libraries(varnex_tsanqt PRIVATE ${CMAKE_DL_LIBS})
+      target_link_libraries(varnex_tsanqt PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
       # Its own reads of Qt's objects are Qt's, not checked.
       target_compile_options(varnex_tsanqt PRIVATE -fno-sanitize=thread)
       set_target_properties(varnex_tsanqt PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
