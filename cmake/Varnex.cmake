@@ -67,6 +67,16 @@ function(varnex_pch_targets)
     target_include_directories(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake)
     target_precompile_headers(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
     set_target_properties(varnex_testpch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    if(VARNEX_SANITIZE STREQUAL "thread")
+      # Shows the sanitizer the hand-overs through Qt's locks (TsanQtSync.cpp);
+      # linked ahead of Qt by every test program.
+      add_library(varnex_tsanqt SHARED ${CMAKE_SOURCE_DIR}/cmake/TsanQtSync.cpp)
+      target_link_libraries(varnex_tsanqt PRIVATE Qt5::Core ${CMAKE_DL_LIBS})
+      # Its own reads of Qt's objects are Qt's, not checked.
+      target_compile_options(varnex_tsanqt PRIVATE -fno-sanitize=thread)
+      set_target_properties(varnex_tsanqt PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+        CXX_VISIBILITY_PRESET default LIBRARY_OUTPUT_DIRECTORY ${VARNEX_BIN_DIR})
+    endif()
   endif()
 endfunction()
 
@@ -166,6 +176,9 @@ function(varnex_tests deliverable)
   endif()
   set(target ${deliverable}_tests)
   add_executable(${target} ${tests} ${A_SOURCES})
+  if(TARGET varnex_tsanqt)
+    target_link_libraries(${target} PRIVATE varnex_tsanqt)
+  endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS} varnex_testpch)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_precompile_headers(${target} REUSE_FROM varnex_testpch)

@@ -3,6 +3,11 @@
 # folder of their own (build-tsan) and runs them. ThreadSanitizer cannot share
 # a build with the address sanitizer of the regular test run, and it is slow:
 # this is run by hand, not on every change. JOBS sets the parallel jobs (3).
+# The test programs see Qt's locks, semaphores, futures, pool starts, posted
+# events and thread ends through cmake/TsanQtSync.cpp; the end of a thread with
+# a run of its own (QThread::create's), the end of a QtConcurrent map and a
+# queued signal still hand over unseen, so a report across one of those is not
+# by itself a race.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"

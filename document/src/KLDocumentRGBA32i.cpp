@@ -77,16 +77,20 @@ uint KLDocumentRGBA32i::ReadCount() const
     return m_store.Count();
 }
 
+// Found and read under one lock: a layer added or deleted in between would
+// move the layer to another index.
 KLDocumentInterface::LayerType KLDocumentRGBA32i::GetLayerType(const QString& layerUID) const
 {
-    const int index = GetLayerIndex(layerUID);
-    return index < 0 ? RasterLayer : GetLayerType(uint(index));
+    QReadLocker locker(&m_store.listLock);
+    const int index = m_store.FindLayer(layerUID);
+    return index > 0 ? m_store.layers[uint(index)].type : RasterLayer;
 }
 
-// Reads the list without its lock: the kind of an entry changes only when the
-// entry is replaced.
+// Under the list's lock: adding or deleting a layer moves the entries and may
+// reallocate the list.
 KLDocumentInterface::LayerType KLDocumentRGBA32i::GetLayerType(uint index) const
 {
+    QReadLocker locker(&m_store.listLock);
     return index != 0 && m_store.IsValid(index) ? m_store.layers[index].type : RasterLayer;
 }
 

@@ -236,6 +236,40 @@ private slots:
         QVERIFY(!document->HasSelection());
     }
 
+    // Layer types read on another thread while this one adds and deletes
+    // layers above the watched one, which moves the entries and grows the list.
+    void layerTypeReadersDuringListChanges()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        QVERIFY(document->CreateLayer(QStringLiteral("Watched"), 1));
+        const QString watched = document->GetLayerUID(1);
+        std::atomic<bool> stop{false};
+        std::atomic<int> reads{0};
+        std::atomic<int> wrong{0};
+        std::unique_ptr<QThread> reader(QThread::create([&] {
+            while (!stop.load())
+            {
+                if (document->GetLayerType(watched) != KLDocumentInterface::RasterLayer ||
+                    document->GetLayerType(1u) != KLDocumentInterface::RasterLayer)
+                    ++wrong;
+                ++reads;
+            }
+        }));
+        reader->start();
+        for (int round = 0; round < 50 || reads.load() < 200; ++round)
+        {
+            for (int i = 0; i < 20; ++i)
+                QVERIFY(document->CreateLayer(QStringLiteral("Below"), 1));
+            while (document->GetLayersCount() > 2)
+                QVERIFY(document->DeleteLayer(1));
+        }
+        stop = true;
+        QVERIFY(reader->wait());
+        QCOMPARE(wrong.load(), 0);
+        QCOMPARE(document->GetLayerUID(1), watched);
+    }
+
     void transformedSelectionDrawsTheMask()
     {
         DocumentFixture fixture;

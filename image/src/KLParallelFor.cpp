@@ -1,5 +1,7 @@
 #include "KLParallelFor.h"
 
+#include "private/KLPoolHandOver.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QRunnable>
 #include <QtCore/QSemaphore>
@@ -66,6 +68,7 @@ public:
 
     void run() override
     {
+        KLPoolHandOverAcquire(this);
         m_share.Take();
         m_finished.release();
     }
@@ -91,6 +94,7 @@ void KLParallelFor(int count, const std::function<void(int)>& work)
         for (int i = 0; i < wanted; ++i)
         {
             helpers.emplace_back(share, finished);
+            KLPoolHandOverRelease(&helpers.back());
             if (!pool->tryStart(&helpers.back()))
             {
                 helpers.pop_back();

@@ -6,8 +6,12 @@
 // (flatten), so that it is compiled for the loop's instruction set too.
 // Loops with floating point whose results must not depend on the copy are
 // built with -ffp-contract=off (no fused multiply-adds).
+// ThreadSanitizer instruments the resolver that picks the copy, and the
+// resolver runs while the library is being relocated, before the sanitizer's
+// entry hooks can be reached: the library would crash on load, so that build
+// keeps the default copy only.
 
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define KL_PIXEL_LOOP_TARGETS __attribute__((flatten, target_clones("arch=x86-64-v4", "avx2", "default")))
 #elif defined(__GNUC__)
 #define KL_PIXEL_LOOP_TARGETS __attribute__((flatten))
