@@ -1,9 +1,8 @@
 // Add-to-batch scan: 100 000 files in 1 000 folders scanned into a batch input
 // model through the add-to-batch dialog, against a one-thread QDirIterator
-// walk over the same tree in the same run (aim: within 1.5x). The dialog's
-// event loop is watched by a 5 ms timer: the longest gap between two of its
-// ticks, less the interval, is the longest stall of the GUI thread (aim:
-// under 50 ms).
+// walk over the same tree in the same run (aim: within 1.5x), with the
+// longest stall of the GUI thread while the dialog scans (aim: under 50 ms).
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "FakeImageFilePlugin.h"
 #include "KLAddToBatchDialog.h"
@@ -13,7 +12,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 #include <fcntl.h>
@@ -22,7 +20,6 @@ namespace
 {
 const int kBatchScanFolders = 1000;
 const int kBatchScanFilesPerFolder = 100;
-const int kBatchScanTick = 5;
 
 // The tree, made once: root/fNNN/pMMM.jpg (and .png every third file).
 const QString& BatchScanTree()
@@ -55,24 +52,15 @@ void BatchScan(benchmark::State& state)
     const QString root = BatchScanTree();
     double ours = 0;
     double base = 0;
-    qint64 stall = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         KLBatchInputModel model(nullptr);
-        QElapsedTimer tick;
-        QTimer watch;
-        watch.setInterval(kBatchScanTick);
-        QObject::connect(&watch, &QTimer::timeout, [&tick, &stall] {
-            stall = qMax(stall, tick.restart() - kBatchScanTick);
-        });
         QElapsedTimer clock;
         clock.start();
         {
             KLAddToBatchDialog dialog(&model, nullptr);
-            tick.start();
-            watch.start();
-            dialog.AddFiles({root});
-            watch.stop();
+            BenchWatched(watch, [&] { dialog.AddFiles({root}); });
         }
         ours += clock.nsecsElapsed();
         if (model.GetFileNodesCount() != kBatchScanFolders * kBatchScanFilesPerFolder)
@@ -93,7 +81,7 @@ void BatchScan(benchmark::State& state)
     state.counters["ratio_to_QDirIterator"] = base > 0 ? ours / base : 0;
     state.counters["scan_ms"] = ours / 1e6 / double(state.iterations());
     state.counters["baseline_ms"] = base / 1e6 / double(state.iterations());
-    state.counters["longest_stall_ms"] = double(stall);
+    state.counters["longest_stall_ms"] = watch.LongestMs();
 }
 BENCHMARK(BatchScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

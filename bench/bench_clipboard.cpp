@@ -3,7 +3,9 @@
 // its checksum, list entry and system clipboard write), Cut, Paste into the
 // layer, Paste into the layer's mask and Invert selection, each against
 // QImage::copy() of the same pixels in the same run. The checksum's share of
-// a copy is printed beside.
+// a copy is printed beside, and the longest stall of the GUI thread during
+// each operation.
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "IDocumentView.h"
 #include "KLDocumentFactory.h"
@@ -33,11 +35,15 @@ namespace
 {
 const QSize kClipboardBenchSize(6000, 4000);
 
+// Until the pool's work (the undo data written) is done, the event loop
+// running meanwhile as the editor's does, so that only the operation's own
+// stalls of the GUI thread show.
 void ClipboardBenchSettle()
 {
     for (int i = 0; i < 3; ++i)
     {
-        QThreadPool::globalInstance()->waitForDone();
+        while (!QThreadPool::globalInstance()->waitForDone(1))
+            QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -127,6 +133,12 @@ struct ClipboardBenchScene
         ClipboardBenchSettle();
     }
     void MaskSelected(bool selected) { widget.GetView()->GetModel()->SetMaskSelected(0, selected); }
+    // The milliseconds of an operation, its stalls watched.
+    template <class Operation>
+    double Timed(Operation operation)
+    {
+        return BenchWatched(watch, [&] { return BenchTimeMs(operation); });
+    }
 
     KLDocumentInterface* document = nullptr;
     QImage picture;
@@ -135,6 +147,7 @@ struct ClipboardBenchScene
     IDocumentView handle;
     ClipboardTool clipboard;
     SelectionMenuTool menu;
+    BenchStallWatch watch;
 };
 
 // Each iteration runs the operation once and the baseline once.
@@ -156,13 +169,14 @@ void ClipboardBenchRun(benchmark::State& state, Operation operation)
     state.counters["ratio_to_qimage_copy"] = baseline > 0 ? spent / baseline : 0;
     if (checksum > 0)
         state.counters["checksum_share"] = checksum / spent;
+    state.counters["gui_longest_stall_ms"] = scene.watch.LongestMs();
     state.SetLabel(state.range(0) ? "ellipse" : "whole");
 }
 
 void BM_ClipboardCopy(benchmark::State& state)
 {
     ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double& checksum) {
-        const double spent = BenchTimeMs([&] { QMetaObject::invokeMethod(&scene.clipboard, "Copy"); });
+        const double spent = scene.Timed([&] { QMetaObject::invokeMethod(&scene.clipboard, "Copy"); });
         const ClipboardItem& item = scene.clipboard.GetItems().first();
         checksum += BenchTimeMs([&] { benchmark::DoNotOptimize(ClipboardImageChecksum(item.image)); });
         return spent;
@@ -172,7 +186,7 @@ void BM_ClipboardCopy(benchmark::State& state)
 void BM_ClipboardCut(benchmark::State& state)
 {
     ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double&) {
-        const double spent = BenchTimeMs([&] {
+        const double spent = scene.Timed([&] {
             QMetaObject::invokeMethod(&scene.clipboard, "Cut");
             ClipboardBenchSettle();
         });
@@ -186,7 +200,7 @@ void BM_ClipboardPaste(benchmark::State& state)
     ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double&) {
         if (scene.clipboard.GetItems().isEmpty())
             QMetaObject::invokeMethod(&scene.clipboard, "Copy");
-        const double spent = BenchTimeMs([&] {
+        const double spent = scene.Timed([&] {
             QMetaObject::invokeMethod(&scene.clipboard, "Paste");
             ClipboardBenchSettle();
         });
@@ -201,7 +215,7 @@ void BM_ClipboardPasteMask(benchmark::State& state)
         if (scene.clipboard.GetItems().isEmpty())
             QMetaObject::invokeMethod(&scene.clipboard, "Copy");
         scene.MaskSelected(true);
-        const double spent = BenchTimeMs([&] {
+        const double spent = scene.Timed([&] {
             QMetaObject::invokeMethod(&scene.clipboard, "Paste");
             ClipboardBenchSettle();
         });
@@ -215,7 +229,7 @@ void BM_InvertSelection(benchmark::State& state)
 {
     ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double&) {
         auto* d = scene.menu.findChild<SelectionMenuToolPrivate*>();
-        const double spent = BenchTimeMs([&] {
+        const double spent = scene.Timed([&] {
             QMetaObject::invokeMethod(d, "InvertSelection");
             ClipboardBenchSettle();
         });

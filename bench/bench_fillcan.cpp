@@ -3,7 +3,10 @@
 // against the same pixel operations called directly on the same images in
 // the same run (the region search, the softening, the painting and the
 // composition onto a copy of the layer); and the undo step's first redo
-// against one composition of its rectangle onto a copy of the layer.
+// against one composition of its rectangle onto a copy of the layer. The job
+// runs on the pool as the tool runs it, the GUI thread waiting in its event
+// loop; the longest stall of the GUI thread is printed beside each.
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "KLCompositing.h"
 #include "KLDocumentFactory.h"
@@ -15,6 +18,9 @@
 #include "LayerPaintCommandData.h"
 #include "fillcan/FillCan_p.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFutureWatcher>
 #include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 
@@ -99,6 +105,18 @@ BenchImage FillBenchDirect(const FillJobData& data)
     return redo;
 }
 
+// The job on the pool, the calling thread's event loop running until it ends.
+FillJobResult FillBenchRunJob(FillCanPrivate& tool, const FillJobData& data)
+{
+    QFutureWatcher<FillJobResult> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(&tool, &FillCanPrivate::FillLayerJob, data));
+    if (!watcher.isFinished())
+        loop.exec();
+    return watcher.result();
+}
+
 // Each iteration runs the job and the direct operations once each.
 void BM_FillLayerJob(benchmark::State& state)
 {
@@ -106,10 +124,11 @@ void BM_FillLayerJob(benchmark::State& state)
     FillCanPrivate tool(nullptr);
     double job = 0;
     double direct = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         double start = FillBenchNow();
-        FillJobResult result = tool.FillLayerJob(data);
+        FillJobResult result = BenchWatched(watch, [&] { return FillBenchRunJob(tool, data); });
         job += FillBenchNow() - start;
         if (result.error != 0)
             state.SkipWithError("the fill job failed");
@@ -123,6 +142,7 @@ void BM_FillLayerJob(benchmark::State& state)
     state.counters["job_ms"] = job / iterations;
     state.counters["direct_ms"] = direct / iterations;
     state.counters["ratio_to_direct"] = direct > 0 ? job / direct : 0;
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
 // The first redo of the step writes the redo image into the layer; the
@@ -134,6 +154,7 @@ void BM_FillCommitRedo(benchmark::State& state)
     const FillJobResult result = tool.FillLayerJob(FillBenchData(false, false));
     double redo = 0;
     double direct = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         LayerPaintCommandData data;
@@ -144,7 +165,7 @@ void BM_FillCommitRedo(benchmark::State& state)
         data.SetRedoImage(result.redoImage, QRect());
         LayerPaintCommand command(document, true);
         double start = FillBenchNow();
-        command.redoExec(&data);
+        BenchWatched(watch, [&] { command.redoExec(&data); });
         redo += FillBenchNow() - start;
 
         BenchImage copy = *document->GetLayerImage(1);
@@ -157,6 +178,7 @@ void BM_FillCommitRedo(benchmark::State& state)
     state.counters["redo_ms"] = redo / iterations;
     state.counters["direct_ms"] = direct / iterations;
     state.counters["ratio_to_direct"] = direct > 0 ? redo / direct : 0;
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
 BENCHMARK(BM_FillLayerJob)

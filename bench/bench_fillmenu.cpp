@@ -1,8 +1,12 @@
 // The Edit menu's fill and alpha clean-up on a 10000 x 10000 layer, without
 // and with a feathered half selection, against a memcpy of the layer's bytes
 // in the same run; the counters also tell how many tiles each run duplicated
-// (a tile shared by many places of the result counts once).
+// (a tile shared by many places of the result counts once). Each operation
+// runs behind its progress dialog as the menu runs it, the GUI thread's
+// longest stall meanwhile printed beside.
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
+#include "KLUndefinedOperationProgress.h"
 #include "fillmenu/KLFillToolOperations.h"
 
 #include <QtWidgets/QApplication>
@@ -60,6 +64,14 @@ int FillMenuBenchDuplicated(const BenchImage& before, const BenchImage& after)
     return int(duplicated.size());
 }
 
+// The operation's work on the pool behind its progress dialog.
+template <class Operation>
+void FillMenuBenchProcess(Operation& operation)
+{
+    KLUndefinedOperationProgressTemplate<Operation> progress(&operation);
+    progress.Execute();
+}
+
 template <class Run>
 void FillMenuBenchAgainstCopy(benchmark::State& state, Run run)
 {
@@ -67,6 +79,7 @@ void FillMenuBenchAgainstCopy(benchmark::State& state, Run run)
     double measured = 0.0;
     double base = 0.0;
     int duplicated = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         base += BenchTimeMs([&] {
@@ -74,13 +87,14 @@ void FillMenuBenchAgainstCopy(benchmark::State& state, Run run)
             benchmark::ClobberMemory();
         });
         BenchImage result;
-        measured += BenchTimeMs([&] { result = run(images); });
+        measured += BenchWatched(watch, [&] { return BenchTimeMs([&] { result = run(images); }); });
         duplicated = FillMenuBenchDuplicated(images.layer, result);
     }
     state.counters["ratio"] = measured / base;
     state.counters["run_ms"] = measured / double(state.iterations());
     state.counters["memcpy_ms"] = base / double(state.iterations());
     state.counters["tiles_duplicated"] = duplicated;
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
 void BM_FillLayer(benchmark::State& state)
@@ -96,7 +110,7 @@ void BM_FillLayer(benchmark::State& state)
             operation.selection = images.selection;
             operation.S = images.selection.GetRect();
         }
-        operation.Process();
+        FillMenuBenchProcess(operation);
         return operation.selection;
     });
 }
@@ -112,7 +126,7 @@ void BM_CleanupAlpha(benchmark::State& state)
             operation.selection = images.selection;
             operation.boundingRect = QRect(0, 0, kFillMenuBenchSide / 2 + kFillMenuBenchFeather, kFillMenuBenchSide);
         }
-        operation.Process();
+        FillMenuBenchProcess(operation);
         return operation.result;
     });
 }

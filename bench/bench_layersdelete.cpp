@@ -5,8 +5,10 @@
 // same pixels. The path fill with the foreground colour on a 6000 x 4000
 // layer against a memcpy of the layer's pixels (aim: within 6x). Each
 // operation runs through a real view with its undo stack and is undone
-// (untimed) before the next run.
+// (untimed) before the next run; the GUI thread's longest stall during the
+// operations is printed beside.
 #include "BenchDocumentMain.h"
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -126,11 +128,12 @@ void LayersDeleteCompare(benchmark::State& state, Operation operation, Pixel pix
     double ours = 0;
     double base = 0;
     bool same = true;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         QElapsedTimer clock;
         clock.start();
-        operation(scene.panel);
+        BenchWatched(watch, [&] { operation(scene.panel); });
         ours += double(clock.nsecsElapsed());
         state.PauseTiming();
         const LayersDeleteImage result = scene.Layer(1);
@@ -149,6 +152,7 @@ void LayersDeleteCompare(benchmark::State& state, Operation operation, Pixel pix
     state.counters["panel_ms"] = ours / 1e6 / double(state.iterations());
     state.counters["serial_ms"] = base / 1e6 / double(state.iterations());
     state.counters["same_pixels"] = same ? 1 : 0;
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
 void DeleteSelectionPanel(benchmark::State& state)
@@ -187,11 +191,12 @@ void FillPathWithForeground6000(benchmark::State& state)
     std::vector<char> target(bytes);
     double ours = 0;
     double base = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         QElapsedTimer clock;
         clock.start();
-        QMetaObject::invokeMethod(&scene.panel, "FillPathWithForeground");
+        BenchWatched(watch, [&] { QMetaObject::invokeMethod(&scene.panel, "FillPathWithForeground"); });
         ours += double(clock.nsecsElapsed());
 
         clock.restart();
@@ -206,6 +211,7 @@ void FillPathWithForeground6000(benchmark::State& state)
     state.counters["ratio_to_memcpy"] = base > 0 ? ours / base : 0;
     state.counters["fill_ms"] = ours / 1e6 / double(state.iterations());
     state.counters["memcpy_ms"] = base / 1e6 / double(state.iterations());
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 } // namespace
 

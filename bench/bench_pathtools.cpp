@@ -5,6 +5,7 @@
 // same run. And the fill of an ellipse path into a 6000 x 4000 layer (the
 // step made and its first redo) against a memcpy of the layer's bytes.
 #include "BenchDocumentMain.h"
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "IDocumentView.h"
 #include "KLDocumentFactory.h"
@@ -193,7 +194,8 @@ void BM_PathEditDrag(benchmark::State& state)
 }
 
 // The ellipse inscribed in the layer filled black, the step made and
-// redone, against a memcpy of the layer's bytes.
+// redone, against a memcpy of the layer's bytes; both run on the GUI thread
+// in one piece, its longest stall printed beside.
 void BM_PathFillLayer(benchmark::State& state)
 {
     KLDocumentInterface* document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
@@ -208,14 +210,17 @@ void BM_PathFillLayer(benchmark::State& state)
     std::vector<char> to(bytes, 2);
     double fill = 0;
     double copy = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
-        fill += BenchTimeMs([&] {
-            PathFillStep step = MakePathFillCommand(document, 1, false, ellipse, choice);
-            if (!step.command)
-                state.SkipWithError("No fill step.");
-            else
-                step.command->redoExec(step.data);
+        fill += BenchWatched(watch, [&] {
+            return BenchTimeMs([&] {
+                PathFillStep step = MakePathFillCommand(document, 1, false, ellipse, choice);
+                if (!step.command)
+                    state.SkipWithError("No fill step.");
+                else
+                    step.command->redoExec(step.data);
+            });
         });
         copy += BenchTimeMs([&] {
             std::memcpy(to.data(), from.data(), bytes);
@@ -230,6 +235,7 @@ void BM_PathFillLayer(benchmark::State& state)
     state.counters["fill_ms"] = fill / n;
     state.counters["memcpy_ms"] = copy / n;
     state.counters["ratio"] = fill / copy;
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 } // namespace
 

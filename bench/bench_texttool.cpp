@@ -3,8 +3,10 @@
 // then taken back with Backspace, so the text keeps its length) against
 // binding a text layer renderer to the same layer and drawing it, timed the
 // same way in the same run; and, to show where a key's time goes, the caret
-// outline of the same renderer.
+// outline of the same renderer; the longest stall of the GUI thread over the
+// keys is printed beside.
 #include "BenchDocumentMain.h"
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "IDocumentView.h"
 #include "KLDocumentFactory.h"
@@ -133,16 +135,19 @@ void BM_TextKeystroke(benchmark::State& state)
     double keys = 0;
     double baseline = 0;
     double caret = 0;
+    BenchStallWatch watch;
     for (auto _ : state)
     {
         for (int i = 0; i < kTextKeys; ++i)
         {
             const bool type = i % 2 == 0;
             double before = TextGuiMs();
-            if (type)
-                TextSendKey(scene.Scene(), Qt::Key_X, QStringLiteral("x"));
-            else
-                TextSendKey(scene.Scene(), Qt::Key_Backspace, QString());
+            BenchWatched(watch, [&] {
+                if (type)
+                    TextSendKey(scene.Scene(), Qt::Key_X, QStringLiteral("x"));
+                else
+                    TextSendKey(scene.Scene(), Qt::Key_Backspace, QString());
+            });
             keys += TextGuiMs() - before;
             before = TextGuiMs();
             scene.Draw();
@@ -158,6 +163,7 @@ void BM_TextKeystroke(benchmark::State& state)
     state.counters["draw_ms"] = baseline / count;
     state.counters["caret_ms"] = caret / count;
     state.counters["ratio_to_draw"] = baseline > 0 ? keys / baseline : 0;
+    state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
 BENCHMARK(BM_TextKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -4,11 +4,17 @@
 // selection, with the transparent pixels locked, into masks whose new area
 // starts opaque or clear. Each pixel is checked against the compositing of
 // that one pixel; undo and redo give the target back byte for byte. A
-// declined dialog changes nothing and a failure shows its box.
+// declined dialog changes nothing and a failure shows its box. The step's
+// redo image holds, tile for tile and with the tiles' hidden padding, what
+// composing the old pixels and the fill onto a new image gives.
 #include "DocumentFixture.h"
 #include "KLCompositing.h"
 #include "KLDocumentModel.h"
+#include "KLDrawHelpers.h"
+#include "KLPaintCommandData.h"
+#include "KLPathFill.h"
 #include "KLPathsListModel.h"
+#include "KeloCommand.h"
 #include "LayerListOpsSupport.h"
 #include "LayersPanelSupport.h"
 #include "LayersTestSupport.h"
@@ -22,6 +28,7 @@
 #include <QtWidgets/QToolButton>
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 namespace
@@ -200,6 +207,93 @@ private slots:
         QVERIFY(state() == before);
         bound.Stack()->redo();
         QVERIFY(state() == after);
+    }
+
+    void redoImageIsTheComposition_data()
+    {
+        QTest::addColumn<bool>("mask");
+        QTest::addColumn<bool>("maskType");
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<QRectF>("ellipse");
+        const QRectF inside(20, 10, 260, 180);
+        QTest::newRow("layer, inside") << false << false << false << inside;
+        QTest::newRow("layer, inside, selection") << false << false << true << inside;
+        QTest::newRow("layer, beyond") << false << false << false << QRectF(-40, 30, 200, 250);
+        QTest::newRow("mask, inside, opaque type") << true << true << false << inside;
+        QTest::newRow("mask, inside, clear type") << true << false << true << inside;
+    }
+    void redoImageIsTheComposition()
+    {
+        QFETCH(bool, mask);
+        QFETCH(bool, maskType);
+        QFETCH(bool, selection);
+        QFETCH(QRectF, ellipse);
+        DocumentFixture fixture;
+        // Tiles inside the image and on its right and bottom edges, each with
+        // its hidden padding set, as earlier whole-tile writes may leave it.
+        const QSize size(300, 200);
+        KLDocumentInterface* document = fixture.CreateWithLayers(size, {0xff3366ccu});
+        FillTestImage target(unsigned(size.width()), unsigned(size.height()));
+        target.FillTiles(KLRGBA32i(0x5a123456u));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); x += 7)
+                target.SetColor(x, y, KLRGBA32i(quint32(0x20000000u * (y % 8) + 0x10000u * x + y)));
+        if (mask)
+            document->CreateMask(1, target, maskType);
+        else
+            *document->GetLayerImage(1) = target;
+        const FillTestImage selectionMask = SelectionOps::Feathered(QSize(250, 150));
+        if (selection)
+            SelectionOps::Select(document, selectionMask, QPoint(25, 20));
+        QPainterPath path;
+        path.addEllipse(ellipse);
+        PathFillChoice choice;
+        choice.brush = QBrush(QColor(200, 40, 30));
+        choice.mode = mask ? 64u : 0u;
+        choice.opacity = 0.8;
+
+        const PathFillStep step = MakePathFillCommand(document, 1, mask, path, choice);
+        QVERIFY(step.command);
+        FillTestImage redo;
+        QRect part;
+        QVERIFY(static_cast<KLPaintCommandData*>(step.data)->GetRedoImage(redo, part));
+
+        // The old way: the old pixels composed in Source mode onto a new
+        // image, the fill composed over them.
+        const QRect oldRect(QPoint(0, 0), size);
+        const QRect grown = oldRect | path.boundingRect().toRect();
+        path.translate(-grown.topLeft());
+        FillTestImage expected(unsigned(grown.width()), unsigned(grown.height()));
+        if (mask && maskType)
+            expected.Fill(KLRGBA32i(0xff000000u));
+        FillTestImage fill(unsigned(grown.width()), unsigned(grown.height()));
+        if (mask)
+        {
+            FillPath(fill, QPainter::CompositionMode_Source, path, QBrush(QColor(0xff000000u)));
+            FillPath(fill, QPainter::CompositionMode_SourceIn, path, choice.brush);
+        }
+        else
+        {
+            FillPath(fill, QPainter::CompositionMode_Source, path, choice.brush);
+        }
+        DrawImage(expected, QPainter::CompositionMode_Source, oldRect.topLeft() - grown.topLeft(), target, 1.0, false);
+        if (selection)
+            BlendMaskOn(fill, fill.GetRect(), choice.mode, expected, expected.GetRect(), choice.opacity, selectionMask,
+                        grown.translated(-QPoint(25, 20)), false, false);
+        else
+            BlendOn(fill, fill.GetRect(), choice.mode, expected, expected.GetRect(), choice.opacity, false);
+
+        QCOMPARE(redo.GetSize(), expected.GetSize());
+        for (quint32 row = 0; row < expected.GetTilesDown(); ++row)
+        {
+            for (quint32 column = 0; column < expected.GetTilesAcross(); ++column)
+            {
+                KLTileReadLock got(redo.GetTile(column, row)->constData());
+                KLTileReadLock want(expected.GetTile(column, row)->constData());
+                QVERIFY2(std::memcmp(got.Data(), want.Data(), size_t(KLTileData::Bytes)) == 0,
+                         qPrintable(QStringLiteral("tile %1, %2").arg(column).arg(row)));
+            }
+        }
     }
 
     void declined()

@@ -115,10 +115,19 @@ private slots:
         QCOMPARE(StreamFileBytes(path), QByteArray::fromHex("00000001") + bytes);
     }
 
+    void tiledImageIsWrittenTileByTile_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("a few tiles") << QSize(300, 200);
+        // More tiles than are compressed together, the last batch partial.
+        QTest::newRow("several batches") << QSize(1300, 900);
+    }
+
     void tiledImageIsWrittenTileByTile()
     {
+        QFETCH(QSize, size);
         HistoryFixture fixture;
-        const HistoryFixture::Image image = HistoryFixture::Pattern(QSize(300, 200), 7);
+        const HistoryFixture::Image image = HistoryFixture::Pattern(size, 7);
         const QString path = NewPath(QStringLiteral("tiled"));
         KeloReaderWriter file;
         QVERIFY(file.Open(path));
@@ -129,19 +138,19 @@ private slots:
         qint32 width = 0;
         qint32 height = 0;
         stream >> width >> height;
-        QCOMPARE(width, 300);
-        QCOMPARE(height, 200);
-        for (quint32 ty = 0; ty < 2; ++ty)
+        QCOMPARE(width, size.width());
+        QCOMPARE(height, size.height());
+        for (quint32 ty = 0; ty < image.GetTilesDown(); ++ty)
         {
-            for (quint32 tx = 0; tx < 3; ++tx)
+            for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
             {
                 QByteArray packed;
                 stream >> packed;
                 QCOMPARE(stream.status(), QDataStream::Ok);
-                const QByteArray tile = qUncompress(packed);
-                QCOMPARE(tile.size(), 65536);
                 KLTileReadLock lock(image.GetTile(tx, ty)->constData());
-                QVERIFY(std::memcmp(tile.constData(), lock.Data(), 65536) == 0);
+                const QByteArray tile(static_cast<const char*>(lock.Data()), 65536);
+                // Each tile's bytes are exactly qCompress's of its pixels.
+                QCOMPARE(packed, qCompress(tile));
             }
         }
         QVERIFY(stream.atEnd());

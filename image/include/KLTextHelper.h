@@ -202,4 +202,10 @@ private:
     double m_vDistortion = 0.0;
     QMatrix4x4 m_transform;
     QMap<QPainter::RenderHint, bool> m_renderHints;
+    // The boundaries measured last, with the text and font they were measured
+    // for: a boundary is the width of its prefix alone, so after an edit every
+    // boundary before the first changed character still holds.
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable QVector<int> m_measuredBoundaries;
 };

@@ -2,6 +2,7 @@
 
 #include "KLCompositing.h"
 #include "KLImage"
+#include "KLParallelFor.h"
 
 #include <QtGui/QBrush>
 #include <QtGui/QImage>
@@ -21,15 +22,16 @@ constexpr int kTileLineBytes = kTileSize * int(sizeof(KLRGBA32i));
 // wrapped as a QImage (KLRGBA32i has the layout of Format_ARGB32) and the
 // painter moved so that the tile shows its own part of the image. The shape's
 // extent is not looked at: QPainter clips it to each tile far more cheaply
-// than we could bound text or a stroked path beforehand.
+// than we could bound text or a stroked path beforehand. Each tile is painted
+// alone, so with inRows the rows of tiles are painted on the pool at once,
+// each tile by a painter of its own.
 template <class Draw>
-void PaintOnTiles(RGBAImage& destination, Draw draw)
+void PaintOnTiles(RGBAImage& destination, Draw draw, bool inRows = false)
 {
-    for (quint32 row = 0; row < destination.GetTilesDown(); ++row)
-    {
+    const auto paintRow = [&](int row) {
         for (quint32 column = 0; column < destination.GetTilesAcross(); ++column)
         {
-            KLTileWriteLock lock(destination.GetTile(column, row)->data());
+            KLTileWriteLock lock(destination.GetTile(column, quint32(row))->data());
             uchar* memory = reinterpret_cast<uchar*>(lock.Data());
             // A slot without a tile (an image whose first fill failed) has no
             // pixels to paint.
@@ -40,7 +42,14 @@ void PaintOnTiles(RGBAImage& destination, Draw draw)
             painter.translate(-qreal(kTileSize) * column, -qreal(kTileSize) * row);
             draw(painter);
         }
+    };
+    if (inRows)
+    {
+        KLParallelFor(int(destination.GetTilesDown()), paintRow);
+        return;
     }
+    for (quint32 row = 0; row < destination.GetTilesDown(); ++row)
+        paintRow(int(row));
 }
 } // namespace
 
@@ -70,11 +79,15 @@ void DrawPath(RGBAImage& destination, int mode, const QPainterPath& path, const 
 
 void FillPath(RGBAImage& destination, int mode, const QPainterPath& path, const QBrush& brush)
 {
-    PaintOnTiles(destination, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setCompositionMode(QPainter::CompositionMode(mode));
-        painter.fillPath(path, brush);
-    });
+    // A texture brush holds a pixmap, which is left to one thread.
+    PaintOnTiles(
+        destination,
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setCompositionMode(QPainter::CompositionMode(mode));
+            painter.fillPath(path, brush);
+        },
+        brush.style() != Qt::TexturePattern);
 }
 
 void DrawTextW(RGBAImage& destination, int mode, double opacity, const QRectF& rectangle, const QString& text,

@@ -6,6 +6,8 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QVector2D>
 
+#include <algorithm>
+
 namespace {
 
 QPainterPath Polyline(const QVector<int>& xs, int y)
@@ -27,14 +29,29 @@ QRect TightBox(const QFontMetrics& metrics, const QString& text)
 } // namespace
 
 // Each boundary is measured as the width of its own prefix, so it matches how
-// the prefix alone would be laid out (kerning and shaping included).
+// the prefix alone would be laid out (kerning and shaping included). That
+// costs a shaping of every prefix, which grows with the square of the text's
+// length; the boundaries of the prefixes a keystroke left alone are taken
+// from the last measuring of the same font instead.
 QVector<int> KLTextHelper::CharBoundaries() const
 {
     const QFontMetrics metrics(m_font);
+    int kept = 0;
+    if (m_measuredFont == m_font)
+    {
+        const int common = std::min(m_text.size(), m_measuredText.size());
+        while (kept < common && m_text.at(kept) == m_measuredText.at(kept))
+            ++kept;
+    }
     QVector<int> xs(m_text.size() + 1);
     xs[0] = 0;
-    for (int i = 1; i <= m_text.size(); ++i)
+    for (int i = 1; i <= kept; ++i)
+        xs[i] = m_measuredBoundaries.at(i);
+    for (int i = kept + 1; i <= m_text.size(); ++i)
         xs[i] = metrics.horizontalAdvance(m_text.left(i));
+    m_measuredText = m_text;
+    m_measuredFont = m_font;
+    m_measuredBoundaries = xs;
     return xs;
 }
 

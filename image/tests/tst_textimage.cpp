@@ -882,6 +882,31 @@ private slots:
         QCOMPARE(Elements(A::UnderLine(helper)).size(), xs.size());
     }
 
+    // The boundaries after each edit of one helper are those of measuring
+    // every prefix of the new text afresh, whatever was measured before.
+    void boundariesFollowEdits()
+    {
+        KLTextHelper helper = Helper("Kerning AVAWAT", m_font);
+        const auto check = [&](const QString& text, const QFont& font) {
+            helper.SetText(text);
+            helper.SetFont(font);
+            const QVector<int> xs = Boundaries(font, text);
+            const QVector<QPointF> points = Elements(A::UnderLine(helper));
+            QCOMPARE(points.size(), xs.size());
+            for (int i = 0; i < xs.size(); ++i)
+                QCOMPARE(points[i].x(), double(xs[i]));
+        };
+        QFont bold = m_font;
+        bold.setBold(true);
+        const QStringList texts = {"Kerning AVAWAT", "Kerning AVAWATx", "Kerning AVAWAT", "Kerning AVfiAWAT",
+                                   "Kerning", "", "Te" + QString(QChar(0xD83D)) + QString(QChar(0xDE00)) + "Ty",
+                                   "To"};
+        for (const QString& text : texts)
+            check(text, m_font);
+        check("Kerning AVAWAT", bold);
+        check("Kerning AVAWAT", m_font);
+    }
+
     void cursorDeformed()
     {
         KLTextHelper helper = Helper("Cursor", m_font);

@@ -10,7 +10,11 @@
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
 
+#include <QtGui/QPainter>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -47,6 +51,43 @@ PathFillSelection PathFillCopySelection(KLDocumentInterface* document)
         selection.geometry = document->GetSelectionGeometry();
     }
     return selection;
+}
+
+// Puts the old pixels onto result (blank, of the grown rectangle) as a Source
+// composition at their place would. Where the old rectangle is the grown
+// one, a tile wholly inside the image is the old image's own, shared until
+// the fill writes it; a tile on the right or bottom edge gets the old
+// visible pixels row by row over the blank tile, so its hidden padding stays
+// that of the blank image, as the composition leaves it.
+void PathFillPlaceOld(PathFillImage& result, const PathFillImage& old, const QRect& oldRect, const QRect& grown)
+{
+    if (oldRect != grown || old.GetSize() != grown.size())
+    {
+        DrawImage(result, QPainter::CompositionMode_Source, oldRect.topLeft() - grown.topLeft(), old, 1.0, false);
+        return;
+    }
+    constexpr int side = 128;
+    for (quint32 row = 0; row < result.GetTilesDown(); ++row)
+    {
+        for (quint32 column = 0; column < result.GetTilesAcross(); ++column)
+        {
+            const PathFillImage::Tile& from = *old.GetTile(column, row);
+            PathFillImage::Tile& to = *result.GetTile(column, row);
+            const int columns = std::min(side, result.GetWidth() - int(column) * side);
+            const int rows = std::min(side, result.GetHeight() - int(row) * side);
+            if (columns == side && rows == side)
+            {
+                to = from;
+                continue;
+            }
+            KLTileReadLock source(from.constData());
+            KLTileWriteLock target(to.data());
+            const char* in = source.Data();
+            char* out = target.Data();
+            for (int y = 0; y < rows; ++y)
+                std::memcpy(out + y * side * 4, in + y * side * 4, size_t(columns) * 4);
+        }
+    }
 }
 
 template <class Command, class Data>
@@ -103,7 +144,7 @@ PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, 
     {
         FillPath(fill, QPainter::CompositionMode_Source, path, choice.brush);
     }
-    DrawImage(result, QPainter::CompositionMode_Source, oldRect.topLeft() - grown.topLeft(), old, 1.0, false);
+    PathFillPlaceOld(result, old, oldRect, grown);
 
     const bool keepAlpha = !toMask && (document->GetLockFlags(index) & 0x1);
     if (selection.present)

@@ -1,6 +1,7 @@
 #include "KeloStreamForms.h"
 
 #include "KLImage"
+#include "KLParallelFor.h"
 #include "KLPathElementStream.h"
 #include "KeloReaderWriter.h"
 
@@ -10,11 +11,17 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 using KeloTiledImage = KLImage<KLRGBA32i, 128, 128>;
+
+// Tiles compressed together before they are written: enough to keep every
+// pool thread busy, few enough that their compressed bytes stay small.
+constexpr int kKeloTilesPerBatch = 64;
 
 void KeloMarkCorrupt(QDataStream& stream)
 {
@@ -62,18 +69,30 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
     if (stream.status() != QDataStream::Ok)
         return;
     stream << qint32(image.GetWidth()) << qint32(image.GetHeight());
-    // One buffer for every tile: the tile's access is given back before the
-    // slow compression runs.
-    QByteArray buffer(KLTileData::Bytes, Qt::Uninitialized);
-    for (quint32 ty = 0; ty < image.GetTilesDown() && stream.status() == QDataStream::Ok; ++ty)
+    // Compressing a tile takes far longer than writing it, and each tile
+    // compresses on its own: a batch of tiles is compressed on the pool and
+    // then written in the grid's order, so the bytes are those of one tile
+    // after the other while only one batch of results is held at a time.
+    const quint32 across = image.GetTilesAcross();
+    const int count = int(across * image.GetTilesDown());
+    std::vector<QByteArray> packed(size_t(std::min(count, kKeloTilesPerBatch)));
+    for (int first = 0; first < count && stream.status() == QDataStream::Ok; first += kKeloTilesPerBatch)
     {
-        for (quint32 tx = 0; tx < image.GetTilesAcross() && stream.status() == QDataStream::Ok; ++tx)
-        {
+        const int batch = std::min(kKeloTilesPerBatch, count - first);
+        KLParallelFor(batch, [&](int i) {
+            const quint32 tile = quint32(first + i);
+            // The tile's access is given back before the slow compression runs.
+            QByteArray buffer(KLTileData::Bytes, Qt::Uninitialized);
             {
-                KLTileReadLock lock(image.GetTile(tx, ty)->constData());
+                KLTileReadLock lock(image.GetTile(tile % across, tile / across)->constData());
                 std::memcpy(buffer.data(), lock.Data(), size_t(KLTileData::Bytes));
             }
-            stream << qCompress(buffer);
+            packed[size_t(i)] = qCompress(buffer);
+        });
+        for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
+        {
+            stream << packed[size_t(i)];
+            packed[size_t(i)] = QByteArray();
         }
     }
 }

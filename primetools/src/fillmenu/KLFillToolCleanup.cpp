@@ -9,6 +9,7 @@
 #include "KLDocumentLockers.h"
 #include "KLMdiArea.h"
 #include "KLMessageBox.h"
+#include "KLParallelFor.h"
 #include "KLUndefinedOperationProgress.h"
 #include "KeloUndoStack.h"
 #include "LayerPaintCommand.h"
@@ -91,16 +92,17 @@ void KLFillTool::CleanupAlphaOperation::Process()
     }
 }
 
-// Tiles are cleaned one after the other on this thread; one whose pixels are
-// all as the clean-up would leave them stays as it is (shared with the
-// document), so only tiles that change are duplicated. A tile's blocks are
-// not spread over the pool: cleaning one takes microseconds, handing it to
-// the pool and waiting for it far longer on a busy machine. Without a
-// selection every pixel of every tile becomes opaque, the edge padding too. With one, a pixel of the selected area inside the layer
-// becomes opaque where its selection value is not 0 (or where the selection
-// mask has no pixel for it), as composing the opaque tiles through the
-// selection and back onto the layer would; tiles whose part of the area is
-// wholly unselected are not read.
+// A tile whose pixels are all as the clean-up would leave them stays as it is
+// (shared with the document), so only tiles that change are duplicated. Rows
+// of tiles are cleaned on the pool at once, each tile by one thread with
+// buffers of that row's own: a tile's blocks are not spread further, since
+// cleaning one takes microseconds, handing it to the pool and waiting for it
+// far longer on a busy machine. Without a selection every pixel of every tile
+// becomes opaque, the edge padding too. With one, a pixel of the selected area
+// inside the layer becomes opaque where its selection value is not 0 (or
+// where the selection mask has no pixel for it), as composing the opaque
+// tiles through the selection and back onto the layer would; tiles whose part
+// of the area is wholly unselected are not read.
 KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& indexes, CleanupAlphaOperation data)
 {
     using namespace KLFillToolTiles;
@@ -108,11 +110,10 @@ KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& 
     if (data.boundingRect.isEmpty())
     {
         const QRect whole(0, 0, Side, Side);
-        for (quint32 row = 0; row < layer.GetTilesDown(); ++row)
-        {
+        KLParallelFor(int(layer.GetTilesDown()), [&](int row) {
             for (quint32 column = 0; column < layer.GetTilesAcross(); ++column)
             {
-                KLFillImage::Tile& slot = *layer.GetTile(column, row);
+                KLFillImage::Tile& slot = *layer.GetTile(column, quint32(row));
                 KLTileReadLock lock(slot.constData());
                 const auto* original = reinterpret_cast<const quint32*>(lock.Data());
                 if (!CleanupTileNeedsWork(original, nullptr, whole))
@@ -122,16 +123,17 @@ KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& 
                     std::for_each(indexes.begin(), indexes.end(), cleanup);
                 });
             }
-        }
+        });
         return layer;
     }
     const QRect area = data.boundingRect.translated(data.offset) & layer.GetRect();
     if (area.isEmpty())
         return layer;
     const QPoint toMask = -data.offset;
-    Buffer mask(Pixels);
-    for (int row = area.top() / Side; row <= area.bottom() / Side; ++row)
-    {
+    const int top = area.top() / Side;
+    KLParallelFor(area.bottom() / Side - top + 1, [&](int index) {
+        const int row = top + index;
+        Buffer mask(Pixels);
         for (int column = area.left() / Side; column <= area.right() / Side; ++column)
         {
             const QRect part = TileRect(column, row) & area;
@@ -156,7 +158,7 @@ KLFillImage KLFillTool::CleanupAlphaOperation::CleanupImage(const QVector<int>& 
                 }
             });
         }
-    }
+    });
     return layer;
 }
 

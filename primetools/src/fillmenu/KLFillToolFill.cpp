@@ -15,6 +15,7 @@
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLMessageBox.h"
+#include "KLParallelFor.h"
 #include "KLUndefinedOperationProgress.h"
 #include "KeloUndoStack.h"
 #include "LayerMaskPaintCommand.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace
 {
@@ -100,7 +102,9 @@ KLFillImage FillMenuStart(const KLFillImage& old, const QRect& a, const QRect& t
 // fill is one value and whose outcome does not depend on the pixels under it
 // (source mode, or an opaque source over at full strength) becomes one shared
 // tile of the outcome; every other tile is computed in a buffer and stored
-// only where it changed.
+// only where it changed. Each tile's outcome depends on its own pixels alone,
+// so rows of tiles are composed on the pool at once, each with buffers of its
+// own; only the look-ups of shared fill and outcome tiles are taken in turn.
 class FillMenuComposer
 {
 public:
@@ -112,8 +116,6 @@ public:
         , m_toMask(toMask)
         , m_row(GetBlendRowFunction(KLBlendSource::Tile, mode, preserveAlpha))
         , m_maskedRow(GetMaskedBlendRowFunction(KLBlendSource::Tile, mode, preserveAlpha))
-        , m_maskBlock(KLFillToolTiles::Pixels)
-        , m_buffer(KLFillToolTiles::Pixels)
     {
     }
 
@@ -121,34 +123,43 @@ public:
     {
         if (m_opacity == 0)
             return;
-        for (quint32 row = 0; row < result.GetTilesDown(); ++row)
+        KLParallelFor(int(result.GetTilesDown()), [&](int row) {
+            Buffers buffers;
             for (quint32 column = 0; column < result.GetTilesAcross(); ++column)
-                ComposeTile(*fill.GetTile(column, row), *result.GetTile(column, row),
-                            KLFillToolTiles::TileRect(int(column), int(row)) & result.GetRect());
+                ComposeTile(*fill.GetTile(column, quint32(row)), *result.GetTile(column, quint32(row)),
+                            KLFillToolTiles::TileRect(int(column), row) & result.GetRect(), buffers);
+        });
     }
 
 private:
-    void ComposeTile(const KLFillImage::Tile& fillTile, KLFillImage::Tile& slot, const QRect& part)
+    // The selection's part and the outcome of one tile.
+    struct Buffers
+    {
+        KLFillToolTiles::Buffer mask = KLFillToolTiles::Buffer(KLFillToolTiles::Pixels);
+        KLFillToolTiles::Buffer pixels = KLFillToolTiles::Buffer(KLFillToolTiles::Pixels);
+    };
+
+    void ComposeTile(const KLFillImage::Tile& fillTile, KLFillImage::Tile& slot, const QRect& part, Buffers& buffers)
     {
         using namespace KLFillToolTiles;
         KLTileReadLock fillLock(fillTile.constData());
         const auto* source = reinterpret_cast<const KLRGBA32i*>(fillLock.Data());
-        const QRect masked = m_mask ? GatherMask(*m_mask, part, m_toMask, m_maskBlock) : part;
+        const QRect masked = m_mask ? GatherMask(*m_mask, part, m_toMask, buffers.mask) : part;
         if (masked.isEmpty())
             return;
-        const auto* mask = reinterpret_cast<const KLRGBA32i*>(m_maskBlock.data());
+        const auto* mask = reinterpret_cast<const KLRGBA32i*>(buffers.mask.data());
         quint32 value = 0;
         quint32 maskValue = 0xFFFFFFFFu;
         if (part.width() == Side && part.height() == Side && masked == part && UniformFill(fillTile, source, value)
-            && (!m_mask || IsUniform(m_maskBlock.data(), maskValue)) && OutcomeIgnoresDestination(value, maskValue))
+            && (!m_mask || IsUniform(buffers.mask.data(), maskValue)) && OutcomeIgnoresDestination(value, maskValue))
         {
             slot = UniformTile(value, maskValue);
             return;
         }
         KLTileReadLock lock(slot.constData());
         const auto* original = reinterpret_cast<const quint32*>(lock.Data());
-        std::memcpy(m_buffer.data(), original, size_t(Pixels) * 4);
-        auto* destination = reinterpret_cast<KLRGBA32i*>(m_buffer.data());
+        std::memcpy(buffers.pixels.data(), original, size_t(Pixels) * 4);
+        auto* destination = reinterpret_cast<KLRGBA32i*>(buffers.pixels.data());
         const int left = masked.left() % Side;
         for (int y = masked.top() % Side; y <= masked.bottom() % Side; ++y)
         {
@@ -158,7 +169,7 @@ private:
             else
                 m_row(source + at, destination + at, masked.width(), m_opacity);
         }
-        const KLFillImage::Tile changed = ChangedTile(original, m_buffer);
+        const KLFillImage::Tile changed = ChangedTile(original, buffers.pixels);
         lock.Release();
         if (changed.constData())
             slot = changed;
@@ -168,13 +179,18 @@ private:
     // tiles are usually shared, so each is looked at once.
     bool UniformFill(const KLFillImage::Tile& tile, const KLRGBA32i* pixels, quint32& value)
     {
-        const auto known = m_fillValues.find(tile.constData());
-        if (known != m_fillValues.end())
         {
-            value = known->second.second;
-            return known->second.first;
+            const std::lock_guard<std::mutex> lock(m_lookUps);
+            const auto known = m_fillValues.find(tile.constData());
+            if (known != m_fillValues.end())
+            {
+                value = known->second.second;
+                return known->second.first;
+            }
         }
+        // Looked at outside the lock: two rows may both look at a tile first.
         const bool uniform = IsUniform(reinterpret_cast<const quint32*>(pixels), value);
+        const std::lock_guard<std::mutex> lock(m_lookUps);
         m_fillValues.emplace(tile.constData(), std::make_pair(uniform, value));
         return uniform;
     }
@@ -204,8 +220,9 @@ private:
     }
 
     // A tile of the outcome, shared by every tile that gets it.
-    const KLFillImage::Tile& UniformTile(quint32 value, quint32 maskValue)
+    KLFillImage::Tile UniformTile(quint32 value, quint32 maskValue)
     {
+        const std::lock_guard<std::mutex> lock(m_lookUps);
         const auto key = std::make_pair(value, maskValue);
         const auto known = m_uniformTiles.find(key);
         if (known != m_uniformTiles.end())
@@ -232,8 +249,7 @@ private:
     const KLBlendMaskedRowFunction m_maskedRow;
     std::map<const KLTileData*, std::pair<bool, quint32>> m_fillValues;
     std::map<std::pair<quint32, quint32>, KLFillImage::Tile> m_uniformTiles;
-    KLFillToolTiles::Buffer m_maskBlock;
-    KLFillToolTiles::Buffer m_buffer;
+    std::mutex m_lookUps;
 };
 
 // Where the fill reaches and what it starts from, read on the GUI thread.
