@@ -212,7 +212,6 @@ private slots:
         QTest::newRow("empty text") << QString() << 1 << 1 << 20.0;
         QTest::newRow("no cells") << "Text" << 0 << 1 << 20.0;
         QTest::newRow("negative cells") << "Text" << 2 << INT_MIN << 20.0;
-        QTest::newRow("font size NaN") << "Text" << 1 << 1 << std::nan("");
     }
     void nothingDrawn()
     {
@@ -231,8 +230,9 @@ private slots:
 
     void extremeValuesFinish()
     {
-        // Counts of 2^31 - 1 are nine cells; margins at the int limits and a
-        // huge font draw what fits, without hanging.
+        // Counts of 2^31 - 1 are nine cells; margins at the int limits and the
+        // largest font a record may hold draw what fits, without hanging. (A
+        // font size beyond it, or not a number, makes the record damaged.)
         WatermarkParams params = WatermarkRecord(QStringLiteral("X"), INT_MIN, INT_MAX, INT_MAX);
         params.margins = QRect(QPoint(INT_MIN, INT_MAX), QPoint(INT_MIN, INT_MAX));
         params.opacity = 1000;
@@ -240,7 +240,7 @@ private slots:
         Image picture{200u, 150u};
         QVERIFY(m_watermark->Apply(m_session, &picture, picture.GetRect(), QSize(1, 1)));
         params = WatermarkRecord(QStringLiteral("Huge"), 10, INT_MAX, 2);
-        params.font.setPointSizeF(100000.0);
+        params.font.setPointSizeF(10000.0);
         params.opacity = -5;
         StoreRecord(*m_watermark, m_session, params);
         QVERIFY(m_watermark->Apply(m_session, &picture, picture.GetRect(), QSize()));

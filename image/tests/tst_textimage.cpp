@@ -890,7 +890,13 @@ private slots:
         const auto check = [&](const QString& text, const QFont& font) {
             helper.SetText(text);
             helper.SetFont(font);
-            const QVector<int> xs = Boundaries(font, text);
+            // The underline passes through every boundary; a path keeps one
+            // point where two boundaries meet (half of a surrogate pair adds
+            // no width).
+            QVector<int> xs;
+            for (int x : Boundaries(font, text))
+                if (xs.isEmpty() || xs.last() != x)
+                    xs.append(x);
             const QVector<QPointF> points = Elements(A::UnderLine(helper));
             QCOMPARE(points.size(), xs.size());
             for (int i = 0; i < xs.size(); ++i)

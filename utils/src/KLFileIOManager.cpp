@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -65,10 +66,17 @@ qint64 KLFileIOManager::Write(KLManagedFile* file, qint64 offset, const char* da
 
 void KLFileIOManager::Stop()
 {
-    if (!m_pINSTANCE)
+    // The instance is forgotten before it goes, so a later call starts a new
+    // one instead of reaching the freed one.
+    KLFileIOManager* instance = nullptr;
+    {
+        QMutexLocker locker(&g_instanceMutex);
+        instance = std::exchange(m_pINSTANCE, nullptr);
+    }
+    if (!instance)
         return;
-    m_pINSTANCE->Shutdown();
-    delete m_pINSTANCE;
+    instance->Shutdown();
+    delete instance;
 }
 
 QString KLFileIOManager::GetTemporaryPath()

@@ -370,13 +370,27 @@ private slots:
             QVERIFY(result.get());
     }
 
-    // Stop is the last call into the class, so this runs last.
+    // Stop destroys the instance and forgets it: a second Stop does nothing,
+    // and a read after it starts a new instance.
     void stopDestroysInstance()
     {
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-                                             "^Build date=.*, time=.*\\. Line=\\d+, file=\"src\\\\KLFileIOManager\"\\. Destroy$")));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
-                                             "^Build date=.*, time=.*\\. Line=\\d+, file=\"src\\\\KLFileIOManager\"\\. Destroyed$")));
+        const auto expectDestroyed = [] {
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                                 "^Build date=.*, time=.*\\. Line=\\d+, file=\"src\\\\KLFileIOManager\"\\. Destroy$")));
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                                 "^Build date=.*, time=.*\\. Line=\\d+, file=\"src\\\\KLFileIOManager\"\\. Destroyed$")));
+        };
+        expectDestroyed();
+        KLFileIOManager::Stop();
+        KLFileIOManager::Stop();
+
+        const QString path = MakeFile(QStringLiteral("after-stop.bin"), 64);
+        KLManagedFile file(path, KLManagedFile::Normal);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        char buffer[64];
+        QCOMPARE(KLFileIOManager::Read(&file, 0, buffer, 64, KLFileIOManager::Normal), qint64(64));
+        QCOMPARE(QByteArray(buffer, 64), Pattern(0, 64));
+        expectDestroyed();
         KLFileIOManager::Stop();
     }
 
