@@ -50,10 +50,31 @@ inline double BenchThreadMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Until no composition or pool job runs and every result and paint has been
-// delivered, twice in a row.
-inline void BenchSettle(KLDocumentInterface* document)
+// The longest time the GUI thread spent in one of the calls timed through it:
+// what a user would feel as the longest stall of a gesture.
+class BenchStallClock
 {
+public:
+    template <class Step>
+    void Time(Step step)
+    {
+        const double ms = BenchTimeMs(step);
+        if (ms > longest)
+            longest = ms;
+    }
+    double longest = 0.0;
+};
+
+// Until no composition or pool job runs and every result and paint has been
+// delivered, twice in a row; each delivery round is timed by stalls when given.
+inline void BenchSettle(KLDocumentInterface* document, BenchStallClock* stalls = nullptr)
+{
+    const auto deliver = [stalls](auto step) {
+        if (stalls)
+            stalls->Time(step);
+        else
+            step();
+    };
     QThreadPool* pool = QThreadPool::globalInstance();
     int quiet = 0;
     while (quiet < 2)
@@ -61,11 +82,13 @@ inline void BenchSettle(KLDocumentInterface* document)
         while (document->IsInBlending())
         {
             QThread::usleep(200);
-            QCoreApplication::processEvents();
+            deliver([] { QCoreApplication::processEvents(); });
         }
         pool->waitForDone();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        deliver([] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        });
         quiet = pool->activeThreadCount() == 0 && !document->IsInBlending() ? quiet + 1 : 0;
     }
 }

@@ -4,10 +4,12 @@
 // and merges them into its source, then the stroke is committed by whole
 // tiles. Beside it, the same dabs laid by a bare BlendOn loop into a tiled
 // image of the same size, in the same run; the figure is the ratio of the
-// two dab rates. Also printed: the time from the press to the first dab
-// merged into the document's picture, and the commit's time.
+// two dab rates, each also as milliseconds. Also printed: the time from the
+// press to the first dab merged into the document's picture, the commit's
+// time and the calling (GUI) thread's longest stall in one painter call.
 
 #include "BenchSupport.h"
+#include "BenchToolScene.h"
 #include "IBrush.h"
 #include "IBrushFactory.h"
 #include "KLCompositing.h"
@@ -79,6 +81,7 @@ KLDocumentInterface* StrokeDocument()
 }
 
 double g_toolDabsPerSecond = 0;
+double g_toolStrokeMs = 0;
 
 void BM_ToolStroke(benchmark::State& state)
 {
@@ -100,16 +103,20 @@ void BM_ToolStroke(benchmark::State& state)
         VNBrushPainter painter;
         painter.SetTraceProcessor(new VNBrushTracePaintProcessor<StrokeTimedFunction>(&function));
         painter.SetBrush(brush);
+        // A user paints on a document composed long before: the new
+        // document's first composition must not run into the stroke.
+        BenchSettle(document);
         state.ResumeTiming();
 
         QElapsedTimer clock;
+        BenchStallClock stalls;
         clock.start();
         function.clock.start();
-        painter.Begin();
-        painter.MoveTo(kStrokeStart);
-        painter.LineTo(kStrokeStart + QPointF(0.01, 0.01));
-        painter.LineTo(kStrokeStart + QPointF(kStrokeLength, 0));
-        painter.End();
+        stalls.Time([&] { painter.Begin(); });
+        stalls.Time([&] { painter.MoveTo(kStrokeStart); });
+        stalls.Time([&] { painter.LineTo(kStrokeStart + QPointF(0.01, 0.01)); });
+        stalls.Time([&] { painter.LineTo(kStrokeStart + QPointF(kStrokeLength, 0)); });
+        stalls.Time([&] { painter.End(); });
         painter.WaitForFinished();
         const double strokeS = clock.nsecsElapsed() / 1e9;
         QElapsedTimer commitClock;
@@ -119,13 +126,16 @@ void BM_ToolStroke(benchmark::State& state)
 
         state.PauseTiming();
         g_toolDabsPerSecond = double(function.dabs.size()) / strokeS;
+        g_toolStrokeMs = strokeS * 1e3;
         state.counters["dabs"] = double(function.dabs.size());
         state.counters["dabs_per_s"] = g_toolDabsPerSecond;
         state.counters["press_to_first_merge_ms"] = function.firstMergeNs.load() / 1e6;
         state.counters["commit_ms"] = commitMs;
-        std::printf("brush stroke: %zu dabs in %.1f ms, press to first merged dab %.2f ms (aim under 16), commit %.2f ms%s\n",
+        state.counters["gui_stall_ms"] = stalls.longest;
+        std::printf("brush stroke: %zu dabs in %.1f ms, press to first merged dab %.2f ms (aim under 16), commit %.2f ms%s, "
+                    "longest GUI stall %.2f ms (aim under 50)\n",
                     function.dabs.size(), strokeS * 1e3, function.firstMergeNs.load() / 1e6, commitMs,
-                    change.committed ? "" : " (nothing committed)");
+                    change.committed ? "" : " (nothing committed)", stalls.longest);
         KLDocumentFactory::Instance()->Release(document);
         state.ResumeTiming();
     }
@@ -164,8 +174,8 @@ void BM_BareBlendOn(benchmark::State& state)
         if (g_toolDabsPerSecond > 0)
         {
             state.counters["bare_over_tool"] = rate / g_toolDabsPerSecond;
-            std::printf("bare BlendOn: %.0f dabs/s, tool %.0f dabs/s: ratio %.2fx (aim within 1.2x)\n", rate,
-                        g_toolDabsPerSecond, rate / g_toolDabsPerSecond);
+            std::printf("bare BlendOn: %.0f dabs/s (%.1f ms), tool %.0f dabs/s (%.1f ms): ratio %.2fx (aim within 1.2x)\n",
+                        rate, seconds * 1e3, g_toolDabsPerSecond, g_toolStrokeMs, rate / g_toolDabsPerSecond);
         }
     }
 }

@@ -1,7 +1,9 @@
 // The move tool over a 6000 x 4000 document in a 1920 x 1080 view. Per mouse
 // move of a layer drag and of a floating cut of the whole layer: the time
 // until the view's composition for that position is ready, against
-// re-rendering the unchanged view in the same run. And the GUI thread's time
+// re-rendering the unchanged view in the same run; beside it the press (for
+// the floating cut: the cut itself) until settled and the GUI thread's
+// longest stall in one event delivery during the gesture. And the GUI thread's time
 // per posted move of floating content against a plain postEvent to an object
 // of another thread.
 #include "BenchDocumentMain.h"
@@ -26,6 +28,7 @@
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
+#include <cstdio>
 #include <memory>
 
 namespace
@@ -85,9 +88,25 @@ struct MoveScene
     {
         QElapsedTimer timer;
         timer.start();
-        document->Recompose(View()->mapToScene(View()->viewport()->rect()).boundingRect().toAlignedRect());
-        BenchSettle(document);
+        ComposedAfter([&] {
+            document->Recompose(View()->mapToScene(View()->viewport()->rect()).boundingRect().toAlignedRect());
+        });
         return timer.nsecsElapsed() / 1e6;
+    }
+    // Runs step, then waits for the composition it asked for and settles:
+    // the blending thread may not have taken the request yet when the
+    // settling first looks, so the composition's own notice is awaited.
+    template <class Step>
+    void ComposedAfter(Step step, BenchStallClock* stalls = nullptr)
+    {
+        bool composed = false;
+        const QMetaObject::Connection link = QObject::connect(
+            document, &KLDocumentInterface::CompositionChanged, [&composed] { composed = true; });
+        step();
+        while (!composed)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QObject::disconnect(link);
+        BenchSettle(document, stalls);
     }
 
     KLDocumentInterface* document = nullptr;
@@ -113,30 +132,41 @@ void MoveDrag(benchmark::State& state, bool floating)
     double moves = 0;
     double worst = 0;
     double baseline = 0;
+    double press = 0;
+    BenchStallClock stalls;
     for (auto _ : state)
     {
         const QPointF start = scene.Centre();
-        MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMousePress, start);
-        BenchSettle(scene.document);
+        press += BenchTimeMs([&] {
+            stalls.Time([&] { MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMousePress, start); });
+            BenchSettle(scene.document, &stalls);
+        });
         for (int i = 1; i <= kMoveSteps; ++i)
         {
             const QPoint step(i * 7, i * 3);
             QElapsedTimer timer;
             timer.start();
-            MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseMove, start + QPointF(step));
-            if (floating)
-            {
-                while (scene.document->GetSelectionMaskOffset() != step)
-                    QThread::usleep(100);
-            }
-            BenchSettle(scene.document);
+            scene.ComposedAfter(
+                [&] {
+                    stalls.Time(
+                        [&] { MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseMove, start + QPointF(step)); });
+                    if (floating)
+                    {
+                        while (scene.document->GetSelectionMaskOffset() != step)
+                            QThread::usleep(100);
+                    }
+                },
+                &stalls);
             const double ms = timer.nsecsElapsed() / 1e6;
             moves += ms;
             worst = std::max(worst, ms);
             baseline += scene.RerenderMs();
         }
-        MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseRelease, start + QPointF(kMoveSteps * 7, kMoveSteps * 3));
-        BenchSettle(scene.document);
+        stalls.Time([&] {
+            MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseRelease,
+                           start + QPointF(kMoveSteps * 7, kMoveSteps * 3));
+        });
+        BenchSettle(scene.document, &stalls);
         scene.View()->GetHistory()->undo();
         BenchSettle(scene.document);
     }
@@ -145,6 +175,13 @@ void MoveDrag(benchmark::State& state, bool floating)
     state.counters["worst_ms"] = worst;
     state.counters["rerender_ms"] = baseline / count;
     state.counters["ratio_to_rerender"] = baseline > 0 ? moves / baseline : 0;
+    state.counters["press_ms"] = press / double(state.iterations());
+    state.counters["gui_stall_ms"] = stalls.longest;
+    std::printf("%s: %.1f ms per move (worst %.1f, aim a frame under 16), re-render %.1f ms: ratio %.2fx (aim 1.5x); "
+                "press %.1f ms%s; longest GUI stall %.1f ms (aim under 50)\n",
+                floating ? "floating cut" : "layer drag", moves / count, worst, baseline / count,
+                baseline > 0 ? moves / baseline : 0.0, press / double(state.iterations()),
+                floating ? " (the cut, aim under 150)" : "", stalls.longest);
 }
 
 void BM_LayerDragMove(benchmark::State& state)

@@ -305,6 +305,13 @@ public:
 
     // Asks the blending thread to recompose rect (a null rectangle: everything).
     virtual void Recompose(const QRect& rect) = 0;
+    // While a gesture runs, its view's document rectangle: each composition
+    // is limited to it and the rest is kept until an invalid rectangle lifts
+    // the focus, when that rest is composed. A new focus composes what it
+    // uncovers of the rest. Nothing happens without a blending thread.
+    virtual void SetCompositionFocus(const QRect& rect);
+    // The focus set last; invalid when there is none.
+    virtual QRect GetCompositionFocus() const;
     virtual bool CopyLayerRegion(uint index, const QPoint& pos, KLRGBA32i* colour) const = 0;
     // Whether the document can serve work on the given rectangles.
     virtual bool CheckResourceRequest(const QList<QRect>& a, const QList<QRect>& b) const;

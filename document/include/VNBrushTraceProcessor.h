@@ -3,17 +3,20 @@
 // VNBrushPainter and receives the stroke as queued slot calls; keeps it as a
 // path (the trace), walks the trace on the global thread pool placing a dab
 // every spacing step, has each dab painted by the derived class and hands the
-// rectangles the dabs changed, merged while one is being processed, back to
-// the derived class on the pool. Complete() reports the end of a stroke and
+// rectangles the dabs changed, merged while one is being processed and
+// handed on at most once per display frame, back to the derived class on the
+// pool. Complete() reports the end of a stroke and
 // Wait() blocks another thread until then.
 
 #include "document_export.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFutureWatcher>
 #include <QtCore/QMutex>
 #include <QtCore/QObject>
 #include <QtCore/QPointF>
 #include <QtCore/QRect>
+#include <QtCore/QTimer>
 #include <QtCore/QWaitCondition>
 #include <QtGui/QPainterPath>
 
@@ -74,6 +77,11 @@ private:
     void MarkStrokeBegun();
 
     bool IsTraceComplete() const;
+    // Starts the processing of the pending rectangle on the pool when none
+    // runs and a frame has passed since the last one began, or arms the
+    // frame timer for then.
+    void ScheduleInvalidate();
+    void StartInvalidate();
     void StartTraceProcessing();
     // The trace walk of one task (pool thread), from the given walking state
     // over a copy of the trace.
@@ -99,6 +107,10 @@ private:
     bool m_invalidateRunning = false;
     bool m_invalidatePending = false;
     QRect m_pendingRect;
+    // When the last processing of rectangles started, and the timer that
+    // starts the next one a frame after it.
+    QElapsedTimer m_lastInvalidate;
+    QTimer* m_frameTimer;
     QMutex m_mutex;
     QWaitCondition m_completeCondition;
     bool m_complete = false;

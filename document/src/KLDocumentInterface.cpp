@@ -302,6 +302,15 @@ void KLDocumentInterface::EmitAboutRequesAdditionalMask(uint layerIndex)
     emit AboutRequesAdditionalMask(layerIndex);
 }
 
+void KLDocumentInterface::SetCompositionFocus(const QRect&)
+{
+}
+
+QRect KLDocumentInterface::GetCompositionFocus() const
+{
+    return QRect();
+}
+
 bool KLDocumentInterface::CheckResourceRequest(const QList<QRect>&, const QList<QRect>&) const
 {
     return true;

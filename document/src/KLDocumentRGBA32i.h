@@ -32,7 +32,10 @@ public:
     // rectangle or the whole canvas: of everything) into the composite; the
     // style pass over a rectangle into the styled composite; each returns the
     // rectangle it changed.
-    QRect ComposeRectangle(const QRect& rect);
+    // mergeTools: the tool records are merged anew over the rectangle, as
+    // the whole document's composition does, for the part of a whole
+    // request that a composition focus lets through.
+    QRect ComposeRectangle(const QRect& rect, bool mergeTools = false);
     QRect StyleRectangle(const QRect& rect, const QSize& canvasSize);
     void CopyCompositeToStyled();
     // Stores the style-enabled flag when it differs.
@@ -198,6 +201,8 @@ public:
     void DeleteSelectionFromMask(uint index, const QRect& rect) override;
     // Asks the blending thread to recompose rect (a null rectangle: everything).
     void Recompose(const QRect& rect) override;
+    void SetCompositionFocus(const QRect& rect) override;
+    QRect GetCompositionFocus() const override;
     bool CopyLayerRegion(uint index, const QPoint& pos, KLRGBA32i* colour) const override;
     // Whether the document can serve work on the given rectangles.
     bool CheckResourceRequest(const QList<QRect>& a, const QList<QRect>& b) const override;
@@ -282,7 +287,7 @@ private:
     };
     // Draws entries count-1 up to 1 onto target, which covers the document
     // rectangle area. The caller holds the list read lock.
-    void DrawLayers(Image& target, const QRect& area, bool wholeDocument, AdjustmentPass pass) const;
+    void DrawLayers(Image& target, const QRect& area, bool wholeDocument, bool mergeTools, AdjustmentPass pass) const;
     void DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area, bool wholeDocument,
                              AdjustmentPass pass) const;
     // Tells the adjustment layers above index that their input changed.
@@ -364,6 +369,9 @@ private:
     bool m_forwardsProgress = true;
     // Guards the blending thread pointer for posts from other threads.
     mutable QMutex m_threadMutex;
+    // The composition focus last posted to the blending thread; guarded by
+    // the thread mutex.
+    QRect m_compositionFocus;
     // The opacities asked of SetOpacity that the parameter thread has not
     // applied yet, by layer id; ApplyOpacities drops the ones it wrote.
     mutable QMutex m_requestedMutex;

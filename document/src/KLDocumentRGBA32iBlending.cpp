@@ -35,6 +35,21 @@ void KLDocumentRGBA32i::PostToBlendingThread(const QRect& rect, bool style)
         m_blendingThread->Post(new KLBlendingThread::RectEvent(rect));
 }
 
+void KLDocumentRGBA32i::SetCompositionFocus(const QRect& rect)
+{
+    QMutexLocker locker(&m_threadMutex);
+    if (!m_blendingThread)
+        return;
+    m_compositionFocus = rect.isValid() ? rect : QRect();
+    m_blendingThread->Post(new KLBlendingThread::FocusEvent(m_compositionFocus));
+}
+
+QRect KLDocumentRGBA32i::GetCompositionFocus() const
+{
+    QMutexLocker locker(&m_threadMutex);
+    return m_compositionFocus;
+}
+
 void KLDocumentRGBA32i::BlendByLayerRect(uint layerID)
 {
     PostToBlendingThread(GetLayerOffset(layerID), false);

@@ -66,16 +66,16 @@ unsigned ModeOf(uint blendIndex)
 }
 
 // Draws the layer so that each of its pixels lands at its document position
-// in target, which covers the document rectangle area. The whole document
-// merges the tool records anew over the canvas (on the copies); a rectangle
-// takes their stored source images.
-void DrawPicture(LayerPicture& layer, Image& target, const QRect& area, bool wholeDocument)
+// in target, which covers the document rectangle area. With mergeTools (the
+// whole document) the tool records are merged anew over area (on the copies);
+// otherwise their stored source images are taken.
+void DrawPicture(LayerPicture& layer, Image& target, const QRect& area, bool mergeTools)
 {
     const Image* image = &layer.image;
     QPoint offset = layer.offset;
     if (layer.toolLayer)
     {
-        if (wholeDocument)
+        if (mergeTools)
             KLToolRecordMerge::MergeLayer(*layer.toolLayer, layer.image, layer.offset, area);
         image = &layer.toolLayer->sourceImage;
         offset = layer.toolLayer->sourceOffset;
@@ -95,7 +95,7 @@ void DrawPicture(LayerPicture& layer, Image& target, const QRect& area, bool who
     QPoint maskOffset = layer.maskOffset;
     if (layer.toolMask)
     {
-        if (wholeDocument)
+        if (mergeTools)
             KLToolRecordMerge::MergeMask(*layer.toolMask, layer.mask, layer.maskOffset, layer.maskType, area);
         mask = &layer.toolMask->sourceImage;
         maskOffset = layer.toolMask->sourceOffset;
@@ -110,7 +110,7 @@ void KLDocumentRGBA32i::Recompose(const QRect& rect)
     PostToBlendingThread(rect, false);
 }
 
-QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect)
+QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect, bool mergeTools)
 {
     const AdjustmentPass pass{true, !IsInModification()};
     const QSize size = GetSize();
@@ -121,7 +121,7 @@ QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect)
     if (area.isEmpty() && !wholeDocument)
         return area;
     Image target(unsigned(area.width()), unsigned(area.height()));
-    DrawLayers(target, area, wholeDocument, pass);
+    DrawLayers(target, area, wholeDocument, wholeDocument || mergeTools, pass);
     {
         KLSharedImageLockerForWrite<Image> locker(&m_store.composite.composite);
         Image& composite = static_cast<Image&>(m_store.composite.composite);
@@ -147,7 +147,7 @@ KLDocumentInterface::Image KLDocumentRGBA32i::ComposeImage()
     Image image(unsigned(size.width()), unsigned(size.height()));
     {
         QReadLocker list(&m_store.listLock);
-        DrawLayers(image, QRect(QPoint(0, 0), size), true, AdjustmentPass{false, false});
+        DrawLayers(image, QRect(QPoint(0, 0), size), true, true, AdjustmentPass{false, false});
     }
     if (GetStyleState())
     {
@@ -157,7 +157,8 @@ KLDocumentInterface::Image KLDocumentRGBA32i::ComposeImage()
     return image;
 }
 
-void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeDocument, AdjustmentPass pass) const
+void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeDocument, bool mergeTools,
+                                   AdjustmentPass pass) const
 {
     for (uint index = m_store.Count(); index-- > 1;)
     {
@@ -174,7 +175,7 @@ void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeD
                 picture = std::make_unique<LayerPicture>(static_cast<const PixelLayerData&>(*entry.record));
         }
         if (picture)
-            DrawPicture(*picture, target, area, wholeDocument);
+            DrawPicture(*picture, target, area, mergeTools);
     }
 }
 

@@ -11,6 +11,11 @@
 
 namespace
 {
+// The shortest time between two processings of changed rectangles: one
+// display frame, so that a fast stroke merges and recomposes its damage once
+// per frame rather than once per few dabs.
+constexpr qint64 FrameMs = 16;
+
 // The distance between two dabs for a dab size.
 struct TraceStep
 {
@@ -43,7 +48,11 @@ VNBrushTraceProcessor::VNBrushTraceProcessor(QObject* parent)
     : QObject(parent)
     , m_processingWatcher(new QFutureWatcher<Result>(this))
     , m_invalidateWatcher(new QFutureWatcher<void>(this))
+    , m_frameTimer(new QTimer(this))
 {
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_frameTimer, &QTimer::timeout, this, &VNBrushTraceProcessor::ScheduleInvalidate);
     connect(m_invalidateWatcher, &QFutureWatcherBase::finished, this, &VNBrushTraceProcessor::OnInvalidateFinished);
     connect(m_processingWatcher, &QFutureWatcherBase::resultReadyAt, this, &VNBrushTraceProcessor::OnProcessingReady);
     connect(m_processingWatcher, &QFutureWatcherBase::finished, this, &VNBrushTraceProcessor::OnProcessingFinished);
@@ -117,6 +126,8 @@ void VNBrushTraceProcessor::OnClear()
     m_dabCount = 0;
     m_endRequested = false;
     m_processingPending = false;
+    // The first damage of a stroke is shown at once.
+    m_lastInvalidate.invalidate();
     {
         QMutexLocker locker(&m_mutex);
         m_complete = false;
@@ -251,13 +262,28 @@ void VNBrushTraceProcessor::OnProcessingFinished()
 
 void VNBrushTraceProcessor::OnInvalidate(const QRect& rect)
 {
-    if (m_invalidateRunning)
-    {
-        m_pendingRect = m_pendingRect.isValid() ? (m_pendingRect | rect) : rect;
-        m_invalidatePending = true;
+    m_pendingRect = m_pendingRect.isValid() ? (m_pendingRect | rect) : rect;
+    m_invalidatePending = true;
+    ScheduleInvalidate();
+}
+
+void VNBrushTraceProcessor::ScheduleInvalidate()
+{
+    if (m_invalidateRunning || !m_invalidatePending || m_frameTimer->isActive())
         return;
-    }
-    m_invalidateWatcher->setFuture(QtConcurrent::run(this, &VNBrushTraceProcessor::ProcessInvalidatedRect, rect));
+    const qint64 since = m_lastInvalidate.isValid() ? m_lastInvalidate.elapsed() : FrameMs;
+    if (since < FrameMs)
+        m_frameTimer->start(int(FrameMs - since));
+    else
+        StartInvalidate();
+}
+
+void VNBrushTraceProcessor::StartInvalidate()
+{
+    m_frameTimer->stop();
+    m_invalidateWatcher->setFuture(
+        QtConcurrent::run(this, &VNBrushTraceProcessor::ProcessInvalidatedRect, m_pendingRect));
+    m_lastInvalidate.start();
     m_invalidateRunning = true;
     m_invalidatePending = false;
     m_pendingRect = QRect();
@@ -266,8 +292,7 @@ void VNBrushTraceProcessor::OnInvalidate(const QRect& rect)
 void VNBrushTraceProcessor::OnInvalidateFinished()
 {
     m_invalidateRunning = false;
-    if (m_invalidatePending)
-        OnInvalidate(m_pendingRect);
+    ScheduleInvalidate();
 }
 
 void VNBrushTraceProcessor::CompleteStroke()
@@ -279,7 +304,7 @@ void VNBrushTraceProcessor::CompleteStroke()
     }
     if (m_invalidatePending)
     {
-        OnInvalidate(m_pendingRect);
+        StartInvalidate();
         m_invalidateWatcher->waitForFinished();
         m_invalidateRunning = false;
     }

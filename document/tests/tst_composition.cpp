@@ -54,6 +54,18 @@ void Blend(const Image& layer, const QPoint& offset, uint blendIndex, double opa
     });
 }
 
+// A document of the canvas size with the bottom layer and above it the top
+// layer at offset with the blend mode and opacity.
+KLDocumentInterface* BottomAndTop(DocumentFixture& fixture, const Image& bottom, const Image& top, const QPoint& offset,
+                                  uint blendIndex, double opacity)
+{
+    KLDocumentInterface* document = fixture.Create();
+    document->SetSize(CanvasSize);
+    document->AddLayer(QStringLiteral("Bottom"), bottom);
+    document->AddLayer(QStringLiteral("Top"), top, offset, blendIndex, opacity, 1);
+    return document;
+}
+
 bool Contains(const QSignalSpy& spy, const QRect& rect)
 {
     for (const QList<QVariant>& arguments : spy)
@@ -103,13 +115,10 @@ private slots:
         QFETCH(int, mask);
         QFETCH(QPoint, maskShift);
         DocumentFixture fixture;
-        KLDocumentInterface* document = fixture.Create();
-        document->SetSize(CanvasSize);
         const Image bottom = Quarters(CanvasSize);
         const Image top = Stripe(QSize(90, 70));
         const Image maskImage = Ramp(QSize(60, 50));
-        document->AddLayer(QStringLiteral("Bottom"), bottom);
-        document->AddLayer(QStringLiteral("Top"), top, offset, blendIndex, opacity, 1);
+        KLDocumentInterface* document = BottomAndTop(fixture, bottom, top, offset, blendIndex, opacity);
         document->SetVisible(1, visible);
         if (mask != 0)
         {
@@ -207,6 +216,63 @@ private slots:
 
         document->Recompose(QRect(400, 400, 5, 5));
         QTRY_VERIFY(Contains(changed, QRect(400, 400, 5, 5) & QRect(QPoint(), CanvasSize)));
+    }
+
+    void aFocusComposesItsPartAndTheRestWhenLifted_data()
+    {
+        QTest::addColumn<bool>("wholeRequest");
+        QTest::newRow("layer moved (whole document)") << true;
+        QTest::newRow("pixels changed (rectangle)") << false;
+    }
+
+    void aFocusComposesItsPartAndTheRestWhenLifted()
+    {
+        QFETCH(bool, wholeRequest);
+        DocumentFixture fixture;
+        const Image bottom = Quarters(CanvasSize);
+        const Image top = Stripe(QSize(90, 70));
+        KLDocumentInterface* document = BottomAndTop(fixture, bottom, top, QPoint(10, 10), 0, 1.0);
+        QVERIFY(CompositeProbe::Settle(document));
+        const Image before = Composite(document);
+
+        const QRect focus(0, 0, 64, 50);
+        document->SetCompositionFocus(focus);
+        QCOMPARE(document->GetCompositionFocus(), focus);
+        QSignalSpy changed(document, &KLDocumentInterface::CompositionChanged);
+        Image reference(unsigned(CanvasSize.width()), unsigned(CanvasSize.height()));
+        Blend(bottom, QPoint(), 0, 1.0, reference);
+        if (wholeRequest)
+        {
+            document->SetLayerOffset(1, QPoint(37, 23));
+            Blend(top, QPoint(37, 23), 0, 1.0, reference);
+        }
+        else
+        {
+            {
+                KLDocumentLayerLockerForWrite locker(document, 1);
+                document->GetLayerImage(1)->Fill(KLRGBA32i(0xFF000000u));
+            }
+            document->Recompose(QRect(QPoint(10, 10), top.GetSize()));
+            Blend(DocumentFixture::Filled(top.GetSize(), 0xFF000000u), QPoint(10, 10), 0, 1.0, reference);
+        }
+        QVERIFY(CompositeProbe::Settle(document));
+        // Only the focus was composed; the rest shows the former picture.
+        for (const QList<QVariant>& arguments : changed)
+            QVERIFY(focus.contains(arguments.at(0).toRect()));
+        QVERIFY(Same(Composite(document), reference, focus));
+        QVERIFY(Same(Composite(document), before, QRect(70, 80, 80, 50)));
+        QVERIFY(!Same(Composite(document), reference));
+
+        // A moved focus composes what it uncovers.
+        const QRect moved(64, 50, 86, 80);
+        document->SetCompositionFocus(moved);
+        QVERIFY(CompositeProbe::Settle(document));
+        QVERIFY(Same(Composite(document), reference, moved));
+
+        document->SetCompositionFocus(QRect());
+        QCOMPARE(document->GetCompositionFocus(), QRect());
+        QVERIFY(CompositeProbe::Settle(document));
+        QVERIFY(Same(Composite(document), reference));
     }
 
     void requestsDuringACompositionBecomeOneFollowUp()

@@ -4,6 +4,7 @@
 // to it; scene mouse events with modifiers, and readers of layer pixels.
 
 #include "movetoolprivate/CopyPasteBase.h"
+#include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
 #include "KeloUndoStack.h"
 #include "SelectionClipboardTestSupport.h"
@@ -42,19 +43,27 @@ inline Image FullSelection(const QSize& size)
     return mask;
 }
 
-// The bytes of a layer image (or its mask), with its size in front.
+// The bytes of an image, with its size in front.
+inline QVector<quint32> Bytes(const Image& image)
+{
+    QVector<quint32> values;
+    values << quint32(image.GetWidth()) << quint32(image.GetHeight());
+    QVector<quint32> row(image.GetWidth());
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        image.GetRow(unsigned(y), row.data(), unsigned(row.size() * 4));
+        values += row;
+    }
+    return values;
+}
+
+// The bytes of a layer image (or its mask, or with index 0 the composite).
 inline QVector<quint32> Bytes(KLDocumentInterface* document, uint index, bool mask = false)
 {
     const KLDocumentInterface* constDocument = document;
+    KLDocumentLayerLockerForRead locker(document, index);
     const Image* image = mask ? constDocument->GetMaskImage(index) : constDocument->GetLayerImage(index);
-    QVector<quint32> values;
-    if (!image)
-        return values;
-    values << quint32(image->GetWidth()) << quint32(image->GetHeight());
-    for (int y = 0; y < image->GetHeight(); ++y)
-        for (int x = 0; x < image->GetWidth(); ++x)
-            values << image->GetColor(x, y).argb;
-    return values;
+    return image ? Bytes(*image) : QVector<quint32>();
 }
 
 inline quint32 PixelAt(KLDocumentInterface* document, uint index, const QPoint& point)

@@ -1,6 +1,7 @@
 // The move tool's drag on a shown document view: layer drags with one
 // "Move" step, locked layers, floating cut and copy content left pending, a
-// failed floating move, and binding another view in the middle of a drag.
+// failed floating move, binding another view in the middle of a drag, and
+// the composition kept to the view while a drag runs.
 
 #include "IDocumentView.h"
 #include "MoveToolTestSupport.h"
@@ -28,6 +29,8 @@ private slots:
     void failedFloatingMoveRollsBackOnce();
     void otherViewEndsDrag_data();
     void otherViewEndsDrag();
+    void dragKeepsTheViewComposedFirst_data();
+    void dragKeepsTheViewComposedFirst();
 };
 
 void tst_MoveToolDrag::layerDragRecordsOneMove_data()
@@ -260,4 +263,40 @@ void tst_MoveToolDrag::otherViewEndsDrag()
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolDrag)
+void tst_MoveToolDrag::dragKeepsTheViewComposedFirst_data()
+{
+    QTest::addColumn<bool>("floating");
+    QTest::newRow("layer drag") << false;
+    QTest::newRow("floating cut") << true;
+}
+
+// While a drag runs only what the view shows is composed at each move; once
+// released the composite is the whole document's picture again, floating
+// content included.
+void tst_MoveToolDrag::dragKeepsTheViewComposedFirst()
+{
+    QFETCH(bool, floating);
+    MoveToolTest::Bench bench(true, QSize(900, 700));
+    VNDocumentView* view = bench.View();
+    const QRect shown = view->mapToScene(view->viewport()->rect()).boundingRect().toAlignedRect();
+    QVERIFY(!shown.contains(QRect(0, 0, 900, 700)));
+    if (floating)
+        bench.Select(QRect(100, 100, 700, 500));
+    const QPointF from(450.5, 350.5);
+    bench.Press(from);
+    bench.Move(from + QPointF(9, 4));
+    QCOMPARE(bench.document->GetCompositionFocus(), shown);
+    bench.Move(from + QPointF(-17, 6));
+    bench.Release(from + QPointF(-17, 6));
+    QCOMPARE(bench.document->GetCompositionFocus(), QRect());
+    if (floating)
+        QCOMPARE(bench.document->GetAdditionalLayerRect(1).topLeft(), QPoint(100 - 17, 100 + 6));
+    else
+        QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint(-17, 6));
+    const KLDocumentInterface::Image whole = bench.document->ComposeImage();
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.document->IsInBlending() && MoveToolTest::Bytes(bench.document, 0) ==
+                                 MoveToolTest::Bytes(whole),
+                             20000);
+}
+
 #include "tst_movetooldrag.moc"

@@ -226,6 +226,10 @@ void KLBlendingThread::Operation::customEvent(QEvent* event)
             const QRect rect = static_cast<RectEvent*>(event)->rect;
             RequestComposition(rect.isValid() ? rect : WholeDocument());
         }
+        else if (event->type() == FocusEvent::EventType)
+        {
+            SetFocus(static_cast<FocusEvent*>(event)->rect);
+        }
         else if (event->type() == UpdateStyleEvent::EventType)
         {
             if (m_stylizationBlocked)
@@ -250,16 +254,45 @@ void KLBlendingThread::Operation::RequestComposition(const QRect& rect)
         return;
     }
     if (rect.isValid())
-    {
-        m_composeWatcher.setFuture(QtConcurrent::run(this, &Operation::ComposeRect, rect));
-        m_pendingComposeRect = QRect();
-        m_composing = true;
-        emit InBlending(true);
-    }
+        StartComposition(rect);
     m_composePending = false;
 }
 
-QRect KLBlendingThread::Operation::ComposeRect(const QRect& rect)
+void KLBlendingThread::Operation::StartComposition(QRect rect)
+{
+    // rect is a copy: the pending rectangle it may come from is cleared here.
+    // A whole request merges the tool records anew; the part a focus lets
+    // through must do the same to show what the whole would.
+    const bool whole = rect == WholeDocument();
+    m_pendingComposeRect = QRect();
+    QRect part = rect;
+    if (m_focusRect.isValid())
+    {
+        m_deferredRect = m_deferredRect.isValid() ? m_deferredRect.united(rect) : rect;
+        part = rect & m_focusRect;
+        if (part.isEmpty())
+            return;
+    }
+    m_composeWatcher.setFuture(QtConcurrent::run(this, &Operation::ComposeRect, part, whole));
+    m_composing = true;
+    emit InBlending(true);
+}
+
+void KLBlendingThread::Operation::SetFocus(const QRect& rect)
+{
+    if (rect == m_focusRect)
+        return;
+    m_focusRect = rect.isValid() ? rect : QRect();
+    const QRect deferred = m_deferredRect;
+    if (!m_focusRect.isValid())
+        m_deferredRect = QRect();
+    // Without a focus the kept area is composed now; a moved focus composes
+    // its part of it (the area stays kept for the rest).
+    if (deferred.isValid() && (!m_focusRect.isValid() || deferred.intersects(m_focusRect)))
+        RequestComposition(deferred);
+}
+
+QRect KLBlendingThread::Operation::ComposeRect(const QRect& rect, bool mergeTools)
 {
     QRect result;
     KLDocumentRGBA32i* document = Native();
@@ -271,7 +304,7 @@ QRect KLBlendingThread::Operation::ComposeRect(const QRect& rect)
     if (!rect.isValid())
         return result;
     Guarded([&] {
-        result = document->ComposeRectangle(rect);
+        result = document->ComposeRectangle(rect, mergeTools);
         emit CompositionChanged(result);
     });
     return result;

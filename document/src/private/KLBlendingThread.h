@@ -21,31 +21,26 @@ class KLBlendingThread : public QThread
 public:
     class Operation;
 
+    // A posted request that carries a rectangle; its event type says which.
+    template <int Kind>
+    class RectRequest : public QEvent
+    {
+    public:
+        static const QEvent::Type EventType = QEvent::Type(Kind);
+        explicit RectRequest(const QRect& rect)
+            : QEvent(EventType)
+            , rect(rect)
+        {
+        }
+        const QRect rect;
+    };
     // A request to recompose a rectangle (invalid: the whole document).
-    class RectEvent : public QEvent
-    {
-    public:
-        static const QEvent::Type EventType = QEvent::Type(1002);
-        explicit RectEvent(const QRect& rect)
-            : QEvent(EventType)
-            , rect(rect)
-        {
-        }
-        const QRect rect;
-    };
-
+    using RectEvent = RectRequest<1002>;
     // A request to apply the layer style again (always to the whole document).
-    class UpdateStyleEvent : public QEvent
-    {
-    public:
-        static const QEvent::Type EventType = QEvent::Type(1003);
-        explicit UpdateStyleEvent(const QRect& rect)
-            : QEvent(EventType)
-            , rect(rect)
-        {
-        }
-        const QRect rect;
-    };
+    using UpdateStyleEvent = RectRequest<1003>;
+    // A new composition focus (invalid: none), as
+    // KLDocumentInterface::SetCompositionFocus describes it.
+    using FocusEvent = RectRequest<1004>;
 
     // Starts the thread with the document as parent and as the worker's document.
     explicit KLBlendingThread(KLDocumentInterface* document);
@@ -99,7 +94,7 @@ public:
     void Finish();
 
     // The pool tasks.
-    QRect ComposeRect(const QRect& rect);
+    QRect ComposeRect(const QRect& rect, bool mergeTools);
     QRect StylizeRect(const QRect& rect);
 
 public slots:
@@ -130,6 +125,10 @@ private:
     KLDocumentRGBA32i* Native() const;
     QRect WholeDocument() const;
     void RequestComposition(const QRect& rect);
+    // Starts the composition task for rect, limited to the focus when there
+    // is one; what the focus keeps out is kept in m_deferredRect.
+    void StartComposition(QRect rect);
+    void SetFocus(const QRect& rect);
     void RequestStylization(QRect rect);
     // Runs body; an exception is reported through Exception with its code.
     template <class Body>
@@ -145,5 +144,8 @@ private:
     QRect m_pendingComposeRect;
     bool m_composing = false;
     bool m_composePending = false;
+    // The composition focus and the requested area it kept out (united).
+    QRect m_focusRect;
+    QRect m_deferredRect;
     bool m_finished = false;
 };

@@ -30,11 +30,13 @@ namespace
 using FloatingImage = KLImage<KLRGBA32i, 128, 128>;
 
 // A part of an image; the empty image for an empty part (Copy answers the
-// whole image then).
+// whole image then). The whole image shares its tiles until one side writes.
 FloatingImage FloatingCopyPart(const FloatingImage& image, const QRect& part)
 {
     const QRect inside = part & image.GetRect();
-    return inside.isEmpty() ? FloatingImage() : image.Copy(inside);
+    if (inside.isEmpty())
+        return FloatingImage();
+    return inside == image.GetRect() ? image : image.Copy(inside);
 }
 
 // Commands of one finish with the data each holds, deleted unless handed
@@ -137,6 +139,7 @@ void FloatingContentObject::RemoveTool()
 void FloatingContentObject::Unbind()
 {
     m_view = nullptr;
+    m_unmergedRect = QRect();
     m_adjustment = false;
     m_savedRegion = Image();
 }
@@ -262,16 +265,9 @@ bool FloatingContentObject::MoveTo(const QPoint& point)
         const QRect old = m_document->GetSelectionGeometry();
         QRect area = old | old.translated(point - old.topLeft());
         SetToolOffset(m_startOffset + point - m_startSelectionOffset);
-        if (IsMask())
-        {
-            m_document->ClearMaskRect(Index(), area);
-        }
-        else
-        {
+        if (!IsMask())
             area.adjust(-1, -1, 1, 1);
-            m_document->ClearLayerRect(Index(), area);
-        }
-        m_document->Recompose(area);
+        MergeMoved(area);
         m_document->MoveToSelection(point);
         m_document->AdditionalLayerDataChangedExternal(Index(), area);
         return true;
@@ -288,8 +284,33 @@ bool FloatingContentObject::MoveTo(const QPoint& point)
     }
 }
 
+void FloatingContentObject::MergeMoved(QRect area)
+{
+    const QRect focus = m_document->GetCompositionFocus();
+    if (focus.isValid())
+    {
+        if (!focus.contains(area))
+            m_unmergedRect |= area;
+        area &= focus;
+    }
+    else
+    {
+        area |= m_unmergedRect;
+        m_unmergedRect = QRect();
+    }
+    if (area.isEmpty())
+        return;
+    if (IsMask())
+        m_document->ClearMaskRect(Index(), area);
+    else
+        m_document->ClearLayerRect(Index(), area);
+    m_document->Recompose(area);
+}
+
 void FloatingContentObject::EndDrag()
 {
+    if (m_view && m_document && !m_adjustment && m_unmergedRect.isValid())
+        MergeMoved(QRect());
 }
 
 FloatingContentObject::FloatingMade FloatingContentObject::MakePaintCommand(bool repaint, const QRect& undoGeometry,

@@ -64,6 +64,9 @@ private:
     void SetToolOffset(const QPoint& offset);
     void RemoveTool();
     void Unbind();
+    // The merge of the tool image over area and its recomposition; within
+    // the composition focus only, while there is one.
+    void MergeMoved(QRect area);
 
     void Prepare();
     void CutOut(const Image& selection, const QRect& selectionRect);
@@ -85,4 +88,7 @@ private:
     bool m_toolLocked = false;
     // Cut objects: the removed pixels, their top-left at the start offset.
     Image m_savedRegion;
+    // Moved-over area left unmerged outside the document's composition focus
+    // during a drag; merged once the focus is lifted or the drag ends.
+    QRect m_unmergedRect;
 };

@@ -96,6 +96,7 @@ void MoveToolPrivate::Press(QGraphicsSceneMouseEvent* event)
     {
         m_lockedDocument = document;
         m_keyHook->DisableAllRegisteredShortcuts();
+        FocusComposition();
     }
     m_moveMode = 0;
     m_pressed = true;
@@ -208,6 +209,8 @@ void MoveToolPrivate::ApplyDelta(const QPointF& delta)
     if (!view || !document)
         return;
     m_lastDelta = delta;
+    // Autoscroll may have shown another part of the document.
+    FocusComposition();
     if (m_moveMode == 2 || m_moveMode == 3)
     {
         PendingMove* move = FindPending(view);
@@ -246,10 +249,21 @@ void MoveToolPrivate::ShowLayerLocked(const QString& text)
     KLMessageBox::Information(KLMdiArea::MainWindow(), tr("Varnex"), text, KLMessageBox::Close, KLMessageBox::Close);
 }
 
+// While the document is locked for a drag, only what the view shows is
+// composed at each move; the rest follows when the drag ends.
+void MoveToolPrivate::FocusComposition()
+{
+    VNDocumentView* view = m_handle ? m_handle->GetView() : nullptr;
+    if (m_lockedDocument && view)
+        m_lockedDocument->SetCompositionFocus(
+            view->mapToScene(view->viewport()->rect()).boundingRect().toAlignedRect());
+}
+
 void MoveToolPrivate::UnlockDocument()
 {
     if (!m_lockedDocument)
         return;
+    m_lockedDocument->SetCompositionFocus(QRect());
     if (!m_lockedDocument->Unlock())
     {
         KL_LOG_ERROR(MoveDragLogPath, "Error to unlock the document.");

@@ -62,6 +62,9 @@ MoveToolPrivate::MoveToolPrivate(MoveTool* tool)
 
 MoveToolPrivate::~MoveToolPrivate()
 {
+    // A drag cut short leaves no part of the document uncomposed.
+    if (m_lockedDocument)
+        m_lockedDocument->SetCompositionFocus(QRect());
     RemoveFrame();
     if (m_eventScene)
         m_eventScene->removeEventFilter(this);

@@ -155,6 +155,7 @@ private:
     // Release steps from the view lock on, for the delta of the release.
     void FinishDrag(const QPointF& delta);
     void RecordLayerMove(KLDocumentInterface* document, const QPointF& delta);
+    void FocusComposition();
     void UnlockDocument();
     void EndTemporaryActivation();
     bool SelectedRowLocked() const;
