@@ -17,6 +17,8 @@
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -634,27 +636,30 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
     const qint64 fresh = PipeFastestPing(server.client, QStringLiteral("ping"));
     QVERIFY(fresh > 0);
 
+    // Three parts of 10,000 sessions each: a steady loss per session shows in
+    // both later steps, while a one-off growth (a thread started, with its
+    // stack and the allocator's caches for it) shows in one only.
     const int rounds = 10000;
-    qint64 resident[2] = {0, 0};
-    for (int half = 0; half < 2; ++half)
+    qint64 resident[3] = {0, 0, 0};
+    for (int part = 0; part < 3; ++part)
     {
         for (int i = 0; i < rounds; ++i)
         {
-            const QString id = QStringLiteral("s%1").arg(half * rounds + i);
+            const QString id = QStringLiteral("s%1").arg(part * rounds + i);
             server.client->Send(QStringLiteral("0"), PipeData(id));
             server.client->Send(QStringLiteral("1"), PipeData(id));
         }
         // Messages of one connection are handled in order: the round trip
         // ends after all of them.
         QVERIFY(PipePing(server.client, QStringLiteral("ping")) >= 0);
-        resident[half] = PipeResidentKb(server.process.processId());
-        QVERIFY(resident[half] > 0);
+        resident[part] = PipeResidentKb(server.process.processId());
+        QVERIFY(resident[part] > 0);
     }
     const qint64 after = PipeFastestPing(server.client, QStringLiteral("ping"));
     QVERIFY(after > 0);
     QVERIFY2(after <= 2 * fresh, qPrintable(QStringLiteral("fresh %1 ns, after %2 ns").arg(fresh).arg(after)));
-    QVERIFY2(resident[1] - resident[0] < 8 * 1024,
-             qPrintable(QStringLiteral("%1 kB, then %2 kB").arg(resident[0]).arg(resident[1])));
+    QVERIFY2(std::min(resident[1] - resident[0], resident[2] - resident[1]) < 8 * 1024,
+             qPrintable(QStringLiteral("%1 kB, then %2 kB, then %3 kB").arg(resident[0]).arg(resident[1]).arg(resident[2])));
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
