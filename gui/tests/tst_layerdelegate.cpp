@@ -80,6 +80,26 @@ QColor LayerDelegateTheme(KLResource::ConstRole role)
 {
     return KLResource::GetData(role).value<QColor>();
 }
+
+// A document whose one layer is named "Raster", shown through a model, and a
+// delegate that renames it, with a stack it may record on.
+struct RenameBench
+{
+    explicit RenameBench(bool withStack)
+    {
+        document = fixture.CreateWithLayers(QSize(20, 10), {0xff102030});
+        document->SetLayerName(1, QStringLiteral("Raster"));
+        model.SetDocument(document);
+        if (withStack)
+            delegate.SetHistoryStack(&stack);
+    }
+
+    DocumentFixture fixture;
+    KLDocumentInterface* document = nullptr;
+    KLDocumentModel model;
+    KeloUndoStack stack{nullptr};
+    KLLayerDelegate delegate{1.0, KLLayerDelegate::SmallThumbnails, nullptr, nullptr};
+};
 } // namespace
 
 class tst_LayerDelegate : public QObject
@@ -337,15 +357,11 @@ private slots:
     {
         QFETCH(bool, withStack);
         QFETCH(QString, name);
-        DocumentFixture fixture;
-        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(20, 10), {0xff102030});
-        document->SetLayerName(1, QStringLiteral("Raster"));
-        KLDocumentModel model;
-        model.SetDocument(document);
-        KeloUndoStack stack(nullptr);
-        KLLayerDelegate delegate(1.0, KLLayerDelegate::SmallThumbnails, nullptr, nullptr);
-        if (withStack)
-            delegate.SetHistoryStack(&stack);
+        RenameBench bench(withStack);
+        KLDocumentInterface* document = bench.document;
+        KLDocumentModel& model = bench.model;
+        KeloUndoStack& stack = bench.stack;
+        KLLayerDelegate& delegate = bench.delegate;
 
         QWidget parent;
         std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), model.index(0, 0)));
@@ -389,21 +405,15 @@ private slots:
     // stack never took is deleted (the leak checker sees it).
     void renameRefusedByTheStack()
     {
-        DocumentFixture fixture;
-        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(20, 10), {0xff102030});
-        document->SetLayerName(1, QStringLiteral("Raster"));
-        KLDocumentModel model;
-        model.SetDocument(document);
-        KeloUndoStack stack(nullptr);
-        KLLayerDelegate delegate(1.0, KLLayerDelegate::SmallThumbnails, nullptr, nullptr);
-        delegate.SetHistoryStack(&stack);
+        RenameBench bench(true);
         QLineEdit line;
         line.setText(QStringLiteral("Renamed"));
-        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(&stack, true);
-        QVERIFY_EXCEPTION_THROWN(delegate.setModelData(&line, &model, model.index(0, 0)), std::runtime_error);
+        const QMetaObject::Connection throwing = PushFailureTest::ThrowOnPush(&bench.stack, true);
+        QVERIFY_EXCEPTION_THROWN(bench.delegate.setModelData(&line, &bench.model, bench.model.index(0, 0)),
+                                 std::runtime_error);
         QObject::disconnect(throwing);
-        QCOMPARE(document->GetLayerName(1), QStringLiteral("Raster"));
-        QCOMPARE(stack.count(), 0);
+        QCOMPARE(bench.document->GetLayerName(1), QStringLiteral("Raster"));
+        QCOMPARE(bench.stack.count(), 0);
     }
 
     void stackDeletedBeforeDelegate()
