@@ -21,6 +21,7 @@
 #include <QtCore/QReadWriteLock>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 // The walk over tiles and rows, shared by every T; the template only binds a
@@ -62,6 +63,18 @@ private:
     std::function<void(const Image&)> m_areaDone;
 };
 
+// Indices first .. end - 1 of the buffer bound to an index-driven
+// transformation, by its range call (first, end) when it has one.
+template <class T>
+void KLTransformIndices(const T& transformation, int first, int end)
+{
+    if constexpr (std::is_invocable_v<const T&, int, int>)
+        transformation(first, end);
+    else
+        for (int i = first; i < end; ++i)
+            transformation(i);
+}
+
 template <class T>
 class KLAdjustmentProcessingTemplate : public KLAdjustmentTileProcessing
 {
@@ -69,23 +82,15 @@ public:
     // The cancel flag is left as it is: the caller clears it before the run.
     KLAdjustmentProcessingTemplate(QReadWriteLock& guard, bool& cancel, const T& transformation)
         : KLAdjustmentTileProcessing(guard, cancel)
-        , m_indices(TilePixels)
         , m_transformation(transformation)
     {
-        for (int i = 0; i < TilePixels; ++i)
-            m_indices[size_t(i)] = i;
     }
 
     Image Process(JobData data) { return Run(std::move(data)); }
 
 private:
     void BindTile(KLRGBA32i* pixels) override { m_transformation.SetProcessingBuffer(pixels); }
-    void TransformPixels(int first, int end) const override
-    {
-        for (int i = first; i < end; ++i)
-            m_transformation(m_indices[size_t(i)]);
-    }
+    void TransformPixels(int first, int end) const override { KLTransformIndices(m_transformation, first, end); }
 
-    std::vector<int> m_indices;
     T m_transformation;
 };

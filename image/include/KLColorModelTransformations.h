@@ -24,6 +24,8 @@ public:
     KLHueSaturationTransformation(int hue, int saturation, int lightness, bool colorize);
 
     void operator()(KLRGBA32i& pixel) const;
+    // count pixels of a row, exactly as one by one, in blocks that vectorise.
+    void operator()(KLRGBA32i* pixels, int count) const;
 
 private:
     int m_hue = 0;
@@ -134,6 +136,8 @@ public:
     // Mixes the pixel with the temperature colour, shifts green by the tint and
     // gives the result back the pixel's lightness.
     void operator()(KLRGBA32i& pixel) const;
+    // count pixels of a row, exactly as one by one, in blocks that vectorise.
+    void operator()(KLRGBA32i* pixels, int count) const;
 
 private:
     // The colour of a black body at the temperature (the tint plays no part).

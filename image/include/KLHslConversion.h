@@ -84,6 +84,27 @@ public:
         pixel.b = quint8(blue);
     }
 
+    // Up to BlockSize pixels in one array per channel, so that the loops over
+    // them vectorise: the block forms of FromRgb and ToRgb below give exactly
+    // what those give pixel by pixel.
+    static constexpr int BlockSize = 256;
+    struct Block
+    {
+        int red[BlockSize];
+        int green[BlockSize];
+        int blue[BlockSize];
+        int hue[BlockSize];
+        int saturation[BlockSize];
+        int lightness[BlockSize];
+    };
+
+    // hue, saturation and lightness of the first count pixels of the block
+    // from their red, green and blue.
+    void FromRgb(Block& block, int count) const;
+    // Red, green and blue of count pixels from the block's hue (-1 .. 719
+    // only), saturation and lightness, into pixels; alpha is left as it is.
+    void ToRgb(const Block& block, int count, KLRGBA32i* pixels) const;
+
 private:
     struct Tables
     {
@@ -99,6 +120,10 @@ private:
         // for every x below 2^25, which the hue's numerator stays under.
         static constexpr int ReciprocalShift = 34;
         uint64_t halfReciprocal[256];
+        // floor(u / delta) = (u * reciprocal[delta]) >> BlockShift for every u
+        // below 2^18 (u delta stays below 2^26), in 32 bits for the blocks.
+        static constexpr int BlockShift = 26;
+        uint32_t reciprocal[256];
     };
 
     static const Tables& SharedTables();

@@ -11,6 +11,8 @@
 #include "KLLevelsTransformations.h"
 #include "KLToneTransformations.h"
 
+#include <type_traits>
+
 // The plain transformation and the buffer it works on (not owned; null until
 // set). Copies share the buffer.
 template <class Transformation>
@@ -21,6 +23,16 @@ public:
 
     // The buffer must be set and hold index; nothing is validated.
     void operator()(int index) const { m_transformation(m_buffer[index]); }
+    // Indices first .. end - 1 at once, through the transformation's row
+    // form (count pixels) when it has one.
+    void operator()(int first, int end) const
+    {
+        if constexpr (std::is_invocable_v<const Transformation&, KLRGBA32i*, int>)
+            m_transformation(m_buffer + first, end - first);
+        else
+            for (int i = first; i < end; ++i)
+                m_transformation(m_buffer[i]);
+    }
 
 protected:
     explicit KLIterativeTransformation(const Transformation& transformation)

@@ -49,6 +49,35 @@ void KLHueSaturationTransformation::operator()(KLRGBA32i& pixel) const
                   pixel);
 }
 
+void KLHueSaturationTransformation::operator()(KLRGBA32i* pixels, int count) const
+{
+    if (m_keepsPixels)
+        return;
+    // The block form takes hues up to 719: a replacing hue goes in as the
+    // colour model reduces it.
+    const int replacing = m_hue == -1 ? -1 : m_hue % 360;
+    KLHslConversion::Block block;
+    for (int start = 0; start < count; start += KLHslConversion::BlockSize)
+    {
+        const int n = std::min(KLHslConversion::BlockSize, count - start);
+        KLRGBA32i* run = pixels + start;
+        for (int i = 0; i < n; ++i)
+        {
+            block.red[i] = int(run[i].argb >> 16 & 0xFFu);
+            block.green[i] = int(run[i].argb >> 8 & 0xFFu);
+            block.blue[i] = int(run[i].argb & 0xFFu);
+        }
+        m_model.FromRgb(block, n);
+        for (int i = 0; i < n; ++i)
+        {
+            block.hue[i] = m_colorize ? replacing : m_hue + block.hue[i];
+            block.saturation[i] = KLTone::ClampByte(block.saturation[i] + m_saturation);
+            block.lightness[i] = KLTone::ClampByte(block.lightness[i] + m_lightness);
+        }
+        m_model.ToRgb(block, n, run);
+    }
+}
+
 KLColorizeTransformation::KLColorizeTransformation(const KLRGBA32i& colour, int amount)
     : m_colorized(256)
     , m_mix(256 * 256)

@@ -76,3 +76,31 @@ void KLTemperatureCorrection::operator()(KLRGBA32i& pixel) const
     const KLHslConversion::Hsl hsl = m_model.FromRgb(mixed.r, mixed.g, mixed.b);
     m_model.ToRgb(hsl.hue, hsl.saturation, lightness, pixel);
 }
+
+void KLTemperatureCorrection::operator()(KLRGBA32i* pixels, int count) const
+{
+    KLHslConversion::Block block;
+    int lightness[KLHslConversion::BlockSize];
+    for (int start = 0; start < count; start += KLHslConversion::BlockSize)
+    {
+        const int n = std::min(KLHslConversion::BlockSize, count - start);
+        KLRGBA32i* run = pixels + start;
+        for (int i = 0; i < n; ++i)
+        {
+            const int red = int(run[i].argb >> 16 & 0xFFu);
+            const int green = int(run[i].argb >> 8 & 0xFFu);
+            const int blue = int(run[i].argb & 0xFFu);
+            lightness[i] = (std::max(red, std::max(green, blue)) + std::min(red, std::min(green, blue)) + 1) / 2;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            block.red[i] = m_mixed.red[run[i].r];
+            block.green[i] = m_mixed.green[run[i].g];
+            block.blue[i] = m_mixed.blue[run[i].b];
+        }
+        m_model.FromRgb(block, n);
+        for (int i = 0; i < n; ++i)
+            block.lightness[i] = lightness[i];
+        m_model.ToRgb(block, n, run);
+    }
+}

@@ -161,7 +161,49 @@ QString FirstLatticeDifference(const PixelOperation& first, const PixelOperation
             }
     return QString();
 }
+// The row form of a transformation over a run of pixels against its pixel
+// form, one pixel at a time.
+using RowOperation = std::function<void(KLRGBA32i* pixels, int count)>;
+
+template <class T>
+RowOperation Row(const T& transformation)
+{
+    return [transformation](KLRGBA32i* pixels, int count) { transformation(pixels, count); };
+}
+
+// Every colour whose channels each take one of the levels (all 256 when
+// every is set), at changing alphas, laid out in a row that the row form
+// takes in uneven runs (one pixel, part of a block, blocks and a rest); the
+// first pixel on which it differs from the pixel form, or an empty string.
+QString FirstRowDifference(const RowOperation& row, const PixelOperation& pixel, bool every)
+{
+    QVector<int> levels;
+    for (int v = 0; v < 256; ++v)
+        if (every || v < 6 || v > 249 || (v >= 125 && v <= 130) || v % 7 == 0)
+            levels << v;
+    QVector<KLRGBA32i> pixels;
+    pixels.reserve(levels.size() * levels.size() * levels.size());
+    for (int r : levels)
+        for (int g : levels)
+            for (int b : levels)
+                pixels << Rgba(r, g, b, (r + 3 * g + 7 * b) & 255);
+    QVector<KLRGBA32i> rowed = pixels;
+    const int count = rowed.size();
+    for (int first = 0, run = 1; first < count; first += run, run = run * 3 + 101)
+        row(rowed.data() + first, qMin(run, count - first));
+    for (int i = 0; i < count; ++i)
+    {
+        KLRGBA32i expected = pixels[i];
+        pixel(expected);
+        if (rowed[i] != expected)
+            return QStringLiteral("%1 gave %2, expected %3")
+                .arg(ToneProbes::Describe(pixels[i]), ToneProbes::Describe(rowed[i]), ToneProbes::Describe(expected));
+    }
+    return QString();
+}
 } // namespace
+
+Q_DECLARE_METATYPE(RowOperation)
 
 class TestColorModel : public QObject
 {
@@ -452,6 +494,54 @@ private slots:
             QVERIFY(qAbs(LightnessOf(Applied(warm, pixel)) - LightnessOf(pixel)) <= 1);
             QVERIFY(qAbs(LightnessOf(Applied(defaults, pixel)) - LightnessOf(pixel)) <= 1);
         }
+    }
+
+    // The row forms give byte for byte what the pixel forms give, over the
+    // extremes of every setting and every colour of a lattice dense at the
+    // ends and the middle of the channel range (the whole cube for some).
+    void rowFormsAsPixelForms_data()
+    {
+        QTest::addColumn<RowOperation>("row");
+        QTest::addColumn<PixelOperation>("pixel");
+        QTest::addColumn<bool>("every");
+        const auto hueSaturation = [](const char* name, int hue, int saturation, int lightness, bool colorize,
+                                      bool every) {
+            const KLHueSaturationTransformation transformation(hue, saturation, lightness, colorize);
+            QTest::newRow(name) << Row(transformation) << Op(transformation) << every;
+        };
+        hueSaturation("hue/saturation, nothing changes", 0, 0, 0, false, false);
+        hueSaturation("hue/saturation, a full turn", 360, 0, 0, false, false);
+        hueSaturation("hue/saturation, the bench's", 120, 30, -10, false, true);
+        hueSaturation("hue/saturation, hue 359", 359, 100, 100, false, false);
+        hueSaturation("hue/saturation, hue 1, least", 1, -100, -100, false, false);
+        hueSaturation("hue/saturation, hue 180, full saturation", 180, 100, 0, false, false);
+        hueSaturation("hue/saturation, hue -1 brought into range", -1, 40, 20, false, false);
+        hueSaturation("hue/saturation, INT_MAX", INT_MAX, INT_MAX, INT_MAX, false, false);
+        hueSaturation("hue/saturation, INT_MIN", INT_MIN, INT_MIN, INT_MIN, false, false);
+        hueSaturation("colorize, no hue", -1, 50, 0, true, false);
+        hueSaturation("colorize, hue 0", 0, 100, -30, true, false);
+        hueSaturation("colorize, hue 360", 360, 25, 60, true, false);
+        hueSaturation("colorize, hue 1000", 1000, 80, 0, true, false);
+        hueSaturation("colorize, INT_MAX", INT_MAX, 100, 100, true, false);
+        hueSaturation("colorize, INT_MIN", INT_MIN, 0, -100, true, false);
+        const auto temperature = [](const char* name, int kelvin, int amount, int tint, bool every) {
+            const KLTemperatureCorrection transformation(kelvin, amount, tint);
+            QTest::newRow(name) << Row(transformation) << Op(transformation) << every;
+        };
+        temperature("temperature, the bench's", 3000, 100, 20, true);
+        temperature("temperature, defaults", 6500, 50, 0, false);
+        temperature("temperature, 1000 full, tint 100", 1000, 200, 100, false);
+        temperature("temperature, 40000 full, tint -100", 40000, 200, -100, false);
+        temperature("temperature, none", 4200, 0, 0, false);
+        temperature("temperature, INT_MIN", INT_MIN, INT_MIN, INT_MIN, false);
+        temperature("temperature, INT_MAX", INT_MAX, INT_MAX, INT_MAX, false);
+    }
+    void rowFormsAsPixelForms()
+    {
+        QFETCH(RowOperation, row);
+        QFETCH(PixelOperation, pixel);
+        QFETCH(bool, every);
+        QCOMPARE(FirstRowDifference(row, pixel, every), QString());
     }
 
     void temperatureParametersTaken_data()
