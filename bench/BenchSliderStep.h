@@ -5,8 +5,8 @@
 // as the controls do (the widget's 50 ms pause included), until the first
 // ImageReady (step_ms: the part of the layer the view shows) and until the
 // computation ended (whole_ms: the rest, done in the background). The view is
-// 1920 x 1080, either fit to window (all of the layer shows) or at 100 %
-// centred on the layer. Each step is timed against a baseline run beside it
+// 1920 x 1080, either fit to window (all of the layer shows, at scale 0.27)
+// or at 100 % centred on the layer. Each step is timed against a baseline run beside it
 // on an idle pool; the counter ratio is step_ms over the baseline's.
 
 #include "BenchSupport.h"
@@ -50,6 +50,12 @@ inline QRect BenchStepViewArea(bool actualPixels)
     return QRect((kStepWidth - 1920) / 2, (kStepHeight - 1080) / 2, 1920, 1080);
 }
 
+// How the view samples the layer: fit to window or at 100 %.
+inline KLOperationWidget::ViewSampling BenchStepViewSampling(bool actualPixels)
+{
+    return {QSize(kStepWidth, kStepHeight), QPoint(), actualPixels ? 1.0 : 1080.0 / kStepHeight};
+}
+
 // setValue(widget, flip) puts the first (false) or second (true) value into
 // the widget's controls.
 template <class Widget>
@@ -59,6 +65,7 @@ void BenchSliderStep(benchmark::State& state, const std::function<void(Widget&, 
     const BenchImage& layer = BenchStepLayers().back();
     Widget widget(true);
     widget.SetViewArea(BenchStepViewArea(state.range(0) != 0));
+    widget.SetViewSampling(BenchStepViewSampling(state.range(0) != 0));
     setValue(widget, false);
     // The widget announces the end of every computation by putting its
     // progress back to 0..100.

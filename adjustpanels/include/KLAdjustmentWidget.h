@@ -44,7 +44,10 @@ protected:
     // queued to this widget. Over the whole image the tiles of the view's
     // area (GetViewArea when the computation started) go first, and when
     // more remain the image with them done is a result of its own, announced
-    // before the whole. Both are defined in
+    // before the whole. Before all of it, when the view shows the layer
+    // reduced, the pixels it reads are transformed on their own and spread
+    // over its tiles (KLAdjustmentReducedPreview.h), a result announced
+    // first. Both are defined in
     // src/private/KLAdjustmentPreviewRun.h.
     template <class Widget, class Data>
     void StartPreview(QFutureWatcher<Image>* watcher, Image (Widget::*process)(Data), Data data);
@@ -62,6 +65,11 @@ private:
     // Over the whole image: the view's area first, handed to the running
     // computation's future as an earlier result.
     void TakeViewAreaFirst(KLAdjustmentTileProcessing& processing, const KLAdjustmentProcessing::JobData& data);
+    // Over the whole image with the view reduced: the reduced preview, its
+    // samples transformed in place by transform (count pixels), handed to
+    // the running computation's future unless overtaken meanwhile.
+    void ReportReducedFirst(const KLAdjustmentProcessing::JobData& data,
+                            const std::function<void(KLRGBA32i* pixels, int count)>& transform);
 
     Q_DISABLE_COPY(KLAdjustmentWidget)
     KLAdjustmentWidgetPrivate* const d;

@@ -2,6 +2,7 @@
 
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLOperationStagedRun.h"
+#include "private/KLAdjustmentReducedPreview.h"
 #include "private/KLAdjustmentWidgetPrivate.h"
 #include "ui_AdjustmentDialogBase.h"
 
@@ -54,6 +55,7 @@ void KLAdjustmentWidget::StartStaged(QFutureWatcher<Image>* watcher, std::functi
 {
     d->running = QFutureInterface<Image>();
     d->runningViewArea = GetViewArea();
+    d->runningSampling = GetViewSampling();
     watcher->setFuture(KLOperationStagedRun<Image>::Start(d->running, std::move(run)));
 }
 
@@ -64,4 +66,19 @@ void KLAdjustmentWidget::TakeViewAreaFirst(KLAdjustmentTileProcessing& processin
         return;
     QFutureInterface<Image> future = d->running;
     processing.SetFirstArea(d->runningViewArea, [future](const Image& image) mutable { future.reportResult(image); });
+}
+
+void KLAdjustmentWidget::ReportReducedFirst(const KLAdjustmentProcessing::JobData& data,
+                                            const std::function<void(KLRGBA32i* pixels, int count)>& transform)
+{
+    if (data.selectionRect.isValid())
+        return;
+    KLAdjustmentReducedPreview reduced(data.source, d->runningViewArea, d->runningSampling);
+    if (reduced.IsEmpty() || IsStale())
+        return;
+    reduced.Read();
+    transform(reduced.Pixels(), reduced.PixelCount());
+    const Image image = reduced.Spread([this] { return IsStale(); });
+    if (!image.IsEmpty())
+        d->running.reportResult(image);
 }

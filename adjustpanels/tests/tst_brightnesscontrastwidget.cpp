@@ -1,8 +1,8 @@
 // The brightness and contrast widget: its form, values pushed in silently and
 // shown within the controls' range, the signal order of a user change, the
 // reset, previews equal to the transformation applied by hand, whole and
-// inside a soft selection, the view's area shown first, and a step during a
-// running preview.
+// inside a soft selection, the view's area shown first, the pixels a reduced
+// view reads shown before that, and a step during a running preview.
 #include "AdjustmentWidgetFixture.h"
 #include "KLBrightnessContrastWidget.h"
 #include "KLToneTransformations.h"
@@ -67,6 +67,32 @@ public:
     QList<KLAdjustmentWidget::Image> images;
     QList<int> ends;
 };
+
+// The layer lines a view at scale reads: picture line i shows document line
+// floor(i * document / scaled), scaled = trunc(document * scale + 0.5); those
+// inside the layer of the given length at origin, ascending.
+QVector<int> BCTestReadLines(int document, double scale, int origin, int length)
+{
+    QVector<int> lines;
+    const qint64 scaled = qint64(document * scale + 0.5);
+    for (qint64 i = 0; i < scaled; ++i)
+    {
+        const qint64 line = i * document / scaled - origin;
+        if (line >= 0 && line < length)
+            lines << int(line);
+    }
+    return lines;
+}
+
+// The read line at or before line, the first one for lines before all.
+int BCTestReadBefore(const QVector<int>& lines, int line)
+{
+    int found = lines.first();
+    for (int read : lines)
+        if (read <= line)
+            found = read;
+    return found;
+}
 
 template <class T>
 T* BCTestChild(QWidget& widget, const char* name)
@@ -216,17 +242,101 @@ private slots:
             }
     }
 
+    void reducedFirst_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<QSize>("document");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("announced");
+        QTest::newRow("fit, the layer is the document")
+            << QRect(0, 0, 512, 384) << QSize(512, 384) << QPoint() << 0.27 << 2;
+        QTest::newRow("half, the layer inside a larger document")
+            << QRect(0, 0, 512, 384) << QSize(901, 700) << QPoint(150, 97) << 0.5 << 2;
+        QTest::newRow("a tenth, the layer partly off the document")
+            << QRect(0, 0, 512, 384) << QSize(700, 300) << QPoint(-33, -41) << 0.1 << 2;
+        QTest::newRow("reduced, part of the layer in view")
+            << QRect(140, 130, 200, 100) << QSize(512, 384) << QPoint() << 0.6 << 3;
+        QTest::newRow("100 %") << QRect(0, 0, 512, 384) << QSize(512, 384) << QPoint() << 1.0 << 1;
+    }
+
+    // With the view reduced, the first image holds at every pixel the view
+    // reads exactly what the whole preview holds there (no difference at
+    // all), every other pixel of the view's tiles the value of the read
+    // pixel at or before it, and the source elsewhere; the whole preview is
+    // as without it.
+    void reducedFirst()
+    {
+        QFETCH(QRect, area);
+        QFETCH(QSize, document);
+        QFETCH(QPoint, offset);
+        QFETCH(double, scale);
+        QFETCH(int, announced);
+        AdjustmentWidgetFixture fixture;
+        KLBrightnessContrastWidget widget(true);
+        KLBrightnessContrastWidget::Params params;
+        params.brightness = -25;
+        params.contrast = 40;
+        widget.SetValue(params);
+        widget.SetViewArea(area);
+        widget.SetViewSampling({document, offset, scale});
+        const KLAdjustmentWidget::Image source = BCTestPattern();
+        BCTestDelivered delivered(widget);
+        QSignalSpy progress(&widget, &KLAdjustmentWidget::ProgressRangeChanged);
+        widget.SetImage(source, KLAdjustmentWidget::Image(), QPoint(), QRect());
+        while (delivered.ends.isEmpty())
+            QVERIFY(progress.wait());
+        QCOMPARE(delivered.images.size(), announced);
+        const KLAdjustmentWidget::Image whole = delivered.images.last();
+        for (int y = 0; y < 384; ++y)
+            for (int x = 0; x < 512; ++x)
+                if (AdjustmentWidgetFixture::PixelAt(whole, x, y)
+                    != BCTestByHand(AdjustmentWidgetFixture::PixelAt(source, x, y), -25, 40))
+                    QFAIL(qPrintable(QString("whole: pixel %1, %2 differs").arg(x).arg(y)));
+        if (announced == 1)
+            return;
+        const KLAdjustmentWidget::Image first = delivered.images.first();
+        const QVector<int> columns = BCTestReadLines(document.width(), scale, offset.x(), 512);
+        const QVector<int> rows = BCTestReadLines(document.height(), scale, offset.y(), 384);
+        for (int y : rows)
+            for (int x : columns)
+                if (area.contains(x, y)
+                    && AdjustmentWidgetFixture::PixelAt(first, x, y) != AdjustmentWidgetFixture::PixelAt(whole, x, y))
+                    QFAIL(qPrintable(QString("first: read pixel %1, %2 differs").arg(x).arg(y)));
+        const QRect tiles(QPoint(area.left() / 128 * 128, area.top() / 128 * 128),
+                          QPoint(area.right() / 128 * 128 + 127, area.bottom() / 128 * 128 + 127));
+        for (int y = 0; y < 384; ++y)
+            for (int x = 0; x < 512; ++x)
+            {
+                const quint32 expected =
+                    tiles.contains(x, y) ? AdjustmentWidgetFixture::PixelAt(whole, BCTestReadBefore(columns, x),
+                                                                             BCTestReadBefore(rows, y))
+                                         : AdjustmentWidgetFixture::PixelAt(source, x, y);
+                if (AdjustmentWidgetFixture::PixelAt(first, x, y) != expected)
+                    QFAIL(qPrintable(QString("first: pixel %1, %2 differs").arg(x).arg(y)));
+            }
+    }
+
+    void stepDuringRun_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("reduced") << 0.3;
+    }
+
     // A step made while the preview of the old value runs (taken at its
-    // view's area) ends with the new value's whole preview, never with an
-    // image of the old value after it.
+    // view's area, or its reduced picture) ends with the new value's whole
+    // preview, never with an image of the old value after it.
     void stepDuringRun()
     {
+        QFETCH(double, scale);
         AdjustmentWidgetFixture fixture;
         KLBrightnessContrastWidget widget(true);
         KLBrightnessContrastWidget::Params params;
         params.brightness = 10;
         widget.SetValue(params);
         widget.SetViewArea(QRect(0, 0, 100, 100));
+        widget.SetViewSampling({QSize(512, 384), QPoint(), scale});
         const KLAdjustmentWidget::Image source = BCTestPattern();
         BCTestDelivered delivered(widget);
         params.brightness = 60;

@@ -24,6 +24,7 @@
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
+#include <QtCore/QSize>
 
 class QDialogButtonBox;
 class QFutureWatcherBase;
@@ -56,6 +57,20 @@ public:
     // computation finds it when it starts. Null for no part.
     void SetViewArea(const QRect& area);
     QRect GetViewArea() const;
+    // How the view samples the document when it shows it reduced, so that a
+    // preview can first compute only the pixels the view reads: picture
+    // column x shows document column floor(x * width / scaled width), with
+    // the scaled width trunc(width * scale + 0.5), rows alike; the layer's
+    // pixel (0, 0) lies at layerOffset. A scale of 1 or more (the default)
+    // reads every pixel.
+    struct ViewSampling
+    {
+        QSize documentSize;
+        QPoint layerOffset;
+        double scale = 1.0;
+    };
+    void SetViewSampling(const ViewSampling& sampling);
+    ViewSampling GetViewSampling() const;
 
     // True when nothing is left to wait for. False when a computation runs
     // (a change still in its pause is started first, unless cancelling):

@@ -7,7 +7,11 @@
 #include "KLAdjustmentProcessingTemplate.h"
 #include "KLAdjustmentWidget.h"
 
+#include "KLParallelFor.h"
+
 #include <QtCore/QFutureWatcher>
+
+#include <algorithm>
 
 template <class Widget, class Data>
 void KLAdjustmentWidget::StartPreview(QFutureWatcher<Image>* watcher, Image (Widget::*process)(Data), Data data)
@@ -22,6 +26,15 @@ KLAdjustmentWidget::Image KLAdjustmentWidget::RunPreview(const T& transformation
 {
     KLAdjustmentProcessingTemplate<T> processing(GetDataGuard(), GetNewData(), transformation);
     ConnectPreviewProgress(processing);
+    ReportReducedFirst(data, [&transformation](KLRGBA32i* pixels, int count) {
+        T bound(transformation);
+        bound.SetProcessingBuffer(pixels);
+        // Blocks as large as a tile's share, for the same reason.
+        constexpr int block = 1024;
+        KLParallelFor((count + block - 1) / block, [&bound, count](int b) {
+            KLTransformIndices(bound, b * block, std::min(count, (b + 1) * block));
+        });
+    });
     TakeViewAreaFirst(processing, data);
     return processing.Process(std::move(data));
 }

@@ -18,9 +18,10 @@ class KLAdjustmentWidgetPrivate
 public:
     // Built in dialog mode only.
     std::unique_ptr<Ui::AdjustmentDialogBase> ui;
-    // The running computation's future and the view's area it finishes
-    // first: set on the GUI thread before it starts, read by it alone, and
+    // The running computation's future, the view's area it finishes first
+    // and how the view samples it: set on the GUI thread before it starts, read by it alone, and
     // replaced only once it ended (one computation runs at a time).
     QFutureInterface<KLAdjustmentWidget::Image> running;
     QRect runningViewArea;
+    KLOperationWidget::ViewSampling runningSampling;
 };

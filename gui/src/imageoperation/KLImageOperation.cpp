@@ -350,16 +350,21 @@ void KLImageOperation::AttachPreviewSource()
     const Image source = image ? *image : Image();
     const Image selection = document->GetSelectionMask();
     locker.Unlock();
-    widget->SetViewArea(d->ViewAreaOnLayer(layerRect));
+    d->ShowViewTo(widget, layerRect);
     widget->SetImage(source, selection, offset, bounding);
 }
 
-QRect KLImageOperationPrivate::ViewAreaOnLayer(const QRect& layerRect) const
+void KLImageOperationPrivate::ShowViewTo(KLOperationWidget* widget, const QRect& layerRect) const
 {
-    if (!view)
-        return QRect();
+    if (!view || !document)
+    {
+        widget->SetViewArea(QRect());
+        widget->SetViewSampling(KLOperationWidget::ViewSampling());
+        return;
+    }
     const QRect shown = view->mapToScene(view->viewport()->rect()).boundingRect().toAlignedRect();
-    return (shown & layerRect).translated(-layerRect.topLeft());
+    widget->SetViewArea((shown & layerRect).translated(-layerRect.topLeft()));
+    widget->SetViewSampling({document->GetSize(), layerRect.topLeft(), view->GetScale()});
 }
 
 void KLImageOperation::OnPreviewDataChanged()
@@ -368,7 +373,7 @@ void KLImageOperation::OnPreviewDataChanged()
     const uint layer = d->TargetLayer();
     if (!widget || layer == 0)
         return;
-    widget->SetViewArea(d->ViewAreaOnLayer(d->document->GetLayerOffset(layer)));
+    d->ShowViewTo(widget, d->document->GetLayerOffset(layer));
 }
 
 void KLImageOperation::DetachPreviewSource()

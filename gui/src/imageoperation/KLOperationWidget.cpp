@@ -109,6 +109,16 @@ QRect KLOperationWidget::GetViewArea() const
     return d->viewArea;
 }
 
+void KLOperationWidget::SetViewSampling(const ViewSampling& sampling)
+{
+    d->viewSampling = sampling;
+}
+
+KLOperationWidget::ViewSampling KLOperationWidget::GetViewSampling() const
+{
+    return d->viewSampling;
+}
+
 bool KLOperationWidget::WaitForProcessingFinished(bool cancel)
 {
     if (d->waitTimer != -1)

@@ -72,9 +72,10 @@ public:
     // The pinned layer's index in the pinned document; 0 when either went,
     // or when the view went with the dialog open.
     uint TargetLayer() const;
-    // What the pinned view shows of the layer at layerRect (document
-    // pixels), in the layer's pixels; null without the view.
-    QRect ViewAreaOnLayer(const QRect& layerRect) const;
+    // Tells the widget what the pinned view shows of the layer at layerRect
+    // (document pixels), in the layer's pixels (null without the view), and
+    // how the view samples it.
+    void ShowViewTo(KLOperationWidget* widget, const QRect& layerRect) const;
     void SetShortcutsEnabled(bool enabled);
     // The accepted result into the layer and onto the undo stack, or the
     // source back when there is no result.

@@ -16,6 +16,7 @@ public:
     QRect selectionBoundingRect;
     QPoint selectionOffset;
     QRect viewArea;
+    KLOperationWidget::ViewSampling viewSampling;
     bool processing = false;
     bool newData = false;
     bool cancelProcessing = false;

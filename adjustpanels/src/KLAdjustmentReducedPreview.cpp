@@ -1,0 +1,126 @@
+#include "private/KLAdjustmentReducedPreview.h"
+
+#include "KLParallelFor.h"
+#include "KLTileData.h"
+#include "KLTileLock.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+constexpr int ReducedTileSide = 128;
+} // namespace
+
+KLAdjustmentReducedPreview::KLAdjustmentReducedPreview(const Image& source, const QRect& viewArea,
+                                                       const KLOperationWidget::ViewSampling& sampling)
+    : m_source(source)
+{
+    const QRect shown = viewArea & source.GetRect();
+    if (!(sampling.scale < 1.0) || shown.isEmpty() || sampling.documentSize.isEmpty())
+        return;
+    m_tiles = QRect(QPoint(shown.left() / ReducedTileSide * ReducedTileSide, shown.top() / ReducedTileSide * ReducedTileSide),
+                    QPoint(shown.right() / ReducedTileSide * ReducedTileSide + ReducedTileSide - 1,
+                           shown.bottom() / ReducedTileSide * ReducedTileSide + ReducedTileSide - 1));
+    // The samples of the whole tiles, so that every pixel of them has one.
+    const int right = std::min(m_tiles.right(), source.GetWidth() - 1);
+    const int bottom = std::min(m_tiles.bottom(), source.GetHeight() - 1);
+    m_columns = SampledLines(sampling.documentSize.width(), sampling.scale, sampling.layerOffset.x(), m_tiles.left(),
+                             right + 1);
+    m_rows = SampledLines(sampling.documentSize.height(), sampling.scale, sampling.layerOffset.y(), m_tiles.top(),
+                          bottom + 1);
+    if (IsEmpty())
+        return;
+    const auto spread = [](Lines& lines, int first, int count) {
+        lines.sampleOf.resize(size_t(count));
+        size_t k = 0;
+        for (int n = 0; n < count; ++n)
+        {
+            while (k + 1 < lines.sampled.size() && lines.sampled[k + 1] <= first + n)
+                ++k;
+            lines.sampleOf[size_t(n)] = int(k);
+        }
+    };
+    spread(m_columns, m_tiles.left(), m_tiles.width());
+    spread(m_rows, m_tiles.top(), m_tiles.height());
+}
+
+KLAdjustmentReducedPreview::Lines KLAdjustmentReducedPreview::SampledLines(int document, double scale, int layerOrigin,
+                                                                           int first, int end)
+{
+    Lines lines;
+    // As the view's screens size their picture.
+    const qint64 scaled = qint64(std::trunc(document * scale + 0.5));
+    if (scaled < 1)
+        return lines;
+    for (qint64 i = 0; i < scaled; ++i)
+    {
+        const qint64 line = i * document / scaled - layerOrigin;
+        if (line >= end)
+            break;
+        if (line >= first)
+            lines.sampled.push_back(int(line));
+    }
+    return lines;
+}
+
+void KLAdjustmentReducedPreview::Read()
+{
+    const size_t across = m_columns.sampled.size();
+    m_pixels.resize(across * m_rows.sampled.size());
+    KLParallelFor(int(m_rows.sampled.size()), [this, across](int j) {
+        const int y = m_rows.sampled[size_t(j)];
+        KLRGBA32i* out = m_pixels.data() + size_t(j) * across;
+        // Source tile by source tile along the row, each locked once.
+        size_t k = 0;
+        while (k < across)
+        {
+            const int tx = m_columns.sampled[k] / ReducedTileSide;
+            KLTileReadLock lock(m_source.GetTile(quint32(tx), quint32(y / ReducedTileSide))->constData());
+            const auto* row =
+                reinterpret_cast<const KLRGBA32i*>(lock.Data()) + (y % ReducedTileSide) * ReducedTileSide;
+            for (; k < across && m_columns.sampled[k] / ReducedTileSide == tx; ++k)
+                out[k] = lock.Data() ? row[m_columns.sampled[k] % ReducedTileSide] : KLRGBA32i();
+        }
+    });
+}
+
+KLAdjustmentReducedPreview::Image KLAdjustmentReducedPreview::Spread(const std::function<bool()>& stopped) const
+{
+    Image image = m_source;
+    const int across = m_tiles.width() / ReducedTileSide;
+    const int count = across * (m_tiles.height() / ReducedTileSide);
+    std::vector<Image::Tile*> targets(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
+        targets[size_t(n)] = image.GetTile(quint32(m_tiles.left() / ReducedTileSide + n % across),
+                                         quint32(m_tiles.top() / ReducedTileSide + n / across));
+    std::atomic<bool> complete{true};
+    const size_t samplesAcross = m_columns.sampled.size();
+    KLParallelFor(count, [&](int n) {
+        if (!complete || stopped())
+        {
+            complete = false;
+            return;
+        }
+        const int left = n % across * ReducedTileSide;
+        const int top = n / across * ReducedTileSide;
+        // Every pixel of the tile is written: a new tile, not a copy.
+        Image::Tile tile(new KLTileData);
+        KLTileWriteLock lock(tile.data());
+        auto* pixels = reinterpret_cast<KLRGBA32i*>(lock.Data());
+        if (pixels == nullptr)
+            return;
+        for (int y = 0; y < ReducedTileSide; ++y)
+        {
+            const KLRGBA32i* samples = m_pixels.data() + size_t(m_rows.sampleOf[size_t(top + y)]) * samplesAcross;
+            const int* sampleOf = m_columns.sampleOf.data() + left;
+            KLRGBA32i* out = pixels + y * ReducedTileSide;
+            for (int x = 0; x < ReducedTileSide; ++x)
+                out[x] = samples[sampleOf[x]];
+        }
+        lock.Release();
+        *targets[size_t(n)] = tile;
+    });
+    return complete ? image : Image();
+}
