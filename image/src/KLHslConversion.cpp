@@ -54,8 +54,12 @@ void KLHslConversion::RgbThroughQColor(int hue, int saturation, int lightness, K
 
 // The block loops keep to selects instead of branches and to 32-bit lanes
 // wherever the values allow, so that the compiler vectorises them; the table
-// lookups, which it cannot, have a loop of their own.
-void KLHslConversion::FromRgb(Block& block, int count) const
+// lookups, which it cannot, have a loop of their own. Each is built twice, for
+// the baseline and for processors with AVX2 (eight lanes and whole 32-bit
+// products), and the loader picks one.
+#define KL_HSL_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+
+KL_HSL_BLOCK_CLONES void KLHslConversion::FromRgb(Block& block, int count) const
 {
     int maximum[BlockSize];
     int minimum[BlockSize];
@@ -113,7 +117,7 @@ inline int HslBlockChannel(int at, int high, int low)
 }
 } // namespace
 
-void KLHslConversion::ToRgb(const Block& block, int count, KLRGBA32i* pixels) const
+KL_HSL_BLOCK_CLONES void KLHslConversion::ToRgb(const Block& block, int count, KLRGBA32i* pixels) const
 {
     int halfway[BlockSize];
     uint32_t shown[BlockSize];
@@ -150,3 +154,5 @@ void KLHslConversion::ToRgb(const Block& block, int count, KLRGBA32i* pixels) co
         if (halfway[i] != 0)
             ToRgb(block.hue[i], block.saturation[i], block.lightness[i], pixels[i]);
 }
+
+#undef KL_HSL_BLOCK_CLONES
