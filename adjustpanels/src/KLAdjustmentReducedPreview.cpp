@@ -113,9 +113,16 @@ KLAdjustmentReducedPreview::Image KLAdjustmentReducedPreview::Spread(const std::
             return;
         for (int y = 0; y < ReducedTileSide; ++y)
         {
-            const KLRGBA32i* samples = m_pixels.data() + size_t(m_rows.sampleOf[size_t(top + y)]) * samplesAcross;
-            const int* sampleOf = m_columns.sampleOf.data() + left;
+            const int sampleRow = m_rows.sampleOf[size_t(top + y)];
             KLRGBA32i* out = pixels + y * ReducedTileSide;
+            // Rows of one sample row are equal: made once, copied after.
+            if (y > 0 && sampleRow == m_rows.sampleOf[size_t(top + y - 1)])
+            {
+                std::copy_n(out - ReducedTileSide, ReducedTileSide, out);
+                continue;
+            }
+            const KLRGBA32i* samples = m_pixels.data() + size_t(sampleRow) * samplesAcross;
+            const int* sampleOf = m_columns.sampleOf.data() + left;
             for (int x = 0; x < ReducedTileSide; ++x)
                 out[x] = samples[sampleOf[x]];
         }
