@@ -69,19 +69,29 @@ void KLAdjustmentReducedPreview::Read()
 {
     const size_t across = m_columns.sampled.size();
     m_pixels.resize(across * m_rows.sampled.size());
-    KLParallelFor(int(m_rows.sampled.size()), [this, across](int j) {
-        const int y = m_rows.sampled[size_t(j)];
-        KLRGBA32i* out = m_pixels.data() + size_t(j) * across;
-        // Source tile by source tile along the row, each locked once.
-        size_t k = 0;
-        while (k < across)
+    // Tile by tile, each locked once: the samples that lie in it.
+    const auto inTile = [](const std::vector<int>& sampled, int first) {
+        const auto begin = std::lower_bound(sampled.begin(), sampled.end(), first);
+        const auto end = std::lower_bound(begin, sampled.end(), first + ReducedTileSide);
+        return std::make_pair(size_t(begin - sampled.begin()), size_t(end - sampled.begin()));
+    };
+    const int tilesAcross = m_tiles.width() / ReducedTileSide;
+    KLParallelFor(tilesAcross * (m_tiles.height() / ReducedTileSide), [&](int n) {
+        const int left = m_tiles.left() + n % tilesAcross * ReducedTileSide;
+        const int top = m_tiles.top() + n / tilesAcross * ReducedTileSide;
+        const auto columns = inTile(m_columns.sampled, left);
+        const auto rows = inTile(m_rows.sampled, top);
+        if (columns.first == columns.second || rows.first == rows.second)
+            return;
+        KLTileReadLock lock(
+            m_source.GetTile(quint32(left / ReducedTileSide), quint32(top / ReducedTileSide))->constData());
+        const auto* pixels = reinterpret_cast<const KLRGBA32i*>(lock.Data());
+        for (size_t j = rows.first; j < rows.second; ++j)
         {
-            const int tx = m_columns.sampled[k] / ReducedTileSide;
-            KLTileReadLock lock(m_source.GetTile(quint32(tx), quint32(y / ReducedTileSide))->constData());
-            const auto* row =
-                reinterpret_cast<const KLRGBA32i*>(lock.Data()) + (y % ReducedTileSide) * ReducedTileSide;
-            for (; k < across && m_columns.sampled[k] / ReducedTileSide == tx; ++k)
-                out[k] = lock.Data() ? row[m_columns.sampled[k] % ReducedTileSide] : KLRGBA32i();
+            KLRGBA32i* out = m_pixels.data() + j * across;
+            const int row = (m_rows.sampled[j] - top) * ReducedTileSide - left;
+            for (size_t k = columns.first; k < columns.second; ++k)
+                out[k] = pixels ? pixels[row + m_columns.sampled[k]] : KLRGBA32i();
         }
     });
 }

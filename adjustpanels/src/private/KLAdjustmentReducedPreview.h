@@ -28,7 +28,7 @@ public:
     KLRGBA32i* Pixels() { return m_pixels.data(); }
     int PixelCount() const { return int(m_pixels.size()); }
 
-    // Reads the samples from the source, rows spread over the pool.
+    // Reads the samples from the source, tiles spread over the pool.
     void Read();
     // The source with the view's tiles laid out from the samples, tiles
     // spread over the pool; an empty image when stopped (asked between
