@@ -1,4 +1,4 @@
-// The gaussian blur filter over a 6000 x 4000 layer at sigma 5 and 20: the
+// The gaussian blur filter over a 6000 x 4000 layer at sigma 5, 20 and 40: the
 // filter's Apply (its job, as styles and batches run it) and the dialog's
 // preview (SetImage to ImageReady of the settings widget), each against the
 // bare gaussian blur processing run on the same pixels in the same run; and
@@ -165,8 +165,8 @@ void BM_GaussianStep(benchmark::State& state)
         });
 }
 
-BENCHMARK(BM_GaussianFilterApply)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_GaussianFilterPreview)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_GaussianFilterApply)->Arg(5)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_GaussianFilterPreview)->Arg(5)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_GaussianBoxApproximation)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 // Argument 0: fit to window; 1: 100 %.
 BENCHMARK(BM_GaussianStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

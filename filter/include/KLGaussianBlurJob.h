@@ -151,8 +151,7 @@ private:
                 {
                     read(firstLine + start + i, span.from, source);
                     own.SetDestination(&results[size_t(i)]);
-                    for (int p = 0; p < int(length); ++p)
-                        own(p);
+                    own.Run(0, int(length));
                 }
             });
             for (int i = 0; i < lines; ++i)

@@ -3,7 +3,7 @@
 // with their margin rows and progress; a cancel at a given step; the QImage job
 // equal to the tiled one and refusing other formats; the radius the filter's
 // job creation derives from the stored one; and the same pixels with one and
-// with eight pool threads.
+// with eight pool threads; both image kinds over a table of radii.
 #include "FilterTestSupport.h"
 #include "KLFilterConstants.h"
 #include "KLGaussianBlurFilter.h"
@@ -109,6 +109,39 @@ private slots:
         QCOMPARE(progress.values.size(), rows + columns);
         for (int i = 0; i < progress.values.size(); ++i)
             QCOMPARE(progress.values[i], i + 1);
+    }
+
+    // Both image kinds against the blur by hand over a table of radii, on
+    // sizes that end inside a tile, with requested rectangles across tile
+    // borders and up to the edges.
+    void radiiAgainstHand_data()
+    {
+        QTest::addColumn<double>("sigma");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("rect");
+        for (double sigma : {0.0, 0.5, 1.0, 40.0})
+        {
+            QTest::addRow("sigma %.1f, whole", sigma) << sigma << QSize(301, 259) << QRect();
+            QTest::addRow("sigma %.1f, inner", sigma) << sigma << QSize(301, 259) << QRect(100, 120, 57, 140);
+        }
+        QTest::newRow("sigma 700, wider than the image") << 700.0 << QSize(97, 61) << QRect(10, 0, 87, 30);
+    }
+
+    void radiiAgainstHand()
+    {
+        QFETCH(double, sigma);
+        QFETCH(QSize, size);
+        QFETCH(QRect, rect);
+        Fixture fixture;
+        Image image = Pattern(size.width(), size.height());
+        QImage picture = JobsQImageOf(image);
+        const Plane expected = GaussianJobByHand(PlaneOf(image), rect, sigma);
+        JobsGaussianJob<Image> tiled(KLGaussianBlurJob<Image>::Data{&image, rect, sigma});
+        JobsGaussianJob<QImage> flat(KLGaussianBlurJob<QImage>::Data{&picture, rect, sigma});
+        QVERIFY(tiled.Run());
+        QVERIFY(flat.Run());
+        QCOMPARE(Pixels(image), expected.words);
+        QCOMPARE(JobsWords(picture), expected.words);
     }
 
     void marginRowsRowBlurredOnly()

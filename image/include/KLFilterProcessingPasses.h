@@ -296,6 +296,36 @@ struct WritesAlphaOnly<KLGaussianAlpha1D> : std::true_type
 {
 };
 
+// Kernels that compute a run of destination elements at once (Run(first,
+// end)), faster than one call a pixel and with the same result.
+template <class Kernel, class = void>
+struct RunsWholeLines : std::false_type
+{
+};
+template <class Kernel>
+struct RunsWholeLines<Kernel, std::void_t<decltype(std::declval<const Kernel&>().Run(0, 0))>> : std::true_type
+{
+};
+
+// kernel's destination elements first .. end - 1.
+template <class Kernel>
+void RunKernel(const Kernel& kernel, const KLRGBA32i* source, KLRGBA32i* destination, int offset, int first, int end)
+{
+    if constexpr (RunsWholeLines<Kernel>::value)
+    {
+        kernel.Run(first, end);
+    }
+    else
+    {
+        for (int i = first; i < end; ++i)
+        {
+            if (WritesAlphaOnly<Kernel>::value)
+                destination[i] = source[i + offset];
+            kernel(i);
+        }
+    }
+}
+
 template <class Kernel, Direction Along>
 class KernelPass
 {
@@ -340,8 +370,10 @@ public:
 
 private:
     static constexpr qint64 ChunkTaps = 4096;
-    // The taps a band may take: a band ends within a few milliseconds.
-    static constexpr qint64 BandTaps = qint64(1) << 25;
+    // The taps a band may take: a band ends within a few milliseconds. A
+    // kernel that runs whole lines in vectors does about eight times the taps
+    // in that time; its bands of whole tiles give the pool even shares.
+    static constexpr qint64 BandTaps = RunsWholeLines<Kernel>::value ? qint64(1) << 28 : qint64(1) << 25;
 
     void RunBand()
     {
@@ -363,10 +395,8 @@ private:
             {
                 ReadLines(window, Along, line, 1, m_sourceStart, sourceLength, &source);
                 const Kernel& kernel = m_kernel;
-                m_index.Map([&kernel, source, destination, offset](int i) {
-                    if (WritesAlphaOnly<Kernel>::value)
-                        destination[i] = source[i + offset];
-                    kernel(i);
+                m_index.MapChunks([&kernel, source, destination, offset](int first, int end) {
+                    RunKernel(kernel, source, destination, offset, first, end);
                 });
                 WriteLines(window, Along, line, 1, m_span.first, length, &destination);
             }
@@ -386,12 +416,7 @@ private:
                 std::vector<KLRGBA32i>& destination = buffers.destination[size_t(k)];
                 kernel.SetSource(&source);
                 kernel.SetDestination(&destination);
-                for (int i = 0; i < length; ++i)
-                {
-                    if (WritesAlphaOnly<Kernel>::value)
-                        destination[size_t(i)] = source[size_t(i + offset)];
-                    kernel(i);
-                }
+                RunKernel(kernel, source.data(), destination.data(), offset, 0, length);
             }
             WriteLines(window, Along, line, lines, first, length, buffers.destinationPointers.data());
         });

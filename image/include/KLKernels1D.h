@@ -101,6 +101,10 @@ public:
     using KLGaussianKernel1DBase::KLGaussianKernel1DBase;
 
     void operator()(int i) const;
+    // Destination elements first .. end - 1, the same bytes as operator()
+    // gives one by one, computed side by side in vectors. May run on several
+    // threads at once for different elements, like operator().
+    void Run(int first, int end) const;
 };
 
 // The Gaussian of KLGaussian1D on the alpha channel alone; blue, green and red

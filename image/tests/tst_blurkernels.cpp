@@ -170,6 +170,49 @@ private slots:
         }
     }
 
+    // Runs of outputs computed side by side give the bytes of the kernel
+    // called pixel by pixel: every sigma, clamped ends, runs that start and
+    // end anywhere in a block of outputs, random pixels with transparency.
+    void gaussianRunMatchesPixelByPixel_data()
+    {
+        QTest::addColumn<double>("sigma");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("end");
+        QTest::newRow("sigma 0") << 0.0 << 37 << 0 << 0 << 37;
+        QTest::newRow("sigma 1") << 1.0 << 301 << 3 << 0 << 298;
+        QTest::newRow("sigma 0.5, one pixel") << 0.5 << 1 << 0 << 0 << 1;
+        QTest::newRow("sigma 1.7, inner run") << 1.7 << 131 << 6 << 5 << 118;
+        QTest::newRow("sigma 2.5, one output") << 2.5 << 29 << 7 << 13 << 14;
+        QTest::newRow("sigma 40") << 40.0 << 509 << 120 << 0 << 269;
+        QTest::newRow("sigma 40, short line") << 40.0 << 53 << 0 << 0 << 53;
+        QTest::newRow("sigma 40.3, run off the middle") << 40.3 << 400 << 17 << 11 << 250;
+        QTest::newRow("sigma 900, all clamped") << 900.0 << 77 << 0 << 0 << 77;
+        QTest::newRow("sigma 10000") << 10000.0 << 19 << 0 << 2 << 19;
+    }
+    void gaussianRunMatchesPixelByPixel()
+    {
+        QFETCH(double, sigma);
+        QFETCH(int, length);
+        QFETCH(int, offset);
+        QFETCH(int, first);
+        QFETCH(int, end);
+        const Line source = RandomLine(length, quint32(length) * 7 + quint32(first));
+        const int count = length - offset;
+        KLGaussian1D single(sigma);
+        const Line expected = Run(single, source, offset, count);
+        KLGaussian1D together(sigma);
+        const KLRGBA32i untouched(0x5A6B7C8D);
+        Line destination(size_t(count), untouched);
+        together.SetSource(&source);
+        together.SetDestination(&destination);
+        together.SetSourceOffset(offset);
+        together.Run(first, end);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(destination[size_t(i)].argb, (i >= first && i < end ? expected[size_t(i)] : untouched).argb);
+    }
+
     void gaussianFlatLineStaysFlat()
     {
         const Line source = Grey({200, 200, 200, 200, 200, 200, 200, 200, 200});

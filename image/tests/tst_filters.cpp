@@ -143,6 +143,8 @@ private slots:
     void wholeImage();
     void opaqueSelectionEqualsWholeInside_data();
     void opaqueSelectionEqualsWholeInside();
+    void gaussianMatchesLineByLine_data();
+    void gaussianMatchesLineByLine();
     void gaussianFirstArea_data();
     void gaussianFirstArea();
     void halfSelectionMixes_data();
@@ -230,6 +232,51 @@ void TestFilters::opaqueSelectionEqualsWholeInside()
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             QCOMPARE(out.At(x, y).argb, (area.contains(x, y) ? whole : grid).At(x, y).argb);
+}
+
+void TestFilters::gaussianMatchesLineByLine_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("selected");
+    // Sizes that end inside a tile and cross tile borders; random pixels of
+    // every alpha.
+    for (double radius : {0.0, 0.5, 1.0, 2.5, 40.0})
+        for (bool selected : {false, true})
+            QTest::addRow("radius %.1f%s", radius, selected ? ", half selection" : "")
+                << radius << QSize(301, 259) << selected;
+    QTest::newRow("radius 40, one column") << 40.0 << QSize(1, 200) << false;
+    QTest::newRow("radius 40, one row") << 40.0 << QSize(200, 1) << false;
+    QTest::newRow("radius 700, wider than the image") << 700.0 << QSize(131, 67) << false;
+}
+
+// The blur of the passes in tiles equals the kernel's sums taken pixel by
+// pixel along each row and then each column.
+void TestFilters::gaussianMatchesLineByLine()
+{
+    QFETCH(double, radius);
+    QFETCH(QSize, size);
+    QFETCH(bool, selected);
+    const Grid grid = FilterTest::MakeGrid(size.width(), size.height(), 35);
+    const LineRule rule = RuleOfFilter(GaussianFilter, radius);
+    KLFilterInput input = WholeInput(grid);
+    Grid expected;
+    if (selected)
+    {
+        const QRect rect(0, 0, 170, 150);
+        const Grid mask = SelectionMask(rect.size(), rect, 128);
+        input.selection = FilterTest::ToImage(mask);
+        input.selectionRect = rect;
+        input.selectionOffset = QPoint(120, 100); // past the right and bottom edges
+        expected = FilterTest::ReferenceSelectionFilter(grid, mask, rect, input.selectionOffset,
+                                                        MarginOfFilter(GaussianFilter, radius), rule, rule);
+    }
+    else
+    {
+        const QRect all(QPoint(0, 0), size);
+        expected = FilterTest::ReferenceLinePass(FilterTest::ReferenceLinePass(grid, all, true, rule), all, false, rule);
+    }
+    QVERIFY(FilterTest::FromImage(RunFilter(GaussianFilter, radius, input)) == expected);
 }
 
 void TestFilters::gaussianFirstArea_data()
