@@ -28,24 +28,33 @@ struct Subpath
 
 // The subpaths of path, each with the rectangle its painting can touch. A
 // closed outline changes no pixel outside its control points (its winding is
-// zero there), so a tile only needs the subpaths that reach it.
+// zero there), so a tile only needs the subpaths that reach it. A long text
+// has thousands of glyph contours, so they are copied out on the pool, each
+// into a path sized for it at once.
 QVector<Subpath> SplitSubpaths(const QPainterPath& path)
 {
-    QVector<Subpath> subpaths;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo() || subpaths.isEmpty()) {
-            subpaths.append(Subpath());
-            subpaths.last().path.moveTo(e);
-        } else if (e.isCurveTo()) {
-            subpaths.last().path.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
-            i += 2;
-        } else {
-            subpaths.last().path.lineTo(e);
+    QVector<int> starts;
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (i == 0 || path.elementAt(i).isMoveTo())
+            starts.append(i);
+    QVector<Subpath> subpaths(starts.size());
+    Subpath* const out = subpaths.data();
+    KLParallelFor(starts.size(), [&](int index) {
+        const int end = index + 1 < starts.size() ? starts.at(index + 1) : path.elementCount();
+        QPainterPath& part = out[index].path;
+        part.reserve(end - starts.at(index));
+        part.moveTo(path.elementAt(starts.at(index)));
+        for (int i = starts.at(index) + 1; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isCurveTo()) {
+                part.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            } else {
+                part.lineTo(e);
+            }
         }
-    }
-    for (Subpath& subpath : subpaths)
-        subpath.reach = subpath.path.controlPointRect().adjusted(-PaintMargin, -PaintMargin, PaintMargin, PaintMargin);
+        out[index].reach = part.controlPointRect().adjusted(-PaintMargin, -PaintMargin, PaintMargin, PaintMargin);
+    });
     return subpaths;
 }
 
