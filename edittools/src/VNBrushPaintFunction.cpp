@@ -28,6 +28,7 @@ void VNBrushPaintFunction::PrepareColoring()
     paintBrush.setStyle(textureMode && textured ? Qt::TexturePattern : Qt::SolidPattern);
     paintBrush.setColor(color);
     cachedDab = QImage();
+    cachedSource = QImage();
 }
 
 void VNBrushPaintFunction::Clear()
@@ -45,8 +46,10 @@ void VNBrushPaintFunction::ColorDab(QImage& dab, const QPointF& position, int st
     switch (mode)
     {
     case SolidColor:
-        if (dab.size() != cachedDab.size())
+        if (cachedDab.isNull() || paintBrush != cachedBrush || dab != cachedSource)
         {
+            cachedSource = dab;
+            cachedBrush = paintBrush;
             VNDabColoring::Fill(dab, paintBrush);
             cachedDab = dab;
         }

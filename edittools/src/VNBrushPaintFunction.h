@@ -45,5 +45,11 @@ private:
     QBrush paintBrush;
     QBrush gradientBrush;
     int mode = SolidColor;
+    // Mode 0 colours a dab once and hands the result to every later dab that
+    // comes from the brush as the same image under the same brush: the
+    // uncoloured dab and the brush are the key, as two dabs of one size can
+    // differ in shape (a rotated or flattened tip across size steps).
     QImage cachedDab;
+    QImage cachedSource;
+    QBrush cachedBrush;
 };

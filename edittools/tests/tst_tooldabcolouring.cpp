@@ -23,6 +23,13 @@ QImage ColouringDab(int side)
     return dab;
 }
 
+// One dab image shared by every caller, as a brush hands out its tip.
+const QImage& ColouringSharedDab()
+{
+    static const QImage dab = ColouringDab(3);
+    return dab;
+}
+
 // A texture with a pixel of its own at every position.
 QImage ColouringTexture()
 {
@@ -198,25 +205,54 @@ private slots:
         QCOMPARE(dab.pixel(1, 1), qRgb(12, 34, 56));
     }
 
-    // Mode 0 keeps its first coloured dab for dabs of the same size,
-    // whatever their shape, and colours a dab of another size anew.
+    void solidCache_data()
+    {
+        QTest::addColumn<QImage>("next");
+        QTest::addColumn<QColor>("nextColour");
+        QTest::addColumn<bool>("reused");
+        const QColor blue(0, 0, 255);
+        QImage opaque(3, 3, QImage::Format_ARGB32);
+        opaque.fill(0xFF000000u);
+        QImage flattened = opaque;
+        flattened.fill(0x00000000u);
+        for (int x = 0; x < 3; ++x)
+            flattened.setPixel(x, 1, 0xFF000000u);
+        QImage larger(4, 4, QImage::Format_ARGB32);
+        larger.fill(0x80000000u);
+        QTest::newRow("the same dab image again") << ColouringSharedDab() << blue << true;
+        QTest::newRow("a dab with the same pixels") << ColouringDab(3) << blue << true;
+        QTest::newRow("same size, other shape") << opaque << blue << false;
+        QTest::newRow("same size, flattened shape") << flattened << blue << false;
+        QTest::newRow("other size") << larger << blue << false;
+        QTest::newRow("same dab, other colour") << ColouringSharedDab() << QColor(250, 10, 20) << false;
+    }
+
+    // Mode 0 hands its coloured dab on to a dab with the same pixels under
+    // the same brush, and colours any other dab (another shape of the same
+    // size, another size, another colour) as a fresh stroke would.
     void solidCache()
     {
+        QFETCH(QImage, next);
+        QFETCH(QColor, nextColour);
+        QFETCH(bool, reused);
         VNBrushPaintFunction f;
         f.SetPaintColor(QColor(0, 0, 255));
         f.SetMode(0);
         f.PrepareColoring();
-        QImage first(3, 3, QImage::Format_ARGB32);
-        first.fill(0xFF000000u);
+        QImage first = ColouringSharedDab();
         f.ColorDab(first, QPointF(4, 4), 0, 0);
-        QImage second(3, 3, QImage::Format_ARGB32);
-        second.fill(0x00000000u);
-        f.ColorDab(second, QPointF(4, 4), 0, 0);
-        QCOMPARE(second, first);
-        QImage other(4, 4, QImage::Format_ARGB32);
-        other.fill(0x80000000u);
-        f.ColorDab(other, QPointF(4, 4), 0, 0);
-        QCOMPARE(qAlpha(other.pixel(1, 1)), 0x80);
+        f.SetPaintColor(nextColour);
+        QImage second = next;
+        f.ColorDab(second, QPointF(9, 9), 1, 0);
+
+        VNBrushPaintFunction fresh;
+        fresh.SetPaintColor(nextColour);
+        fresh.SetMode(0);
+        fresh.PrepareColoring();
+        QImage expected = next;
+        fresh.ColorDab(expected, QPointF(9, 9), 1, 0);
+        QCOMPARE(second, expected);
+        QCOMPARE(second.cacheKey() == first.cacheKey(), reused);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "KLCanvasLimits.h"
 #include "KLImage"
+#include "KLParallelFor.h"
 #include "KLTransformImage.h"
 
 #include <QtGui/QImage>
@@ -27,24 +28,33 @@ struct Subpath
 
 // The subpaths of path, each with the rectangle its painting can touch. A
 // closed outline changes no pixel outside its control points (its winding is
-// zero there), so a tile only needs the subpaths that reach it.
+// zero there), so a tile only needs the subpaths that reach it. A long text
+// has thousands of glyph contours, so they are copied out on the pool, each
+// into a path sized for it at once.
 QVector<Subpath> SplitSubpaths(const QPainterPath& path)
 {
-    QVector<Subpath> subpaths;
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        if (e.isMoveTo() || subpaths.isEmpty()) {
-            subpaths.append(Subpath());
-            subpaths.last().path.moveTo(e);
-        } else if (e.isCurveTo()) {
-            subpaths.last().path.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
-            i += 2;
-        } else {
-            subpaths.last().path.lineTo(e);
+    QVector<int> starts;
+    for (int i = 0; i < path.elementCount(); ++i)
+        if (i == 0 || path.elementAt(i).isMoveTo())
+            starts.append(i);
+    QVector<Subpath> subpaths(starts.size());
+    Subpath* const out = subpaths.data();
+    KLParallelFor(starts.size(), [&](int index) {
+        const int end = index + 1 < starts.size() ? starts.at(index + 1) : path.elementCount();
+        QPainterPath& part = out[index].path;
+        part.reserve(end - starts.at(index));
+        part.moveTo(path.elementAt(starts.at(index)));
+        for (int i = starts.at(index) + 1; i < end; ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            if (e.isCurveTo()) {
+                part.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            } else {
+                part.lineTo(e);
+            }
         }
-    }
-    for (Subpath& subpath : subpaths)
-        subpath.reach = subpath.path.controlPointRect().adjusted(-PaintMargin, -PaintMargin, PaintMargin, PaintMargin);
+        out[index].reach = part.controlPointRect().adjusted(-PaintMargin, -PaintMargin, PaintMargin, PaintMargin);
+    });
     return subpaths;
 }
 
@@ -83,10 +93,12 @@ KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path) const
 }
 
 // Painted straight into each tile's memory through a QImage that wraps it, so
-// no full-size bitmap exists and only one tile is held at a time. Each tile
-// gets only the glyph outlines that reach it, so that painting a long text
-// costs its length once rather than once per tile. The Source mode lets the
-// antialiased edge replace the transparent background instead of being
+// no full-size bitmap exists and only one tile per thread is held at a time.
+// Each tile gets only the glyph outlines that reach it, so that painting a
+// long text costs its length once rather than once per tile, and the tiles
+// are painted on the pool at once, each by a painter of its own: a tile's
+// pixels depend on nothing but its own part of the path. The Source mode lets
+// the antialiased edge replace the transparent background instead of being
 // blended over it, which would darken the edge with the background's black.
 KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path, const QRectF& rect) const
 {
@@ -97,31 +109,30 @@ KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path, const QR
     const QPen pen(m_color);
     const QBrush brush(m_color);
     const QVector<Subpath> subpaths = SplitSubpaths(path);
-    for (quint32 row = 0; row < image.GetTilesDown(); ++row) {
-        for (quint32 column = 0; column < image.GetTilesAcross(); ++column) {
-            const QRectF area(bounds.left() + TileSide * int(column), bounds.top() + TileSide * int(row), TileSide,
-                              TileSide);
-            const QPainterPath part = SubpathsReaching(subpaths, area, path.fillRule());
-            if (part.isEmpty())
-                continue;
-            KLTileWriteLock lock(image.GetTile(column, row)->data());
-            uchar* memory = reinterpret_cast<uchar*>(lock.Data());
-            // A slot left without a tile by a failed fill has nothing to paint.
-            if (!memory)
-                continue;
-            QImage tile(memory, TileSide, TileSide, TileLineBytes, QImage::Format_ARGB32);
-            QPainter painter(&tile);
-            for (auto hint = m_renderHints.cbegin(); hint != m_renderHints.cend(); ++hint)
-                painter.setRenderHint(hint.key(), hint.value());
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.translate(-bounds.left(), -bounds.top());
-            painter.translate(-TileSide * int(column), -TileSide * int(row));
-            painter.setPen(pen);
-            painter.setBrush(brush);
-            painter.setFont(m_font);
-            painter.drawPath(part);
-        }
-    }
+    const int across = int(image.GetTilesAcross());
+    KLParallelFor(across * int(image.GetTilesDown()), [&](int index) {
+        const int column = index % across;
+        const int row = index / across;
+        const QRectF area(bounds.left() + TileSide * column, bounds.top() + TileSide * row, TileSide, TileSide);
+        const QPainterPath part = SubpathsReaching(subpaths, area, path.fillRule());
+        if (part.isEmpty())
+            return;
+        KLTileWriteLock lock(image.GetTile(quint32(column), quint32(row))->data());
+        uchar* memory = reinterpret_cast<uchar*>(lock.Data());
+        // A slot left without a tile by a failed fill has nothing to paint.
+        if (!memory)
+            return;
+        QImage tile(memory, TileSide, TileSide, TileLineBytes, QImage::Format_ARGB32);
+        QPainter painter(&tile);
+        for (auto hint = m_renderHints.cbegin(); hint != m_renderHints.cend(); ++hint)
+            painter.setRenderHint(hint.key(), hint.value());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.translate(-bounds.left(), -bounds.top());
+        painter.translate(-TileSide * column, -TileSide * row);
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        painter.drawPath(part);
+    });
     return image;
 }
 

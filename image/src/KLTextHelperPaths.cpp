@@ -1,6 +1,8 @@
 // The text outline and its densified copy.
 #include "KLTextHelper.h"
 
+#include "KLParallelFor.h"
+
 #include <QtGui/QPolygonF>
 #include <QtGui/QVector2D>
 
@@ -17,13 +19,17 @@ void KLTextHelper::CreateTextPath()
 // Straight segments longer than the maximum length are cut into segments of
 // that length, the last one taking the remainder (at least one and less than two
 // maximum lengths), so that the wave and the distortions bend long glyph edges
-// instead of moving only their ends.
+// instead of moving only their ends. The contours of a long text are cut on
+// the pool and joined in their order.
 QPainterPath KLTextHelper::PreparePath(const QPainterPath& path) const
 {
-    QPainterPath result;
     const float step = m_maxSegmentLength;
-    for (const QPolygonF& polygon : path.toSubpathPolygons(QTransform())) {
-        QPolygonF dense;
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(QTransform());
+    QVector<QPolygonF> denseContours(polygons.size());
+    QPolygonF* const out = denseContours.data();
+    KLParallelFor(polygons.size(), [&](int index) {
+        const QPolygonF& polygon = polygons.at(index);
+        QPolygonF& dense = out[index];
         dense.reserve(polygon.size());
         for (int i = 0; i < polygon.size(); ++i) {
             const QPointF& point = polygon.at(i);
@@ -40,8 +46,10 @@ QPainterPath KLTextHelper::PreparePath(const QPainterPath& path) const
             }
             dense.append(point);
         }
+    });
+    QPainterPath result;
+    for (const QPolygonF& dense : denseContours)
         result.addPolygon(dense);
-    }
     return result;
 }
 

@@ -251,6 +251,9 @@ void CropGridLines(QPainterPath& path, const QPointF& a0, const QPointF& a1, con
     const QPointF secondStep = (second.normalized() * 100).toPointF();
     const QPointF ma = (a0 + a1) / 2.0;
     const QPointF mb = (b0 + b1) / 2.0;
+    // The grid is built anew at every move of a handle: one allocation for
+    // its lines rather than one per doubling.
+    path.reserve(path.elementCount() + 2 * (2 * n + 1));
     path.moveTo(ma);
     path.lineTo(mb);
     for (int i = 1; i <= n; ++i)
