@@ -191,22 +191,17 @@ void KLDocumentScreen::RenderRect(const QRect& rect)
 {
     const int d = KLScreenMapping::Growth(m_scale);
     const QRect area = ScaledArea(rect.adjusted(-d, -d, d, d), m_documentSize);
-    if (area.isEmpty())
-        return;
-    DrawOnCanvas(area.topLeft() - m_offset, GetScaledImage(KLScreenMapping::ScaledSize(m_documentSize, m_scale), area));
+    if (!area.isEmpty())
+        DrawScaled(area);
 }
 
 void KLDocumentScreen::RenderStrip(const QRect& strip)
 {
-    const QImage image =
-        GetScaledImage(KLScreenMapping::ScaledSize(m_documentSize, m_scale), strip.translated(m_offset));
-    if (image.isNull())
+    if (!DrawScaled(strip.translated(m_offset)))
         FillCanvas(strip, Qt::transparent);
-    else
-        DrawOnCanvas(strip.topLeft(), image);
 }
 
-QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& target)
+bool KLDocumentScreen::DrawScaled(const QRect& target)
 {
     KLDocumentInterface::Image source;
     if (m_document->GetStyleState())
@@ -220,7 +215,8 @@ QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& ta
             source = *composite;
     }
     if (source.IsEmpty())
-        return QImage();
+        return false;
+    const QSize scaledSize = KLScreenMapping::ScaledSize(m_documentSize, m_scale);
     // Zoomed out, a reduced level holding every pixel the target samples is
     // read instead of the composite: the same picture from fewer pixels. A
     // level is worth building only when it holds at most twice the pixels
@@ -230,16 +226,14 @@ QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& ta
     const KLSampledSpan span = m_scale <= 0.5
                                    ? KLSampledSource(target, scaledSize, source.GetSize(), KLScreenPyramid::MaxLevel)
                                    : KLSampledSpan();
-    if (span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
-        m_pyramid.Prepare(source, span.level, span.source))
-    {
-        KLPyramidSource level(m_pyramid, span.level);
-        KLCompositeSource reader(level, m_transforms);
-        return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
-    }
+    const bool reduced = span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
+                         m_pyramid.Prepare(source, span.level, span.source);
+    KLPyramidSource level(m_pyramid, reduced ? span.level : 0);
     KLPlacedImageSource composite(source, QPoint(0, 0), 0u);
-    KLCompositeSource reader(composite, m_transforms);
-    return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
+    KLCompositeSource reader(reduced ? static_cast<KLScaledSource&>(level) : composite, m_transforms);
+    return DrawSampled(target, [&](const QRect& band) {
+        return KLSampleScaled(band, scaledSize, source.GetSize(), reader, 0u);
+    });
 }
 
 bool KLDocumentScreen::SyncPyramid()

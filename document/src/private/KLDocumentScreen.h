@@ -42,7 +42,10 @@ private slots:
 
 private:
     void RenderRect(const QRect& rect);
-    QImage GetScaledImage(const QSize& scaledSize, const QRect& target);
+    // The target (scaled coordinates, on the canvas) sampled from the shown
+    // composite, or from a reduced level of it, onto the canvas; false when
+    // there is no composite to read.
+    bool DrawScaled(const QRect& target);
     void UpdateCheckerBrush();
     // Makes the pyramid follow the composite shown now (plain or styled) at
     // the document's size; false when it had to start afresh.
