@@ -251,6 +251,10 @@ void KLDocumentScreen::UpdateCheckerBrush()
     // Checks of 8 pixels up to scale 1, of nine document pixels cut to whole
     // picture pixels above it.
     const int check = m_scale <= 1.0 ? 8 : int(std::trunc(9.0 / (1.0 / m_scale)));
+    // The same checks keep their texture, so that the backdrop drawn with it
+    // is kept too.
+    if (m_background.style() == Qt::TexturePattern && m_background.textureImage().width() == 2 * check)
+        return;
     QImage texture(2 * check, 2 * check, QImage::Format_ARGB32_Premultiplied);
     texture.fill(Qt::white);
     {

@@ -386,15 +386,21 @@ private slots:
     {
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("check");
-        QTest::newRow("0.5") << 0.5 << 8;
-        QTest::newRow("1") << 1.0 << 8;
-        QTest::newRow("2") << 2.0 << 18;
-        QTest::newRow("3") << 3.0 << 27;
+        QTest::addColumn<double>("scaleBefore");
+        QTest::newRow("0.5") << 0.5 << 8 << 0.0;
+        QTest::newRow("1") << 1.0 << 8 << 0.0;
+        QTest::newRow("2") << 2.0 << 18 << 0.0;
+        QTest::newRow("3") << 3.0 << 27 << 0.0;
+        // The checks follow a new scale, and come back with the old one.
+        QTest::newRow("3 after 1") << 3.0 << 27 << 1.0;
+        QTest::newRow("1 after 3") << 1.0 << 8 << 3.0;
+        QTest::newRow("0.5 after 1") << 0.5 << 8 << 1.0;
     }
     void checks()
     {
         QFETCH(double, scale);
         QFETCH(int, check);
+        QFETCH(double, scaleBefore);
         DocumentFixture fixture;
         const QSize documentSize(64, 64);
         KLDocumentInterface* document = ComposedDocument(fixture, DocumentFixture::Filled(documentSize, 0));
@@ -402,7 +408,16 @@ private slots:
         KLViewport viewport;
         // The document starts 7 picture pixels right and down of the corner:
         // the checks are anchored at the document's corner.
-        Show(viewport, document, QSize(100, 100), scale, QPoint(-7, -7));
+        if (scaleBefore > 0)
+        {
+            Show(viewport, document, QSize(100, 100), scaleBefore, QPoint(-7, -7));
+            viewport.Scale(scale, QPoint(-7, -7));
+            Settle();
+        }
+        else
+        {
+            Show(viewport, document, QSize(100, 100), scale, QPoint(-7, -7));
+        }
         const QImage screen = ScreenImage(viewport);
         const int W = Scaled(documentSize.width(), scale);
         const QRgb gray = QColor(Qt::gray).rgb();
