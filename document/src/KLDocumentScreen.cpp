@@ -228,10 +228,11 @@ bool KLDocumentScreen::DrawScaled(const QRect& target)
                                    : KLSampledSpan();
     const bool reduced = span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
                          m_pyramid.Prepare(source, span.level, span.source);
-    KLPyramidSource level(m_pyramid, reduced ? span.level : 0);
-    KLPlacedImageSource composite(source, QPoint(0, 0), 0u);
-    KLCompositeSource reader(reduced ? static_cast<KLScaledSource&>(level) : composite, m_transforms);
     return DrawSampled(target, [&](const QRect& band) {
+        // A source of its own for each band: the composite's holds tiles.
+        KLPyramidSource level(m_pyramid, reduced ? span.level : 0);
+        KLPlacedImageSource composite(source, QPoint(0, 0), 0u);
+        KLCompositeSource reader(reduced ? static_cast<KLScaledSource&>(level) : composite, m_transforms);
         return KLSampleScaled(band, scaledSize, source.GetSize(), reader, 0u);
     });
 }
