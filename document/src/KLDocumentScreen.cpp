@@ -172,7 +172,7 @@ QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batc
         return Compose(m_documentSize, m_frameColour, &m_background);
     if (state == CanvasState::Whole || summary.Has(KLRenderTask::ChannelFilter) || profile)
     {
-        RenderRect(documentRect);
+        RenderRect(documentRect, false);
     }
     else if (!resized && !scaled)
     {
@@ -180,28 +180,28 @@ QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batc
         // of the styled composite while it is on.
         const bool styled = m_document->GetStyleState();
         if (summary.Has(KLRenderTask::Update) && !styled)
-            RenderRect(summary.UpdateRect());
+            RenderRect(summary.UpdateRect(), true);
         if (summary.Has(KLRenderTask::UpdateStyle) && styled)
-            RenderRect(summary.StyleRect());
+            RenderRect(summary.StyleRect(), true);
     }
     return Compose(m_documentSize, m_frameColour, &m_background);
 }
 
-void KLDocumentScreen::RenderRect(const QRect& rect)
+void KLDocumentScreen::RenderRect(const QRect& rect, bool changed)
 {
     const int d = KLScreenMapping::Growth(m_scale);
     const QRect area = ScaledArea(rect.adjusted(-d, -d, d, d), m_documentSize);
     if (!area.isEmpty())
-        DrawScaled(area);
+        DrawScaled(area, changed);
 }
 
 void KLDocumentScreen::RenderStrip(const QRect& strip)
 {
-    if (!DrawScaled(strip.translated(m_offset)))
+    if (!DrawScaled(strip.translated(m_offset), false))
         FillCanvas(strip, Qt::transparent);
 }
 
-bool KLDocumentScreen::DrawScaled(const QRect& target)
+bool KLDocumentScreen::DrawScaled(const QRect& target, bool changed)
 {
     KLDocumentInterface::Image source;
     if (m_document->GetStyleState())
@@ -221,13 +221,17 @@ bool KLDocumentScreen::DrawScaled(const QRect& target)
     // read instead of the composite: the same picture from fewer pixels. A
     // level is worth building only when it holds at most twice the pixels
     // shown along each side; otherwise the composite's sampled pixels are read
-    // directly, which costs no more than the frame shows.
+    // directly, which costs no more than the frame shows. Where the composite
+    // changed, the level's tiles would be built again from the very pixels
+    // the frame samples: they are read directly unless the level is whole
+    // already, and built by the next frame that shows the same pixels.
     SyncPyramid();
     const KLSampledSpan span = m_scale <= 0.5
                                    ? KLSampledSource(target, scaledSize, source.GetSize(), KLScreenPyramid::MaxLevel)
                                    : KLSampledSpan();
     const bool reduced = span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
-                         m_pyramid.Prepare(source, span.level, span.source);
+                         (changed ? m_pyramid.IsBuilt(source, span.level, span.source)
+                                  : m_pyramid.Prepare(source, span.level, span.source));
     return DrawSampled(target, [&](const QRect& band) {
         // A source of its own for each band: the composite's holds tiles.
         KLPyramidSource level(m_pyramid, reduced ? span.level : 0);

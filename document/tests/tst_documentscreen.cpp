@@ -241,6 +241,7 @@ private slots:
         // and a document that covers the whole view.
         QTest::newRow("scale 1, framed") << QSize(120, 90) << 1.0 << QPoint(-20, -15);
         QTest::newRow("scale 0.5, reduced level") << QSize(256, 192) << 0.5 << QPoint(-16, -12);
+        QTest::newRow("scale 0.25, reduced level") << QSize(640, 512) << 0.25 << QPoint(-4, -8);
         QTest::newRow("scale 2.5, covering") << QSize(120, 90) << 2.5 << QPoint(40, 30);
     }
     void updatesEndAsAFreshRender()
