@@ -308,16 +308,28 @@ bool KLPlacedImageSource::ReadColumns(int row, int first, int count, const std::
     try
     {
         HoldTileRow(quint32(imageRow / Side));
-        for (size_t k = 0; k < offsets.size(); ++k)
+        const qint64 shift = qint64(first) - m_origin.x();
+        const qint64 width = m_image.GetWidth();
+        const size_t picks = offsets.size();
+        for (size_t k = 0; k < picks;)
         {
-            const qint64 column = qint64(first) + offsets[k] - m_origin.x();
-            if (column < 0 || column >= m_image.GetWidth())
+            const qint64 column = shift + offsets[k];
+            if (column < 0 || column >= width)
             {
-                pixels[k] = m_fill;
+                pixels[k++] = m_fill;
                 continue;
             }
+            // The run of columns inside this tile, read with one look-up of
+            // the tile.
+            const qint64 tileLeft = column / Side * Side;
+            const qint64 end = std::min(tileLeft + Side, width);
             const quint32* data = TilePixels(quint32(column / Side));
-            pixels[k] = data ? data[line + size_t(column % Side)] : 0u;
+            for (qint64 c = column; c < end; c = shift + offsets[k])
+            {
+                pixels[k++] = data ? data[line + size_t(c - tileLeft)] : 0u;
+                if (k == picks)
+                    break;
+            }
         }
     }
     catch (const std::exception& e)
