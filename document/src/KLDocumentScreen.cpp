@@ -222,15 +222,17 @@ bool KLDocumentScreen::DrawScaled(const QRect& target, bool changed)
     // level is worth building only when it holds at most twice the pixels
     // shown along each side; otherwise the composite's sampled pixels are read
     // directly, which costs no more than the frame shows. Where the composite
-    // changed, the level's tiles would be built again from the very pixels
-    // the frame samples: they are read directly unless the level is whole
-    // already, and built by the next frame that shows the same pixels.
+    // changed, the first level's tiles would be built again from the very
+    // pixels the frame samples, a quarter of all it passes over: they are
+    // read directly unless the level is whole already, and built by the next
+    // frame that shows the same pixels. Deeper levels, a sixteenth and less,
+    // cost less to build tile by tile than the frame's sampled reads.
     SyncPyramid();
     const KLSampledSpan span = m_scale <= 0.5
                                    ? KLSampledSource(target, scaledSize, source.GetSize(), KLScreenPyramid::MaxLevel)
                                    : KLSampledSpan();
     const bool reduced = span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
-                         (changed ? m_pyramid.IsBuilt(source, span.level, span.source)
+                         (changed && span.level == 1 ? m_pyramid.IsBuilt(source, span.level, span.source)
                                   : m_pyramid.Prepare(source, span.level, span.source));
     return DrawSampled(target, [&](const QRect& band) {
         // A source of its own for each band: the composite's holds tiles.
