@@ -172,7 +172,7 @@ QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batc
         return Compose(m_documentSize, m_frameColour, &m_background);
     if (state == CanvasState::Whole || summary.Has(KLRenderTask::ChannelFilter) || profile)
     {
-        RenderRect(documentRect);
+        RenderRect(documentRect, false);
     }
     else if (!resized && !scaled)
     {
@@ -180,33 +180,28 @@ QSharedPointer<QImage> KLDocumentScreen::Render(const QList<KLRenderTask*>& batc
         // of the styled composite while it is on.
         const bool styled = m_document->GetStyleState();
         if (summary.Has(KLRenderTask::Update) && !styled)
-            RenderRect(summary.UpdateRect());
+            RenderRect(summary.UpdateRect(), true);
         if (summary.Has(KLRenderTask::UpdateStyle) && styled)
-            RenderRect(summary.StyleRect());
+            RenderRect(summary.StyleRect(), true);
     }
     return Compose(m_documentSize, m_frameColour, &m_background);
 }
 
-void KLDocumentScreen::RenderRect(const QRect& rect)
+void KLDocumentScreen::RenderRect(const QRect& rect, bool changed)
 {
     const int d = KLScreenMapping::Growth(m_scale);
     const QRect area = ScaledArea(rect.adjusted(-d, -d, d, d), m_documentSize);
-    if (area.isEmpty())
-        return;
-    DrawOnCanvas(area.topLeft() - m_offset, GetScaledImage(KLScreenMapping::ScaledSize(m_documentSize, m_scale), area));
+    if (!area.isEmpty())
+        DrawScaled(area, changed);
 }
 
 void KLDocumentScreen::RenderStrip(const QRect& strip)
 {
-    const QImage image =
-        GetScaledImage(KLScreenMapping::ScaledSize(m_documentSize, m_scale), strip.translated(m_offset));
-    if (image.isNull())
+    if (!DrawScaled(strip.translated(m_offset), false))
         FillCanvas(strip, Qt::transparent);
-    else
-        DrawOnCanvas(strip.topLeft(), image);
 }
 
-QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& target)
+bool KLDocumentScreen::DrawScaled(const QRect& target, bool changed)
 {
     KLDocumentInterface::Image source;
     if (m_document->GetStyleState())
@@ -220,26 +215,32 @@ QImage KLDocumentScreen::GetScaledImage(const QSize& scaledSize, const QRect& ta
             source = *composite;
     }
     if (source.IsEmpty())
-        return QImage();
+        return false;
+    const QSize scaledSize = KLScreenMapping::ScaledSize(m_documentSize, m_scale);
     // Zoomed out, a reduced level holding every pixel the target samples is
     // read instead of the composite: the same picture from fewer pixels. A
     // level is worth building only when it holds at most twice the pixels
     // shown along each side; otherwise the composite's sampled pixels are read
-    // directly, which costs no more than the frame shows.
+    // directly, which costs no more than the frame shows. Where the composite
+    // changed, the first level's tiles would be built again from the very
+    // pixels the frame samples, a quarter of all it passes over: they are
+    // read directly unless the level is whole already, and built by the next
+    // frame that shows the same pixels. Deeper levels, a sixteenth and less,
+    // cost less to build tile by tile than the frame's sampled reads.
     SyncPyramid();
     const KLSampledSpan span = m_scale <= 0.5
                                    ? KLSampledSource(target, scaledSize, source.GetSize(), KLScreenPyramid::MaxLevel)
                                    : KLSampledSpan();
-    if (span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
-        m_pyramid.Prepare(source, span.level, span.source))
-    {
-        KLPyramidSource level(m_pyramid, span.level);
-        KLCompositeSource reader(level, m_transforms);
-        return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
-    }
-    KLPlacedImageSource composite(source, QPoint(0, 0), 0u);
-    KLCompositeSource reader(composite, m_transforms);
-    return KLSampleScaled(target, scaledSize, source.GetSize(), reader, 0u);
+    const bool reduced = span.level > 0 && m_scale * double(1 << span.level) >= 0.5 &&
+                         (changed && span.level == 1 ? m_pyramid.IsBuilt(source, span.level, span.source)
+                                  : m_pyramid.Prepare(source, span.level, span.source));
+    return DrawSampled(target, [&](const QRect& band) {
+        // A source of its own for each band: the composite's holds tiles.
+        KLPyramidSource level(m_pyramid, reduced ? span.level : 0);
+        KLPlacedImageSource composite(source, QPoint(0, 0), 0u);
+        KLCompositeSource reader(reduced ? static_cast<KLScaledSource&>(level) : composite, m_transforms);
+        return KLSampleScaled(band, scaledSize, source.GetSize(), reader, 0u);
+    });
 }
 
 bool KLDocumentScreen::SyncPyramid()
@@ -257,6 +258,10 @@ void KLDocumentScreen::UpdateCheckerBrush()
     // Checks of 8 pixels up to scale 1, of nine document pixels cut to whole
     // picture pixels above it.
     const int check = m_scale <= 1.0 ? 8 : int(std::trunc(9.0 / (1.0 / m_scale)));
+    // The same checks keep their texture, so that the backdrop drawn with it
+    // is kept too.
+    if (m_background.style() == Qt::TexturePattern && m_background.textureImage().width() == 2 * check)
+        return;
     QImage texture(2 * check, 2 * check, QImage::Format_ARGB32_Premultiplied);
     texture.fill(Qt::white);
     {

@@ -1,6 +1,7 @@
 #include "KLRenderScreen.h"
 
 #include "KLLog.h"
+#include "KLParallelFor.h"
 #include "KLRenderTask.h"
 #include "KLScreenSampler.h"
 
@@ -8,8 +9,47 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+namespace
+{
+// Rows of the canvas sampled, or of the picture composed, on one thread.
+constexpr int BandRows = 64;
+
+// work(top, rows) for each band of the area's rows, on several threads.
+template <class Work>
+void ForEachBand(const QRect& area, const Work& work)
+{
+    const int bands = (area.height() + BandRows - 1) / BandRows;
+    KLParallelFor(bands, [&](int band) {
+        const int top = area.top() + band * BandRows;
+        work(top, std::min(BandRows, area.bottom() + 1 - top));
+    });
+}
+
+// The backdrop's pixels of the area copied into the picture and the canvas's
+// blended over them, in bands of rows on several threads. Each band paints
+// through an image of its own over the picture's rows: the same blend per
+// pixel as one painter over the whole area.
+void ComposeArea(QImage& picture, const QImage& backdrop, const QImage& canvas, const QRect& area)
+{
+    uchar* bits = picture.bits();
+    const qsizetype bytesPerLine = picture.bytesPerLine();
+    const size_t rowBytes = size_t(area.width()) * 4;
+    ForEachBand(area, [&](int top, int rows) {
+        uchar* first = bits + top * bytesPerLine;
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(first + y * bytesPerLine + area.left() * 4, backdrop.constScanLine(top + y) + area.left() * 4,
+                        rowBytes);
+        QImage rowsOfPicture(first, picture.width(), rows, bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&rowsOfPicture);
+        painter.drawImage(QPoint(area.left(), 0), canvas, QRect(area.left(), top, area.width(), rows));
+    });
+}
+} // namespace
 
 KLTaskBatch::KLTaskBatch(const QList<KLRenderTask*>& tasks, int step, const QRect& documentRect) : m_tasks(tasks)
 {
@@ -163,6 +203,12 @@ void KLRenderScreen::OnProcessingFinished()
 void KLRenderScreen::ClearCanvas()
 {
     m_canvas->fill(Qt::transparent);
+    MarkChanged(m_canvas->rect());
+}
+
+void KLRenderScreen::MarkChanged(const QRect& canvasRect)
+{
+    m_changed |= canvasRect & m_canvas->rect();
 }
 
 void KLRenderScreen::SetScaleAndOffset(const KLTaskBatch& batch)
@@ -247,6 +293,7 @@ void KLRenderScreen::ScrollCanvas(int dx, int dy)
     QImage& canvas = *m_canvas;
     const int width = canvas.width();
     const int height = canvas.height();
+    MarkChanged(canvas.rect());
     if (dy != 0)
     {
         const size_t bytes = size_t(width) * 4;
@@ -296,6 +343,7 @@ void KLRenderScreen::FillCanvas(const QRect& canvasRect, const QColor& colour)
 {
     if (canvasRect.isEmpty())
         return;
+    MarkChanged(canvasRect);
     QPainter painter(m_canvas.data());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(canvasRect, colour);
@@ -305,35 +353,99 @@ void KLRenderScreen::DrawOnCanvas(const QPoint& canvasPosition, const QImage& im
 {
     if (image.isNull())
         return;
+    MarkChanged(QRect(canvasPosition, image.size()));
     QPainter painter(m_canvas.data());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(canvasPosition, image);
 }
 
+bool KLRenderScreen::DrawSampled(const QRect& area, const std::function<QImage(const QRect&)>& sample)
+{
+    const QRect canvasArea = area.translated(-m_offset) & m_canvas->rect();
+    if (canvasArea.isEmpty())
+        return true;
+    MarkChanged(canvasArea);
+    uchar* bits = m_canvas->bits();
+    const qsizetype bytesPerLine = m_canvas->bytesPerLine();
+    const int width = m_canvas->width();
+    std::atomic<bool> drawn{true};
+    ForEachBand(canvasArea, [&](int top, int rows) {
+        const QImage picture = sample(QRect(canvasArea.left(), top, canvasArea.width(), rows).translated(m_offset));
+        if (picture.isNull())
+        {
+            drawn = false;
+            return;
+        }
+        QImage rowsOfCanvas(bits + top * bytesPerLine, width, rows, bytesPerLine,
+                            QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&rowsOfCanvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(canvasArea.left(), 0), picture);
+    });
+    return drawn;
+}
+
+bool KLRenderScreen::BackdropKey::operator==(const BackdropKey& other) const
+{
+    return size == other.size && frame == other.frame && frameColour == other.frameColour && style == other.style &&
+           brushColour == other.brushColour && texture == other.texture;
+}
+
+bool KLRenderScreen::PrepareBackdrop(const QRect& frame, const QColor& frameColour, const QBrush* background)
+{
+    BackdropKey key;
+    key.size = m_canvas->size();
+    key.frame = frame;
+    key.frameColour = frameColour.rgba();
+    if (background && background->style() != Qt::NoBrush)
+    {
+        key.style = background->style();
+        key.brushColour = background->color().rgba();
+        key.texture = background->textureImage().cacheKey();
+    }
+    if (!m_backdrop.isNull() && key == m_backdropKey)
+        return true;
+    m_backdropKey = key;
+    m_backdrop = QImage(key.size, QImage::Format_ARGB32_Premultiplied);
+    if (m_backdrop.isNull())
+        return false;
+    m_backdrop.fill(Qt::transparent);
+    QPainter painter(&m_backdrop);
+    if (key.style != Qt::NoBrush)
+    {
+        // The checks are anchored at the document's corner.
+        QBrush brush(*background);
+        brush.setTransform(QTransform::fromTranslate(frame.left(), frame.top()));
+        painter.fillRect(frame, brush);
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QBrush(frameColour), 6.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(frame.adjusted(-6, -6, 6, 6));
+    return false;
+}
+
 QSharedPointer<QImage> KLRenderScreen::Compose(const QSize& documentSize, const QColor& frameColour,
-                                               const QBrush* background) const
+                                               const QBrush* background)
 {
     if (!HasCanvas())
         return {};
-    auto picture = QSharedPointer<QImage>::create(m_canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    const QRect frame(-m_offset, KLScreenMapping::ScaledSize(documentSize, m_scale));
+    const bool sameBackdrop = PrepareBackdrop(frame, frameColour, background);
+    if (m_backdrop.isNull())
+        return {};
+    QRect changed = m_changed;
+    if (!sameBackdrop || !m_composed || m_composed->size() != m_canvas->size())
+        changed = m_canvas->rect();
+    if (changed.isEmpty())
+        return m_composed;
+    auto picture = changed == m_canvas->rect()
+                       ? QSharedPointer<QImage>::create(m_canvas->size(), QImage::Format_ARGB32_Premultiplied)
+                       : QSharedPointer<QImage>::create(m_composed->copy());
     if (picture->isNull())
         return {};
-    picture->fill(Qt::transparent);
-    const QRect frame(-m_offset, KLScreenMapping::ScaledSize(documentSize, m_scale));
-    {
-        QPainter painter(picture.data());
-        if (background && background->style() != Qt::NoBrush)
-        {
-            // The checks are anchored at the document's corner.
-            QBrush brush(*background);
-            brush.setTransform(QTransform::fromTranslate(frame.left(), frame.top()));
-            painter.fillRect(frame, brush);
-        }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QBrush(frameColour), 6.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        painter.drawRect(frame.adjusted(-6, -6, 6, 6));
-        painter.drawImage(QPoint(0, 0), *m_canvas);
-    }
+    ComposeArea(*picture, m_backdrop, *m_canvas, changed);
     picture->setDevicePixelRatio(m_step);
+    m_composed = picture;
+    m_changed = QRect();
     return picture;
 }

@@ -89,14 +89,28 @@ bool KLScreenPyramid::Prepare(const Image& source, int level, const QRect& sourc
     if (!allocated)
         return false;
     Level& plane = *allocated;
+    const std::vector<QPoint> missing = Missing(plane, level, sourceRect);
+    KLParallelMap(missing, [&](const QPoint& tile) { BuildTile(source, plane, level, tile.x(), tile.y()); });
+    return true;
+}
+
+std::vector<QPoint> KLScreenPyramid::Missing(const Level& plane, int level, const QRect& sourceRect)
+{
     const QRect tiles = TileRange(plane, level, sourceRect);
     std::vector<QPoint> missing;
     for (int ty = tiles.top(); ty <= tiles.bottom(); ++ty)
         for (int tx = tiles.left(); tx <= tiles.right(); ++tx)
             if (!plane.built[size_t(ty) * size_t(plane.tilesAcross) + size_t(tx)])
                 missing.push_back(QPoint(tx, ty));
-    KLParallelMap(missing, [&](const QPoint& tile) { BuildTile(source, plane, level, tile.x(), tile.y()); });
-    return true;
+    return missing;
+}
+
+bool KLScreenPyramid::IsBuilt(const Image& source, int level, const QRect& sourceRect) const
+{
+    if (level < 1 || level > MaxLevel || source.GetSize() != m_sourceSize)
+        return false;
+    const Level& plane = m_levels[level];
+    return !plane.pixels.empty() && Missing(plane, level, sourceRect).empty();
 }
 
 void KLScreenPyramid::BuildTile(const Image& source, Level& plane, int level, int tx, int ty)

@@ -226,6 +226,39 @@ KLPlacedImageSource::KLPlacedImageSource(const Image& image, const QPoint& origi
 {
 }
 
+KLPlacedImageSource::~KLPlacedImageSource() = default;
+
+void KLPlacedImageSource::HoldTileRow(quint32 tileRow)
+{
+    if (m_heldRow == qint64(tileRow))
+        return;
+    m_locks.clear();
+    m_locks.resize(m_image.GetTilesAcross());
+    m_pixels.assign(m_locks.size(), nullptr);
+    m_heldRow = tileRow;
+}
+
+const quint32* KLPlacedImageSource::TilePixels(quint32 tileColumn)
+{
+    std::unique_ptr<KLTileReadLock>& lock = m_locks[tileColumn];
+    if (!lock)
+    {
+        lock.reset(new KLTileReadLock(m_image.GetTile(tileColumn, quint32(m_heldRow))->constData()));
+        m_pixels[tileColumn] = reinterpret_cast<const quint32*>(lock->Data());
+    }
+    return m_pixels[tileColumn];
+}
+
+bool KLPlacedImageSource::Failed(const std::exception& e)
+{
+    // As a row read from the tile store: the row shows nothing, and the next
+    // read locks its tiles afresh.
+    KL_LOG_EXCEPTION("src\\KLScreenSampler", e);
+    m_heldRow = -1;
+    m_locks.clear();
+    return false;
+}
+
 bool KLPlacedImageSource::ReadRow(int row, int first, int count, quint32* buffer)
 {
     const qint64 imageRow = qint64(row) - m_origin.y();
@@ -237,8 +270,27 @@ bool KLPlacedImageSource::ReadRow(int row, int first, int count, quint32* buffer
     const qint64 to = std::min<qint64>(qint64(first) + count, qint64(m_origin.x()) + m_image.GetWidth());
     if (from >= to)
         return true;
-    return m_image.GetRow(unsigned(imageRow), unsigned(from - m_origin.x()), buffer + (from - first),
-                          unsigned(to - from) * 4);
+    constexpr qint64 Side = 128;
+    const size_t line = size_t(imageRow % Side) * Side;
+    try
+    {
+        HoldTileRow(quint32(imageRow / Side));
+        for (qint64 column = from - m_origin.x(); column < to - m_origin.x();)
+        {
+            const qint64 end = std::min(to - m_origin.x(), (column / Side + 1) * Side);
+            quint32* out = buffer + (column + m_origin.x() - first);
+            if (const quint32* data = TilePixels(quint32(column / Side)))
+                std::memcpy(out, data + line + size_t(column % Side), size_t(end - column) * 4);
+            else
+                std::fill(out, out + (end - column), 0u);
+            column = end;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        return Failed(e);
+    }
+    return true;
 }
 
 bool KLPlacedImageSource::ReadColumns(int row, int first, int count, const std::vector<int>& offsets,
@@ -251,36 +303,38 @@ bool KLPlacedImageSource::ReadColumns(int row, int first, int count, const std::
     const qint64 imageRow = qint64(row) - m_origin.y();
     if (imageRow < 0 || imageRow >= m_image.GetHeight())
         return false;
-    constexpr int Side = 128;
-    const quint32 tileRow = quint32(imageRow / Side);
+    constexpr qint64 Side = 128;
     const size_t line = size_t(imageRow % Side) * Side;
     try
     {
-        KLTileReadLock lock;
-        const quint32* data = nullptr;
-        qint64 lockedColumn = -1;
-        for (size_t k = 0; k < offsets.size(); ++k)
+        HoldTileRow(quint32(imageRow / Side));
+        const qint64 shift = qint64(first) - m_origin.x();
+        const qint64 width = m_image.GetWidth();
+        const size_t picks = offsets.size();
+        for (size_t k = 0; k < picks;)
         {
-            const qint64 column = qint64(first) + offsets[k] - m_origin.x();
-            if (column < 0 || column >= m_image.GetWidth())
+            const qint64 column = shift + offsets[k];
+            if (column < 0 || column >= width)
             {
-                pixels[k] = m_fill;
+                pixels[k++] = m_fill;
                 continue;
             }
-            if (column / Side != lockedColumn)
+            // The run of columns inside this tile, read with one look-up of
+            // the tile.
+            const qint64 tileLeft = column / Side * Side;
+            const qint64 end = std::min(tileLeft + Side, width);
+            const quint32* data = TilePixels(quint32(column / Side));
+            for (qint64 c = column; c < end; c = shift + offsets[k])
             {
-                lockedColumn = column / Side;
-                lock.Attach(m_image.GetTile(quint32(lockedColumn), tileRow)->constData());
-                data = reinterpret_cast<const quint32*>(lock.Data());
+                pixels[k++] = data ? data[line + size_t(c - tileLeft)] : 0u;
+                if (k == picks)
+                    break;
             }
-            pixels[k] = data ? data[line + size_t(column % Side)] : 0u;
         }
     }
     catch (const std::exception& e)
     {
-        // As a row read from the tile store: the row shows nothing.
-        KL_LOG_EXCEPTION("src\\KLScreenSampler", e);
-        return false;
+        return Failed(e);
     }
     return true;
 }

@@ -177,9 +177,11 @@ void KLViewport::KLRenderer::StartMerge()
 void KLViewport::KLRenderer::OnMergeReady(int index)
 {
     const QSharedPointer<QImage> merged = m_mergeWatcher->resultAt(index);
-    // The pixmap takes a shallow copy of the merged image where its format
-    // allows: results are never written once made.
-    m_screen = merged && !merged->isNull() ? QPixmap::fromImage(QImage(*merged)) : QPixmap();
+    // The pixmap takes a shallow copy of the merged image (results are never
+    // written once made). Without the opaque detection it keeps the
+    // premultiplied format instead of scanning every pixel for one that is not
+    // opaque: an opaque picture is drawn the same either way.
+    m_screen = merged && !merged->isNull() ? QPixmap::fromImage(QImage(*merged), Qt::NoOpaqueDetection) : QPixmap();
     emit ViewportComplete();
 }
 

@@ -232,6 +232,62 @@ private slots:
         }
     }
 
+    void updatesEndAsAFreshRender_data()
+    {
+        QTest::addColumn<QSize>("documentSize");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPoint>("position");
+        // The frame and the checks around and under a translucent document,
+        // and a document that covers the whole view.
+        QTest::newRow("scale 1, framed") << QSize(120, 90) << 1.0 << QPoint(-20, -15);
+        QTest::newRow("scale 0.5, reduced level") << QSize(256, 192) << 0.5 << QPoint(-16, -12);
+        QTest::newRow("scale 0.25, reduced level") << QSize(640, 512) << 0.25 << QPoint(-4, -8);
+        QTest::newRow("scale 2.5, covering") << QSize(120, 90) << 2.5 << QPoint(40, 30);
+    }
+    void updatesEndAsAFreshRender()
+    {
+        QFETCH(QSize, documentSize);
+        QFETCH(double, scale);
+        QFETCH(QPoint, position);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize));
+        QVERIFY(document);
+        {
+            // Every pixel of the composite differs, in colour and in coverage.
+            KLDocumentLayerLockerForWrite locker(document, 0);
+            Image* composite = document->GetLayerImage(0);
+            std::vector<quint32> row(size_t(documentSize.width()));
+            for (int y = 0; y < documentSize.height(); ++y)
+            {
+                for (int x = 0; x < documentSize.width(); ++x)
+                    row[size_t(x)] = (DistinctColour(x, y) & 0xFFFFFFu) | (quint32((x * 7 + y * 13) & 0xFF) << 24);
+                composite->SetRow(unsigned(y), row.data(), unsigned(documentSize.width()) * 4);
+            }
+        }
+        const QSize viewSize(160, 120);
+        KLViewport updated;
+        Show(updated, document, viewSize, scale, position);
+        const QPixmap first = updated.Screen();
+        const QImage firstPixels = first.toImage().copy();
+        QRandomGenerator random(quint32(documentSize.width()));
+        for (int i = 0; i < 12; ++i)
+        {
+            // Some settled, some batched; translucent and clear colours.
+            const QRect rect(random.bounded(-5, documentSize.width()), random.bounded(-5, documentSize.height()),
+                             random.bounded(1, 40), random.bounded(1, 30));
+            FillComposite(document, rect, random.generate() & (i % 4 == 0 ? 0x00FFFFFFu : 0xFFFFFFFFu));
+            emit document->CompositionChanged(rect);
+            if (i % 3 == 0)
+                Settle();
+        }
+        Settle();
+        KLViewport fresh;
+        Show(fresh, document, viewSize, scale, position);
+        QCOMPARE(updated.Screen().toImage(), fresh.Screen().toImage());
+        // A picture once shown is never written again.
+        QCOMPARE(first.toImage(), firstPixels);
+    }
+
     void updatesOfTheHiddenCompositeAreIgnored()
     {
         DocumentFixture fixture;
@@ -331,15 +387,21 @@ private slots:
     {
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("check");
-        QTest::newRow("0.5") << 0.5 << 8;
-        QTest::newRow("1") << 1.0 << 8;
-        QTest::newRow("2") << 2.0 << 18;
-        QTest::newRow("3") << 3.0 << 27;
+        QTest::addColumn<double>("scaleBefore");
+        QTest::newRow("0.5") << 0.5 << 8 << 0.0;
+        QTest::newRow("1") << 1.0 << 8 << 0.0;
+        QTest::newRow("2") << 2.0 << 18 << 0.0;
+        QTest::newRow("3") << 3.0 << 27 << 0.0;
+        // The checks follow a new scale, and come back with the old one.
+        QTest::newRow("3 after 1") << 3.0 << 27 << 1.0;
+        QTest::newRow("1 after 3") << 1.0 << 8 << 3.0;
+        QTest::newRow("0.5 after 1") << 0.5 << 8 << 1.0;
     }
     void checks()
     {
         QFETCH(double, scale);
         QFETCH(int, check);
+        QFETCH(double, scaleBefore);
         DocumentFixture fixture;
         const QSize documentSize(64, 64);
         KLDocumentInterface* document = ComposedDocument(fixture, DocumentFixture::Filled(documentSize, 0));
@@ -347,7 +409,16 @@ private slots:
         KLViewport viewport;
         // The document starts 7 picture pixels right and down of the corner:
         // the checks are anchored at the document's corner.
-        Show(viewport, document, QSize(100, 100), scale, QPoint(-7, -7));
+        if (scaleBefore > 0)
+        {
+            Show(viewport, document, QSize(100, 100), scaleBefore, QPoint(-7, -7));
+            viewport.Scale(scale, QPoint(-7, -7));
+            Settle();
+        }
+        else
+        {
+            Show(viewport, document, QSize(100, 100), scale, QPoint(-7, -7));
+        }
         const QImage screen = ScreenImage(viewport);
         const int W = Scaled(documentSize.width(), scale);
         const QRgb gray = QColor(Qt::gray).rgb();

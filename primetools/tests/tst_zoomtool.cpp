@@ -260,6 +260,44 @@ private slots:
         }
     }
 
+    // Moves come faster than display frames: the band shows the latest
+    // rectangle by the end of the frame, and a release in the same frame
+    // zooms to the latest rectangle too.
+    void bandFollowsTheLatestMove_data()
+    {
+        QTest::addColumn<bool>("releaseAtOnce");
+        QTest::newRow("waiting for the frame") << false;
+        QTest::newRow("released at once") << true;
+    }
+    void bandFollowsTheLatestMove()
+    {
+        QFETCH(bool, releaseAtOnce);
+        ZoomBench bench(false);
+        QVERIFY(bench.Activate());
+        bench.SetScale(0.5);
+        const QPoint from(50, 40);
+        const QPoint to(249, 189);
+        const QPointF centre = (bench.SceneAt(from) + bench.SceneAt(to)) / 2;
+        bench.Mouse(QEvent::GraphicsSceneMousePress, bench.SceneAt(from));
+        for (int i = 0; i < 20; ++i)
+            bench.Mouse(QEvent::GraphicsSceneMouseMove, bench.SceneAt(from + QPoint(300 - 7 * i, 240 - 5 * i)));
+        bench.Mouse(QEvent::GraphicsSceneMouseMove, bench.SceneAt(to));
+        if (!releaseAtOnce)
+        {
+            QRubberBand* band = bench.View()->findChild<QRubberBand*>();
+            QVERIFY(band);
+            const auto near = [](const QPoint& a, const QPoint& b) {
+                return qAbs(a.x() - b.x()) <= 1 && qAbs(a.y() - b.y()) <= 1;
+            };
+            QTRY_VERIFY(near(band->geometry().topLeft(), from) && near(band->geometry().bottomRight(), to));
+        }
+        bench.Mouse(QEvent::GraphicsSceneMouseRelease, bench.SceneAt(to), Qt::NoButton);
+        const double scale = 0.5 * bench.FillFactor(QSize(to.x() - from.x() + 1, to.y() - from.y() + 1));
+        QVERIFY2(qAbs(bench.Scale() / scale - 1) < 0.02, qPrintable(QString::number(bench.Scale())));
+        QVERIFY2(ZoomToolTest::Near(bench.SceneCentre(), centre, 3 / bench.Scale()),
+                 qPrintable(QStringLiteral("%1 %2").arg(bench.SceneCentre().x()).arg(bench.SceneCentre().y())));
+    }
+
     // A drag past the document's corner zooms as a drag to the corner.
     void dragPastTheEdge()
     {

@@ -41,8 +41,12 @@ private slots:
     void OnWorkingRGBIndexChanged(int index);
 
 private:
-    void RenderRect(const QRect& rect);
-    QImage GetScaledImage(const QSize& scaledSize, const QRect& target);
+    // changed: drawn because the composite changed there.
+    void RenderRect(const QRect& rect, bool changed);
+    // The target (scaled coordinates, on the canvas) sampled from the shown
+    // composite, or from a reduced level of it, onto the canvas; false when
+    // there is no composite to read. changed as for RenderRect.
+    bool DrawScaled(const QRect& target, bool changed);
     void UpdateCheckerBrush();
     // Makes the pyramid follow the composite shown now (plain or styled) at
     // the document's size; false when it had to start afresh.

@@ -14,6 +14,8 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <functional>
+
 class KLRenderTask;
 class KLScrollTask;
 class KLScaleTask;
@@ -104,10 +106,16 @@ protected:
     // Pixels of the canvas replaced (composition mode source).
     void FillCanvas(const QRect& canvasRect, const QColor& colour);
     void DrawOnCanvas(const QPoint& canvasPosition, const QImage& image);
+    // The scaled area (scaled coordinates, on the canvas) drawn in bands of
+    // rows on several threads: sample gives the picture of one band (sampled
+    // as the whole area would be, row by row), which replaces the band's
+    // canvas pixels. False when sample gave a null picture.
+    bool DrawSampled(const QRect& area, const std::function<QImage(const QRect&)>& sample);
     // The framed picture: background under the document, the frame, then the
-    // canvas.
-    QSharedPointer<QImage> Compose(const QSize& documentSize, const QColor& frameColour,
-                                   const QBrush* background) const;
+    // canvas. Only the canvas pixels changed since the last picture are
+    // blended again; the rest is copied from it (the pictures handed out are
+    // never written).
+    QSharedPointer<QImage> Compose(const QSize& documentSize, const QColor& frameColour, const QBrush* background);
 
     const int m_step;
     double m_scale = 1.0;
@@ -119,8 +127,33 @@ private slots:
     void OnProcessingFinished();
 
 private:
+    // What the backdrop (background and frame without the canvas) was drawn
+    // for.
+    struct BackdropKey
+    {
+        QSize size;
+        QRect frame;
+        QRgb frameColour = 0;
+        Qt::BrushStyle style = Qt::NoBrush;
+        QRgb brushColour = 0;
+        qint64 texture = 0;
+        bool operator==(const BackdropKey& other) const;
+    };
+
     void ScrollCanvas(int dx, int dy);
+    // Canvas pixels (canvas coordinates) that the next picture takes anew.
+    void MarkChanged(const QRect& canvasRect);
+    // Draws the backdrop again unless it was drawn for the same key; false
+    // when it was drawn again.
+    bool PrepareBackdrop(const QRect& frame, const QColor& frameColour, const QBrush* background);
     QSharedPointer<QImage> RunJob(const QList<KLRenderTask*>& batch);
+
+    // Job only: the backdrop, the last picture and the canvas area changed
+    // since it was made.
+    QImage m_backdrop;
+    BackdropKey m_backdropKey;
+    QSharedPointer<QImage> m_composed;
+    QRect m_changed;
 
     QSharedPointer<QImage> m_result;
     QList<KLRenderTask*> m_queue;

@@ -41,6 +41,9 @@ public:
     // kept (its plane would take more than PlaneBudget bytes, or memory ran
     // out): the caller reads the source instead.
     bool Prepare(const Image& source, int level, const QRect& sourceRect);
+    // Every tile of the level that keeps pixels of the source rectangle is
+    // built for this source: the level can be read there without preparing.
+    bool IsBuilt(const Image& source, int level, const QRect& sourceRect) const;
     // Level row y (level pixels); valid for the prepared tiles only.
     const quint32* Row(int level, int y) const;
 
@@ -61,6 +64,8 @@ private:
     Level* Allocate(int level);
     // The level tiles holding a pixel of the source rectangle; empty when none.
     static QRect TileRange(const Level& plane, int level, const QRect& sourceRect);
+    // The level tiles holding a pixel of the source rectangle not built yet.
+    static std::vector<QPoint> Missing(const Level& plane, int level, const QRect& sourceRect);
     static void BuildTile(const Image& source, Level& plane, int level, int tx, int ty);
 
     QSize m_sourceSize;

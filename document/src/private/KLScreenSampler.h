@@ -16,7 +16,11 @@
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
+#include <exception>
+#include <memory>
 #include <vector>
+
+class KLTileReadLock;
 
 namespace KLScreenMapping
 {
@@ -68,19 +72,33 @@ KLSampledSpan KLSampledSource(const QRect& target, const QSize& scaledSize, cons
 
 // An image placed at a position in source coordinates; columns of a read that
 // it does not cover take fill, rows it does not cover are not read (false).
+// The tiles of the last tile row read stay locked until a read reaches
+// another tile row, so that the sampled rows of one tile row lock each tile
+// once: one source serves one thread.
 class KLPlacedImageSource : public KLScaledSource
 {
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
     KLPlacedImageSource(const Image& image, const QPoint& origin, quint32 fill);
+    ~KLPlacedImageSource() override;
     bool ReadRow(int row, int first, int count, quint32* buffer) override;
-    // Tile by tile along the row, each tile locked once.
     bool ReadColumns(int row, int first, int count, const std::vector<int>& offsets, std::vector<quint32>& scratch,
                      quint32* pixels) override;
 
 private:
+    // The pixels of a tile of the held tile row, locked on first use; null
+    // for a tile without pixels.
+    const quint32* TilePixels(quint32 tileColumn);
+    // Holds the tile row of an image row from now on.
+    void HoldTileRow(quint32 tileRow);
+    // Logs a failed read and lets go of the held tiles; false.
+    bool Failed(const std::exception& e);
+
     const Image& m_image;
     QPoint m_origin;
     quint32 m_fill;
+    qint64 m_heldRow = -1;
+    std::vector<std::unique_ptr<KLTileReadLock>> m_locks;
+    std::vector<const quint32*> m_pixels;
 };

@@ -30,6 +30,7 @@ const char* const kZoomActiveKey = "ZoomTool/Active";
 const int kZoomViewMenu = 8;
 const int kZoomButtonPosition = 13;
 const int kZoomCursorSize = 24;
+const qint64 kZoomFrameMs = 16;
 } // namespace
 
 ZoomToolPrivate::ZoomToolPrivate(QObject* parent)
@@ -48,6 +49,9 @@ ZoomToolPrivate::ZoomToolPrivate(QObject* parent)
         if (!on)
             EndDrag();
     });
+    m_frameTimer.setSingleShot(true);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &ZoomToolPrivate::FollowPointer);
 }
 
 ZoomToolPrivate::~ZoomToolPrivate()
@@ -451,8 +455,35 @@ void ZoomToolPrivate::FlipMode()
 
 void ZoomToolPrivate::EndDrag()
 {
+    // What waits for the frame's end belongs to the view given up.
+    m_frameTimer.stop();
+    m_lookPending = false;
+    m_bandPending = false;
     delete m_band;
     UnlockDocument();
+}
+
+void ZoomToolPrivate::SchedulePointer()
+{
+    if (m_frameTimer.isActive())
+        return;
+    const qint64 since = m_lastFollow.isValid() ? m_lastFollow.elapsed() : kZoomFrameMs;
+    if (since >= kZoomFrameMs)
+        FollowPointer();
+    else
+        m_frameTimer.start(int(kZoomFrameMs - since));
+}
+
+void ZoomToolPrivate::FollowPointer()
+{
+    m_frameTimer.stop();
+    m_lastFollow.start();
+    if (m_lookPending && m_camera)
+        m_camera->SetLookPoint(m_lookPoint);
+    if (m_bandPending && m_band)
+        m_band->setGeometry(m_bandRect);
+    m_lookPending = false;
+    m_bandPending = false;
 }
 
 // Mouse ----------------------------------------------------------------------
@@ -469,6 +500,7 @@ void ZoomToolPrivate::MousePressEvent(QGraphicsSceneMouseEvent* event)
     m_pressPoint = ClampToDocument(event->scenePos());
     if (!m_band)
         m_band = new QRubberBand(QRubberBand::Rectangle, GetView());
+    m_bandPending = false;
     m_band->setGeometry(QRect(handle->MapFromScene(m_pressPoint), QSize()));
     m_band->show();
 }
@@ -478,13 +510,19 @@ void ZoomToolPrivate::MouseMoveEvent(QGraphicsSceneMouseEvent* event)
     if (!event)
         return;
     if (m_camera)
-        m_camera->SetLookPoint(KLScenePixel::ToPixel(event->scenePos()));
+    {
+        m_lookPoint = KLScenePixel::ToPixel(event->scenePos());
+        m_lookPending = true;
+    }
     IDocumentView* handle = GetDocumentView();
-    if (event->buttons() != Qt::LeftButton || !m_camera || !m_band || !handle)
-        return;
-    const QPoint current = handle->MapFromScene(ClampToDocument(event->scenePos()));
-    const QPoint pressed = handle->MapFromScene(m_pressPoint);
-    m_band->setGeometry(QRect(pressed, current).normalized());
+    if (event->buttons() == Qt::LeftButton && m_camera && m_band && handle)
+    {
+        const QPoint current = handle->MapFromScene(ClampToDocument(event->scenePos()));
+        const QPoint pressed = handle->MapFromScene(m_pressPoint);
+        m_bandRect = QRect(pressed, current).normalized();
+        m_bandPending = true;
+    }
+    SchedulePointer();
 }
 
 void ZoomToolPrivate::MouseReleaseEvent(QGraphicsSceneMouseEvent* event)
@@ -492,6 +530,7 @@ void ZoomToolPrivate::MouseReleaseEvent(QGraphicsSceneMouseEvent* event)
     if (!event || event->button() != Qt::LeftButton)
         return;
     UnlockDocument();
+    FollowPointer();
     if (m_band)
     {
         ZoomToRect(m_band->geometry());

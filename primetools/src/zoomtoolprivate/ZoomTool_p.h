@@ -6,11 +6,16 @@
 // the direction. The settings widget holds a loupe that looks at the document
 // around the mouse pointer. A drag ends with the tool's hold on the view: a
 // deactivation, a change of view or the tool's end drops the band and the
-// document lock without zooming.
+// document lock without zooming. The band and the loupe follow the pointer
+// at most once per display frame: moves within a frame wait for its end, and
+// a release takes the latest rectangle.
 
 #include "KLViewToolBase.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
+#include <QtCore/QTimer>
 
 #include <memory>
 
@@ -94,6 +99,11 @@ private:
     void FlipMode();
     // Drops a drag under way without zooming.
     void EndDrag();
+    // Shows the pointer's latest position now if a frame has passed since it
+    // was last shown, else at the end of the frame.
+    void SchedulePointer();
+    // The band and the loupe at the pointer's latest position.
+    void FollowPointer();
     void CreateMenuEntries();
     QAction* AddMenuEntry(int key, const QString& text, const QKeySequence& shortcut, const char* slot);
     void EnableMenuEntries(bool enable);
@@ -111,4 +121,10 @@ private:
     QList<int> m_menuIds;
     std::set<MainMenuItem> m_menuItems;
     QPointer<QShortcut> m_actualPixelsShortcut;
+    QTimer m_frameTimer;
+    QElapsedTimer m_lastFollow;
+    QPoint m_lookPoint;
+    bool m_lookPending = false;
+    QRect m_bandRect;
+    bool m_bandPending = false;
 };
