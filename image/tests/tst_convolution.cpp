@@ -139,6 +139,13 @@ QImage NaiveAlpha(const QImage& in, const QVector<double>& kernel, const QSize& 
     }
     return out;
 }
+// The tiled form's alpha convolution of pixels, read back as a QImage.
+QImage TiledAlpha(const QImage& pixels, const QVector<double>& kernel, const QSize& size)
+{
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
+    KLImageConvoluteAlpha(kernel.constData(), size)(tiled);
+    return TileGrid::ToQImage(tiled);
+}
 } // namespace
 
 class TestConvolution : public QObject
@@ -229,9 +236,7 @@ void TestConvolution::convoluteAlphaMatchesTaps()
     QFETCH(QSize, imageSize);
 
     const QImage pixels = Noise(imageSize, 23);
-    RGBAImage tiled = TileGrid::FromQImage(pixels);
-    KLImageConvoluteAlpha(kernel.constData(), kernelSize)(tiled);
-    QCOMPARE(TileGrid::ToQImage(tiled), NaiveAlpha(pixels, kernel, kernelSize));
+    QCOMPARE(TiledAlpha(pixels, kernel, kernelSize), NaiveAlpha(pixels, kernel, kernelSize));
 
     QImage picture = pixels.convertToFormat(QImage::Format_RGB32);
     KLImageConvoluteAlpha(kernel.constData(), kernelSize)(picture);
@@ -268,9 +273,7 @@ void TestConvolution::convoluteAlphaOnRegionsMatchesTaps()
     QFETCH(QSize, imageSize);
 
     const QImage pixels = Regions(imageSize, 29);
-    RGBAImage tiled = TileGrid::FromQImage(pixels);
-    KLImageConvoluteAlpha(kernel.constData(), kernelSize)(tiled);
-    QCOMPARE(TileGrid::ToQImage(tiled), NaiveAlpha(pixels, kernel, kernelSize));
+    QCOMPARE(TiledAlpha(pixels, kernel, kernelSize), NaiveAlpha(pixels, kernel, kernelSize));
 }
 
 // (1, 0, 0) takes column x + 1 into column x: the tiled form repeats the
