@@ -1,19 +1,15 @@
-// The fill can on a 6000 x 4000 photograph-like layer: the layer job for a
-// contiguous and a colour-range region, with and without antialiasing,
-// against the same pixel operations called directly on the same images in
-// the same run (the region search, the softening, the painting and the
-// composition onto a copy of the layer); and the undo step's first redo
-// against one composition of its rectangle onto a copy of the layer. The job
-// runs on the pool as the tool runs it, the GUI thread waiting in its event
-// loop; the longest stall of the GUI thread is printed beside each.
+// The fill can on a 6000 x 4000 photograph-like layer, as the tool runs a
+// press: the job on the pool (a contiguous and a colour-range region, with
+// and without antialiasing) while the GUI thread waits in its event loop,
+// then the first redo of its undo step on the GUI thread; against a memcpy
+// of the layer's bytes in the same run, the GUI thread's longest stall
+// printed beside. And the undo step's first redo alone against one
+// composition of its rectangle onto a copy of the layer.
 #include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "KLCompositing.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
-#include "KLDrawHelpers.h"
-#include "KLFloodFillHelper.h"
-#include "KLImageConvoluteAlpha.h"
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
 #include "fillcan/FillCan_p.h"
@@ -21,10 +17,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFutureWatcher>
-#include <QtGui/QPainterPath>
 #include <QtWidgets/QApplication>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -32,12 +30,6 @@ constexpr int kFillBenchWidth = 6000;
 constexpr int kFillBenchHeight = 4000;
 const QPoint kFillBenchSeed(kFillBenchWidth / 2, kFillBenchHeight / 2);
 constexpr int kFillBenchTolerance = 40;
-const KLRGBA32i kFillBenchMark(0xFF000000u);
-
-constexpr double kFillBenchKernel[25] = {
-    1 / 60.0, 1 / 60.0, 1 / 60.0,  1 / 60.0, 1 / 60.0, 1 / 60.0, 4 / 60.0, 4 / 60.0, 4 / 60.0,
-    1 / 60.0, 1 / 60.0, 4 / 60.0,  12 / 60.0, 4 / 60.0, 1 / 60.0, 1 / 60.0, 4 / 60.0, 4 / 60.0,
-    4 / 60.0, 1 / 60.0, 1 / 60.0,  1 / 60.0, 1 / 60.0, 1 / 60.0, 1 / 60.0};
 
 double FillBenchNow()
 {
@@ -83,28 +75,6 @@ FillJobData FillBenchData(bool contiguous, bool antialiasing)
     return data;
 }
 
-// The job's pixel operations called one after the other on the layer.
-BenchImage FillBenchDirect(const FillJobData& data)
-{
-    const BenchImage& layer = *FillBenchShared().document->GetLayerImage(1);
-    KLRGBA32i tolerance;
-    tolerance.b = tolerance.g = tolerance.r = tolerance.a = quint8(data.tolerance);
-    BenchImage region(unsigned(layer.GetWidth()), unsigned(layer.GetHeight()));
-    QRect bounds;
-    if (data.contiguous)
-        KLFloodFillHelper::FloodFill(layer, region, data.seed, tolerance, kFillBenchMark, &bounds);
-    else
-        KLFloodFillHelper::ColorRangeFill(layer, region, data.seed, tolerance, kFillBenchMark, &bounds);
-    if (data.antialiasing)
-        KLImageConvoluteAlpha(kFillBenchKernel, QSize(5, 5))(region);
-    QPainterPath everything;
-    everything.addRect(QRectF(region.GetRect()));
-    FillPath(region, 5, everything, data.brush);
-    BenchImage redo = layer;
-    BlendOn(region, bounds, 0, redo, bounds, 1.0, false);
-    return redo;
-}
-
 // The job on the pool, the calling thread's event loop running until it ends.
 FillJobResult FillBenchRunJob(FillCanPrivate& tool, const FillJobData& data)
 {
@@ -117,31 +87,61 @@ FillJobResult FillBenchRunJob(FillCanPrivate& tool, const FillJobData& data)
     return watcher.result();
 }
 
-// Each iteration runs the job and the direct operations once each.
-void BM_FillLayerJob(benchmark::State& state)
+// The step of a job's result, as the tool records it.
+struct FillBenchStep
+{
+    explicit FillBenchStep(const FillJobResult& result)
+        : command(FillBenchShared().document, true)
+    {
+        data.SetUndoImage(result.undoImage, QRect());
+        data.SetLayerID(uint(result.layerIndex));
+        data.SetUndoGeometry(result.undoGeometry);
+        data.SetRedoGeometry(result.redoGeometry);
+        data.SetRedoImage(result.redoImage, QRect());
+    }
+    LayerPaintCommandData data;
+    LayerPaintCommand command;
+};
+
+// Each iteration is one press: the job, then the first redo of its step;
+// the step is undone after it, untimed, so that every press finds the same
+// layer. The memcpy of the layer's bytes runs beside it.
+void BM_FillGesture(benchmark::State& state)
 {
     const FillJobData data = FillBenchData(state.range(0) != 0, state.range(1) != 0);
     FillCanPrivate tool(nullptr);
-    double job = 0;
-    double direct = 0;
+    const size_t bytes = size_t(kFillBenchWidth) * size_t(kFillBenchHeight) * 4;
+    std::vector<char> from(bytes, 1);
+    std::vector<char> to(bytes, 2);
+    double press = 0;
+    double copy = 0;
     BenchStallWatch watch;
     for (auto _ : state)
     {
-        double start = FillBenchNow();
-        FillJobResult result = BenchWatched(watch, [&] { return FillBenchRunJob(tool, data); });
-        job += FillBenchNow() - start;
-        if (result.error != 0)
-            state.SkipWithError("the fill job failed");
-        benchmark::DoNotOptimize(result);
-        start = FillBenchNow();
-        BenchImage redo = FillBenchDirect(data);
-        direct += FillBenchNow() - start;
-        benchmark::DoNotOptimize(redo);
+        std::unique_ptr<FillBenchStep> step;
+        press += BenchWatched(watch, [&] {
+            return BenchTimeMs([&] {
+                const FillJobResult result = FillBenchRunJob(tool, data);
+                if (result.error != 0)
+                {
+                    state.SkipWithError("the fill job failed");
+                    return;
+                }
+                step = std::make_unique<FillBenchStep>(result);
+                step->command.redoExec(&step->data);
+            });
+        });
+        if (step)
+            step->command.undoExec(&step->data);
+        copy += BenchTimeMs([&] {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::ClobberMemory();
+        });
     }
     const double iterations = double(state.iterations());
-    state.counters["job_ms"] = job / iterations;
-    state.counters["direct_ms"] = direct / iterations;
-    state.counters["ratio_to_direct"] = direct > 0 ? job / direct : 0;
+    state.counters["press_ms"] = press / iterations;
+    state.counters["memcpy_ms"] = copy / iterations;
+    state.counters["ratio"] = copy > 0 ? press / copy : 0;
     state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
@@ -181,7 +181,7 @@ void BM_FillCommitRedo(benchmark::State& state)
     state.counters["gui_longest_stall_ms"] = watch.LongestMs();
 }
 
-BENCHMARK(BM_FillLayerJob)
+BENCHMARK(BM_FillGesture)
     ->ArgNames({"contiguous", "antialiasing"})
     ->Args({1, 0})
     ->Args({1, 1})

@@ -2,8 +2,10 @@
 // tool's editor on a shown 1000 x 800 view: the time per mouse move until
 // the view has painted it, against QGraphicsPathItem::setPath of the same
 // subpath with the node at the same place, painted on the same scene, in the
-// same run. And the fill of an ellipse path into a 6000 x 4000 layer (the
-// step made and its first redo) against a memcpy of the layer's bytes.
+// same run. And the fill of an ellipse path into a 6000 x 4000 layer as the
+// editor runs it (the pixels worked out on the pool while the GUI thread
+// handles its events, written into the layer, the step's first redo)
+// against a memcpy of the layer's bytes.
 #include "BenchDocumentMain.h"
 #include "BenchStallWatch.h"
 #include "BenchSupport.h"
@@ -193,9 +195,9 @@ void BM_PathEditDrag(benchmark::State& state)
     state.counters["ratio"] = moves / baseline;
 }
 
-// The ellipse inscribed in the layer filled black, the step made and
-// redone, against a memcpy of the layer's bytes; both run on the GUI thread
-// in one piece, its longest stall printed beside.
+// The ellipse inscribed in the layer filled black as the editor fills it,
+// against a memcpy of the layer's bytes; the GUI thread's longest stall
+// printed beside.
 void BM_PathFillLayer(benchmark::State& state)
 {
     KLDocumentInterface* document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
@@ -215,7 +217,7 @@ void BM_PathFillLayer(benchmark::State& state)
     {
         fill += BenchWatched(watch, [&] {
             return BenchTimeMs([&] {
-                PathFillStep step = MakePathFillCommand(document, 1, false, ellipse, choice);
+                PathFillStep step = RunPathFillCommand(document, 1, false, ellipse, choice);
                 if (!step.command)
                     state.SkipWithError("No fill step.");
                 else

@@ -2,6 +2,7 @@
 
 #include "KLAddToBatchManager.h"
 #include "KLBatchInputModel.h"
+#include "KLLatestProgressRelay.h"
 #include "KLLatestTextRelay.h"
 #include "ui_AddToBatchDialog.h"
 
@@ -28,16 +29,17 @@ KLAddToBatchDialog::KLAddToBatchDialog(KLBatchInputModel* model, QWidget* parent
     connect(m_ui->m_pCancelBtn, &QPushButton::clicked, this, &KLDialog::Reject);
     connect(this, &KLDialog::Rejected, this, &KLAddToBatchDialog::OnRejected);
     // Queued, so that they are handled inside Exec's loop even when the scan
-    // ends before the dialog is shown. The entry found is reported for every
-    // path scanned: only the latest reaches the label, once per pass.
+    // ends before the dialog is shown. The entry found and the progress are
+    // reported for every path scanned, the folder for every folder: only the
+    // latest of each reaches its widget, once per pass.
     connect(m_manager, &KLAddToBatchManager::ReadyAt, new KLLatestTextRelay(m_ui->m_pFile, this),
             &KLLatestTextRelay::SetText);
     connect(m_manager, &KLAddToBatchManager::ScanFinished, this, &KLAddToBatchDialog::OnFinish, Qt::QueuedConnection);
-    connect(m_manager, &KLAddToBatchManager::NewFolder, m_ui->m_pFolder, &QLabel::setText, Qt::QueuedConnection);
-    connect(m_manager, &KLAddToBatchManager::ProgressChanged, m_ui->m_pProgress, &QProgressBar::setRange,
-            Qt::QueuedConnection);
-    connect(m_manager, &KLAddToBatchManager::Progress, m_ui->m_pProgress, &QProgressBar::setValue,
-            Qt::QueuedConnection);
+    connect(m_manager, &KLAddToBatchManager::NewFolder, new KLLatestTextRelay(m_ui->m_pFolder, this),
+            &KLLatestTextRelay::SetText);
+    auto* progress = new KLLatestProgressRelay(m_ui->m_pProgress, this);
+    connect(m_manager, &KLAddToBatchManager::ProgressChanged, progress, &KLLatestProgressRelay::SetRange);
+    connect(m_manager, &KLAddToBatchManager::Progress, progress, &KLLatestProgressRelay::SetValue);
     setMinimumSize(sizeHint());
     setMaximumSize(sizeHint());
 }

@@ -40,3 +40,13 @@ struct PathFillStep
 // large to hold).
 GUI_EXPORT PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask,
                                             QPainterPath path, const PathFillChoice& choice);
+
+// The same step as the editor makes it: the pixels are worked out on the
+// global pool while the calling (GUI) thread goes on handling its events but
+// user input, then written into the target there, sharing the result's tiles,
+// and the view recomposed; the command's first redo then only announces the
+// change. A texture brush must be made of an image, as the fill options
+// dialog makes it: pixmaps belong to the GUI thread. Throws what the pixel
+// work threw, the target left as it was.
+GUI_EXPORT PathFillStep RunPathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask,
+                                           const QPainterPath& path, const PathFillChoice& choice);

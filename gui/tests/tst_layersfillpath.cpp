@@ -22,6 +22,7 @@
 #include "StubDocument.h"
 #include "VNApplication.h"
 
+#include <QtCore/QDataStream>
 #include <QtTest/QtTest>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -73,6 +74,89 @@ quint32 FillExpected(quint32 target, quint32 fill, unsigned mode, double opacity
         BlendOn(source, source.GetRect(), mode, destination, destination.GetRect(), opacity, alphaLock);
     }
     return destination.GetColor(0, 0).argb;
+}
+
+// Tiles inside the image and on its right and bottom edges, each with its
+// hidden padding set, as earlier whole-tile writes may leave it: made the
+// layer 1's pixels or its mask.
+FillTestImage FillPaddedTarget(KLDocumentInterface* document, const QSize& size, bool mask, bool maskType)
+{
+    FillTestImage target(unsigned(size.width()), unsigned(size.height()));
+    target.FillTiles(KLRGBA32i(0x5a123456u));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); x += 7)
+            target.SetColor(x, y, KLRGBA32i(quint32(0x20000000u * (y % 8) + 0x10000u * x + y)));
+    if (mask)
+        document->CreateMask(1, target, maskType);
+    else
+        *document->GetLayerImage(1) = target;
+    return target;
+}
+
+PathFillChoice FillEllipseChoice(bool mask)
+{
+    PathFillChoice choice;
+    choice.brush = QBrush(QColor(200, 40, 30));
+    choice.mode = mask ? 64u : 0u;
+    choice.opacity = 0.8;
+    return choice;
+}
+
+// Every tile of layer 1's pixels or mask, padding and all, with its
+// rectangle.
+struct FillWholeTiles
+{
+    QRect rect;
+    QByteArray bytes;
+    bool operator==(const FillWholeTiles& other) const { return rect == other.rect && bytes == other.bytes; }
+};
+
+FillWholeTiles FillReadWholeTiles(KLDocumentInterface* document, bool mask)
+{
+    FillWholeTiles state;
+    state.rect = mask ? document->GetMaskOffset(1) : document->GetLayerOffset(1);
+    const FillTestImage* image = mask ? document->GetMaskImage(1) : document->GetLayerImage(1);
+    for (quint32 row = 0; row < image->GetTilesDown(); ++row)
+    {
+        for (quint32 column = 0; column < image->GetTilesAcross(); ++column)
+        {
+            KLTileReadLock lock(image->GetTile(column, row)->constData());
+            state.bytes.append(lock.Data(), int(KLTileData::Bytes));
+        }
+    }
+    return state;
+}
+
+// The images and rectangles of a step's data, padding and all.
+QByteArray FillStepBytes(KeloCommandData* data)
+{
+    auto* values = static_cast<KLPaintCommandData*>(data);
+    FillTestImage undo;
+    FillTestImage redo;
+    QRect undoPart;
+    QRect redoPart;
+    QRect before;
+    QRect changed;
+    uint layer = 0;
+    if (!values->GetUndoImage(undo, undoPart) || !values->GetRedoImage(redo, redoPart) ||
+        !values->GetUndoGeometry(before) || !values->GetRedoGeometry(changed) || !values->GetLayerID(layer))
+        return QByteArray();
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << undoPart << redoPart << before << changed << layer;
+    for (const FillTestImage* image : {&undo, &redo})
+    {
+        out << image->GetSize();
+        for (quint32 row = 0; row < image->GetTilesDown(); ++row)
+        {
+            for (quint32 column = 0; column < image->GetTilesAcross(); ++column)
+            {
+                KLTileReadLock lock(image->GetTile(column, row)->constData());
+                out.writeRawData(lock.Data(), int(KLTileData::Bytes));
+            }
+        }
+    }
+    return bytes;
 }
 
 struct FillBound : LayersPanel::Bound
@@ -229,28 +313,15 @@ private slots:
         QFETCH(bool, selection);
         QFETCH(QRectF, ellipse);
         DocumentFixture fixture;
-        // Tiles inside the image and on its right and bottom edges, each with
-        // its hidden padding set, as earlier whole-tile writes may leave it.
         const QSize size(300, 200);
         KLDocumentInterface* document = fixture.CreateWithLayers(size, {0xff3366ccu});
-        FillTestImage target(unsigned(size.width()), unsigned(size.height()));
-        target.FillTiles(KLRGBA32i(0x5a123456u));
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); x += 7)
-                target.SetColor(x, y, KLRGBA32i(quint32(0x20000000u * (y % 8) + 0x10000u * x + y)));
-        if (mask)
-            document->CreateMask(1, target, maskType);
-        else
-            *document->GetLayerImage(1) = target;
+        const FillTestImage target = FillPaddedTarget(document, size, mask, maskType);
         const FillTestImage selectionMask = SelectionOps::Feathered(QSize(250, 150));
         if (selection)
             SelectionOps::Select(document, selectionMask, QPoint(25, 20));
         QPainterPath path;
         path.addEllipse(ellipse);
-        PathFillChoice choice;
-        choice.brush = QBrush(QColor(200, 40, 30));
-        choice.mode = mask ? 64u : 0u;
-        choice.opacity = 0.8;
+        const PathFillChoice choice = FillEllipseChoice(mask);
 
         const PathFillStep step = MakePathFillCommand(document, 1, mask, path, choice);
         QVERIFY(step.command);
@@ -294,6 +365,57 @@ private slots:
                          qPrintable(QStringLiteral("tile %1, %2").arg(column).arg(row)));
             }
         }
+    }
+
+    void runLeavesWhatTheRedoLeaves_data()
+    {
+        redoImageIsTheComposition_data();
+    }
+    // The fill worked out on the pool and written by sharing tiles leaves
+    // the target, padding and all, as the step's first redo leaves it, with
+    // the same step data; undo and redo then leave it as they leave the
+    // redone step.
+    void runLeavesWhatTheRedoLeaves()
+    {
+        QFETCH(bool, mask);
+        QFETCH(bool, maskType);
+        QFETCH(bool, selection);
+        QFETCH(QRectF, ellipse);
+        QPainterPath path;
+        path.addEllipse(ellipse);
+        const PathFillChoice choice = FillEllipseChoice(mask);
+        const QSize size(300, 200);
+        // After the first redo, the undo and the second redo, for the step
+        // made and redone and for the step run.
+        FillWholeTiles states[2][3];
+        QByteArray data[2];
+        for (int run = 0; run < 2; ++run)
+        {
+            DocumentFixture fixture;
+            KLDocumentInterface* document = fixture.CreateWithLayers(size, {0xff3366ccu});
+            FillPaddedTarget(document, size, mask, maskType);
+            if (selection)
+                SelectionOps::Select(document, SelectionOps::Feathered(QSize(250, 150)), QPoint(25, 20));
+            const int state = document->GetDocumentState();
+            const PathFillStep step = run == 0 ? MakePathFillCommand(document, 1, mask, path, choice)
+                                               : RunPathFillCommand(document, 1, mask, path, choice);
+            QVERIFY(step.command);
+            step.command->redoExec(step.data);
+            QCOMPARE(document->GetDocumentState(), state + 1);
+            states[run][0] = FillReadWholeTiles(document, mask);
+            data[run] = FillStepBytes(step.data);
+            QVERIFY(!data[run].isEmpty());
+            step.command->undoExec(step.data);
+            states[run][1] = FillReadWholeTiles(document, mask);
+            step.command->redoExec(step.data);
+            states[run][2] = FillReadWholeTiles(document, mask);
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            QCOMPARE(states[1][i].rect, states[0][i].rect);
+            QVERIFY2(states[1][i].bytes == states[0][i].bytes, qPrintable(QStringLiteral("state %1").arg(i)));
+        }
+        QVERIFY(data[1] == data[0]);
     }
 
     void declined()

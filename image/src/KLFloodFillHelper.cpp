@@ -1,16 +1,21 @@
 #include "KLFloodFillHelper.h"
 
 #include "KLColorTolerance.h"
+#include "KLFloodFillRows.h"
 #include "KLFloodFillScan.h"
 #include "KLImage"
 #include "KLLog.h"
+#include "KLParallelFor.h"
 #include "KLTileCursorPrivate.h"
 
 #include <QtGui/QImage>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -78,40 +83,12 @@ struct MarkingFiller
     }
 };
 
-// Exact match on the image itself: a filled pixel holds the fill colour, which
-// differs from the seed's, so it never matches again.
-class ExactSurface
-{
-public:
-    ExactSurface(Image& image, const KLRGBA32i& seedColor, const KLRGBA32i& fill)
-        : m_width(image.GetWidth())
-        , m_height(image.GetHeight())
-        , m_pixels(image)
-        , m_seedColor(seedColor.argb)
-        , m_fill(fill.argb)
-    {
-    }
-
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    int SegmentRows() const { return kTileRows; }
-    int Stride() const { return kTileRows; }
-    const quint32* Read(int x, int y) { return ReadTiled(m_pixels, x, y); }
-    bool Matches(quint32 pixel) const { return pixel == m_seedColor; }
-    ColumnFiller Filler(int x, int first) { return {WriteTiled(m_pixels, x, first), kTileRows, m_fill}; }
-
-private:
-    const int m_width;
-    const int m_height;
-    TileCursor m_pixels;
-    const quint32 m_seedColor;
-    const quint32 m_fill;
-};
-
-// Tolerant match on tiled images. The fill colour may itself match the seed,
-// so matches are read from a working copy of the source in which every filled
-// pixel is overwritten with the marker. The copy shares the source's tiles;
-// only those the fill reaches are duplicated.
+// Tolerant match on tiled images, for a target smaller than the source (the
+// fill on rows serves every other): the walk writes up to the first pixel
+// that falls outside the target and fails there. The fill colour may itself
+// match the seed, so matches are read from a working copy of the source in
+// which every filled pixel is overwritten with the marker. The copy shares
+// the source's tiles; only those the fill reaches are duplicated.
 class TiledSurface
 {
 public:
@@ -237,25 +214,36 @@ bool TolerantFill(const Image& source, Image& target, const QPoint& seed, const 
         Report(bounds, QRect(0, 0, source.GetWidth(), source.GetHeight()));
         return true;
     }
+    if (target.GetWidth() >= source.GetWidth() && target.GetHeight() >= source.GetHeight())
+    {
+        const auto matchRow = [&match](const quint32* pixels, int count, quint8* out) {
+            match.MatchRow(pixels, count, out);
+        };
+        Report(bounds, KLFloodFillRows::Fill(source, target, seed, matchRow, fill.argb));
+        return true;
+    }
     TiledSurface surface(source, target, match, marker, fill);
     Report(bounds, KLFloodFillScan(surface, seed));
     return true;
 }
 
 // One row of the colour range fill: fill where the pixel matches, 0 elsewhere.
-// first and last receive the first and last matching index (last -1 for none).
-void FillRangeRow(KLRGBA32i* row, int count, const KLColorTolerance& match, const KLRGBA32i& fill, int& first,
-                  int& last)
+// first and last receive the first and last matching index (last -1 for none);
+// matches is scratch room for count bytes.
+void FillRangeRow(KLRGBA32i* row, int count, const KLColorTolerance& match, const KLRGBA32i& fill, quint8* matches,
+                  int& first, int& last)
 {
-    first = count;
-    last = -1;
+    quint32* pixels = reinterpret_cast<quint32*>(row);
+    match.MatchRow(pixels, count, matches);
     for (int i = 0; i < count; ++i)
-    {
-        const bool matches = match.Matches(row[i]);
-        row[i] = matches ? fill : KLRGBA32i();
-        first = matches ? std::min(first, i) : first;
-        last = matches ? i : last;
-    }
+        pixels[i] = fill.argb & (0u - quint32(matches[i]));
+    const void* found = std::memchr(matches, 1, size_t(count));
+    first = found ? int(static_cast<const quint8*>(found) - matches) : count;
+    last = count - 1;
+    while (last >= first && !matches[last])
+        --last;
+    if (!found)
+        last = -1;
 }
 } // namespace
 
@@ -277,8 +265,12 @@ bool KLFloodFillHelper::FloodFill(Image& image, const QPoint& seed, const KLRGBA
         Report(bounds, QRect());
         return true;
     }
-    ExactSurface surface(image, seedColor, fill);
-    Report(bounds, KLFloodFillScan(surface, seed));
+    const quint32 exact = seedColor.argb;
+    const auto matchRow = [exact](const quint32* pixels, int count, quint8* out) {
+        for (int i = 0; i < count; ++i)
+            out[i] = pixels[i] == exact ? 1 : 0;
+    };
+    Report(bounds, KLFloodFillRows::Fill(image, image, seed, matchRow, fill.argb));
     return true;
 }
 
@@ -317,31 +309,48 @@ bool KLFloodFillHelper::ColorRangeFill(const Image& source, Image& destination, 
     if (!ReadSeed(destination, seed, seedColor, QStringLiteral("ColorRangeFill seed point is out of range.")))
         return false;
     const KLColorTolerance match(seedColor, tolerance);
-    int left = seed.x(), right = seed.x(), top = seed.y(), bottom = seed.y();
-    for (quint32 ty = 0; ty < destination.GetTilesDown(); ++ty)
+    // One band of tile rows a pool task, each with its own bounds.
+    struct Band
     {
+        int left = std::numeric_limits<int>::max();
+        int right = -1;
+        int top = std::numeric_limits<int>::max();
+        int bottom = -1;
+    };
+    std::vector<Band> bands(destination.GetTilesDown());
+    KLParallelFor(int(bands.size()), [&](int ty) {
+        Band& band = bands[size_t(ty)];
+        quint8 matches[128];
         for (quint32 tx = 0; tx < destination.GetTilesAcross(); ++tx)
         {
             int width = 0;
             int height = 0;
-            destination.GetTileSize(ty, tx, width, height);
+            destination.GetTileSize(quint32(ty), tx, width, height);
             // data() detaches a tile shared with the source.
-            KLTileWriteLock lock(destination.GetTile(tx, ty)->data());
+            KLTileWriteLock lock(destination.GetTile(tx, quint32(ty))->data());
             KLRGBA32i* pixels = reinterpret_cast<KLRGBA32i*>(lock.Data());
             for (int row = 0; row < height; ++row)
             {
                 int first = 0;
                 int last = 0;
-                FillRangeRow(pixels + row * 128, width, match, fill, first, last);
+                FillRangeRow(pixels + row * 128, width, match, fill, matches, first, last);
                 if (last < 0)
                     continue;
-                const int y = int(ty) * 128 + row;
-                left = std::min(left, int(tx) * 128 + first);
-                right = std::max(right, int(tx) * 128 + last);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                const int y = ty * 128 + row;
+                band.left = std::min(band.left, int(tx) * 128 + first);
+                band.right = std::max(band.right, int(tx) * 128 + last);
+                band.top = std::min(band.top, y);
+                band.bottom = std::max(band.bottom, y);
             }
         }
+    });
+    int left = seed.x(), right = seed.x(), top = seed.y(), bottom = seed.y();
+    for (const Band& band : bands)
+    {
+        left = std::min(left, band.left);
+        right = std::max(right, band.right);
+        top = std::min(top, band.top);
+        bottom = std::max(bottom, band.bottom);
     }
     Report(bounds, QRect(QPoint(left, top), QPoint(right, bottom)));
     return true;

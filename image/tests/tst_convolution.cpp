@@ -36,6 +36,28 @@ QImage Noise(const QSize& size, quint32 seed)
     return image;
 }
 
+// What a region search leaves for the softening: wide areas of one alpha
+// (0, 255 and values between) with ragged borders across tile edges, and a
+// sprinkle of lone pixels, so that most output pixels read one value only.
+QImage Regions(const QSize& size, quint32 seed)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    std::mt19937 random(seed);
+    const quint32 alphas[4] = {0u, 255u, 128u, 37u};
+    for (int y = 0; y < image.height(); ++y)
+    {
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const int ragged = int(random() % 5u);
+            quint32 alpha = alphas[((x + ragged) / 40 + (y + ragged) / 33) % 4];
+            if (random() % 97u == 0)
+                alpha = quint32(random() % 256u);
+            image.setPixel(x, y, alpha << 24 | (quint32(random()) & 0x00FFFFFFu));
+        }
+    }
+    return image;
+}
+
 quint32 Channel(quint32 word, int c)
 {
     return (word >> (8 * c)) & 0xFF;
@@ -117,6 +139,13 @@ QImage NaiveAlpha(const QImage& in, const QVector<double>& kernel, const QSize& 
     }
     return out;
 }
+// The tiled form's alpha convolution of pixels, read back as a QImage.
+QImage TiledAlpha(const QImage& pixels, const QVector<double>& kernel, const QSize& size)
+{
+    RGBAImage tiled = TileGrid::FromQImage(pixels);
+    KLImageConvoluteAlpha(kernel.constData(), size)(tiled);
+    return TileGrid::ToQImage(tiled);
+}
 } // namespace
 
 class TestConvolution : public QObject
@@ -132,6 +161,8 @@ private slots:
     void convolutionMatchesTaps();
     void convoluteAlphaMatchesTaps_data();
     void convoluteAlphaMatchesTaps();
+    void convoluteAlphaOnRegionsMatchesTaps_data();
+    void convoluteAlphaOnRegionsMatchesTaps();
     void shiftRepeatsOrEmptiesLastColumn();
     void identityKernelAndTransparentPixels();
     void convoluteAlphaBoxOnOpaqueImage();
@@ -205,14 +236,44 @@ void TestConvolution::convoluteAlphaMatchesTaps()
     QFETCH(QSize, imageSize);
 
     const QImage pixels = Noise(imageSize, 23);
-    RGBAImage tiled = TileGrid::FromQImage(pixels);
-    KLImageConvoluteAlpha(kernel.constData(), kernelSize)(tiled);
-    QCOMPARE(TileGrid::ToQImage(tiled), NaiveAlpha(pixels, kernel, kernelSize));
+    QCOMPARE(TiledAlpha(pixels, kernel, kernelSize), NaiveAlpha(pixels, kernel, kernelSize));
 
     QImage picture = pixels.convertToFormat(QImage::Format_RGB32);
     KLImageConvoluteAlpha(kernel.constData(), kernelSize)(picture);
     QCOMPARE(picture.format(), QImage::Format_ARGB32);
     QCOMPARE(picture, NaiveAlpha(pixels.convertToFormat(QImage::Format_RGB32), kernel, kernelSize));
+}
+
+void TestConvolution::convoluteAlphaOnRegionsMatchesTaps_data()
+{
+    QTest::addColumn<QVector<double>>("kernel");
+    QTest::addColumn<QSize>("kernelSize");
+    QTest::addColumn<QSize>("imageSize");
+
+    const QVector<double> soft{1 / 60.0, 1 / 60.0, 1 / 60.0,  1 / 60.0, 1 / 60.0, 1 / 60.0, 4 / 60.0,
+                               4 / 60.0, 4 / 60.0, 1 / 60.0,  1 / 60.0, 4 / 60.0, 12 / 60.0, 4 / 60.0,
+                               1 / 60.0, 1 / 60.0, 4 / 60.0,  4 / 60.0, 4 / 60.0, 1 / 60.0, 1 / 60.0,
+                               1 / 60.0, 1 / 60.0, 1 / 60.0,  1 / 60.0};
+    QTest::newRow("fill can softening 5x5") << soft << QSize(5, 5) << QSize(300, 270);
+    QTest::newRow("fill can softening, one tile") << soft << QSize(5, 5) << QSize(128, 128);
+    QTest::newRow("mixed signs 5x3") << QVector<double>{0.1, -0.2, 0.35, 0.05, 0.0,  0.3,  1.2, -0.4,
+                                                         0.25, -0.1, 0.02, 0.15, 0.4, -0.3, 0.07}
+                                     << QSize(5, 3) << QSize(260, 140);
+    QTest::newRow("even 4x2") << QVector<double>{0.25, 0.5, -0.125, 0.2, 0.3, 0.1, 0.05, 0.4} << QSize(4, 2)
+                              << QSize(200, 131);
+    QTest::newRow("wider than the image") << soft << QSize(5, 5) << QSize(3, 40);
+}
+
+// Pixels whose taps all read one alpha take that value's sum without taps of
+// their own: the same bits as the tap by tap sums.
+void TestConvolution::convoluteAlphaOnRegionsMatchesTaps()
+{
+    QFETCH(QVector<double>, kernel);
+    QFETCH(QSize, kernelSize);
+    QFETCH(QSize, imageSize);
+
+    const QImage pixels = Regions(imageSize, 29);
+    QCOMPARE(TiledAlpha(pixels, kernel, kernelSize), NaiveAlpha(pixels, kernel, kernelSize));
 }
 
 // (1, 0, 0) takes column x + 1 into column x: the tiled form repeats the

@@ -7,6 +7,9 @@
 #include "FillCanTestSupport.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QCryptographicHash>
+
+#include <iterator>
 
 namespace FillCanJobTest
 {
@@ -60,6 +63,99 @@ FillJobData BlueFill(KLDocumentInterface* document, const QPoint& seed)
     return data;
 }
 
+// A 300 x 260 layer over three tile columns and three tile rows: four colour
+// areas with wavy borders and a little noise, a transparent disc and a band
+// of half alpha.
+inline Image EarlierLayer()
+{
+    static const quint32 bases[4] = {0xFFC04020u, 0xFF30A050u, 0xFF2040D0u, 0xFFC0C0C0u};
+    Image image(300u, 260u);
+    for (int y = 0; y < 260; ++y)
+    {
+        for (int x = 0; x < 300; ++x)
+        {
+            const int area = ((x + (y * y) % 37) / 75 + (y + (x * 3) % 23) / 65) % 4;
+            const quint32 hash = quint32(x) * 73856093u ^ quint32(y) * 19349663u;
+            const int noise = int((hash >> 8) % 13u) - 6;
+            const quint32 base = bases[area];
+            quint32 pixel = 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                pixel |= quint32(qBound(0, int((base >> shift) & 0xFFu) + noise, 255)) << shift;
+            if ((x - 200) * (x - 200) + (y - 60) * (y - 60) < 30 * 30)
+                pixel = 0u;
+            else if (y >= 200 && y < 210)
+                pixel = (pixel & 0x00FFFFFFu) | 0x80000000u;
+            image.SetColor(x, y, KLRGBA32i(pixel));
+        }
+    }
+    return image;
+}
+
+// A selection of falling alpha over the middle of the layer.
+inline Image EarlierSelection()
+{
+    Image mask(180u, 150u);
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 180; ++x)
+            mask.SetColor(x, y, KLRGBA32i(quint32(255 - (x + y) * 255 / 330) << 24));
+    return mask;
+}
+
+// The geometry and pixels of a job's result as one digest.
+inline QByteArray EarlierDigest(const FillJobResult& result)
+{
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    for (const QRect& rect : {result.undoGeometry, result.redoGeometry})
+        hash.addData(QStringLiteral("%1,%2,%3,%4;").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toUtf8());
+    for (const Image* image : {&result.undoImage, &result.redoImage})
+    {
+        for (int y = 0; y < image->GetHeight(); ++y)
+        {
+            for (int x = 0; x < image->GetWidth(); ++x)
+            {
+                const quint32 pixel = image->GetColor(x, y).argb;
+                hash.addData(reinterpret_cast<const char*>(&pixel), sizeof pixel);
+            }
+        }
+    }
+    return hash.result().toHex();
+}
+
+struct EarlierCase
+{
+    const char* name;
+    QPoint seed;
+    int tolerance;
+    bool contiguous;
+    bool antialiasing;
+    // "photo", "transparent" (a fully transparent layer) or "selection".
+    const char* layer;
+    // EarlierDigest of the result the job gave before its region search
+    // and softening worked on whole rows on the pool.
+    const char* digest;
+};
+
+const EarlierCase kEarlierCases[] = {
+    {"contiguous, exact", {40, 40}, 0, true, false, "photo", "fe205c99147db304d421d950c5120fac"},
+    {"contiguous, tolerance 32", {40, 40}, 32, true, false, "photo", "d77638e79ec2c3215b1ddf0024fb5a56"},
+    {"contiguous, tolerance 32, antialiased", {40, 40}, 32, true, true, "photo", "2106113baaeef9c095c545e5d086024b"},
+    {"contiguous, tolerance 12, antialiased", {150, 130}, 12, true, true, "photo", "868ecfd6b7fec424ff756619bb2c6541"},
+    {"contiguous, tolerance 255", {150, 130}, 255, true, true, "photo", "10ade4b8b821ffbe962a28b752563a93"},
+    {"every like pixel, tolerance 32", {40, 40}, 32, false, false, "photo", "7af750fd9aa795fdf2d6f00c7363c1a4"},
+    {"every like pixel, tolerance 32, antialiased", {40, 40}, 32, false, true, "photo", "4d1e84bdd227150fbd6847eefc264f8d"},
+    {"every like pixel, exact, antialiased", {150, 130}, 0, false, true, "photo", "e4cfe17f51cfcd4006b00e26abeadb53"},
+    {"transparent disc, antialiased", {200, 60}, 20, true, true, "photo", "a8802f2fd87febb9b8093faa3107a5e2"},
+    {"half alpha band, antialiased", {10, 205}, 20, true, true, "photo", "37829d297fab66ccfd5c290ecba9a07c"},
+    {"last corner, antialiased", {299, 259}, 32, true, true, "photo", "bbdc0a247e6e17bbeb3425cbd19ec9cb"},
+    {"first corner, every like pixel, antialiased", {0, 0}, 16, false, true, "photo", "4d1e84bdd227150fbd6847eefc264f8d"},
+    {"left edge on a tile border, antialiased", {0, 128}, 32, true, true, "photo", "67467c6923fa76d0df8418639159c605"},
+    {"transparent layer, contiguous, antialiased", {150, 130}, 32, true, true, "transparent", "801166431229e78d19adbb1e4e8effff"},
+    {"transparent layer, every like pixel", {0, 259}, 0, false, false, "transparent", "06fa990dde8fddbfb3a8277930f74ef2"},
+    {"inside a selection, contiguous, antialiased", {100, 100}, 32, true, true, "selection", "a7d93e29b173fd9a3b310e350fc7fa0d"},
+    {"inside a selection, every like pixel", {100, 100}, 32, false, false, "selection", "2a62535a0064c6658e8eb1799191b5f6"},
+    {"outside a selection, antialiased", {5, 5}, 32, true, true, "selection", "eae0a0619beb9ebf30f94746ec8b9f82"},
+};
+
 struct SelectionWriteLocker : KLDocumentSelectionLockerForWrite
 {
     explicit SelectionWriteLocker(KLDocumentInterface* document)
@@ -73,6 +169,7 @@ using FillCanJobTest::RegionFixture;
 using FillCanJobTest::FilledGrid;
 using FillCanJobTest::BlueFill;
 using FillCanJobTest::SelectionWriteLocker;
+using FillCanJobTest::EarlierCase;
 
 class tst_FillCanJob : public QObject
 {
@@ -260,6 +357,41 @@ private slots:
         QCOMPARE(result.isMask, maskJob);
         QVERIFY(result.redoImage.IsEmpty());
         QVERIFY(result.redoGeometry.isNull());
+    }
+
+    void matchesEarlierResults_data()
+    {
+        QTest::addColumn<int>("row");
+        for (int i = 0; i < int(std::size(FillCanJobTest::kEarlierCases)); ++i)
+            QTest::newRow(FillCanJobTest::kEarlierCases[i].name) << i;
+    }
+
+    // Settings of tolerance, "Contiguous" and "Antialiasing", seeds on the
+    // image's edges and corners and on tile borders, a fully transparent
+    // layer and a selection of falling alpha: the job's undo and redo
+    // pixels and rectangles are those it gave before, bit for bit.
+    void matchesEarlierResults()
+    {
+        QFETCH(int, row);
+        const EarlierCase& earlier = FillCanJobTest::kEarlierCases[row];
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        document->SetSize(QSize(300, 260));
+        const bool transparent = QByteArray(earlier.layer) == "transparent";
+        QVERIFY(document->AddLayer(QStringLiteral("Layer"),
+                                   transparent ? FillCanJobTest::Image(300u, 260u) : FillCanJobTest::EarlierLayer()));
+        if (QByteArray(earlier.layer) == "selection")
+            FillCanTest::Select(document, FillCanJobTest::EarlierSelection(), QPoint(60, 50));
+        FillCanPrivate tool(nullptr);
+        FillJobData data = BlueFill(document, earlier.seed);
+        data.brush = QBrush(QColor(20, 120, 220));
+        data.opacity = 0.75;
+        data.tolerance = earlier.tolerance;
+        data.contiguous = earlier.contiguous;
+        data.antialiasing = earlier.antialiasing;
+        const FillJobResult result = tool.FillLayerJob(data);
+        QCOMPARE(result.error, 0);
+        QCOMPARE(FillCanJobTest::EarlierDigest(result), QByteArray(earlier.digest));
     }
 
     // The job copies the selection under the selection's read lock: a

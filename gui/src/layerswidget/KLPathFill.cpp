@@ -10,11 +10,15 @@
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QEventLoop>
+#include <QtCore/QFutureWatcher>
 #include <QtGui/QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace
 {
@@ -92,7 +96,7 @@ void PathFillPlaceOld(PathFillImage& result, const PathFillImage& old, const QRe
 
 template <class Command, class Data>
 PathFillStep PathFillMakeStep(KLDocumentInterface* document, unsigned index, const PathFillImage& old,
-                                          const QRect& oldRect, const PathFillImage& result, const QRect& grown)
+                              const QRect& oldRect, const PathFillImage& result, const QRect& grown, bool repaint)
 {
     auto data = std::make_unique<Data>();
     data->SetUndoImage(old, QRect());
@@ -101,27 +105,43 @@ PathFillStep PathFillMakeStep(KLDocumentInterface* document, unsigned index, con
     data->SetRedoGeometry(grown);
     data->SetLayerID(index);
     PathFillStep step;
-    step.command = std::make_unique<Command>(document, true);
+    step.command = std::make_unique<Command>(document, repaint);
     step.data = data.get();
     step.command->SetCommandData(data.release());
     return step;
 }
-} // namespace
 
-PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask, QPainterPath path,
-                                 const PathFillChoice& choice)
+// The pixels of the step: the target before and after the fill, with their
+// rectangles; made is false when there is nothing to fill.
+struct PathFillPixels
 {
+    bool made = false;
+    PathFillImage old;
+    QRect oldRect;
+    PathFillImage result;
+    QRect grown;
+    // The target's image has the size of its rectangle, so that its tiles
+    // line up with the result's.
+    bool fits = false;
+};
+
+// Reads the document under its locks and writes nothing to it, so it may run
+// on any thread.
+PathFillPixels PathFillCompute(KLDocumentInterface* document, unsigned index, bool toMask, QPainterPath path,
+                               const PathFillChoice& choice)
+{
+    PathFillPixels pixels;
     const QRectF bounds = path.boundingRect();
     if (!document || path.isEmpty() || !PathFillBoundsUsable(bounds))
-        return PathFillStep();
+        return pixels;
     const PathFillSelection selection = PathFillCopySelection(document);
     if (toMask && !document->HasMask(index))
-        return PathFillStep();
+        return pixels;
 
     KLDocumentLayerLockerForRead locker(document, index);
     const PathFillImage* image = toMask ? document->GetMaskImage(index) : document->GetLayerImage(index);
     if (!image)
-        return PathFillStep();
+        return pixels;
     const QRect oldRect = toMask ? document->GetMaskOffset(index) : document->GetLayerOffset(index);
     const QRect grown = oldRect | bounds.toRect();
     path.translate(-grown.topLeft());
@@ -152,10 +172,92 @@ PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, 
                     grown.translated(-selection.geometry.topLeft()), false, keepAlpha);
     else
         BlendOn(fill, fill.GetRect(), choice.mode, result, result.GetRect(), choice.opacity, keepAlpha);
-    locker.Unlock();
+    pixels.made = true;
+    pixels.fits = old.GetSize() == oldRect.size();
+    pixels.old = old;
+    pixels.oldRect = oldRect;
+    pixels.result = result;
+    pixels.grown = grown;
+    return pixels;
+}
 
+// The step over the pixels; its command's first redo writes the result into
+// the target when repaint is set, else only announces it.
+PathFillStep PathFillStepOf(KLDocumentInterface* document, unsigned index, bool toMask, const PathFillPixels& pixels,
+                            bool repaint)
+{
+    if (!pixels.made)
+        return PathFillStep();
     if (toMask)
-        return PathFillMakeStep<LayerMaskPaintCommand, LayerMaskPaintCommandData>(document, index, old, oldRect, result,
-                                                                            grown);
-    return PathFillMakeStep<LayerPaintCommand, LayerPaintCommandData>(document, index, old, oldRect, result, grown);
+        return PathFillMakeStep<LayerMaskPaintCommand, LayerMaskPaintCommandData>(
+            document, index, pixels.old, pixels.oldRect, pixels.result, pixels.grown, repaint);
+    return PathFillMakeStep<LayerPaintCommand, LayerPaintCommandData>(document, index, pixels.old, pixels.oldRect,
+                                                                      pixels.result, pixels.grown, repaint);
+}
+
+// Puts the result into the target as the command's first redo would, at the
+// cost of sharing tiles: where the target keeps its rectangle, its tiles
+// wholly inside take the result's and its edge tiles the visible pixels
+// (their hidden padding stays, as a Source composition leaves it); where it
+// grows, the result replaces it, whose padding is that of the blank grown
+// image the redo would compose into.
+void PathFillWrite(KLDocumentInterface* document, unsigned index, bool toMask, const PathFillPixels& pixels)
+{
+    {
+        KLDocumentLayerLockerForWrite locker(document, index);
+        PathFillImage* target = toMask ? document->GetMaskImage(index) : document->GetLayerImage(index);
+        if (!target)
+            return;
+        if (pixels.grown == pixels.oldRect)
+            PathFillPlaceOld(*target, pixels.result, pixels.grown, pixels.grown);
+        else
+            *target = pixels.result;
+    }
+    if (pixels.grown == pixels.oldRect)
+        return;
+    if (toMask)
+        document->SetMaskOffset(index, pixels.grown.topLeft());
+    else
+        document->SetLayerOffset(index, pixels.grown.topLeft());
+}
+} // namespace
+
+PathFillStep MakePathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask, QPainterPath path,
+                                 const PathFillChoice& choice)
+{
+    return PathFillStepOf(document, index, toMask, PathFillCompute(document, index, toMask, path, choice), true);
+}
+
+PathFillStep RunPathFillCommand(KLDocumentInterface* document, unsigned index, bool toMask,
+                                const QPainterPath& path, const PathFillChoice& choice)
+{
+    // What the job threw, thrown again here; QtConcurrent would lose it.
+    std::exception_ptr failure;
+    QFutureWatcher<PathFillPixels> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&failure, document, index, toMask, path, choice] {
+        try
+        {
+            return PathFillCompute(document, index, toMask, path, choice);
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+            return PathFillPixels();
+        }
+    }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const PathFillPixels pixels = watcher.result();
+    if (failure)
+        std::rethrow_exception(failure);
+    // A target whose tiles do not line up is left to the first redo.
+    PathFillStep step = PathFillStepOf(document, index, toMask, pixels, !pixels.fits);
+    if (step.command && pixels.fits)
+    {
+        PathFillWrite(document, index, toMask, pixels);
+        document->Recompose(pixels.grown);
+    }
+    return step;
 }

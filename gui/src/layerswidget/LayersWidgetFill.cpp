@@ -84,7 +84,7 @@ void LayersWidget::FillCurrentPath(bool askOptions)
     };
     LayersWidgetGuard::Run(
         [&] {
-            PathFillStep step = MakePathFillCommand(document, index, toMask, shape, choice);
+            PathFillStep step = RunPathFillCommand(document, index, toMask, shape, choice);
             if (!step.command)
                 return;
             KeloUndoStack* stack = m_pDocumentView ? m_pDocumentView->GetHistory() : nullptr;

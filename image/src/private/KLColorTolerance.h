@@ -7,6 +7,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 class KLColorTolerance
 {
 public:
@@ -40,6 +44,32 @@ public:
     {
         return (p.b >= m_low.b) & (p.b <= m_high.b) & (p.g >= m_low.g) & (p.g <= m_high.g) & (p.r >= m_low.r)
                & (p.r <= m_high.r) & (p.a >= m_low.a) & (p.a <= m_high.a);
+    }
+
+    // Matches of count pixels as bytes of 1 and 0. Each channel lies in its
+    // range when both saturating byte differences, low - channel and
+    // channel - high, are 0: with SSE2 sixteen pixels a step.
+    void MatchRow(const quint32* pixels, int count, quint8* out) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi32(int(m_low.argb));
+        const __m128i high = _mm_set1_epi32(int(m_high.argb));
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i one = _mm_set1_epi8(1);
+        const auto matches = [&](int at) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+            return _mm_cmpeq_epi32(_mm_or_si128(_mm_subs_epu8(low, p), _mm_subs_epu8(p, high)), zero);
+        };
+        for (; i + 16 <= count; i += 16)
+        {
+            const __m128i words = _mm_packs_epi16(_mm_packs_epi32(matches(i), matches(i + 4)),
+                                                  _mm_packs_epi32(matches(i + 8), matches(i + 12)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(words, one));
+        }
+#endif
+        for (; i < count; ++i)
+            out[i] = Matches(KLRGBA32i(pixels[i])) ? 1 : 0;
     }
 
     // A colour outside the seed's range in the first channel that leaves room

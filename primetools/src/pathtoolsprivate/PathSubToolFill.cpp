@@ -99,7 +99,7 @@ void PathSubToolBase::FillPathWithDialog(const QPainterPath& path)
     PathFillWaitCursor cursor;
     try
     {
-        PathFillStep step = MakePathFillCommand(document, index, toMask, path, choice);
+        PathFillStep step = RunPathFillCommand(document, index, toMask, path, choice);
         if (step.command)
             KLRecordCommand(view->GetHistory(), std::move(step.command), step.data);
     }
