@@ -65,6 +65,40 @@ public:
 private:
     QPointer<KeloUndoStack> m_stack;
 };
+// A paste inside the mask: the mask's pixels after the step, made on the pool
+// from mask (its pixels now) as the step's first redo would make them, take
+// the mask's place and that part is recomposed, so that the redo need not
+// copy them on the GUI thread. False, with nothing done, when the paste
+// reaches beyond the mask, the work did not end or the mask or its document
+// went meanwhile.
+bool ClipboardPastePlaceInMask(KLDocumentInterface* document, unsigned layer, const KLDocumentInterface::Image& mask,
+                               const KLDocumentInterface::Image& result, const QRect& rect)
+{
+    using Image = KLDocumentInterface::Image;
+    const QPointer<KLDocumentInterface> documentGuard(document);
+    const QRect maskRect = document->GetMaskOffset(layer);
+    if ((maskRect & rect) != rect)
+        return false;
+    Image painted;
+    const bool worked = KLRunBehindUndefinedProgress(
+        [&] {
+            painted = mask;
+            BlendOn(result, result.GetRect(), kClipboardPasteReplace, painted, rect.translated(-maskRect.topLeft()),
+                    1.0, false);
+        },
+        KLMdiArea::MainWindow());
+    if (!worked || !documentGuard || document->GetMaskOffset(layer) != maskRect)
+        return false;
+    {
+        KLDocumentLayerLockerForWrite locker(document, layer);
+        Image* present = document->GetMaskImage(layer);
+        if (!present)
+            return false;
+        *present = painted;
+    }
+    document->Recompose(rect);
+    return true;
+}
 } // namespace
 
 bool ClipboardTool::LayerAcceptsChange(unsigned layer)
@@ -248,10 +282,15 @@ void ClipboardTool::PasteIntoMask(unsigned layer, const Image& picture)
     try
     {
         data = std::make_unique<LayerMaskPaintCommandData>();
+        Image mask;
+        bool hasMask = false;
         {
             KLDocumentLayerLockerForRead locker(document, layer);
             const Image* present = document->GetMaskImage(layer);
-            data->SetUndoImage(present ? *present : Image(), QRect());
+            hasMask = present != nullptr;
+            if (present)
+                mask = *present;
+            data->SetUndoImage(mask, QRect());
         }
         const Image& result = conversion->GetResult();
         QRect redoRect(0, 0, result.GetWidth(), result.GetHeight());
@@ -261,7 +300,8 @@ void ClipboardTool::PasteIntoMask(unsigned layer, const Image& picture)
         data->SetUndoGeometry(maskRect);
         data->SetRedoGeometry(redoRect);
         data->SetRedoImage(result, QRect());
-        command = std::make_unique<LayerMaskPaintCommand>(document, true);
+        const bool placed = hasMask && ClipboardPastePlaceInMask(document, layer, mask, result, redoRect);
+        command = std::make_unique<LayerMaskPaintCommand>(document, !placed);
         command->setText(tr("Paste"));
         KeloCommandData* raw = data.get();
         command->SetCommandData(data.release());
