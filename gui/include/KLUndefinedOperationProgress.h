@@ -65,3 +65,27 @@ public:
 private:
     Operation* m_operation;
 };
+
+// Runs work() on the pool behind the undefined progress dialog, whose event
+// loop keeps the GUI thread painting and its timers running while its
+// modality holds the user's input back. True once work ended; false when it
+// threw (which is logged) or never started.
+template <class Work>
+bool KLRunBehindUndefinedProgress(const Work& work, QWidget* parent)
+{
+    struct Operation
+    {
+        const Work& work;
+        bool done;
+        void Process()
+        {
+            work();
+            done = true;
+        }
+    } operation{work, false};
+    {
+        KLUndefinedOperationProgressTemplate<Operation> progress(&operation, parent);
+        progress.Execute();
+    }
+    return operation.done;
+}

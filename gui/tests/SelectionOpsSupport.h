@@ -1,18 +1,23 @@
 #pragma once
 // What the tests of the layers panel's selection operations share: the
 // panel's own Delete and Ctrl+J actions, the selection set on a document,
-// a feathered selection mask, and the state of a layer or mask (rectangle and
+// a feathered selection mask, the state of a layer or mask (rectangle and
 // pixels) read under its lock so that undo and redo can be compared byte for
-// byte.
+// byte, and what may happen while an operation lets the GUI thread's events
+// run.
 
 #include "DocumentFixture.h"
+#include "DuringCallSupport.h"
+#include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
 #include "LayersWidget.h"
 #include "StubDocument.h"
+#include "VNDocumentView.h"
 
 #include <QtCore/QThread>
 #include <QtCore/QVector>
+#include <QtTest/QTest>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -89,6 +94,33 @@ inline QString MessageText(QWidget* box)
 {
     const QTextBrowser* text = box->findChild<QTextBrowser*>();
     return text ? text->toPlainText() : QString();
+}
+
+// The rows of a test of what happens while an operation's work runs: nothing
+// (an empty name), the panel loses its view, the view shows another
+// document, or the document closes.
+inline void AddWhileWorkingRows()
+{
+    QTest::addColumn<QString>("during");
+    QTest::newRow("nothing happens") << QString();
+    QTest::newRow("panel loses its view") << "no view";
+    QTest::newRow("view shows another document") << "other";
+    QTest::newRow("document closed") << "closed";
+}
+
+// Makes the row's event happen to the panel bound to view and document.
+inline void HappenWhileWorking(const QString& during, LayersWidget& panel, VNDocumentView& view,
+                               KLDocumentInterface* document, KLDocumentInterface* other)
+{
+    if (during == "no view" || during == "closed")
+        panel.setDocumentView(nullptr);
+    if (during == "other")
+        view.SetDocument(other);
+    if (during == "closed")
+    {
+        view.SetDocument(nullptr);
+        KLDocumentFactory::Instance()->Release(document);
+    }
 }
 
 // The panel's action with that shortcut.

@@ -187,8 +187,8 @@ private slots:
             {
                 const QPoint point(x, y);
                 const unsigned a = old.contains(point) ? 200u : 255u;
-                const unsigned s =
-                    selection.contains(point) ? SelectionOps::Alpha(mask.GetColor(point - selection.topLeft()).argb) : 0u;
+                const QPoint inMask = point - selection.topLeft();
+                const unsigned s = selection.contains(point) ? SelectionOps::Alpha(mask.GetColor(inMask).argb) : 0u;
                 QCOMPARE(after.At(point), ((255u - s) * a / 255u) << 24);
             }
 
@@ -223,6 +223,52 @@ private slots:
         QCOMPARE(text, QStringLiteral("Cannot remove mask pixels. Unexpected error occurred."));
         QCOMPARE(bound.Stack()->count(), 0);
         QVERIFY(SelectionOps::MaskState(document, 1) == before);
+    }
+
+    void eventsRunWhileTheRowsAreDeleted_data() { SelectionOps::AddWhileWorkingRows(); }
+    void eventsRunWhileTheRowsAreDeleted()
+    {
+        QFETCH(QString, during);
+        DocumentFixture fixture;
+        // Several tiles each way, the selection ending inside them.
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(700, 500), {0xc8a0b0c0u});
+        KLDocumentInterface* other = fixture.CreateWithLayers(QSize(10, 10), {0xff000000u});
+        const Image mask = SelectionOps::Feathered(QSize(600, 450));
+        const QRect selection(40, 30, 600, 450);
+        SelectionOps::Select(document, mask, selection.topLeft());
+        LayersPanel::Bound bound(document);
+        DeleteSelect(bound, 0, false);
+        const SelectionOps::State before = SelectionOps::LayerState(document, 1);
+        QPointer<KeloUndoStack> stack = bound.Stack();
+
+        bool result = false;
+        const auto remove = [&] { result = bound.panel.DeleteSelection(QStringLiteral("Delete selection")); };
+        QVERIFY(DuringCallSupport::DuringCall(remove, [&] {
+            SelectionOps::HappenWhileWorking(during, bound.panel, bound.view, document, other);
+        }));
+        QVERIFY(result);
+        if (stack)
+            QCOMPARE(stack->count(), during.isEmpty() ? 1 : 0);
+        if (during == "closed")
+            return;
+        const SelectionOps::State after = SelectionOps::LayerState(document, 1);
+        if (!during.isEmpty())
+        {
+            QVERIFY(after == before);
+            return;
+        }
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 700; ++x)
+            {
+                const QPoint point(x, y);
+                const QPoint inMask = point - selection.topLeft();
+                const unsigned s = selection.contains(point) ? SelectionOps::Alpha(mask.GetColor(inMask).argb) : 0u;
+                QCOMPARE(after.At(point), ((255u - s) * 200u / 255u) << 24 | 0xa0b0c0u);
+            }
+        stack->undo();
+        QVERIFY(SelectionOps::LayerState(document, 1) == before);
+        stack->redo();
+        QVERIFY(SelectionOps::LayerState(document, 1) == after);
     }
 
     void failureWhileTheStepIsBuilt_data()

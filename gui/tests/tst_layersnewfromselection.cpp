@@ -2,7 +2,9 @@
 // pixels of the current layer with their alpha weighted by the selection, in
 // a new layer at the current layer's row that becomes the only selected
 // row, as one undo step; without a selection the layer is duplicated
-// silently; text layers and two selected rows do nothing.
+// silently; text layers and two selected rows do nothing. The GUI thread's
+// events run while the pixels are copied, and a panel, view or document gone
+// meanwhile gets no layer.
 #include "DocumentFixture.h"
 #include "KLDocumentModel.h"
 #include "KLPathsListModel.h"
@@ -111,6 +113,55 @@ private slots:
         QCOMPARE((QStringList{document->GetLayerName(1), document->GetLayerName(2)}), names);
         QVERIFY(SelectionOps::LayerState(document, 1) == source);
         bound.Stack()->redo();
+        QVERIFY(SelectionOps::LayerState(document, 1) == made);
+    }
+
+    void eventsRunWhileThePixelsAreCopied_data() { SelectionOps::AddWhileWorkingRows(); }
+    void eventsRunWhileThePixelsAreCopied()
+    {
+        QFETCH(QString, during);
+        DocumentFixture fixture;
+        // Several tiles each way, the selection ending inside them.
+        KLDocumentInterface* document = fixture.CreateWithLayers(QSize(700, 500), {0xc8a0b0c0u});
+        KLDocumentInterface* other = fixture.CreateWithLayers(QSize(10, 10), {0xff000000u});
+        const SelectionOps::Image mask = SelectionOps::Feathered(QSize(600, 450));
+        const QRect selection(40, 30, 600, 450);
+        SelectionOps::Select(document, mask, selection.topLeft());
+        LayersPanel::Bound bound(document);
+        bound.Select({0});
+        const SelectionOps::State source = SelectionOps::LayerState(document, 1);
+        QPointer<KeloUndoStack> stack = bound.Stack();
+
+        QVERIFY(DuringCallSupport::DuringCall([&] { bound.panel.OnNewLayerBySelection(); }, [&] {
+            SelectionOps::HappenWhileWorking(during, bound.panel, bound.view, document, other);
+        }));
+        if (stack)
+            QCOMPARE(stack->count(), during.isEmpty() ? 1 : 0);
+        if (during == "closed")
+            return;
+        QCOMPARE(document->GetLayersCount(), during.isEmpty() ? 3u : 2u);
+        if (!during.isEmpty())
+        {
+            QVERIFY(SelectionOps::LayerState(document, 1) == source);
+            return;
+        }
+        const SelectionOps::State made = SelectionOps::LayerState(document, 1);
+        for (int y = 0; y < 500; ++y)
+            for (int x = 0; x < 700; ++x)
+            {
+                const QPoint point(x, y);
+                const QPoint inMask = point - selection.topLeft();
+                const unsigned s = selection.contains(point) ? SelectionOps::Alpha(mask.GetColor(inMask).argb) : 0u;
+                const quint32 pixel = made.rect.contains(point) ? made.At(point) : 0u;
+                if (s == 0)
+                    QCOMPARE(SelectionOps::Alpha(pixel), quint8(0));
+                else
+                    QCOMPARE(pixel, (s * 200u / 255u) << 24 | 0xa0b0c0u);
+            }
+        stack->undo();
+        QCOMPARE(document->GetLayersCount(), 2u);
+        QVERIFY(SelectionOps::LayerState(document, 1) == source);
+        stack->redo();
         QVERIFY(SelectionOps::LayerState(document, 1) == made);
     }
 

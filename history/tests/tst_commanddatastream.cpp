@@ -327,6 +327,23 @@ private slots:
         QTest::newRow("not compressed") << record(QByteArray()).left(8) + QByteArray::fromHex("00000004" "01020304");
         QTest::newRow("missing tile") << record(QByteArray()).left(8);
         QTest::newRow("negative size") << QByteArray::fromHex("ffffffff" "00000001");
+        // A row of 80 tiles, more than are uncompressed together, one of a
+        // later batch broken.
+        auto row = [](int broken, const QByteArray& raw) {
+            QByteArray out;
+            QDataStream s(&out, QIODevice::WriteOnly);
+            s << qint32(128 * 80) << qint32(128);
+            for (int i = 0; i < 80; ++i)
+                s << (i == broken ? raw : qCompress(QByteArray(65536, char(i))));
+            return out;
+        };
+        QTest::newRow("short tile in a later batch") << row(70, qCompress(QByteArray(1000, 'x')));
+        QByteArray flipped = qCompress(QByteArray(65536, 'y'));
+        for (int i = 12; i < flipped.size(); i += 5)
+            flipped[i] = char(flipped[i] ^ 0x5a);
+        QTest::newRow("flipped bits in a later batch") << row(65, flipped);
+        const QByteArray whole = row(-1, QByteArray());
+        QTest::newRow("cut in a later batch") << whole.left(whole.size() * 9 / 10);
     }
 
     void brokenRecordsFailAndLeaveTheTarget()

@@ -1,6 +1,7 @@
 // The command data serializer: data held by id, written once to a private
 // undo data file by the job and lent back for every use; failures keep the
-// data; removal and destruction leave no file.
+// data; removal and destruction leave no file, and a removal does not wait
+// for the entry's write.
 
 #include "HistoryFixture.h"
 #include "KeloCommandDataSerializer.h"
@@ -11,6 +12,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace
 {
@@ -136,6 +139,34 @@ private slots:
         HistoryFixture::WaitForJobs();
         QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
         serializer.RemoveData(first);
+        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+    }
+
+    void removedWhileItsWriteRunsDoesNotWait()
+    {
+        KeloCommandDataSerializer serializer(nullptr);
+        QVERIFY(serializer.SetTemporaryFolder(QDir(m_dir.path())));
+        auto* data = new TestCommandData(QByteArray(5000, 'r'));
+        data->holdWrite = true;
+        const int id = serializer.AddData(data);
+        serializer.ReleaseData(id);
+        data->writeStarted.acquire();
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
+        // The write is held until the removal has returned; a removal that
+        // waited for the write would see it let go only when the helper
+        // gives up.
+        QSemaphore removed;
+        bool gaveUp = false;
+        std::thread helper([&] {
+            gaveUp = !removed.tryAcquire(1, 20000);
+            data->letWriteGo.release();
+        });
+        serializer.RemoveData(id);
+        removed.release();
+        helper.join();
+        QVERIFY(!gaveUp);
+        QCOMPARE(serializer.GetData(id), nullptr);
+        HistoryFixture::WaitForJobs();
         QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
     }
 

@@ -1,7 +1,10 @@
 // Pasting the current clipboard item: into the current layer's pixels with
-// and without a selection and under the layer's locks, into a new layer as
-// one undo step, and into a new document.
+// and without a selection and under the layer's locks, with the GUI thread's
+// events running meanwhile (the document may close), into a new layer as one
+// undo step, and into a new document.
 #include "ClipboardTestSupport.h"
+#include "DuringCallSupport.h"
+#include "KLDocumentFactory.h"
 #include "KLDocumentArea.h"
 #include "KLDocumentManager.h"
 
@@ -193,6 +196,54 @@ private slots:
         shown.History()->undo();
         QCOMPARE(ReadLayer(shown.document, 1), before);
         shown.History()->redo();
+        QCOMPARE(ReadLayer(shown.document, 1), after);
+    }
+
+    void eventsRunWhileThePasteWorks_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("nothing happens") << false;
+        QTest::newRow("document closed") << true;
+    }
+    void eventsRunWhileThePasteWorks()
+    {
+        QFETCH(bool, close);
+        Panels panels;
+        CleanClipboard clean;
+        DocumentFixture fixture;
+        // Several tiles each way, a soft selection ending inside them.
+        Shown shown(fixture, QSize(300, 260), {0xFF102030u});
+        {
+            KLDocumentLayerLockerForWrite locker(shown.document, 1);
+            *shown.document->GetLayerImage(1) = PasteLayerFill("pattern", QSize(300, 260));
+        }
+        SelectRect(shown.document, QRect(20, 10, 250, 230), 200);
+        ClipboardTool tool;
+        tool.SetDocumentView(&shown.handle);
+        ForeignWrite(Pattern(QSize(250, 230)));
+        const LayerState before = ReadLayer(shown.document, 1);
+        const QPointer<KeloUndoStack> history = shown.History();
+
+        QVERIFY(DuringCallSupport::DuringCall([&] { ToolAction(tool, "Paste")->trigger(); }, [&] {
+            if (!close)
+                return;
+            shown.View()->SetDocument(nullptr);
+            KLDocumentFactory::Instance()->Release(shown.document);
+        }));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        if (close)
+        {
+            QVERIFY(!history || history->count() == 0);
+            return;
+        }
+        QCOMPARE(history->count(), 1);
+        const LayerState after = ReadLayer(shown.document, 1);
+        QCOMPARE(after.rect, QRect(0, 0, 300, 260));
+        QVERIFY(!(after == before));
+        QCOMPARE(PixelAt(after, QPoint(19, 9)), PixelAt(before, QPoint(19, 9)));
+        history->undo();
+        QCOMPARE(ReadLayer(shown.document, 1), before);
+        history->redo();
         QCOMPARE(ReadLayer(shown.document, 1), after);
     }
 

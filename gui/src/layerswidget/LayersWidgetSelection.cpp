@@ -13,8 +13,10 @@
 #include "KLDocumentModel.h"
 #include "KLLayerNameHelper.h"
 #include "KLLayersListView.h"
+#include "KLMdiArea.h"
 #include "KLMessageBox.h"
 #include "KLSelectionModifier.h"
+#include "KLUndefinedOperationProgress.h"
 #include "KeloUndoStack.h"
 #include "LayerCreateCommand.h"
 #include "LayerCreateCommandData.h"
@@ -27,6 +29,7 @@
 #include "VNDocumentView.h"
 
 #include <QtCore/QItemSelectionModel>
+#include <QtWidgets/QMainWindow>
 
 namespace
 {
@@ -34,6 +37,8 @@ using SelectionOpsImage = KLImage<KLRGBA32i, 128, 128>;
 using SelectionOpsCopyModifier = KLBlend::KLSelectionModifier<KLRGBA32i, LayersWidget::SelectedLayerPixels, KLRGBA32i>;
 using SelectionOpsLayerModifier = KLBlend::KLSelectionPixelModifier<KLRGBA32i, LayersWidget::DeleteLayerPixel, KLRGBA32i>;
 using SelectionOpsMaskModifier = KLBlend::KLSelectionPixelModifier<KLRGBA32i, LayersWidget::DeleteMaskPixel, KLRGBA32i>;
+// The paint steps' mode: the source's pixels replace the destination's.
+constexpr unsigned kSelectionOpsSourceMode = 3;
 
 // The selection as one moment saw it: its mask (tiles shared), the mask's
 // rectangle and the bounding rectangle of the selected pixels, both in
@@ -59,16 +64,57 @@ int SelectionOpsSelectedRow(VNDocumentView* view)
     return rows.size() == 1 ? rows.first().row() : -1;
 }
 
-template <class Modifier>
-void SelectionOpsRun(SelectionOpsImage& modified, const SelectionOpsImage& selection, const QRect& modifiedRect,
-                     const QRect& selectionRect)
+// The rows of one selection modifier over the two images, and then the
+// caller's further work on the result. A large layer takes seconds, so both
+// run on the pool behind the progress dialog. False when the work did not
+// end.
+template <class Modifier, class Then = void (*)()>
+bool SelectionOpsRun(SelectionOpsImage& modified, const SelectionOpsImage& selection, const QRect& modifiedRect,
+                     const QRect& selectionRect, const Then& then = [] {})
 {
-    Modifier modifier;
-    const int rows = KLBlend::KLSelectionRowCount<Modifier>(modified, selection, modifiedRect, selectionRect);
-    KLBlend::KLSelectionRowRunner<Modifier> runner(&modifier, modified, selection, modifiedRect, selectionRect);
-    for (int row = 0; row < rows; ++row)
-        runner.Step();
+    return KLRunBehindUndefinedProgress(
+        [&] {
+            Modifier modifier;
+            const int rows = KLBlend::KLSelectionRowCount<Modifier>(modified, selection, modifiedRect, selectionRect);
+            KLBlend::KLSelectionRowRunner<Modifier> runner(&modifier, modified, selection, modifiedRect,
+                                                           selectionRect);
+            for (int row = 0; row < rows; ++row)
+                runner.Step();
+            then();
+        },
+        KLMdiArea::MainWindow());
 }
+
+// What an operation started on: the panel, its view and the view's document.
+// The wait for the operation's rows runs events, in which the panel may go or
+// be given another view, the view another document, or the document may
+// close; the operation goes on only while none of that happened.
+class SelectionOpsWatch
+{
+public:
+    // panelView is the panel's own view member, read only while the panel is there.
+    SelectionOpsWatch(LayersWidget* panel, const QPointer<VNDocumentView>& panelView, KLDocumentInterface* document)
+        : m_panel(panel)
+        , m_panelView(panelView)
+        , m_view(panelView)
+        , m_document(document)
+    {
+    }
+
+    bool Holds() const
+    {
+        if (!m_panel || !m_document || !m_view || m_panelView != m_view)
+            return false;
+        const KLDocumentModel* model = m_view->GetModel();
+        return model && model->GetDocument() == m_document;
+    }
+
+private:
+    const QPointer<LayersWidget> m_panel;
+    const QPointer<VNDocumentView>& m_panelView;
+    const QPointer<VNDocumentView> m_view;
+    const QPointer<KLDocumentInterface> m_document;
+};
 
 // The tiles of image over rect, shared with it, as undo or redo pixels.
 template <class Setter>
@@ -79,19 +125,19 @@ void SelectionOpsSetTiles(const SelectionOpsImage& image, const QRect& rect, Set
     set(tiles, inTiles);
 }
 
-// Closes an open macro on every way out, so that later commands do not fall
-// into it.
-const SelectionOpsImage* SelectionOpsLayerOf(const KLDocumentInterface* document, unsigned int index)
+// The stored image of a layer or of its mask, read or written under the
+// layer's lock; null when it is gone.
+SelectionOpsImage* SelectionOpsLayerOf(KLDocumentInterface* document, unsigned int index)
 {
     return document->GetLayerImage(index);
 }
 
-const SelectionOpsImage* SelectionOpsMaskOf(const KLDocumentInterface* document, unsigned int index)
+SelectionOpsImage* SelectionOpsMaskOf(KLDocumentInterface* document, unsigned int index)
 {
     return document->GetMaskImage(index);
 }
 
-using SelectionOpsReader = const SelectionOpsImage* (*)(const KLDocumentInterface*, unsigned int);
+using SelectionOpsReader = SelectionOpsImage* (*)(KLDocumentInterface*, unsigned int);
 
 // A copy of the layer's image or mask taken under its read lock; false when
 // it is gone.
@@ -107,34 +153,74 @@ bool SelectionOpsCopyImage(KLDocumentInterface* document, unsigned int index, Se
 }
 
 // The selection taken out of a copy of the layer's image or mask lying at
-// targetRect, and the paint step's data holding the changed part before and
-// after; null when the selection misses it or the image is gone.
+// targetRect and the copy put in the image's place, and the paint step's data
+// holding the changed part before and after, for a step that does not paint
+// its first redo; null when the selection misses it, the image is gone or
+// the watch no longer holds.
 template <class Modifier, class Data>
 std::unique_ptr<Data> SelectionOpsDeleteInPlace(KLDocumentInterface* document, unsigned int index,
                                                 SelectionOpsReader read, SelectionOpsImage& copy,
-                                                const QRect& targetRect, const SelectionOpsSnapshot& selection)
+                                                const QRect& targetRect, const SelectionOpsSnapshot& selection,
+                                                const SelectionOpsWatch& watch)
 {
     const QRect changed = selection.geometry & targetRect;
     if (changed.isEmpty())
         return nullptr;
     const QPoint shift = selection.geometry.topLeft() - targetRect.topLeft();
     const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
-    SelectionOpsRun<Modifier>(copy, selection.mask, bounding.translated(shift), bounding);
+    if (!SelectionOpsRun<Modifier>(copy, selection.mask, bounding.translated(shift), bounding) || !watch.Holds())
+        return nullptr;
 
     auto data = std::make_unique<Data>();
     data->SetLayerID(index);
-    const KLDocumentLayerLockerForRead locker(document, index);
-    const SelectionOpsImage* current = read(document, index);
-    if (!current)
-        return nullptr;
-    data->SetUndoGeometry(targetRect);
-    const QRect inTarget = changed.translated(-targetRect.topLeft());
-    SelectionOpsSetTiles(*current, inTarget,
-                         [&](const SelectionOpsImage& tiles, const QRect& rect) { data->SetUndoImage(tiles, rect); });
-    SelectionOpsSetTiles(copy, inTarget,
-                         [&](const SelectionOpsImage& tiles, const QRect& rect) { data->SetRedoImage(tiles, rect); });
-    data->SetRedoGeometry(changed);
+    {
+        const KLDocumentLayerLockerForRead locker(document, index);
+        const SelectionOpsImage* current = read(document, index);
+        if (!current)
+            return nullptr;
+        data->SetUndoGeometry(targetRect);
+        const QRect inTarget = changed.translated(-targetRect.topLeft());
+        SelectionOpsSetTiles(*current, inTarget, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+            data->SetUndoImage(tiles, rect);
+        });
+        SelectionOpsSetTiles(copy, inTarget, [&](const SelectionOpsImage& tiles, const QRect& rect) {
+            data->SetRedoImage(tiles, rect);
+        });
+        data->SetRedoGeometry(changed);
+    }
+    // The copy differs from the image only where the step changes it, so it
+    // is the step's result: its tiles take the image's place and the changed
+    // part is recomposed, and the step's first redo need not copy every
+    // changed pixel again on the GUI thread.
+    {
+        const KLDocumentLayerLockerForWrite locker(document, index);
+        SelectionOpsImage* current = read(document, index);
+        if (!current)
+            return nullptr;
+        *current = copy;
+    }
+    document->Recompose(changed);
     return data;
+}
+
+// The new layer, still empty, takes the pixels its paint step would give it
+// (made, lying at rect) and that part is recomposed, so that the step need
+// not paint its first redo on the GUI thread. False, with nothing done, when
+// the layer is not the empty one the step expects.
+bool SelectionOpsPlaceNewLayer(KLDocumentInterface* document, unsigned int index, const SelectionOpsImage& made,
+                               const QRect& rect)
+{
+    {
+        const KLDocumentLayerLockerForWrite locker(document, index);
+        SelectionOpsImage* pixels = document->GetLayerImage(index);
+        if (!pixels || !pixels->GetSize().isEmpty() ||
+            document->GetLayerType(index) != KLDocumentInterface::RasterLayer)
+            return false;
+        *pixels = made;
+    }
+    document->SetLayerOffset(index, rect.topLeft());
+    document->Recompose(rect);
+    return true;
 }
 } // namespace
 
@@ -174,6 +260,7 @@ bool LayersWidget::DeleteSelection(const QString& text)
 bool LayersWidget::DeleteSelectionFromLayer(KLDocumentInterface* document, unsigned int index, const QString& text)
 {
     VNApplication::FlushData();
+    const SelectionOpsWatch watch(this, m_pDocumentView, document);
     LayersWidgetGuard::Run([&] {
         const QRect layerRect = document->GetLayerOffset(index);
         const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
@@ -181,10 +268,10 @@ bool LayersWidget::DeleteSelectionFromLayer(KLDocumentInterface* document, unsig
         if (!SelectionOpsCopyImage(document, index, SelectionOpsLayerOf, layer))
             return;
         auto data = SelectionOpsDeleteInPlace<SelectionOpsLayerModifier, LayerPaintCommandData>(
-            document, index, SelectionOpsLayerOf, layer, layerRect, selection);
+            document, index, SelectionOpsLayerOf, layer, layerRect, selection, watch);
         if (!data)
             return;
-        auto command = std::make_unique<LayerPaintCommand>(document, true);
+        auto command = std::make_unique<LayerPaintCommand>(document, false);
         command->setText(text);
         PushOrRun(std::move(command), std::move(data));
     });
@@ -194,6 +281,7 @@ bool LayersWidget::DeleteSelectionFromLayer(KLDocumentInterface* document, unsig
 bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsigned int index, const QString& text)
 {
     VNApplication::FlushData();
+    const SelectionOpsWatch watch(this, m_pDocumentView, document);
     LayersWidgetGuard::Run([&] {
         if (!document->HasMask(index))
             return;
@@ -208,10 +296,10 @@ bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsign
         if (!grows)
         {
             auto data = SelectionOpsDeleteInPlace<SelectionOpsMaskModifier, LayerMaskPaintCommandData>(
-                document, index, SelectionOpsMaskOf, mask, maskRect, selection);
+                document, index, SelectionOpsMaskOf, mask, maskRect, selection, watch);
             if (!data)
                 return;
-            auto command = std::make_unique<LayerMaskPaintCommand>(document, true);
+            auto command = std::make_unique<LayerMaskPaintCommand>(document, false);
             command->setText(text);
             PushOrRun(std::move(command), std::move(data));
             return;
@@ -237,7 +325,10 @@ bool LayersWidget::DeleteSelectionFromMask(KLDocumentInterface* document, unsign
         }
         const QRect bounding = selection.bounding.translated(-selection.geometry.topLeft());
         const QPoint shift = selection.geometry.topLeft() - grown.topLeft();
-        SelectionOpsRun<SelectionOpsMaskModifier>(enlarged, selection.mask, bounding.translated(shift), bounding);
+        const QRect inEnlarged = bounding.translated(shift);
+        if (!SelectionOpsRun<SelectionOpsMaskModifier>(enlarged, selection.mask, inEnlarged, bounding) ||
+            !watch.Holds())
+            return;
 
         SelectionOpsImage old;
         {
@@ -300,6 +391,7 @@ void LayersWidget::OnNewLayerBySelection()
         return;
     VNApplication::FlushData();
 
+    const SelectionOpsWatch watch(this, m_pDocumentView, document);
     LayersWidgetGuard::Run([&] {
         const QRect layerRect = document->GetLayerOffset(index);
         const SelectionOpsSnapshot selection = SelectionOpsCopy(document);
@@ -316,7 +408,21 @@ void LayersWidget::OnNewLayerBySelection()
                 return;
             layer = *image;
         }
-        SelectionOpsRun<SelectionOpsCopyModifier>(layer, selection.mask, bounding.translated(shift), bounding);
+        // The step's data keeps the copied part as tiles shared with the
+        // layer copy; the new layer's own pixels are made from them on the
+        // pool as the paint step's first redo would make them.
+        SelectionOpsImage tiles;
+        QRect inTiles;
+        SelectionOpsImage made;
+        const auto make = [&] {
+            tiles = layer.GetTiles(copied.translated(-layerRect.topLeft()), &inTiles);
+            made = SelectionOpsImage(unsigned(copied.width()), unsigned(copied.height()));
+            BlendOn(tiles, inTiles, kSelectionOpsSourceMode, made, made.GetRect(), 1.0, false);
+        };
+        if (!SelectionOpsRun<SelectionOpsCopyModifier>(layer, selection.mask, bounding.translated(shift), bounding,
+                                                       make) ||
+            !watch.Holds())
+            return;
 
         QItemSelectionModel* layerSelection = view->GetLayerSelection();
         auto createData =
@@ -331,15 +437,14 @@ void LayersWidget::OnNewLayerBySelection()
         paintData->SetLayerID(index);
         paintData->SetUndoGeometry(QRect());
         paintData->SetUndoImage(SelectionOpsImage(), QRect());
-        SelectionOpsSetTiles(layer, copied.translated(-layerRect.topLeft()),
-                             [&](const SelectionOpsImage& tiles, const QRect& rect) { paintData->SetRedoImage(tiles, rect); });
+        paintData->SetRedoImage(tiles, inTiles);
         paintData->SetRedoGeometry(copied);
-        auto paint = std::make_unique<LayerPaintCommand>(document, true);
 
         {
             const CommandMacro macro(view->GetHistory(), tr("Past selection as new layer"));
             PushOrRun(std::move(create), std::move(createData));
-            PushOrRun(std::move(paint), std::move(paintData));
+            const bool placed = SelectionOpsPlaceNewLayer(document, index, made, copied);
+            PushOrRun(std::make_unique<LayerPaintCommand>(document, !placed), std::move(paintData));
         }
 
         if (layerSelection)

@@ -59,11 +59,16 @@ void KeloCommandDataSerializer::WorkObject::SerializeData::Store(int id, WorkObj
 
 void KeloCommandDataSerializer::WorkObject::SerializeData::Destroy()
 {
-    QMutexLocker locker(&m_lock);
     m_removed = true;
+    // The job may be writing this entry, which takes seconds for a large
+    // change: the GUI thread does not wait for it, and the data and the file
+    // then go with the job's reference to the entry, the last one.
+    if (!m_lock.tryLock())
+        return;
     delete m_data;
     m_data = nullptr;
     m_file.reset();
+    m_lock.unlock();
 }
 
 // A payload is freed only with a complete copy on disk: a file that cannot be

@@ -2,13 +2,15 @@
 // One entry of the serializer: the data object, its undo data file, and the
 // state that the GUI thread and the job share under the entry lock: whether
 // the data is stored in its file, whether its payload is freed, whether a
-// command has it on loan, and whether the entry was removed.
+// command has it on loan; and whether the entry was removed, which the GUI
+// thread marks without the lock.
 
 #include "KeloSerializerWorkObject.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QMutex>
 
+#include <atomic>
 #include <memory>
 
 class KeloReaderWriter;
@@ -30,7 +32,8 @@ public:
     // Job: takes the id out of the queue and, unless the entry is on loan or
     // removed, writes the data once and frees its payload.
     void Store(int id, WorkObject* owner);
-    // Deletes the data and the file; the job leaves a removed entry alone.
+    // Deletes the data and the file, at once or, while the job writes them,
+    // with the entry; the job leaves a removed entry alone.
     void Destroy();
 
 private:
@@ -44,5 +47,5 @@ private:
     bool m_released = false;
     QDir m_folder;
     bool m_lent = false;
-    bool m_removed = false;
+    std::atomic<bool> m_removed{false};
 };

@@ -28,6 +28,30 @@ void KeloMarkCorrupt(QDataStream& stream)
     if (stream.status() == QDataStream::Ok)
         stream.setStatus(QDataStream::ReadCorruptData);
 }
+
+// Compressing or uncompressing a tile takes far longer than writing or
+// reading its bytes, and each tile is packed on its own: the tiles go in
+// batches, the stream's part of a batch in the grid's order on the calling
+// thread (first, before the packing, for a reader; after it for a writer) and
+// the packing of the batch on the pool, so the bytes are those of one tile
+// after the other while only one batch is held at a time. Each step takes the
+// tile's index in the grid and its place in the batch; the batches stop once
+// the stream fails.
+template <class Before, class Pack, class After>
+void KeloTileBatches(QDataStream& stream, int count, const Before& before, const Pack& pack, const After& after)
+{
+    for (int first = 0; first < count && stream.status() == QDataStream::Ok; first += kKeloTilesPerBatch)
+    {
+        const int batch = std::min(kKeloTilesPerBatch, count - first);
+        for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
+            before(quint32(first + i), size_t(i));
+        if (stream.status() != QDataStream::Ok)
+            return;
+        KLParallelFor(batch, [&](int i) { pack(quint32(first + i), size_t(i)); });
+        for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
+            after(quint32(first + i), size_t(i));
+    }
+}
 } // namespace
 
 void KeloStreamForms::WriteImage(QDataStream& stream, const QImage& image)
@@ -69,32 +93,24 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
     if (stream.status() != QDataStream::Ok)
         return;
     stream << qint32(image.GetWidth()) << qint32(image.GetHeight());
-    // Compressing a tile takes far longer than writing it, and each tile
-    // compresses on its own: a batch of tiles is compressed on the pool and
-    // then written in the grid's order, so the bytes are those of one tile
-    // after the other while only one batch of results is held at a time.
     const quint32 across = image.GetTilesAcross();
     const int count = int(across * image.GetTilesDown());
     std::vector<QByteArray> packed(size_t(std::min(count, kKeloTilesPerBatch)));
-    for (int first = 0; first < count && stream.status() == QDataStream::Ok; first += kKeloTilesPerBatch)
-    {
-        const int batch = std::min(kKeloTilesPerBatch, count - first);
-        KLParallelFor(batch, [&](int i) {
-            const quint32 tile = quint32(first + i);
+    KeloTileBatches(
+        stream, count, [](quint32, size_t) {},
+        [&](quint32 tile, size_t i) {
             // The tile's access is given back before the slow compression runs.
             QByteArray buffer(KLTileData::Bytes, Qt::Uninitialized);
             {
                 KLTileReadLock lock(image.GetTile(tile % across, tile / across)->constData());
                 std::memcpy(buffer.data(), lock.Data(), size_t(KLTileData::Bytes));
             }
-            packed[size_t(i)] = qCompress(buffer);
+            packed[i] = qCompress(buffer);
+        },
+        [&](quint32, size_t i) {
+            stream << packed[i];
+            packed[i] = QByteArray();
         });
-        for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
-        {
-            stream << packed[size_t(i)];
-            packed[size_t(i)] = QByteArray();
-        }
-    }
 }
 
 void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloTiledImage& image)
@@ -111,25 +127,36 @@ void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloTiledImage& image)
     // Built aside and handed over whole, so a broken file never leaves a
     // partly read image behind.
     KeloTiledImage result{unsigned(width), unsigned(height)};
-    for (quint32 ty = 0; ty < result.GetTilesDown(); ++ty)
-    {
-        for (quint32 tx = 0; tx < result.GetTilesAcross(); ++tx)
-        {
-            QByteArray packed;
-            stream >> packed;
-            if (stream.status() != QDataStream::Ok)
-                return;
-            const QByteArray tile = qUncompress(packed);
+    const quint32 across = result.GetTilesAcross();
+    const int count = int(across * result.GetTilesDown());
+    const size_t batch = size_t(std::min(count, kKeloTilesPerBatch));
+    std::vector<QByteArray> packed(batch);
+    // A tile of its own for each, not shared with the fill tiles of the new
+    // image; null when its bytes do not uncompress to a whole tile.
+    std::vector<KeloTiledImage::Tile> tiles(batch);
+    KeloTileBatches(
+        stream, count, [&](quint32, size_t i) { stream >> packed[i]; },
+        [&](quint32, size_t i) {
+            const QByteArray tile = qUncompress(packed[i]);
+            packed[i] = QByteArray();
+            tiles[i] = KeloTiledImage::Tile();
             if (tile.size() != KLTileData::Bytes)
+                return;
+            KeloTiledImage::Tile fresh(new KLTileData);
+            {
+                KLTileWriteLock lock(fresh.data());
+                std::memcpy(lock.Data(), tile.constData(), size_t(KLTileData::Bytes));
+            }
+            tiles[i] = fresh;
+        },
+        [&](quint32 tile, size_t i) {
+            if (!tiles[i])
                 return KeloMarkCorrupt(stream);
-            // A tile of its own, not shared with the fill tiles of the new image.
-            KeloTiledImage::Tile& slot = *result.GetTile(tx, ty);
-            slot = KeloTiledImage::Tile(new KLTileData);
-            KLTileWriteLock lock(slot.data());
-            std::memcpy(lock.Data(), tile.constData(), size_t(KLTileData::Bytes));
-        }
-    }
-    image = result;
+            *result.GetTile(tile % across, tile / across) = tiles[i];
+            tiles[i] = KeloTiledImage::Tile();
+        });
+    if (stream.status() == QDataStream::Ok)
+        image = result;
 }
 
 void KeloStreamForms::ReadPathElements(QDataStream& stream, KLPathNodes& nodes)

@@ -15,6 +15,7 @@
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLMessageBox.h"
+#include "KLUndefinedOperationProgress.h"
 #include "KeloUndoStack.h"
 #include "LayerCreateCommand.h"
 #include "LayerCreateCommandData.h"
@@ -37,6 +38,8 @@ namespace
 {
 const char* const kClipboardPasteLogPath = "src/clipboardprivate/clipboardtool";
 const unsigned kClipboardPasteSourceOver = 0;
+// The paint steps' mode: the source's pixels replace the destination's.
+const unsigned kClipboardPasteReplace = 3;
 const unsigned kClipboardPasteLockAll = 8;
 const unsigned kClipboardPasteLockPixels = 2;
 const unsigned kClipboardPasteLockTransparency = 1;
@@ -62,6 +65,40 @@ public:
 private:
     QPointer<KeloUndoStack> m_stack;
 };
+// A paste inside the mask: the mask's pixels after the step, made on the pool
+// from mask (its pixels now) as the step's first redo would make them, take
+// the mask's place and that part is recomposed, so that the redo need not
+// copy them on the GUI thread. False, with nothing done, when the paste
+// reaches beyond the mask, the work did not end or the mask or its document
+// went meanwhile.
+bool ClipboardPastePlaceInMask(KLDocumentInterface* document, unsigned layer, const KLDocumentInterface::Image& mask,
+                               const KLDocumentInterface::Image& result, const QRect& rect)
+{
+    using Image = KLDocumentInterface::Image;
+    const QPointer<KLDocumentInterface> documentGuard(document);
+    const QRect maskRect = document->GetMaskOffset(layer);
+    if ((maskRect & rect) != rect)
+        return false;
+    Image painted;
+    const bool worked = KLRunBehindUndefinedProgress(
+        [&] {
+            painted = mask;
+            BlendOn(result, result.GetRect(), kClipboardPasteReplace, painted, rect.translated(-maskRect.topLeft()),
+                    1.0, false);
+        },
+        KLMdiArea::MainWindow());
+    if (!worked || !documentGuard || document->GetMaskOffset(layer) != maskRect)
+        return false;
+    {
+        KLDocumentLayerLockerForWrite locker(document, layer);
+        Image* present = document->GetMaskImage(layer);
+        if (!present)
+            return false;
+        *present = painted;
+    }
+    document->Recompose(rect);
+    return true;
+}
 } // namespace
 
 bool ClipboardTool::LayerAcceptsChange(unsigned layer)
@@ -105,6 +142,7 @@ void ClipboardTool::Paste()
     const int item = m_currentItem;
     RunGuarded([this, document, view, layer, picture, item] {
         SetWaitCursor();
+        const QPointer<KLDocumentInterface> documentGuard(document);
         const unsigned flags = document->GetLockFlags(layer) & 0xFu;
         const bool keepTransparency = flags & kClipboardPasteLockTransparency;
         const bool withSelection = document->HasSelection();
@@ -114,44 +152,83 @@ void ClipboardTool::Paste()
                           : QRect(QPoint((canvas.width() - picture.GetWidth()) / 2,
                                          (canvas.height() - picture.GetHeight()) / 2),
                                   picture.GetSize());
-        KLDocumentLayerLockerForRead locker(document, layer);
-        const Image* pixels = document->GetLayerImage(layer);
-        const QRect layerRect = document->GetLayerOffset(layer);
+        // The layer's pixels and the selection as they are now, their tiles
+        // shared, for the work on the pool.
+        Image pixels;
+        bool hasPixels = false;
+        QRect layerRect;
+        {
+            KLDocumentLayerLockerForRead locker(document, layer);
+            const Image* present = document->GetLayerImage(layer);
+            layerRect = document->GetLayerOffset(layer);
+            hasPixels = present != nullptr;
+            if (present)
+                pixels = *present;
+        }
+        const Image selection = withSelection && !keepTransparency ? Image(document->GetSelectionMask()) : Image();
         const QRect common = target & layerRect;
         const QRect inLayer = common.translated(-layerRect.topLeft());
         Image undo(unsigned(common.width()), unsigned(common.height()));
         Image redo(unsigned(target.width()), unsigned(target.height()));
-        if (pixels && !common.isEmpty())
+        // A paste inside the layer: the layer's pixels after the step, made
+        // as its first redo would make them, so that the GUI thread does not
+        // copy them again.
+        const bool inside = hasPixels && common == target;
+        Image painted;
+        const bool worked = KLRunBehindUndefinedProgress(
+            [&] {
+                if (hasPixels && !common.isEmpty())
+                {
+                    BlendOn(pixels, inLayer, kClipboardPasteSourceOver, undo, undo.GetRect(), 1.0, false);
+                    BlendOn(pixels, inLayer, kClipboardPasteSourceOver, redo, common.translated(-target.topLeft()),
+                            1.0, false);
+                }
+                if (withSelection)
+                {
+                    const Image weight = keepTransparency ? redo.Clone() : selection;
+                    const QRect rect(0, 0, weight.GetWidth(), weight.GetHeight());
+                    BlendMaskOn(picture, picture.GetRect(), kClipboardPasteSourceOver, redo, rect, 1.0, weight, rect,
+                                false, false);
+                }
+                else if (keepTransparency)
+                {
+                    const Image weight = redo.Clone();
+                    BlendMaskOn(picture, picture.GetRect(), kClipboardPasteSourceOver, redo, redo.GetRect(), 1.0,
+                                weight, redo.GetRect(), false, false);
+                }
+                else
+                {
+                    BlendOn(picture, picture.GetRect(), kClipboardPasteSourceOver, redo, redo.GetRect(), 1.0, false);
+                }
+                if (inside)
+                {
+                    painted = pixels;
+                    BlendOn(redo, redo.GetRect(), kClipboardPasteReplace, painted, inLayer, 1.0, false);
+                }
+            },
+            KLMdiArea::MainWindow());
+        // The document may have closed while the work ran.
+        if (!worked || !documentGuard || m_document != document)
+            return;
+        bool placed = false;
+        if (inside && document->GetLayerOffset(layer) == layerRect)
         {
-            BlendOn(*pixels, inLayer, kClipboardPasteSourceOver, undo, undo.GetRect(), 1.0, false);
-            BlendOn(*pixels, inLayer, kClipboardPasteSourceOver, redo, common.translated(-target.topLeft()), 1.0,
-                    false);
+            KLDocumentLayerLockerForWrite locker(document, layer);
+            if (Image* present = document->GetLayerImage(layer))
+            {
+                *present = painted;
+                placed = true;
+            }
         }
-        locker.Unlock();
-        if (withSelection)
-        {
-            const Image weight = keepTransparency ? redo.Clone() : Image(document->GetSelectionMask());
-            const QRect rect(0, 0, weight.GetWidth(), weight.GetHeight());
-            BlendMaskOn(picture, picture.GetRect(), kClipboardPasteSourceOver, redo, rect, 1.0, weight, rect, false,
-                        false);
-        }
-        else if (keepTransparency)
-        {
-            const Image weight = redo.Clone();
-            BlendMaskOn(picture, picture.GetRect(), kClipboardPasteSourceOver, redo, redo.GetRect(), 1.0, weight,
-                        redo.GetRect(), false, false);
-        }
-        else
-        {
-            BlendOn(picture, picture.GetRect(), kClipboardPasteSourceOver, redo, redo.GetRect(), 1.0, false);
-        }
+        if (placed)
+            document->Recompose(target);
         auto data = std::make_unique<LayerPaintCommandData>();
         data->SetLayerID(layer);
         data->SetUndoGeometry(layerRect);
         data->SetRedoGeometry(target);
         data->SetUndoImage(undo, QRect());
         data->SetRedoImage(redo, QRect());
-        auto command = std::make_unique<LayerPaintCommand>(document, true);
+        auto command = std::make_unique<LayerPaintCommand>(document, !placed);
         command->setText(tr("Paste"));
         KeloCommandData* raw = data.get();
         command->SetCommandData(data.release());
@@ -205,10 +282,15 @@ void ClipboardTool::PasteIntoMask(unsigned layer, const Image& picture)
     try
     {
         data = std::make_unique<LayerMaskPaintCommandData>();
+        Image mask;
+        bool hasMask = false;
         {
             KLDocumentLayerLockerForRead locker(document, layer);
             const Image* present = document->GetMaskImage(layer);
-            data->SetUndoImage(present ? *present : Image(), QRect());
+            hasMask = present != nullptr;
+            if (present)
+                mask = *present;
+            data->SetUndoImage(mask, QRect());
         }
         const Image& result = conversion->GetResult();
         QRect redoRect(0, 0, result.GetWidth(), result.GetHeight());
@@ -218,7 +300,8 @@ void ClipboardTool::PasteIntoMask(unsigned layer, const Image& picture)
         data->SetUndoGeometry(maskRect);
         data->SetRedoGeometry(redoRect);
         data->SetRedoImage(result, QRect());
-        command = std::make_unique<LayerMaskPaintCommand>(document, true);
+        const bool placed = hasMask && ClipboardPastePlaceInMask(document, layer, mask, result, redoRect);
+        command = std::make_unique<LayerMaskPaintCommand>(document, !placed);
         command->setText(tr("Paste"));
         KeloCommandData* raw = data.get();
         command->SetCommandData(data.release());
