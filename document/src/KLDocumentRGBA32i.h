@@ -288,13 +288,6 @@ private:
     // Draws entries count-1 up to 1 onto target, which covers the document
     // rectangle area. The caller holds the list read lock.
     void DrawLayers(Image& target, const QRect& area, bool wholeDocument, bool mergeTools, AdjustmentPass pass) const;
-    // Whether the list holds an adjustment layer: its pass reads and stores
-    // the picture below it whole, so such a list is drawn in one piece. The
-    // caller holds the list read lock.
-    bool HasAdjustmentLayers() const;
-    // DrawLayers for a list without adjustment layers, in bands of target's
-    // tile rows spread over the pool. The caller holds the list read lock.
-    void DrawLayersInBands(Image& target, const QRect& area, bool mergeTools) const;
     void DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area, bool wholeDocument,
                              AdjustmentPass pass) const;
     // Tells the adjustment layers above index that their input changed.

@@ -7,7 +7,6 @@
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLGenericRGBABlendFunction.h"
-#include "KLParallelFor.h"
 #include "KLToolRecordMerge.h"
 #include "VNAdjustment.h"
 
@@ -15,15 +14,10 @@
 #include <QtCore/QWriteLocker>
 
 #include <algorithm>
-#include <vector>
 
 namespace
 {
 using Image = KLDocumentInterface::Image;
-
-// The height of a band of a composition spread over the pool: one row of
-// the target's tiles, so that each band fills whole tiles of its own.
-constexpr int BandRows = 128;
 
 std::unique_ptr<AdditionalLayerData> CopyToolRecord(const std::unique_ptr<AdditionalLayerData>& record)
 {
@@ -127,10 +121,7 @@ QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect, bool mergeTools)
     if (area.isEmpty() && !wholeDocument)
         return area;
     Image target(unsigned(area.width()), unsigned(area.height()));
-    if (HasAdjustmentLayers())
-        DrawLayers(target, area, wholeDocument, wholeDocument || mergeTools, pass);
-    else
-        DrawLayersInBands(target, area, wholeDocument || mergeTools);
+    DrawLayers(target, area, wholeDocument, wholeDocument || mergeTools, pass);
     {
         KLSharedImageLockerForWrite<Image> locker(&m_store.composite.composite);
         Image& composite = static_cast<Image&>(m_store.composite.composite);
@@ -185,43 +176,6 @@ void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeD
         }
         if (picture)
             DrawPicture(*picture, target, area, mergeTools);
-    }
-}
-
-bool KLDocumentRGBA32i::HasAdjustmentLayers() const
-{
-    for (uint index = m_store.Count(); index-- > 1;)
-    {
-        if (m_store.layers[index].type == AdjustmentLayer)
-            return true;
-    }
-    return false;
-}
-
-void KLDocumentRGBA32i::DrawLayersInBands(Image& target, const QRect& area, bool mergeTools) const
-{
-    const int count = (area.height() + BandRows - 1) / BandRows;
-    if (count <= 1)
-    {
-        DrawLayers(target, area, false, mergeTools, AdjustmentPass{false, false});
-        return;
-    }
-    // Each band is drawn onto a picture of its own, its first row on a tile
-    // row of target, whose tiles then take the band's: no tile is written by
-    // two threads and the pixels are those of one whole drawing, since every
-    // blend and tool merge works pixel by pixel.
-    std::vector<Image> bands(static_cast<size_t>(count));
-    KLParallelFor(count, [&](int i) {
-        const QRect band(area.left(), area.top() + i * BandRows, area.width(),
-                         std::min(BandRows, area.height() - i * BandRows));
-        Image picture(unsigned(band.width()), unsigned(band.height()));
-        DrawLayers(picture, band, false, mergeTools, AdjustmentPass{false, false});
-        bands[size_t(i)] = picture;
-    });
-    for (int i = 0; i < count; ++i)
-    {
-        const Image& band = bands[size_t(i)];
-        target.SetTiles(band, QRect(0, 0, int(band.GetTilesAcross()), int(band.GetTilesDown())), QPoint(0, i));
     }
 }
 

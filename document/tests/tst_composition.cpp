@@ -193,62 +193,6 @@ private slots:
         QTRY_VERIFY(Same(plane(), below));
     }
 
-    void tallPicturesComposeInBandsAsInOnePiece_data()
-    {
-        QTest::addColumn<QRect>("request");
-        QTest::addColumn<bool>("tool");
-        QTest::newRow("whole document") << QRect() << false;
-        QTest::newRow("rectangle across bands") << QRect(13, 61, 120, 470) << false;
-        QTest::newRow("whole document, tool merged anew") << QRect() << true;
-        QTest::newRow("rectangle, tool source") << QRect(-5, 200, 90, 129) << true;
-    }
-
-    // A composition of many rows runs in bands on the pool; the picture is
-    // the one ComposeImage draws in one piece.
-    void tallPicturesComposeInBandsAsInOnePiece()
-    {
-        QFETCH(QRect, request);
-        QFETCH(bool, tool);
-        DocumentFixture fixture;
-        const QSize size(150, 600);
-        KLDocumentInterface* document = fixture.Create();
-        document->SetSize(size);
-        document->AddLayer(QStringLiteral("Bottom"), Quarters(size));
-        document->AddLayer(QStringLiteral("Middle"), Stripe(QSize(90, 400)), QPoint(20, 77), 1, 0.6, 1);
-        QVERIFY(document->CreateMask(1, Ramp(QSize(60, 300)), true));
-        document->TranslateMask(1, QPoint(9, 31));
-        document->AddLayer(QStringLiteral("Top"), Stripe(QSize(120, 500)), QPoint(-10, 50), 3, 0.8, 1);
-        if (tool)
-        {
-            QVERIFY(document->CreateAdditionalLayer(1, true));
-            QVERIFY(document->SetAdditionalLayerOpacity(1, 0.5));
-            document->LockAdditionalLayerForWrite(1);
-            const Image paint = DocumentFixture::Filled(QSize(100, 380), 0xFF10E020u);
-            BlendOn(paint, paint.GetRect(), KLBlendMode::Source, *document->GetAdditionalLayer(1),
-                    QRect(10, 100, 100, 380), 1.0, false);
-            document->UnlockAdditionalLayer(1);
-            document->ClearLayerRect(1, QRect(QPoint(), size));
-        }
-        document->Recompose(QRect());
-        QVERIFY(CompositeProbe::Settle(document));
-        const Image before = Composite(document);
-        QVERIFY(Same(before, document->ComposeImage()));
-
-        const uint changed = tool ? 2 : 1;
-        {
-            KLDocumentLayerLockerForWrite locker(document, changed);
-            document->GetLayerImage(changed)->Fill(KLRGBA32i(0xFF000000u));
-        }
-        document->Recompose(request);
-        QVERIFY(CompositeProbe::Settle(document));
-        const Image after = Composite(document);
-        const QRect composed = request.isNull() ? QRect(QPoint(), size) : request & QRect(QPoint(), size);
-        QVERIFY(Same(after, document->ComposeImage(), composed));
-        QVERIFY(!Same(after, before, composed));
-        if (!request.isNull())
-            QVERIFY(Same(after, before, QRect(0, 0, 150, composed.top())));
-    }
-
     void aRectangleIsClippedAndOnlyItChanges()
     {
         DocumentFixture fixture;
