@@ -1,9 +1,11 @@
 // The move tool's drag on a shown document view: layer drags with one
 // "Move" step, locked layers, floating cut and copy content left pending, a
 // failed floating move, binding another view in the middle of a drag, and
-// the composition kept to the view while a drag runs.
+// the composition kept to the view while a drag runs, and the locks a tool
+// ended in the middle of a drag gives back.
 
 #include "IDocumentView.h"
+#include "KeloAppKeyHook.h"
 #include "MoveToolTestSupport.h"
 
 namespace
@@ -31,6 +33,8 @@ private slots:
     void otherViewEndsDrag();
     void dragKeepsTheViewComposedFirst_data();
     void dragKeepsTheViewComposedFirst();
+    void aToolEndedMidDragGivesBackItsLocks_data();
+    void aToolEndedMidDragGivesBackItsLocks();
 };
 
 void tst_MoveToolDrag::layerDragRecordsOneMove_data()
@@ -297,6 +301,38 @@ void tst_MoveToolDrag::dragKeepsTheViewComposedFirst()
     QTRY_VERIFY_WITH_TIMEOUT(!bench.document->IsInBlending() && MoveToolTest::Bytes(bench.document, 0) ==
                                  MoveToolTest::Bytes(whole),
                              20000);
+}
+
+void tst_MoveToolDrag::aToolEndedMidDragGivesBackItsLocks_data()
+{
+    QTest::addColumn<bool>("floating");
+    QTest::newRow("layer drag") << false;
+    QTest::newRow("floating cut") << true;
+}
+
+// A tool that ends in the middle of a drag leaves neither the view nor the
+// document locked, nor the shortcuts off, nor the composition focused: other
+// tools, and the closing of the document, would find them held for good.
+void tst_MoveToolDrag::aToolEndedMidDragGivesBackItsLocks()
+{
+    QFETCH(bool, floating);
+    MoveToolTest::Bench bench;
+    if (floating)
+        bench.Select(DragSelection);
+    KeloAppKeyHook* hook = KeloAppKeyHook::instance();
+    QVERIFY(hook->IsAllShortcutsEnabled());
+    bench.Press(DragInside);
+    bench.Move(DragInside + QPointF(3, 2));
+    QVERIFY(bench.handle.GetState() & 1u);
+    QVERIFY(bench.document->GetLockState());
+    QVERIFY(!hook->IsAllShortcutsEnabled());
+    QVERIFY(bench.document->GetCompositionFocus().isValid());
+
+    bench.tool.reset();
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+    QVERIFY(hook->IsAllShortcutsEnabled());
+    QCOMPARE(bench.document->GetCompositionFocus(), QRect());
 }
 
 #include "tst_movetooldrag.moc"

@@ -62,9 +62,16 @@ MoveToolPrivate::MoveToolPrivate(MoveTool* tool)
 
 MoveToolPrivate::~MoveToolPrivate()
 {
-    // A drag cut short leaves no part of the document uncomposed.
-    if (m_lockedDocument)
-        m_lockedDocument->SetCompositionFocus(QRect());
+    // A drag cut short gives back what its press took: the view lock and
+    // autoscroll, and the document lock with its composition focus (no part
+    // of the document stays uncomposed) and the shortcuts.
+    if (m_pressed && m_handle)
+    {
+        if (VNDocumentView* view = m_handle->GetView())
+            view->EnableAutoscroll(false);
+        m_handle->Unlock(m_tool);
+    }
+    UnlockDocument();
     RemoveFrame();
     if (m_eventScene)
         m_eventScene->removeEventFilter(this);
