@@ -2,13 +2,13 @@
 
 #include "ProcessFile.h"
 
+#include "KLBandedCompositing.h"
 #include "KLBatchDocument.h"
 #include "KLBatchMessage.h"
 #include "KLBatchOutputGeometry.h"
 #include "KLBatchOutputRules.h"
 #include "KLBatchOutputSettings.h"
 #include "KLBlendModes.h"
-#include "KLCompositing.h"
 #include "KLResample.h"
 #include "KLStyle.h"
 #include "VNAdjustment.h"
@@ -64,8 +64,7 @@ ProcessFile::Image ProcessFile::ApplyCrop(const Image& image) const
     Image frame(unsigned(qMax(0, crop.width)), unsigned(qMax(0, crop.height)));
     const QPoint offset = KLBatchOutputGeometry::AlignmentOffset(QSize(crop.width, crop.height), image.GetSize(),
                                                                  int(crop.alignment));
-    BlendOn(image, image.GetRect(), KLBlendMode::Source, frame,
-            QRect(offset, image.GetSize()), 1.0, false);
+    BlendOnInBands(image, image.GetRect(), KLBlendMode::Source, frame, QRect(offset, image.GetSize()), 1.0, false);
     frame.SetProfile(image.GetProfile());
     return frame;
 }

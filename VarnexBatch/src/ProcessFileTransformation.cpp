@@ -4,14 +4,15 @@
 
 #include "ProcessFile.h"
 
+#include "KLBandedCompositing.h"
 #include "KLBatchOutputRules.h"
 #include "KLBatchOutputSettings.h"
 #include "KLBlendModes.h"
 #include "KLBlurImagePasses.h"
-#include "KLCompositing.h"
 #include "KLDrawHelpers.h"
 #include "KLLog.h"
 #include "KLResample.h"
+#include "KLTileBands.h"
 
 #include <QtGui/QPainterPath>
 
@@ -59,13 +60,13 @@ void ProcessFile::ApplyTransformation(Image& picture) const
             if (background.IsEmpty())
                 canvas.Fill(KLRGBA32i(0u));
             else if (background.GetSize() == canvas.GetSize())
-                BlendOn(background, background.GetRect(), KLBlendMode::Source, canvas, canvasRect,
-                        t.backgroundOpacity, false);
+                BlendOnInBands(background, background.GetRect(), KLBlendMode::Source, canvas, canvasRect,
+                               t.backgroundOpacity, false);
             else
             {
                 const Image stretched = m_shared->StretchedBackground(canvas.GetSize());
-                BlendOn(stretched, stretched.GetRect(), KLBlendMode::Source, canvas, canvasRect, t.backgroundOpacity,
-                        false);
+                BlendOnInBands(stretched, stretched.GetRect(), KLBlendMode::Source, canvas, canvasRect,
+                               t.backgroundOpacity, false);
             }
         }
 
@@ -77,18 +78,25 @@ void ProcessFile::ApplyTransformation(Image& picture) const
             {
                 const QPoint offset = KLBatchOutputRules::ShadowOffset(t.shadowDistance, t.shadowAngle);
                 Image shadow(unsigned(canvas.GetWidth()), unsigned(canvas.GetHeight()));
-                BlendOn(placed, placed.GetRect(), KLBlendMode::Source, shadow, QRect(offset, placed.GetSize()), 1.0,
-                        false);
+                BlendOnInBands(placed, placed.GetRect(), KLBlendMode::Source, shadow,
+                               QRect(offset, placed.GetSize()), 1.0, false);
+                // A row pass reads and writes only its own rows, a column
+                // pass its own columns: each tile row (column) is a band.
                 const int r = t.shadowSize;
+                const QRect whole = shadow.GetRect();
                 for (int pass = 0; pass < 4; ++pass)
-                    BlurImageRows<KLAlphaBlurAccumulator>(r, KLAlphaBlurAccumulator(r))(shadow, QRect());
+                    KLParallelTileRows(whole, 128, [&](const QRect& band) {
+                        BlurImageRows<KLAlphaBlurAccumulator>(r, KLAlphaBlurAccumulator(r))(shadow, band);
+                    });
                 const KLRGBA32i color(t.shadowColor.rgba());
                 for (int pass = 0; pass < 4; ++pass)
-                    BlurImageColumns<KLAlphaBlurAccumulatorWithRGBColorize>(
-                        r, KLAlphaBlurAccumulatorWithRGBColorize(r, color))(shadow, QRect());
-                BlendOn(shadow, shadow.GetRect(), t.shadowMode, canvas, canvasRect, t.shadowOpacity, false);
+                    KLParallelTileColumns(whole, 128, [&](const QRect& band) {
+                        BlurImageColumns<KLAlphaBlurAccumulatorWithRGBColorize>(
+                            r, KLAlphaBlurAccumulatorWithRGBColorize(r, color))(shadow, band);
+                    });
+                BlendOnInBands(shadow, shadow.GetRect(), t.shadowMode, canvas, canvasRect, t.shadowOpacity, false);
             }
-            BlendOn(placed, placed.GetRect(), t.blending, canvas, canvasRect, t.opacity, false);
+            BlendOnInBands(placed, placed.GetRect(), t.blending, canvas, canvasRect, t.opacity, false);
         }
         picture = canvas;
     }

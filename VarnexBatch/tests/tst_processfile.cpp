@@ -8,7 +8,9 @@
 #include "VNApplication.h"
 
 #include <QtCore/QReadWriteLock>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
 
 namespace
@@ -27,6 +29,23 @@ KLBatchOutputSettings::Transformation ProcessFilePlainTransformation()
     t.shadowEnabled = false;
     t.backgroundColor = QColor(0, 0, 255);
     return t;
+}
+
+// A picture of several tile rows and columns whose every pixel differs from
+// its neighbours: a smooth slope with a dither and a transparent corner.
+bool ProcessFileBusyPicture(const QString& path, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const int dither = (x * 7 + y * 13) % 23;
+            image.setPixel(x, y, qRgba((x + dither) % 256, (y * 2 + dither) % 256, (x + y) % 256,
+                                       x < 40 && y < 40 ? 0 : 255 - dither));
+        }
+    }
+    return image.save(path, "PNG");
 }
 } // namespace
 
@@ -54,6 +73,8 @@ private slots:
     void patternAndPictureBackgrounds();
     void hardShadowBelowThePicture();
     void softShadowSpreads();
+    void samePixelsOnOneThread_data();
+    void samePixelsOnOneThread();
 
 private:
     BatchServerTest::Registries* m_registries = nullptr;
@@ -532,6 +553,126 @@ void TestProcessFile::softShadowSpreads()
     QCOMPARE(qAlpha(output.pixel(20, 39)), 0);
     QCOMPARE(qBlue(output.pixel(20, 35)), 255);
     QCOMPARE(output.pixel(20, 20), qRgba(255, 0, 0, 255));
+}
+
+// The steps that spread over the pool give the pixels of one thread.
+void TestProcessFile::samePixelsOnOneThread_data()
+{
+    QTest::addColumn<int>("step");
+
+    QTest::newRow("crop, the picture cut on all sides") << 0;
+    QTest::newRow("large shrink, prefiltered") << 1;
+    QTest::newRow("turned, soft shadow, colour background") << 2;
+    QTest::newRow("margins, blended, pattern background") << 3;
+    QTest::newRow("turned onto a stretched picture, custom canvas") << 4;
+}
+
+void TestProcessFile::samePixelsOnOneThread()
+{
+    QFETCH(int, step);
+
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("a.png"));
+    QVERIFY(ProcessFileBusyPicture(input, 700, 530));
+    const QString background = dir.filePath(QStringLiteral("background.png"));
+    QVERIFY(ProcessFileBusyPicture(background, 150, 90));
+    KLBatchDocument document(nullptr);
+    KLBatchOutputSettings* settings = document.GetOutputSettings();
+    BatchServerTest::PlainOutput(settings, dir.filePath(QStringLiteral("out")));
+    KLBatchOutputSettings::Crop crop;
+    KLBatchOutputSettings::Transformation t = ProcessFilePlainTransformation();
+    switch (step)
+    {
+    case 0:
+        crop.enabled = true;
+        crop.width = 600;
+        crop.height = 300;
+        crop.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        settings->SetCropSettings(crop);
+        break;
+    case 1:
+        settings->SetRestriction(KLBatchOutputSettings::RestrictionMaximum);
+        settings->SetSide(KLBatchOutputSettings::SideAny);
+        settings->SetUnit(KLBatchOutputSettings::UnitPixels);
+        settings->SetSize(61);
+        break;
+    case 2:
+        t.angle = 17;
+        t.margins = QMargins(30, 20, 30, 20);
+        t.shadowEnabled = true;
+        t.shadowSize = 6;
+        t.shadowDistance = 9;
+        t.shadowAngle = 40;
+        t.backgroundOpacity = 0.5;
+        break;
+    case 3:
+    {
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("texture"))));
+        QImage pattern(3, 2, QImage::Format_ARGB32);
+        pattern.fill(qRgba(200, 30, 0, 180));
+        pattern.setPixel(1, 1, qRgba(0, 200, 90, 255));
+        QVERIFY(pattern.save(dir.filePath(QStringLiteral("texture/p.png")), "PNG"));
+        // Patterns loaded before stay in the list; this one comes last.
+        const int before = VNApplication::GetPatternCount();
+        static_cast<VNApplication*>(QCoreApplication::instance())->LoadPatterns(dir.filePath(QStringLiteral("texture")));
+        QCOMPARE(VNApplication::GetPatternCount(), before + 1);
+        t.backgroundPattern = before;
+        t.margins = QMargins(150, 5, 3, 140);
+        t.blending = 12;
+        t.opacity = 0.7;
+        t.backgroundType = 1;
+        t.backgroundOpacity = 0.8;
+        t.backgroundPatternOffset = QPoint(3, 5);
+        break;
+    }
+    default:
+        t.angle = 200;
+        t.margins = QMargins(10, 10, 10, 10);
+        t.shadowEnabled = true;
+        t.shadowSize = 3;
+        t.backgroundType = 2;
+        t.backgroundImage = background;
+        t.backgroundCustomOutput = true;
+        t.backgroundCustomWidth = 900;
+        t.backgroundCustomHeight = 400;
+        break;
+    }
+    settings->SetTransformationSettings(t);
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+    QImage outputs[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        // One thread alone, then more pool threads than the tile rows of
+        // the smaller outputs.
+        pool->setMaxThreadCount(run == 0 ? 1 : 8);
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(run));
+        QVERIFY(QDir().mkpath(out));
+        settings->SetPath(out);
+        const SaveResult result = ProcessFileRun(&document, input, out);
+        QCOMPARE(result.errorCode, 0);
+        outputs[run] = QImage(result.output).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!outputs[run].isNull());
+    }
+    QCOMPARE(outputs[1].size(), outputs[0].size());
+    QVERIFY(outputs[1] == outputs[0]);
+    if (step == 0)
+    {
+        // Right-aligned and centred: the frame starts 100 columns and 115
+        // rows into the picture, whose every band lands in its place.
+        const QImage picture = QImage(input).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(outputs[0].size(), QSize(600, 300));
+        for (int y = 0; y < 300; ++y)
+        {
+            for (int x = 0; x < 600; ++x)
+            {
+                if (outputs[0].pixel(x, y) != picture.pixel(x + 100, y + 115))
+                    QFAIL(qPrintable(QStringLiteral("crop pixel %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
 }
 
 VARNEX_TEST_MAIN(TestProcessFile)

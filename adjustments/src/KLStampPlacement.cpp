@@ -1,6 +1,6 @@
 #include "private/KLStampPlacement.h"
 
-#include "KLCompositing.h"
+#include "KLBandedCompositing.h"
 #include "KLStampLayout.h"
 #include "KLTransformImage.h"
 
@@ -141,14 +141,14 @@ void KLStampPlacement::DrawInArea(Image& target, const Image& image, double s, c
             QTransform::fromScale(s, s) * QTransform::fromTranslate(-double(source.x1), -double(source.y1));
         if (TransformImage(image, transform, part, QRect()))
         {
-            BlendOn(part, part.GetRect(), unsigned(mode), target, visible, fraction, false);
+            BlendOnInBands(part, part.GetRect(), unsigned(mode), target, visible, fraction, false);
             return;
         }
     }
     if (!Place(area, image.GetWidth(), image.GetHeight(), rect, alignment, source, visible))
         return;
     const QRect drawn(QPoint(int(source.x1), int(source.y1)), QPoint(int(source.x2), int(source.y2)));
-    BlendOn(image, drawn, unsigned(mode), target, visible, fraction, false);
+    BlendOnInBands(image, drawn, unsigned(mode), target, visible, fraction, false);
 }
 
 KLStampPlacement::Image KLStampPlacement::ScaledWhole(const Image& target, const Image& image, double& s)

@@ -8,6 +8,10 @@
 #include "private/KLAdjustmentDataStream.h"
 
 #include <QtCore/QRect>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThreadPool>
+
+#include <functional>
 
 namespace StampTest
 {
@@ -67,5 +71,23 @@ void StoreRecord(KLImageAdjustment& adjustment, const QString& session, const Pa
     values.insert(0, QVariant(1));
     values.insert(1, QVariant(KLAdjustmentDataStream::WriteRecord(params)));
     adjustment.SetSessionData(session, KLAdjustmentDataStream::WriteSessionData(values));
+}
+
+// The marker picture of width by height after apply, first with the pool held
+// to one thread (first), then to eight (second); an image whose apply
+// failed is left empty. The pool's size is restored after.
+inline std::pair<Image, Image> OneThreadAndPool(int width, int height, const std::function<bool(Image&)>& apply)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+    Image pictures[2] = {Marker(width, height), Marker(width, height)};
+    for (int run = 0; run < 2; ++run)
+    {
+        pool->setMaxThreadCount(run == 0 ? 1 : 8);
+        if (!apply(pictures[run]))
+            pictures[run] = Image();
+    }
+    return {pictures[0], pictures[1]};
 }
 } // namespace StampTest

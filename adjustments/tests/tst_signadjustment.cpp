@@ -211,6 +211,35 @@ private slots:
         QCOMPARE(AdjustmentsTest::Pixels(ConvertImage<QImage, Image>(picture)), AdjustmentsTest::Pixels(tiled));
     }
 
+    // A sign over several tile rows is blended in bands on the pool: the
+    // pixels are those of one thread.
+    void samePixelsOnOneThread_data()
+    {
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("opacity");
+        QTest::addColumn<QSize>("reference");
+        QTest::newRow("centre, normal, opaque") << 0x84 << 0 << 100 << QSize();
+        QTest::newRow("bottom right, multiply, faded") << 0x42 << 12 << 55 << QSize();
+        QTest::newRow("top left, screen, scaled down") << 0x21 << 13 << 80 << QSize(1400, 1060);
+    }
+    void samePixelsOnOneThread()
+    {
+        QFETCH(int, alignment);
+        QFETCH(int, mode);
+        QFETCH(int, opacity);
+        QFETCH(QSize, reference);
+        QTemporaryDir folder;
+        const QString path = SignFile(folder, QStringLiteral("large.png"), 520, 410);
+        StoreRecord(*m_sign, m_session, SignRecord(path, alignment, 7, mode, opacity));
+        const auto [one, pooled] = OneThreadAndPool(700, 530, [&](Image& image) {
+            return m_sign->Apply(m_session, &image, image.GetRect(), reference);
+        });
+        QVERIFY(!one.IsEmpty());
+        QVERIFY(AdjustmentsTest::Pixels(one) != AdjustmentsTest::Pixels(Marker(700, 530)));
+        QCOMPARE(AdjustmentsTest::Pixels(pooled), AdjustmentsTest::Pixels(one));
+    }
+
     void tinyReferenceDrawsTheVisiblePart()
     {
         // s = 300: the 2000 by 1000 sign would be 600000 by 300000 pixels.

@@ -188,6 +188,38 @@ private slots:
             QCOMPARE(AdjustmentsTest::Pixels(image), AdjustmentsTest::Pixels(expected));
     }
 
+    // The cells' blends over several tile rows go in bands on the pool: the
+    // pixels are those of one thread.
+    void samePixelsOnOneThread_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("reference");
+        QTest::newRow("one large cell, turned") << 30 << 1 << 0 << QSize();
+        QTest::newRow("three by three, multiply") << -15 << 3 << 12 << QSize();
+        QTest::newRow("two by two, scaled down") << 90 << 2 << 13 << QSize(1400, 1060);
+    }
+    void samePixelsOnOneThread()
+    {
+        QFETCH(int, angle);
+        QFETCH(int, cells);
+        QFETCH(int, mode);
+        QFETCH(QSize, reference);
+        WatermarkParams params = WatermarkRecord(QStringLiteral("Bands \u00a9 2026"), angle, cells, cells, 4);
+        params.font = QFont(QStringLiteral("DejaVu Sans"), 60);
+        params.color = QColor(30, 200, 90);
+        params.blendMode = mode;
+        params.opacity = 70;
+        StoreRecord(*m_watermark, m_session, params);
+        const auto [one, pooled] = OneThreadAndPool(700, 530, [&](Image& image) {
+            return m_watermark->Apply(m_session, &image, image.GetRect(), reference);
+        });
+        QVERIFY(!one.IsEmpty());
+        QVERIFY(AdjustmentsTest::Pixels(one) != AdjustmentsTest::Pixels(Marker(700, 530)));
+        QCOMPARE(AdjustmentsTest::Pixels(pooled), AdjustmentsTest::Pixels(one));
+    }
+
     void qimageEqualsTiled()
     {
         WatermarkParams params = WatermarkRecord(QStringLiteral("Both ways"), -45, 2, 2, 3);

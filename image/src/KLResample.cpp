@@ -13,6 +13,7 @@
 #include "KLResampleSamplersPrivate.h"
 #include "KLSampleWalk.h"
 #include "KLScaledResamplePrivate.h"
+#include "KLTileBands.h"
 
 #include <QtGui/QTransform>
 
@@ -76,11 +77,16 @@ double AxisScale(const QTransform& transform, int width, int height, bool horizo
     return (mappedLength(QPointF(0, 0)) + mappedLength(across)) / 2.0 / (horizontal ? width : height);
 }
 
+// The destination's tile rows are drawn on the pool, each by a sampler of its
+// own (a sampler holds the source tiles it last read); every pixel is its
+// own sample, so the order makes no difference to the result.
 template <class Sampler>
 void Draw(const RGBAImage& source, const QTransform& inverse, RGBAImage& destination, const QRect& area)
 {
-    Sampler sampler(source, inverse);
-    KLSampleWalk::DrawSamples(destination, area, sampler);
+    KLParallelTileRows(area & destination.GetRect(), 128, [&](const QRect& band) {
+        Sampler sampler(source, inverse);
+        KLSampleWalk::DrawSamples(destination, band, sampler);
+    });
 }
 
 void DrawInterpolated(Quality quality, const RGBAImage& source, const QTransform& inverse, RGBAImage& destination,

@@ -1,4 +1,5 @@
 #include "BlendReference.h"
+#include "KLBandedCompositing.h"
 #include "KLCompositing.h"
 #include "KLFileIOManager.h"
 #include "KLImage"
@@ -6,6 +7,8 @@
 #include "KLTileManagerTestAccess.h"
 #include "TestTileStore.h"
 
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThreadPool>
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
 
@@ -35,6 +38,8 @@ private slots:
     void modes();
     void geometry_data();
     void geometry();
+    void bandsAgreeWithTheReference_data();
+    void bandsAgreeWithTheReference();
     void tiledAgreesWithImage_data();
     void tiledAgreesWithImage();
     void opacityOutOfRange_data();
@@ -155,6 +160,36 @@ void TestCompositing::geometry()
                                          .arg(flags)
                                          .arg(diff)));
             }
+        }
+    }
+}
+
+void TestCompositing::bandsAgreeWithTheReference_data()
+{
+    geometry_data();
+}
+
+// The tile rows of the destination composed at once on the pool, each from
+// its own part of the source, give every pixel of one BlendOn.
+void TestCompositing::bandsAgreeWithTheReference()
+{
+    QFETCH(QRect, sourceRect);
+    QFETCH(QRect, destinationRect);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const auto restore = qScopeGuard([pool, threads] { pool->setMaxThreadCount(threads); });
+    pool->setMaxThreadCount(8);
+    const Inputs in(300, 260, 31);
+    for (unsigned mode : {0u, 13u, 88u, 90u})
+    {
+        for (bool keep : {false, true})
+        {
+            const Call call{sourceRect, destinationRect, QRect(), false, mode, keep, 0.75};
+            RGBAImage result = ToTiled(in.destination);
+            BlendOnInBands(in.tiledSource, sourceRect, mode, result, destinationRect, call.opacity, keep);
+            const QString diff = Difference(FromTiled(result), in.Expected(Walk::Tiled, call), &in.destination);
+            if (!diff.isEmpty())
+                QFAIL(qPrintable(QStringLiteral("mode %1%2: %3").arg(mode).arg(keep ? ", keeps alpha" : "").arg(diff)));
         }
     }
 }

@@ -213,7 +213,7 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
         };
         if (!MoveRowBands(
                 rows, band, [this] { return d->IsCancelled(); },
-                [&](size_t moved) { proxy.SetValue(int(moved * 100 / rows)); },
+                [&](size_t moved) { proxy.SetValue(int(moved * 100 / rows)); }, LogSource,
                 QStringLiteral("\"%1\" cannot be read").arg(d->fileName)))
         {
             d->status = ReadStatusError;

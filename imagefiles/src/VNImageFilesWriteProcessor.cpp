@@ -290,7 +290,7 @@ void VNImageFilesWriteProcessorPrivate::CopyPixels(Magick::Image& magick, VNProg
     };
     if (!VNImageFilesMagick::MoveRowBands(
             height, band, [&proxy] { return proxy.IsCancelled(); },
-            [&](size_t moved) { proxy.SetValue(int(moved * 30 / height)); },
+            [&](size_t moved) { proxy.SetValue(int(moved * 30 / height)); }, VNImageFilesWriteMagick::LogSource,
             QStringLiteral("\"%1\" cannot be written").arg(fileName)))
         throw std::runtime_error("the pixels cannot be moved into ImageMagick's pixel cache");
     if (overWhite)

@@ -1,6 +1,7 @@
 #include "KLBoxPrefilterPrivate.h"
 
 #include "KLBlurAccumulators.h"
+#include "KLTileBands.h"
 
 #include <algorithm>
 #include <vector>
@@ -25,19 +26,22 @@ void BlurLine(const std::vector<KLRGBA32i>& in, std::vector<KLRGBA32i>& out, int
 }
 
 // Lines are independent and each is read whole before it is written, so the
-// pass works in place.
+// pass works in place; the lines of one tile row (column) are a band of their
+// own on the pool, so that no two threads write one tile.
 template <class Read, class Write>
 void Pass(int lines, int length, int radius, Read read, Write write)
 {
-    std::vector<KLRGBA32i> in(static_cast<size_t>(length));
-    std::vector<KLRGBA32i> out(static_cast<size_t>(length));
     const unsigned bytes = unsigned(length) * sizeof(KLRGBA32i);
-    for (int line = 0; line < lines; ++line)
-    {
-        read(unsigned(line), in.data(), bytes);
-        BlurLine(in, out, radius);
-        write(unsigned(line), out.data(), bytes);
-    }
+    KLParallelTileRows(QRect(0, 0, 1, lines), 128, [&](const QRect& band) {
+        std::vector<KLRGBA32i> in(static_cast<size_t>(length));
+        std::vector<KLRGBA32i> out(static_cast<size_t>(length));
+        for (int line = band.top(); line <= band.bottom(); ++line)
+        {
+            read(unsigned(line), in.data(), bytes);
+            BlurLine(in, out, radius);
+            write(unsigned(line), out.data(), bytes);
+        }
+    });
 }
 } // namespace
 

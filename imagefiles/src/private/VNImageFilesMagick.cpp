@@ -200,7 +200,7 @@ void RemoveMonitors(Magick::Image& image)
 
 bool MoveRowBands(size_t rows, const std::function<size_t(int, size_t, size_t, MagickCore::ExceptionInfo*)>& band,
                   const std::function<bool()>& cancelled, const std::function<void(size_t)>& progress,
-                  const QString& what)
+                  const char* logSource, const QString& what)
 {
     QMutex lock;
     size_t moved = 0;
@@ -215,7 +215,7 @@ bool MoveRowBands(size_t rows, const std::function<size_t(int, size_t, size_t, M
         QMutexLocker locker(&lock);
         if (stopped < end && !cancelled())
         {
-            KL_LOG_ERROR(LogSource, QStringLiteral("%1: row %2: %3")
+            KL_LOG_ERROR(logSource, QStringLiteral("%1: row %2: %3")
                                         .arg(what)
                                         .arg(stopped)
                                         .arg(QString::fromUtf8(exception->reason ? exception->reason : "")));

@@ -63,13 +63,14 @@ void RemoveMonitors(Magick::Image& image);
 // pool: band(index, first, end, exception) moves rows first .. end - 1 through
 // a cache view of its own and returns the row it stopped at (end when it
 // moved them all); progress(rows moved so far) follows each band, one at a
-// time. False, logged as "what" with the row and ImageMagick's reason, when
-// a band stopped short while not cancelled.
+// time. False, logged under logSource (the reader's or the writer's) as
+// "what" with the row and ImageMagick's reason, when a band stopped short
+// while not cancelled.
 constexpr size_t TileSide = 128;
 using CacheViewPointer = std::unique_ptr<MagickCore::CacheView, decltype(&MagickCore::DestroyCacheView)>;
 bool MoveRowBands(size_t rows, const std::function<size_t(int, size_t, size_t, MagickCore::ExceptionInfo*)>& band,
                   const std::function<bool()>& cancelled, const std::function<void(size_t)>& progress,
-                  const QString& what);
+                  const char* logSource, const QString& what);
 
 // A row of pixels as bytes blue, green, red, alpha.
 void ConvertRow(const Magick::PixelPacket* pixels, size_t columns, bool matte, unsigned char* out);

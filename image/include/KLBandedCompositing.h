@@ -1,0 +1,17 @@
+#pragma once
+// BlendOn (KLCompositing.h) of a large rectangle worked in bands of the
+// destination's tile rows on the pool: the same pixels as one BlendOn, as
+// every destination pixel is composed from its own source pixel alone.
+// A source that is the destination itself is composed in one BlendOn, which
+// reads it as it was before the call.
+
+#include "image_export.h"
+
+class QRect;
+union KLRGBA32i;
+template <class P, int TW, int TH>
+class KLImage;
+
+IMAGE_EXPORT void BlendOnInBands(const KLImage<KLRGBA32i, 128, 128>& source, const QRect& sourceRect, unsigned mode,
+                                 KLImage<KLRGBA32i, 128, 128>& destination, const QRect& destinationRect,
+                                 double opacity, bool preserveAlpha);
