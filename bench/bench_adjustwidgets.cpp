@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -73,14 +74,23 @@ void WidgetPlainCount(const BenchImage& image)
     benchmark::DoNotOptimize(all.data());
 }
 
+// Made on first use and released by main before the tile store goes, since
+// its tiles must go back to the store that gave them.
+std::optional<BenchImage>& WidgetLayerSlot()
+{
+    static std::optional<BenchImage> layer;
+    return layer;
+}
+
 const BenchImage& WidgetLayer()
 {
-    static const BenchImage layer = [] {
-        BenchImage image = BenchPhoto(kWidgetWidth, kWidgetHeight, 5);
-        BenchWarmTiles(image, WidgetTableLoop);
-        return image;
-    }();
-    return layer;
+    std::optional<BenchImage>& layer = WidgetLayerSlot();
+    if (!layer)
+    {
+        layer.emplace(BenchPhoto(kWidgetWidth, kWidgetHeight, 5));
+        BenchWarmTiles(*layer, WidgetTableLoop);
+    }
+    return *layer;
 }
 
 // run against baseline, each on its own copy of the layer.
@@ -278,5 +288,6 @@ int main(int argc, char** argv)
     BenchTileStore store;
     RunBenchmarks(argc, argv);
     BenchReleaseStepLayers();
+    WidgetLayerSlot().reset();
     return 0;
 }
