@@ -100,6 +100,9 @@ struct Bench
             KLDocumentLayerLockerForWrite locker(document, 1);
             *document->GetLayerImage(1) = PatternImage(size);
         }
+        // The pattern is written past the document's change notices: the
+        // composite shows it only once it is composed again.
+        document->Recompose(QRect());
         handle.SetWidget(shown->widget.get());
         tool.reset(new MoveTool);
         tool->SetDocumentView(&handle);
