@@ -266,7 +266,6 @@ void tst_MoveToolDrag::otherViewEndsDrag()
     QVERIFY(!bench.tool->IsActivated());
 }
 
-VARNEX_TEST_MAIN(tst_MoveToolDrag)
 void tst_MoveToolDrag::dragKeepsTheViewComposedFirst_data()
 {
     QTest::addColumn<bool>("floating");
@@ -335,4 +334,5 @@ void tst_MoveToolDrag::aToolEndedMidDragGivesBackItsLocks()
     QCOMPARE(bench.document->GetCompositionFocus(), QRect());
 }
 
+VARNEX_TEST_MAIN(tst_MoveToolDrag)
 #include "tst_movetooldrag.moc"
