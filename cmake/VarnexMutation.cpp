@@ -54,7 +54,7 @@ QList<Region> TextValues(const QByteArray& text)
 QString Describe(const Case& c)
 {
     static const char* const kinds[] = {"cut", "flip", "overwrite", "overwrite with CRC"};
-    return QStringLiteral("%1 seed %2 at %3").arg(QLatin1String(kinds[int(c.damage)])).arg(c.seed).arg(c.at);
+    return QStringLiteral("%1 original %2 at %3").arg(QLatin1String(kinds[int(c.damage)])).arg(c.original).arg(c.at);
 }
 
 int Count(int defaultCount)
@@ -96,16 +96,16 @@ int Mutator::Starts(const Region& region)
     return region.value ? 1 : qMax(0, region.size - region.trailer);
 }
 
-void Mutator::AddSeed(Seed seed)
+void Mutator::AddOriginal(Original original)
 {
-    if (seed.regions.isEmpty())
-        seed.regions.append({0, int(seed.bytes.size()), 0});
-    m_seeds.append(std::move(seed));
+    if (original.regions.isEmpty())
+        original.regions.append({0, int(original.bytes.size()), 0});
+    m_originals.append(std::move(original));
 }
 
-qint64 Mutator::SpaceOf(Damage damage, int seed) const
+qint64 Mutator::SpaceOf(Damage damage, int original) const
 {
-    const Seed& s = m_seeds[seed];
+    const Original& s = m_originals[original];
     switch (damage)
     {
     case Damage::Cut:
@@ -124,18 +124,18 @@ qint64 Mutator::SpaceOf(Damage damage, int seed) const
 qint64 Mutator::SpaceOf(Damage damage) const
 {
     qint64 space = 0;
-    for (int seed = 0; seed < m_seeds.size(); ++seed)
-        space += SpaceOf(damage, seed);
+    for (int original = 0; original < m_originals.size(); ++original)
+        space += SpaceOf(damage, original);
     return space;
 }
 
 Case Mutator::CaseAt(Damage damage, qint64 index) const
 {
-    for (int seed = 0; seed < m_seeds.size(); ++seed)
+    for (int original = 0; original < m_originals.size(); ++original)
     {
-        const qint64 here = SpaceOf(damage, seed);
+        const qint64 here = SpaceOf(damage, original);
         if (index < here)
-            return {damage, seed, index};
+            return {damage, original, index};
         index -= here;
     }
     return {damage, 0, 0};
@@ -143,8 +143,8 @@ Case Mutator::CaseAt(Damage damage, qint64 index) const
 
 QByteArray Mutator::Apply(const Case& c) const
 {
-    const Seed& seed = m_seeds[c.seed];
-    QByteArray bytes = seed.bytes;
+    const Original& original = m_originals[c.original];
+    QByteArray bytes = original.bytes;
     switch (c.damage)
     {
     case Damage::Cut:
@@ -158,7 +158,7 @@ QByteArray Mutator::Apply(const Case& c) const
         const int patterns = m_patterns.size();
         const QByteArray& pattern = m_patterns[int(c.at % patterns)];
         qint64 start = c.at / patterns;
-        for (const Region& region : seed.regions)
+        for (const Region& region : original.regions)
         {
             const int starts = Starts(region);
             if (start >= starts)

@@ -1,4 +1,4 @@
-// The damage of the mutation drivers that every stored format shares: seeds
+// The damage of the mutation drivers that every stored format shares: originals
 // that the project's own writers made are cut, have one bit flipped, or have
 // a stretch overwritten with extreme values (also with the stretch's checksum
 // repaired, where the format has one). The cases of each kind of damage
@@ -23,7 +23,7 @@ enum class Damage
     OverwriteRepaired
 };
 
-// A stretch of a seed whose bytes the overwrites hit, repaired as one; no
+// A stretch of an original whose bytes the overwrites hit, repaired as one; no
 // overwrite starts in its trailer (the stretch's checksum). A value (a
 // number or a name in a text) is replaced whole by each pattern instead.
 struct Region
@@ -36,20 +36,20 @@ struct Region
     bool value = false;
 };
 
-struct Seed
+struct Original
 {
     QString name;
     QByteArray bytes;
-    // The whole seed when none is given.
+    // The whole original when none is given.
     QList<Region> regions;
 };
 
 struct Case
 {
     Damage damage = Damage::Cut;
-    int seed = 0;
+    int original = 0;
     // The cut length, the flipped bit (byte * 8 + bit), or the overwrite
-    // start within the seed's regions (one for a value) times the pattern
+    // start within the original's regions (one for a value) times the pattern
     // count plus the pattern.
     qint64 at = 0;
 };
@@ -95,8 +95,8 @@ public:
     using Repair = std::function<void(QByteArray& bytes, const Region& region)>;
     using Use = std::function<void(const Case& c, const QByteArray& damaged)>;
 
-    void AddSeed(Seed seed);
-    const QList<Seed>& Seeds() const { return m_seeds; }
+    void AddOriginal(Original original);
+    const QList<Original>& Originals() const { return m_originals; }
     void SetRepair(Repair repair) { m_repair = std::move(repair); }
     // Patterns() unless set.
     void SetPatterns(const QList<QByteArray>& patterns) { m_patterns = patterns; }
@@ -110,11 +110,11 @@ public:
     void Run(const Row& row, const Use& use) const;
 
 private:
-    qint64 SpaceOf(Damage damage, int seed) const;
+    qint64 SpaceOf(Damage damage, int original) const;
     // Where overwrites of the region may start.
     static int Starts(const Region& region);
 
-    QList<Seed> m_seeds;
+    QList<Original> m_originals;
     Repair m_repair;
     QList<QByteArray> m_patterns = Patterns();
 };

@@ -67,14 +67,14 @@ void tst_AdjustmentMutation::initTestCase()
     m_fixture = std::make_unique<AdjustmentsTest::Fixture>();
     m_container = std::make_unique<ImageAdjustmentPlugin>();
     m_container->CreatePlugins();
-    m_sessions.AddSeeds(*m_container);
+    m_sessions.AddOriginals(*m_container);
     // The styles file as the manager writes it at release: two groups, a
     // style of every adjustment with its session block, and one of them all.
-    const QString seedFolder = m_dir.filePath(QStringLiteral("seed"));
-    QVERIFY(QDir().mkpath(seedFolder));
+    const QString stylesFolder = m_dir.filePath(QStringLiteral("styles"));
+    QVERIFY(QDir().mkpath(stylesFolder));
     KLStyleManager::InitInstance();
     KLStyleManager* manager = KLStyleManager::Instance();
-    manager->SetAppDataPath(seedFolder);
+    manager->SetAppDataPath(stylesFolder);
     QVERIFY(manager->Deserialize());
     KLStyleGroup* single = manager->CreateGroup(QStringLiteral("Single"));
     KLStyle* every = manager->CreateStyle(QStringLiteral("Every"), manager->CreateGroup(QStringLiteral("All")));
@@ -85,10 +85,10 @@ void tst_AdjustmentMutation::initTestCase()
         every->AppendEffect(adjustment->GetAdjustmentUID(), block, every->GetEffectCount() % 3 != 2);
     }
     KLStyleManager::ReleaseInstance();
-    QFile file(QDir(seedFolder).filePath(MutationStylesName));
+    QFile file(QDir(stylesFolder).filePath(MutationStylesName));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray styles = file.readAll();
-    m_styles.AddSeed({MutationStylesName, styles, VarnexMutation::TextValues(styles)});
+    m_styles.AddOriginal({MutationStylesName, styles, VarnexMutation::TextValues(styles)});
     m_styles.SetPatterns(VarnexMutation::TextPatterns());
 }
 

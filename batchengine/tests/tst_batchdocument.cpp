@@ -700,7 +700,7 @@ void tst_batchdocument::damagedTexts()
     QFETCH(VarnexMutation::Row, row);
     VarnexMutation::Mutator mutator;
     const QByteArray text = FixtureText().toUtf8();
-    mutator.AddSeed({QStringLiteral("batch"), text, VarnexMutation::TextValues(text)});
+    mutator.AddOriginal({QStringLiteral("batch"), text, VarnexMutation::TextValues(text)});
     mutator.SetPatterns(VarnexMutation::TextPatterns());
     int taken = 0;
     {

@@ -139,7 +139,7 @@ PresetsGolden PresetsGoldenFile()
 // The presets file of a store written by the store itself: a round, a
 // pixmap and a soft round brush with their dynamics on and every value away
 // from its default.
-QByteArray PresetsMutationSeed(IBrushFactory* factory)
+QByteArray PresetsMutationOriginal(IBrushFactory* factory)
 {
     VNBrushPresetManager store;
     for (const QString& kind : {PresetsRound, PresetsPixmap, PresetsSoft})
@@ -557,13 +557,13 @@ private slots:
     {
         QFETCH(VarnexMutation::Row, row);
         VarnexMutation::Mutator mutator;
-        const QByteArray seed = PresetsMutationSeed(VNApplication::GetBrushFactory());
+        const QByteArray original = PresetsMutationOriginal(VNApplication::GetBrushFactory());
         {
             VNBrushPresetManager whole;
-            QVERIFY(PresetsRead(whole, seed));
+            QVERIFY(PresetsRead(whole, original));
             QCOMPARE(whole.GetPresetIds().size(), size_t(3));
         }
-        mutator.AddSeed({PresetsFile, seed, {}});
+        mutator.AddOriginal({PresetsFile, original, {}});
         int read = 0;
         {
             // The store's and the decoders' log lines are kept out of the

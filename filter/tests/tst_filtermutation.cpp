@@ -19,7 +19,7 @@ private slots:
         m_fixture = std::make_unique<FilterTest::Fixture>();
         m_container = std::make_unique<KLImageFilter>();
         m_container->CreatePlugins();
-        m_driver.AddSeeds(*m_container);
+        m_driver.AddOriginals(*m_container);
     }
     void cleanupTestCase()
     {

@@ -529,14 +529,14 @@ void tst_FormatRecords::mutatedRecords()
 {
     QFETCH(VarnexMutation::Row, row);
     VarnexMutation::Mutator mutator;
-    mutator.AddSeed({QStringLiteral("jpeg"), ChangedJpeg().Serialize(), {}});
-    mutator.AddSeed({QStringLiteral("png"), ChangedPng().Serialize(), {}});
-    mutator.AddSeed({QStringLiteral("tiff"), ChangedTiff().Serialize(), {}});
-    mutator.AddSeed({QStringLiteral("raw"), ChangedRaw().Serialize(), {}});
+    mutator.AddOriginal({QStringLiteral("jpeg"), ChangedJpeg().Serialize(), {}});
+    mutator.AddOriginal({QStringLiteral("png"), ChangedPng().Serialize(), {}});
+    mutator.AddOriginal({QStringLiteral("tiff"), ChangedTiff().Serialize(), {}});
+    mutator.AddOriginal({QStringLiteral("raw"), ChangedRaw().Serialize(), {}});
     VarnexTestLog capture;
     mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
         VarnexTestLog::Clear();
-        const QString kind = mutator.Seeds()[c.seed].name;
+        const QString kind = mutator.Originals()[c.original].name;
         const QByteArray restored = RestoredBytes(kind, damaged);
         QVERIFY2(RestoredBytes(kind, restored) == restored, qPrintable(VarnexMutation::Describe(c)));
         MutationUse(kind, damaged);

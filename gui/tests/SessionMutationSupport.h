@@ -22,8 +22,8 @@ constexpr int DefaultCount = 1200;
 class Driver
 {
 public:
-    // The seeds: the block of a new session of each adjustment of container.
-    void AddSeeds(VNPluginContainer& container)
+    // The originals: the block of a new session of each adjustment of container.
+    void AddOriginals(VNPluginContainer& container)
     {
         for (VNPlugin* plugin : container.GetPlugins())
         {
@@ -35,17 +35,17 @@ public:
             adjustment->ReleaseSession(session);
             if (block.isEmpty())
                 continue;
-            m_mutator.AddSeed({adjustment->GetAdjustmentUID(), block, {}});
+            m_mutator.AddOriginal({adjustment->GetAdjustmentUID(), block, {}});
             m_adjustments.append(adjustment);
         }
     }
 
-    // The adjustments seeded, each with its new session's block.
+    // The adjustments with an original, each with its new session's block.
     QList<QPair<VNAdjustment*, QByteArray>> Blocks() const
     {
         QList<QPair<VNAdjustment*, QByteArray>> blocks;
         for (int i = 0; i < m_adjustments.size(); ++i)
-            blocks.append(qMakePair(m_adjustments[i], m_mutator.Seeds()[i].bytes));
+            blocks.append(qMakePair(m_adjustments[i], m_mutator.Originals()[i].bytes));
         return blocks;
     }
 
@@ -62,7 +62,7 @@ public:
             VarnexTestLog capture;
             m_mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
                 VarnexTestLog::Clear();
-                VNAdjustment* adjustment = m_adjustments[c.seed];
+                VNAdjustment* adjustment = m_adjustments[c.original];
                 const QByteArray where =
                     (adjustment->GetAdjustmentUID() + QLatin1Char(' ') + VarnexMutation::Describe(c)).toUtf8();
                 const QString session = adjustment->CreateSession();

@@ -28,7 +28,7 @@
 #include <functional>
 #include <memory>
 
-// Named rather than anonymous: the test class keeps seeds of these types.
+// Named rather than anonymous: the test class keeps originals of these types.
 namespace VarnxMutation
 {
 using VarnexMutation::Damage;
@@ -102,9 +102,9 @@ struct MutationRecord
     int size;
 };
 
-// A seed file with every record in it and the positions where a cut leaves
+// An original file with every record in it and the positions where a cut leaves
 // whole blocks only (each block's start and the end of the file).
-struct MutationSeed
+struct MutationOriginal
 {
     QString name;
     QByteArray bytes;
@@ -116,13 +116,13 @@ struct MutationSeed
 
 // Reads the record of kind at position start of device and notes it; the
 // device stands right after it.
-bool MutationNote(MutationSeed& seed, QIODevice* device, MutationRecordKind kind, qint64 start,
+bool MutationNote(MutationOriginal& original, QIODevice* device, MutationRecordKind kind, qint64 start,
                   VNInternalRecord** read = nullptr, MutationCodec* keep = nullptr)
 {
     MutationCodec codec = MutationCodecOf(kind);
     if (!device->seek(start) || !codec.read(device))
         return false;
-    seed.records.append({kind, int(start), int(codec.record->GetSize())});
+    original.records.append({kind, int(start), int(codec.record->GetSize())});
     if (read)
         *read = codec.record.get();
     if (keep)
@@ -130,15 +130,15 @@ bool MutationNote(MutationSeed& seed, QIODevice* device, MutationRecordKind kind
     return true;
 }
 
-// The records of a seed, found by reading it as the reader does.
-bool MutationMap(MutationSeed& seed)
+// The records of an original, found by reading it as the reader does.
+bool MutationMap(MutationOriginal& original)
 {
-    QBuffer device(&seed.bytes);
+    QBuffer device(&original.bytes);
     device.open(QIODevice::ReadOnly);
-    const int headerStart = 6 + 16 + int(qFromLittleEndian<quint64>(seed.bytes.constData() + 14));
+    const int headerStart = 6 + 16 + int(qFromLittleEndian<quint64>(original.bytes.constData() + 14));
     MutationCodec file;
     VNInternalRecord* record = nullptr;
-    if (!MutationNote(seed, &device, MutationRecordKind::File, headerStart, &record, &file))
+    if (!MutationNote(original, &device, MutationRecordKind::File, headerStart, &record, &file))
         return false;
     const qint64 origin = headerStart + 106;
     const auto* header = static_cast<VNInternalFileHeader*>(record);
@@ -147,7 +147,7 @@ bool MutationMap(MutationSeed& seed)
     while (true)
     {
         const qint64 block = device.pos();
-        seed.wholeCuts.append(int(block));
+        original.wholeCuts.append(int(block));
         if (device.read(code, 2) != 2)
             break;
         const qint64 p = block + 2;
@@ -155,51 +155,51 @@ bool MutationMap(MutationSeed& seed)
         {
         case quint16(VNInternalBlockType::Layer): {
             MutationCodec layerCodec;
-            if (!MutationNote(seed, &device, MutationRecordKind::Layer, p, &record, &layerCodec))
+            if (!MutationNote(original, &device, MutationRecordKind::Layer, p, &record, &layerCodec))
                 return false;
             const auto* layer = static_cast<VNInternalLayerHeader*>(record);
             const qint64 after = device.pos();
             const MutationRecordKind kinds[] = {MutationRecordKind::Raster, MutationRecordKind::Text,
                                                 MutationRecordKind::Adjustment};
             if (layer->GetContentRecordSize() != 0 &&
-                !MutationNote(seed, &device, kinds[layer->GetKind()], after + qint64(layer->GetContentRecordOffset())))
+                !MutationNote(original, &device, kinds[layer->GetKind()], after + qint64(layer->GetContentRecordOffset())))
                 return false;
             if (layer->GetMaskRecordSize() != 0 &&
-                !MutationNote(seed, &device, MutationRecordKind::Mask, after + qint64(layer->GetMaskRecordOffset())))
+                !MutationNote(original, &device, MutationRecordKind::Mask, after + qint64(layer->GetMaskRecordOffset())))
                 return false;
             device.seek(after + qint64(layer->GetPayloadSize()));
             break;
         }
         case quint16(VNInternalBlockType::Selection): {
             MutationCodec codec;
-            if (!MutationNote(seed, &device, MutationRecordKind::Selection, p, &record, &codec))
+            if (!MutationNote(original, &device, MutationRecordKind::Selection, p, &record, &codec))
                 return false;
             device.seek(device.pos() + qint64(static_cast<VNInternalSelectionHeader*>(record)->GetPayloadSize()));
             break;
         }
         case quint16(VNInternalBlockType::Channel): {
             MutationCodec codec;
-            if (!MutationNote(seed, &device, MutationRecordKind::Channel, p, &record, &codec))
+            if (!MutationNote(original, &device, MutationRecordKind::Channel, p, &record, &codec))
                 return false;
             device.seek(device.pos() + qint64(static_cast<VNInternalChannelHeader*>(record)->GetPayloadSize()));
             break;
         }
         case quint16(VNInternalBlockType::Path): {
             MutationCodec codec;
-            if (!MutationNote(seed, &device, MutationRecordKind::Path, p, &record, &codec))
+            if (!MutationNote(original, &device, MutationRecordKind::Path, p, &record, &codec))
                 return false;
             device.seek(device.pos() + qint64(static_cast<VNInternalPathHeader*>(record)->GetTrailingSize()));
             break;
         }
         case quint16(VNInternalBlockType::Samples):
-            if (!MutationNote(seed, &device, MutationRecordKind::Samples, p))
+            if (!MutationNote(original, &device, MutationRecordKind::Samples, p))
                 return false;
             break;
         default:
             return false;
         }
     }
-    return seed.wholeCuts.last() == seed.bytes.size();
+    return original.wholeCuts.last() == original.bytes.size();
 }
 
 // The record's CRC computed again over the damaged fields, when the record
@@ -275,7 +275,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QList<MutationSeed> m_seeds;
+    QList<MutationOriginal> m_originals;
     VarnexMutation::Mutator m_mutator;
 };
 
@@ -298,17 +298,17 @@ void tst_VarnxMutation::initTestCase()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        MutationSeed seed;
-        seed.name = QFileInfo(path).fileName();
-        seed.bytes = file.readAll();
-        seed.flat = path == flat;
-        QVERIFY2(MutationMap(seed), qPrintable(seed.name));
-        m_seeds.append(seed);
+        MutationOriginal original;
+        original.name = QFileInfo(path).fileName();
+        original.bytes = file.readAll();
+        original.flat = path == flat;
+        QVERIFY2(MutationMap(original), qPrintable(original.name));
+        m_originals.append(original);
         // Overwrites hit the records' fields, each record repaired as a whole.
-        VarnexMutation::Seed damaged{seed.name, seed.bytes, {}};
-        for (const MutationRecord& record : seed.records)
+        VarnexMutation::Original damaged{original.name, original.bytes, {}};
+        for (const MutationRecord& record : original.records)
             damaged.regions.append({record.start, record.size, 4, int(record.kind)});
-        m_mutator.AddSeed(damaged);
+        m_mutator.AddOriginal(damaged);
     }
     m_mutator.SetRepair(MutationRepair);
 }
@@ -338,8 +338,8 @@ void tst_VarnxMutation::damagedFiles()
         QVERIFY2(document, where);
         if (c.damage == Damage::Cut)
         {
-            const MutationSeed& seed = m_seeds[c.seed];
-            const bool whole = !seed.flat && seed.wholeCuts.contains(int(c.at));
+            const MutationOriginal& original = m_originals[c.original];
+            const bool whole = !original.flat && original.wholeCuts.contains(int(c.at));
             QVERIFY2(whole || status != 0, where);
         }
         if (status == 0)

@@ -433,7 +433,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("gradient.dat"));
         QVERIFY(WriteGradientFile(path, 1, GradientFileThree()));
         VarnexMutation::Mutator mutator;
-        mutator.AddSeed({QStringLiteral("gradient.dat"), GradientFileRead(path), {}});
+        mutator.AddOriginal({QStringLiteral("gradient.dat"), GradientFileRead(path), {}});
         const QBrush checkerboard(GradientCheckerboard(4));
         int gradients = 0;
         mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
