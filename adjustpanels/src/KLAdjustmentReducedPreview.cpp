@@ -1,12 +1,12 @@
 #include "private/KLAdjustmentReducedPreview.h"
 
 #include "KLParallelFor.h"
+#include "KLScreenMapping.h"
 #include "KLTileData.h"
 #include "KLTileLock.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 
 namespace
 {
@@ -50,13 +50,13 @@ KLAdjustmentReducedPreview::Lines KLAdjustmentReducedPreview::SampledLines(int d
                                                                            int first, int end)
 {
     Lines lines;
-    // As the view's screens size their picture.
-    const qint64 scaled = qint64(std::trunc(document * scale + 0.5));
+    // As the view's screens size and sample their picture.
+    const qint64 scaled = KLScreenMapping::ScaledSize(QSize(document, 1), scale).width();
     if (scaled < 1)
         return lines;
     for (qint64 i = 0; i < scaled; ++i)
     {
-        const qint64 line = i * document / scaled - layerOrigin;
+        const qint64 line = KLScreenMapping::SourceOf(i, document, scaled) - layerOrigin;
         if (line >= end)
             break;
         if (line >= first)

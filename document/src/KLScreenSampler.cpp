@@ -4,44 +4,8 @@
 #include "KLTileLock.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace KLScreenMapping
-{
-qint64 FloorDivide(qint64 value, qint64 divisor)
-{
-    const qint64 quotient = value / divisor;
-    return (value % divisor != 0 && ((value < 0) != (divisor < 0))) ? quotient - 1 : quotient;
-}
-
-QSize ScaledSize(const QSize& documentSize, double scale)
-{
-    return QSize(int(std::trunc(documentSize.width() * scale + 0.5)),
-                 int(std::trunc(documentSize.height() * scale + 0.5)));
-}
-
-int Growth(double scale)
-{
-    return scale > 0.0 ? int(std::trunc(1.0 / scale)) : 0;
-}
-
-QRect ToScaled(const QRect& documentRect, const QSize& documentSize, const QSize& scaledSize)
-{
-    const qint64 w = documentSize.width();
-    const qint64 h = documentSize.height();
-    const qint64 sw = scaledSize.width();
-    const qint64 sh = scaledSize.height();
-    if (w < 1 || h < 1)
-        return QRect();
-    const int left = int(FloorDivide(documentRect.left() * sw, w));
-    const int right = int(FloorDivide((qint64(documentRect.right()) + 1) * sw, w) - 1);
-    const int top = int(FloorDivide(documentRect.top() * sh, h));
-    const int bottom = int(FloorDivide((qint64(documentRect.bottom()) + 1) * sh, h) - 1);
-    return QRect(QPoint(left, top), QPoint(right, bottom));
-}
-} // namespace KLScreenMapping
 
 KLScaledSource::~KLScaledSource() = default;
 
@@ -96,7 +60,7 @@ private:
 QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize& sourceSize, KLScaledSource& source,
                       quint32 outside)
 {
-    using KLScreenMapping::FloorDivide;
+    using KLScreenMapping::SourceOf;
     const qint64 scaledW = scaledSize.width();
     const qint64 scaledH = scaledSize.height();
     const qint64 ws = sourceSize.width();
@@ -114,15 +78,15 @@ QImage KLSampleScaled(const QRect& target, const QSize& scaledSize, const QSize&
     const qint64 xb = std::min<qint64>(target.right(), scaledW - 1);
     const qint64 ya = std::max<qint64>(target.top(), 0);
     const qint64 yb = std::min<qint64>(target.bottom(), scaledH - 1);
-    const qint64 firstColumn = xa <= xb ? FloorDivide(xa * ws, scaledW) : ws;
-    const qint64 firstRow = ya <= yb ? FloorDivide(ya * hs, scaledH) : hs;
+    const qint64 firstColumn = xa <= xb ? SourceOf(xa, ws, scaledW) : ws;
+    const qint64 firstRow = ya <= yb ? SourceOf(ya, hs, scaledH) : hs;
     if (firstColumn >= ws || firstRow >= hs)
     {
         image.fill(0u);
         return image;
     }
     image.fill(outside);
-    const qint64 lastColumn = std::min(FloorDivide(xb * ws, scaledW), ws - 1);
+    const qint64 lastColumn = std::min(SourceOf(xb, ws, scaledW), ws - 1);
     const int count = int(lastColumn - firstColumn + 1);
 
     // Per target column: the index of its pixel among the row's distinct

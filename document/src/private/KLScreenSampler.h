@@ -1,15 +1,10 @@
 #pragma once
-// Nearest-neighbour sampling of a picture for the viewport's screens, and the
-// mapping between document pixels and scaled pixels.
-//
-// A picture of w x h source pixels shown at W x H scaled pixels: scaled column
-// x shows source column floor(x * w / W), scaled row y source row
-// floor(y * h / H); document pixel (x, y) covers the scaled pixels from
-// floor(x * W / w) to floor((x + 1) * W / w) - 1. All of it in 64-bit integers
-// with floor division, so negative coordinates map as any other.
+// Nearest-neighbour sampling of a picture for the viewport's screens, by the
+// mapping of KLScreenMapping.h.
 
 #include "KLImage"
 #include "KLPixelTypes.h"
+#include "KLScreenMapping.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
@@ -21,17 +16,6 @@
 #include <vector>
 
 class KLTileReadLock;
-
-namespace KLScreenMapping
-{
-qint64 FloorDivide(qint64 value, qint64 divisor);
-// trunc(size * scale + 0.5) in each direction.
-QSize ScaledSize(const QSize& documentSize, double scale);
-// How many document pixels an update grows by on each side: trunc(1 / scale).
-int Growth(double scale);
-// The scaled rectangle that a document rectangle covers.
-QRect ToScaled(const QRect& documentRect, const QSize& documentSize, const QSize& scaledSize);
-} // namespace KLScreenMapping
 
 // Where the sampler reads a picture's rows.
 class KLScaledSource
