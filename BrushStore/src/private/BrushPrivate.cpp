@@ -49,11 +49,16 @@ BrushPrivate::BrushPrivate(const BrushPrivate& other)
 
 BrushPrivate::~BrushPrivate() = default;
 
+int BrushPrivate::DrawnTipSize(int size)
+{
+    return std::min(size, LargestDrawnSize);
+}
+
 const QImage& BrushPrivate::GetImage() const
 {
     if (m_stale & StaleImage)
     {
-        m_image = MakeImage(size, Qt::black);
+        m_image = MakeImage(DrawnTipSize(size), Qt::black);
         m_stale &= ~StaleImage;
     }
     return m_image;
@@ -63,7 +68,7 @@ const QPainterPath& BrushPrivate::GetShape() const
 {
     if (m_stale & StaleShape)
     {
-        m_shape = MakeShape(size);
+        m_shape = MakeShape(DrawnTipSize(size));
         m_stale &= ~StaleShape;
     }
     return m_shape;
@@ -104,8 +109,8 @@ int BrushPrivate::GetSizeAtStep(int step) const
 
 QImage BrushPrivate::GetImageAtStep(int step) const
 {
-    const int stepSize = GetSizeAtStep(step);
-    if (stepSize == size)
+    const int stepSize = DrawnTipSize(GetSizeAtStep(step));
+    if (stepSize == DrawnTipSize(size))
         return GetImage();
     return MakeImage(stepSize, Qt::black);
 }

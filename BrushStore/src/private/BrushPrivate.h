@@ -32,6 +32,13 @@ public:
     BrushPrivate& operator=(const BrushPrivate&) = delete;
     virtual ~BrushPrivate();
 
+    // The largest size the tools offer. A record may carry any size up to the
+    // int range and keeps it; the tip and its outline are drawn at most this
+    // large, so that no stored size sizes an allocation beyond what a tool
+    // can set.
+    static constexpr int LargestDrawnSize = 2500;
+    static int DrawnTipSize(int size);
+
     virtual bool SupportsHardness() const = 0;
     virtual bool Serialize(QIODevice* device) const = 0;
     virtual bool Deserialize(QIODevice* device) = 0;
