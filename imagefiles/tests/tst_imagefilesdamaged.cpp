@@ -1,9 +1,11 @@
 // Damaged and hostile files: truncated and bit-flipped images of every
-// format, scripts and drawings named like images, and names that ImageMagick
-// would otherwise read as frame selections, patterns or coder prefixes.
+// format, layered PSD files cut short or with lengths beyond their sections,
+// scripts and drawings named like images, and names that ImageMagick would
+// otherwise read as frame selections, patterns or coder prefixes.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentInterface.h"
 #include "MessageBoxAnswerer.h"
+#include "PsdTestWriter.h"
 #include "VNApplication.h"
 #include "VNImageFilesReader.h"
 
@@ -27,6 +29,33 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+quint64 BigEndianAt(const QByteArray& bytes, int at, int width)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | quint8(bytes.at(at + i));
+    return value;
+}
+
+void AddToBigEndian(QByteArray& bytes, int at, int width, quint64 added)
+{
+    quint64 value = BigEndianAt(bytes, at, width) + added;
+    for (int i = width - 1; i >= 0; --i, value >>= 8)
+        bytes[at + i] = char(value & 0xff);
+}
+
+// The merged picture and the layers of the layered PSD files.
+QImage PsdMerged()
+{
+    return ImageFilesTest::Pattern(61, 43, 9);
+}
+
+QList<PsdTest::Layer> PsdLayers()
+{
+    return {{QPoint(5, 7), ImageFilesTest::Pattern(30, 20, 5, true)},
+            {QPoint(20, 10), ImageFilesTest::Pattern(40, 30, 11, true)}};
 }
 } // namespace DamagedTest
 
@@ -98,6 +127,108 @@ private slots:
             const QSize size = reader.GetImageSize(path);
             QVERIFY(size == QSize(-1, -1) || (size.width() > 0 && size.height() > 0));
         }
+    }
+
+    // Layered PSD files written by ImageMagick and by a writer of the
+    // test's own (packed or deflated layers, PSD and PSB), cut at 10 to 99
+    // per cent of their length. The whole file opens as its merged picture;
+    // a cut one is refused, since ImageMagick would show a picture the file
+    // never held, and gives no preview and no document either.
+    void truncatedLayeredPsd_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage merged = DamagedTest::PsdMerged();
+        QList<QImage> layers;
+        for (const PsdTest::Layer& layer : DamagedTest::PsdLayers())
+            layers << layer.pixels;
+        QTest::newRow("ImageMagick") << PsdTest::MagickLayered(merged, layers);
+        QTest::newRow("packed") << PsdTest::Layered(merged, DamagedTest::PsdLayers(), PsdTest::Packing::Rle, false).bytes;
+        QTest::newRow("deflated with prediction")
+            << PsdTest::Layered(merged, DamagedTest::PsdLayers(), PsdTest::Packing::ZipPredicted, false).bytes;
+        QTest::newRow("PSB, packed")
+            << PsdTest::Layered(merged, DamagedTest::PsdLayers(), PsdTest::Packing::Rle, true).bytes;
+    }
+    void truncatedLayeredPsd()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(QStringLiteral("layered.psd"));
+        DamagedTest::WriteAll(path, bytes);
+        VNImageFilesReader reader;
+        const QImage intact = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(intact, DamagedTest::PsdMerged()), 0);
+        for (int percent = 10; percent < 100; ++percent)
+        {
+            const QByteArray where = QByteArray::number(percent) + " %";
+            DamagedTest::WriteAll(path, bytes.left(int(qint64(bytes.size()) * percent / 100)));
+            const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+            const int status = reader.GetLastError();
+            QVERIFY2(status == 0 || status == 256, where);
+            // What opens is the file's own picture, or comes with the warning.
+            if (status == 0)
+                QVERIFY2(!reader.GetReadWarning().isEmpty() || ImageFilesTest::MaxDifference(read, intact) == 0,
+                         where);
+            QVERIFY2(status == 256, where);
+            QVERIFY2(reader.ReadThumbnail(path).isNull(), where);
+            QVERIFY2(!reader.ReadDocument(path, false, nullptr), where);
+        }
+    }
+
+    // Whole files whose lengths promise more than their sections hold: a
+    // layer's channel data beyond the layer information, the layer
+    // information beyond its section, the merged picture's packed rows
+    // beyond the file. Each is refused; bytes after the merged picture
+    // change nothing.
+    void psdLengthsBeyondSections_data()
+    {
+        QTest::addColumn<bool>("psb");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("status");
+        for (bool psb : {false, true})
+        {
+            const char* version = psb ? "PSB" : "PSD";
+            QTest::addRow("%s, channel length", version) << psb << 0 << 256;
+            QTest::addRow("%s, layer information length", version) << psb << 1 << 256;
+            QTest::addRow("%s, packed row count", version) << psb << 2 << 256;
+            QTest::addRow("%s, bytes after the end", version) << psb << 3 << 0;
+        }
+    }
+    void psdLengthsBeyondSections()
+    {
+        QFETCH(bool, psb);
+        QFETCH(int, field);
+        QFETCH(int, status);
+        QByteArray bytes =
+            PsdTest::Layered(DamagedTest::PsdMerged(), DamagedTest::PsdLayers(), PsdTest::Packing::Rle, psb).bytes;
+        const int lengthWidth = psb ? 8 : 4;
+        // Header, empty colour mode data and image resources.
+        const int section = 26 + 4 + 4;
+        const int info = section + lengthWidth;
+        const int merged = info + int(DamagedTest::BigEndianAt(bytes, section, lengthWidth));
+        switch (field)
+        {
+        case 0:
+            // Layer count, the first layer's rectangle, channel count, id.
+            DamagedTest::AddToBigEndian(bytes, info + lengthWidth + 2 + 16 + 2 + 2, lengthWidth, 1000);
+            break;
+        case 1:
+            DamagedTest::AddToBigEndian(bytes, info, lengthWidth, 6);
+            break;
+        case 2:
+            DamagedTest::AddToBigEndian(bytes, merged + 2, psb ? 4 : 2, 1000);
+            break;
+        default:
+            bytes.append(QByteArray(10, 'x'));
+            break;
+        }
+        const QString path = m_dir.filePath(QStringLiteral("lengths.psd"));
+        DamagedTest::WriteAll(path, bytes);
+        VNImageFilesReader reader;
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), status);
+        if (status == 0)
+            QCOMPARE(ImageFilesTest::MaxDifference(read, DamagedTest::PsdMerged()), 0);
+        QCOMPARE(reader.ReadThumbnail(path).isNull(), status != 0);
     }
 
     void scriptsNamedAsImages_data()

@@ -2,6 +2,7 @@
 
 #include "KLLog.h"
 #include "KLParallelFor.h"
+#include "VNImageFilesPsdSections.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QFile>
@@ -121,6 +122,16 @@ bool LoadSource(const QString& fileName, Source& source)
     {
         std::free(buffer);
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is not an image of a readable format.").arg(fileName));
+        return false;
+    }
+    const char* missing =
+        source.coder == "PSD" ? VNImageFilesPsdSections::Shortfall(static_cast<const unsigned char*>(buffer), size_t(size))
+                              : nullptr;
+    if (missing)
+    {
+        std::free(buffer);
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is cut short or damaged: part of its %2 is missing.")
+                                    .arg(fileName, QLatin1String(missing)));
         return false;
     }
     source.blob.updateNoCopy(buffer, size_t(size), Magick::Blob::MallocAllocator);
