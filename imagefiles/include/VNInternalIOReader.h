@@ -38,8 +38,7 @@ public:
     QImage ReadThumbnail(const QString& fileName) override;
     Image Read(const QString& fileName, const QByteArray& settings, bool showPrompt, QWidget* parent) override;
     Image Read(const QString& fileName, bool showPrompt, QWidget* parent) override;
-    // The document is handed out whatever the status; the caller releases
-    // it through the document factory when the status is not 0.
+    // Null unless the status is 0.
     KLDocumentInterface* ReadDocument(const QString& fileName, bool showPrompt, QWidget* parent) override;
     void ReadIntoDocument(const QString& fileName, const QByteArray& settings, KLDocumentInterface* document,
                           bool showPrompt, QWidget* parent) override;

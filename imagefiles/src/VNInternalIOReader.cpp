@@ -147,7 +147,9 @@ KLDocumentInterface* VNInternalIOReader::ReadDocument(const QString& fileName, b
 {
     VNInternalReadProcessor processor(fileName, this, nullptr);
     RunJob(processor, fileName, showPrompt, parent, Finish::Recompose);
-    return processor.TakeDocument();
+    // The processor releases the document of a read that failed or was
+    // cancelled.
+    return GetLastError() == 0 ? processor.TakeDocument() : nullptr;
 }
 
 void VNInternalIOReader::ReadIntoDocument(const QString& fileName, const QByteArray&, KLDocumentInterface* document,

@@ -86,7 +86,7 @@ private slots:
 
             KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
             QVERIFY2(FuzzListed(reader.GetLastError()), where);
-            QVERIFY2(document, where);
+            QVERIFY2((document != nullptr) == (reader.GetLastError() == 0), where);
             InternalTest::ReleaseDocument(document);
 
             document = InternalTest::NewDocument();

@@ -153,7 +153,8 @@ private slots:
         InternalTest::ReleaseDocument(read);
     }
 
-    // A rejected question: status 1, the document handed out unconverted.
+    // A rejected question: status 1 and no document from ReadDocument; read
+    // into a document, the content stays unconverted.
     void rejectedQuestion()
     {
         const QString path = WritePhoto();
@@ -161,10 +162,14 @@ private slots:
         VNInternalIOReader reader;
         reader.SetColorProfile(ProfilesOf(InternalTest::WorkingProfile()));
         ImageFilesTest::QuestionAnswerer answerer(QString(), -1, false, false);
-        KLDocumentInterface* read = reader.ReadDocument(path, true, nullptr);
+        QVERIFY(!reader.ReadDocument(path, true, nullptr));
         QCOMPARE(answerer.Asked(), QStringLiteral("KLNotEqualProfileQuestion"));
         QCOMPARE(reader.GetLastError(), 1);
-        QVERIFY(read);
+        KLDocumentInterface* read = InternalTest::NewDocument();
+        ImageFilesTest::QuestionAnswerer again(QString(), -1, false, false);
+        reader.ReadIntoDocument(path, QByteArray(), read, true, nullptr);
+        QCOMPARE(again.Asked(), QStringLiteral("KLNotEqualProfileQuestion"));
+        QCOMPARE(reader.GetLastError(), 1);
         QVERIFY(read->GetICCProfile() == ProfilesOf(InternalTest::OtherProfile()));
         QVERIFY(InternalTest::ToQImage(ProfilesLayer(read, 1)) == InternalTest::ToQImage(m_source));
         InternalTest::ReleaseDocument(read);

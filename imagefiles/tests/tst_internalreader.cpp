@@ -424,10 +424,10 @@ private slots:
         VNInternalIOReader reader;
         KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), status);
-        QVERIFY(document);
+        QCOMPARE(document != nullptr, status == 0);
         if (!log.isEmpty())
             QVERIFY2(VarnexTestLog::Messages().contains(log), qPrintable(VarnexTestLog::Messages().join('\n')));
-        if (layers >= 0)
+        if (document && layers >= 0)
             QCOMPARE(int(document->GetLayersCount()), layers);
         if (status == 0 && bytes.contains("Offset data"))
             QCOMPARE(document->GetChannelsCount(), 1);
@@ -488,13 +488,11 @@ private slots:
         VNInternalIOReader reader;
         KLDocumentInterface* document = reader.ReadDocument(m_dir.filePath(QStringLiteral("none.varnx")), false, nullptr);
         QCOMPARE(reader.GetLastError(), 2);
-        QVERIFY(document);
-        InternalTest::ReleaseDocument(document);
+        QVERIFY(!document);
         const QString folder = m_dir.filePath(QStringLiteral("x.varnx"));
         QVERIFY(QDir().mkpath(folder));
-        document = reader.ReadDocument(folder, false, nullptr);
+        QVERIFY(!reader.ReadDocument(folder, false, nullptr));
         QCOMPARE(reader.GetLastError(), 4);
-        InternalTest::ReleaseDocument(document);
         QCOMPARE(reader.GetImageSize(folder), QSize(-1, -1));
         QVERIFY(reader.ReadThumbnail(folder).isNull());
         QCOMPARE(reader.GetLastError(), 4);

@@ -272,8 +272,12 @@ private slots:
     void cleanupTestCase() { InternalTest::Release(); }
     void damagedFiles_data();
     void damagedFiles();
+    void cutBeforeEachBlock_data();
+    void cutBeforeEachBlock();
 
 private:
+    QString WriteFile(const QString& name, const QByteArray& bytes);
+
     QTemporaryDir m_dir;
     QList<MutationOriginal> m_originals;
     VarnexMutation::Mutator m_mutator;
@@ -335,7 +339,7 @@ void tst_VarnxMutation::damagedFiles()
         const int status = reader.GetLastError();
         ++statuses[status];
         QVERIFY2(status == 0 || status == 16 || status == 32 || status == 256, where);
-        QVERIFY2(document, where);
+        QVERIFY2((document != nullptr) == (status == 0), where);
         if (c.damage == Damage::Cut)
         {
             const MutationOriginal& original = m_originals[c.original];
@@ -352,6 +356,81 @@ void tst_VarnxMutation::damagedFiles()
     });
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)
         qInfo("status %d: %d files", it.key(), it.value());
+}
+
+QString tst_VarnxMutation::WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void tst_VarnxMutation::cutBeforeEachBlock_data()
+{
+    QTest::addColumn<int>("original");
+    QTest::addColumn<int>("cut");
+    for (int index = 0; index < m_originals.size(); ++index)
+    {
+        const MutationOriginal& original = m_originals[index];
+        for (int cut : original.wholeCuts)
+            if (cut < original.bytes.size())
+                QTest::addRow("%s, before the block at %d", qPrintable(original.name), cut) << index << cut;
+    }
+}
+
+// The file header counts neither blocks nor bytes, so a layered file that
+// ends right before a block reads as a whole file of the blocks before it:
+// what opens is exactly those layers, channels and paths of the intact file.
+// One byte further the file ends inside the block and is refused; a flat
+// image without its one block is refused.
+void tst_VarnxMutation::cutBeforeEachBlock()
+{
+    QFETCH(int, original);
+    QFETCH(int, cut);
+    const MutationOriginal& whole = m_originals[original];
+    VNInternalIOReader reader;
+    const QString inside = WriteFile(QStringLiteral("inside.varnx"), whole.bytes.left(cut + 1));
+    QVERIFY(!inside.isEmpty());
+    QVERIFY(!reader.ReadDocument(inside, false, nullptr));
+    QCOMPARE(reader.GetLastError(), 16);
+
+    const QString path = WriteFile(QStringLiteral("cut.varnx"), whole.bytes.left(cut));
+    QVERIFY(!path.isEmpty());
+    KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+    if (whole.flat)
+    {
+        QCOMPARE(reader.GetLastError(), 16);
+        QVERIFY(!read);
+        return;
+    }
+    QCOMPARE(reader.GetLastError(), 0);
+    QVERIFY(read);
+    const QString intactPath = WriteFile(QStringLiteral("intact.varnx"), whole.bytes);
+    KLDocumentInterface* intact = reader.ReadDocument(intactPath, false, nullptr);
+    QCOMPARE(reader.GetLastError(), 0);
+    QMap<MutationRecordKind, int> before;
+    for (const MutationRecord& record : whole.records)
+        if (record.start < cut)
+            ++before[record.kind];
+    QCOMPARE(int(read->GetLayersCount()), before.value(MutationRecordKind::Layer) + 1);
+    QCOMPARE(read->GetChannelsCount(), before.value(MutationRecordKind::Channel));
+    QCOMPARE(read->GetPathListModel()->rowCount(QModelIndex()), before.value(MutationRecordKind::Path));
+    QCOMPARE(read->HasSelection(), before.value(MutationRecordKind::Selection) > 0);
+    for (uint index = 1; index < read->GetLayersCount(); ++index)
+    {
+        QCOMPARE(read->GetLayerName(index), intact->GetLayerName(index));
+        QVERIFY(read->GetLayerType(index) == intact->GetLayerType(index));
+        const auto* readImage = static_cast<const KLDocumentInterface*>(read)->GetLayerImage(index);
+        const auto* intactImage = static_cast<const KLDocumentInterface*>(intact)->GetLayerImage(index);
+        QCOMPARE(readImage != nullptr, intactImage != nullptr);
+        if (readImage)
+            QVERIFY(InternalTest::ToQImage(*readImage) == InternalTest::ToQImage(*intactImage));
+    }
+    MutationUse(read);
+    InternalTest::ReleaseDocument(read);
+    InternalTest::ReleaseDocument(intact);
 }
 
 VARNEX_TEST_MAIN(tst_VarnxMutation)
