@@ -3,6 +3,7 @@
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
 #include "KLTileLock.h"
+#include "VNImageFilesHeaderSize.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesReadProcessorPrivate.h"
 #include "VNProgressProxy.h"
@@ -10,7 +11,7 @@
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
-
+#include <limits>
 #include <vector>
 
 namespace
@@ -28,6 +29,45 @@ QString ReadingStage()
 QString ConvertingStage()
 {
     return QObject::tr("Converting an image:");
+}
+
+bool WithinLargest(quint64 columns, quint64 rows)
+{
+    return columns <= KLDocumentInterface::MAX_DOC_DIMENSION && rows <= KLDocumentInterface::MAX_DOC_DIMENSION;
+}
+
+// Loads the file and pings its first frame into pinged; size becomes the
+// picture's size. A picture larger than a document may be is refused from
+// the header's own fields before ImageMagick sees the bytes, since its
+// decoders size their buffers by them even for a ping; its size is then the
+// declared one ((-1, -1) beyond what a QSize holds). Gives 0,
+// ReadStatusTooLarge, or ReadStatusError (logged) when the file cannot be
+// loaded or pinged or has no pixels.
+int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& source, Magick::Image& pinged,
+                      QSize& size)
+{
+    using namespace VNImageFilesMagick;
+    size = QSize(-1, -1);
+    const auto measured = [&size](quint64 columns, quint64 rows) {
+        constexpr quint64 largestSide = quint64(std::numeric_limits<int>::max());
+        if (columns <= largestSide && rows <= largestSide)
+            size = QSize(int(columns), int(rows));
+        return WithinLargest(columns, rows) ? 0 : ReadStatusTooLarge;
+    };
+    if (!LoadSource(fileName, source))
+        return ReadStatusError;
+    const VNImageFilesHeaderSize header =
+        ReadHeaderSize(source.coder, static_cast<const char*>(source.blob.data()), source.blob.length());
+    if (header.known && !WithinLargest(header.columns, header.rows))
+        return measured(header.columns, header.rows);
+    if (!RunStep([&] { PingFirstFrame(pinged, source); }))
+        return ReadStatusError;
+    if (!pinged.isValid() || pinged.columns() == 0 || pinged.rows() == 0)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" has no pixels.").arg(fileName));
+        return ReadStatusError;
+    }
+    return measured(pinged.columns(), pinged.rows());
 }
 } // namespace
 
@@ -78,24 +118,12 @@ void VNImageFilesReadProcessor::Decode(const QSize& least)
     d->RunJob([this, &least](VNProgressProxy& proxy) {
         Source source;
         Magick::Image pinged;
-        if (!LoadSource(d->fileName, source) || !RunStep([&] { PingFirstFrame(pinged, source); }))
-        {
-            d->status = ReadStatusError;
+        QSize size;
+        d->status = PingWithinLargest(d->fileName, source, pinged, size);
+        if (d->status != 0)
             return;
-        }
-        const size_t columns = pinged.columns();
-        const size_t rows = pinged.rows();
-        if (columns > KLDocumentInterface::MAX_DOC_DIMENSION || rows > KLDocumentInterface::MAX_DOC_DIMENSION)
-        {
-            d->status = ReadStatusTooLarge;
-            return;
-        }
-        if (columns == 0 || rows == 0)
-        {
-            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" has no pixels.").arg(d->fileName));
-            d->status = ReadStatusError;
-            return;
-        }
+        const size_t columns = size_t(size.width());
+        const size_t rows = size_t(size.height());
         proxy.SetStage(ReadingStage(), -1);
         proxy.SetRange(0, 100);
 
@@ -229,13 +257,11 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
     d->RunJob([this](VNProgressProxy& proxy) {
         Source source;
         Magick::Image pinged;
-        if (!LoadSource(d->fileName, source) || !RunStep([&] { PingFirstFrame(pinged, source); }) ||
-            pinged.columns() == 0 || pinged.rows() == 0)
-        {
-            d->status = ReadStatusError;
+        QSize size;
+        d->status = PingWithinLargest(d->fileName, source, pinged, size);
+        if (d->status != 0)
             return;
-        }
-        QSize size = QSize(int(pinged.columns()), int(pinged.rows())).scaled(256, 256, Qt::KeepAspectRatio);
+        size = size.scaled(256, 256, Qt::KeepAspectRatio);
         // A thin picture keeps at least one pixel on its short side.
         size = size.expandedTo(QSize(1, 1));
         proxy.SetStage(ReadingStage(), -1);
@@ -354,13 +380,12 @@ QSize ReadImageSize(const QString& fileName)
     {
         VNImageFilesMagick::Source source;
         Magick::Image image;
-        if (VNImageFilesMagick::LoadSource(fileName, source) &&
-            VNImageFilesMagick::RunStep([&] { VNImageFilesMagick::PingFirstFrame(image, source); }, true))
-            size = QSize(int(image.columns()), int(image.rows()));
+        PingWithinLargest(fileName, source, image, size);
     }
     catch (const std::exception& e)
     {
         KL_LOG_EXCEPTION(VNImageFilesMagick::LogSource, e);
+        size = QSize(-1, -1);
     }
     return size;
 }

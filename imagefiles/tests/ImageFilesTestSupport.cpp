@@ -106,20 +106,15 @@ void WritePicture(const QImage& picture, const QString& path, const std::string&
     Write(image, path, coder, icc);
 }
 
-namespace
+QByteArray PngChunk(const char* type, const QByteArray& data)
 {
-void WritePngChunk(QFile& file, const char* type, const QByteArray& data)
-{
-    uchar length[4];
-    qToBigEndian(quint32(data.size()), length);
-    file.write(reinterpret_cast<const char*>(length), 4);
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
     const QByteArray body = QByteArray(type, 4) + data;
-    file.write(body);
-    uchar crc[4];
-    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc);
-    file.write(reinterpret_cast<const char*>(crc), 4);
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    return chunk + body + crc;
 }
-} // namespace
 
 bool WriteLargePng(const QString& path, int width, int height)
 {
@@ -132,7 +127,7 @@ bool WriteLargePng(const QString& path, int width, int height)
     qToBigEndian(quint32(height), header.data() + 4);
     header[8] = 8; // bits a sample
     header[9] = 2; // RGB
-    WritePngChunk(file, "IHDR", header);
+    file.write(PngChunk("IHDR", header));
 
     z_stream zip = {};
     deflateInit(&zip, 1);
@@ -155,11 +150,11 @@ bool WriteLargePng(const QString& path, int width, int height)
             deflate(&zip, y < height ? Z_NO_FLUSH : Z_FINISH);
             const int produced = out.size() - int(zip.avail_out);
             if (produced > 0)
-                WritePngChunk(file, "IDAT", out.left(produced));
+                file.write(PngChunk("IDAT", out.left(produced)));
         } while (zip.avail_out == 0);
     }
     deflateEnd(&zip);
-    WritePngChunk(file, "IEND", QByteArray());
+    file.write(PngChunk("IEND", QByteArray()));
     return file.flush() && file.error() == QFileDevice::NoError;
 }
 

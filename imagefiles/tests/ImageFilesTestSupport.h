@@ -40,6 +40,8 @@ void Write(Magick::Image image, const QString& path, const std::string& coder,
            const QByteArray& icc = QByteArray());
 void WritePicture(const QImage& picture, const QString& path, const std::string& coder,
                   const QByteArray& icc = QByteArray());
+// A PNG chunk: length, type, data and the CRC over type and data.
+QByteArray PngChunk(const char* type, const QByteArray& data);
 // Writes an 8-bit RGB PNG file row by row, each row red rising by column and
 // green by row, so that a picture of any size costs one row of memory; false
 // when the file cannot be written.

@@ -1,13 +1,17 @@
 // Damaged and hostile files: truncated and bit-flipped images of every
 // format, layered PSD files cut short or with lengths beyond their sections,
-// scripts and drawings named like images, and names that ImageMagick would
-// otherwise read as frame selections, patterns or coder prefixes.
+// PNG files whose damaged chunks carry repaired checksums, warnings about
+// metadata that say nothing of the pixels, scripts and drawings named like
+// images, and names that ImageMagick would otherwise read as frame
+// selections, patterns or coder prefixes.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentInterface.h"
 #include "MessageBoxAnswerer.h"
 #include "PsdTestWriter.h"
 #include "VNApplication.h"
 #include "VNImageFilesReader.h"
+#include "VNInternalPngEncoder.h"
+#include "VarnexMutation.h"
 
 #include <Magick++.h>
 
@@ -15,6 +19,9 @@
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
+
+#include <zlib.h>
 
 namespace DamagedTest
 {
@@ -56,6 +63,84 @@ QList<PsdTest::Layer> PsdLayers()
 {
     return {{QPoint(5, 7), ImageFilesTest::Pattern(30, 20, 5, true)},
             {QPoint(20, 10), ImageFilesTest::Pattern(40, 30, 11, true)}};
+}
+
+// Every pixel a value of its own: red by column, green by row.
+QImage Gradient(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, qRgb(x * 6 % 256, y * 8 % 256, 0x55));
+    return picture;
+}
+
+// The filtered row y of an 8-bit RGB PNG: filter type 0, then the pixels.
+QByteArray PngRow(const QImage& picture, int y)
+{
+    QByteArray row(1, '\0');
+    for (int x = 0; x < picture.width(); ++x)
+    {
+        const QRgb pixel = picture.pixel(x, y);
+        row.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+    }
+    return row;
+}
+
+// An 8-bit RGB PNG whose rows are stored uncompressed in one IDAT chunk and
+// whose zlib stream ends in a second one, as encoders that flush the rows
+// before they finish the stream write it: libpng checks the data only after
+// the last row then, so damaged rows still decode.
+QByteArray FlushedPng(const QImage& picture)
+{
+    QByteArray rows;
+    for (int y = 0; y < picture.height(); ++y)
+        rows += PngRow(picture, y);
+    z_stream zip = {};
+    deflateInit(&zip, 0);
+    QByteArray out(int(deflateBound(&zip, uLong(rows.size()))) + 64, '\0');
+    zip.next_in = reinterpret_cast<Bytef*>(rows.data());
+    zip.avail_in = uInt(rows.size());
+    zip.next_out = reinterpret_cast<Bytef*>(out.data());
+    zip.avail_out = uInt(out.size());
+    deflate(&zip, Z_SYNC_FLUSH);
+    const int flushed = int(zip.total_out);
+    deflate(&zip, Z_FINISH);
+    const int finished = int(zip.total_out);
+    deflateEnd(&zip);
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(picture.width()), header.data());
+    qToBigEndian(quint32(picture.height()), header.data() + 4);
+    header[8] = 8;
+    header[9] = 2;
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + ImageFilesTest::PngChunk("IHDR", header) +
+           ImageFilesTest::PngChunk("IDAT", out.left(flushed)) +
+           ImageFilesTest::PngChunk("IDAT", out.mid(flushed, finished - flushed)) +
+           ImageFilesTest::PngChunk("IEND", QByteArray());
+}
+
+// The chunks of a PNG file, each a region whose trailer is its CRC.
+QList<VarnexMutation::Region> PngChunks(const QByteArray& png)
+{
+    QList<VarnexMutation::Region> chunks;
+    for (int at = 8; at + 12 <= png.size();)
+    {
+        const int size = 12 + int(qFromBigEndian<quint32>(png.constData() + at));
+        chunks.append({at, size, 4});
+        at += size;
+    }
+    return chunks;
+}
+
+// The chunk's CRC computed again over its type and data, when its length
+// still reads as before.
+void PngRepair(QByteArray& bytes, const VarnexMutation::Region& region)
+{
+    if (12 + qint64(qFromBigEndian<quint32>(bytes.constData() + region.start)) != region.size)
+        return;
+    const QByteArray type = bytes.mid(region.start + 4, 4);
+    bytes.replace(region.start, region.size,
+                  ImageFilesTest::PngChunk(type.constData(), bytes.mid(region.start + 8, region.size - 12)));
 }
 } // namespace DamagedTest
 
@@ -121,7 +206,7 @@ private slots:
                 QVERIFY(!read.IsEmpty());
             const QImage thumbnail = reader.ReadThumbnail(path);
             const int thumbnailStatus = reader.GetLastError();
-            QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 16 || thumbnailStatus == 256,
+            QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 8 || thumbnailStatus == 16 || thumbnailStatus == 256,
                      qPrintable(QString::number(thumbnailStatus)));
             QCOMPARE(thumbnail.isNull(), thumbnailStatus != 0);
             const QSize size = reader.GetImageSize(path);
@@ -369,6 +454,150 @@ private slots:
             QCOMPARE(thumbnail.size(), QSize(256, 170));
         // The preview's answer leaves no warning behind for the reader.
         QVERIFY(reader.GetReadWarning().isEmpty());
+    }
+
+    // A PNG file whose pixel data was damaged and whose chunk checksum was
+    // made to match: the rows decode with the damage in them, so the file
+    // opens with the damage warning, told once, as a file cut short does;
+    // its preview is refused.
+    void repairedPngDamage_data()
+    {
+        QTest::addColumn<bool>("prompt");
+        QTest::newRow("without prompt") << false;
+        QTest::newRow("with prompt") << true;
+    }
+    void repairedPngDamage()
+    {
+        QFETCH(bool, prompt);
+        const QImage picture = DamagedTest::Gradient(40, 30);
+        QByteArray png = DamagedTest::FlushedPng(picture);
+        const int at = png.indexOf(DamagedTest::PngRow(picture, 5)) + 1 + 3 * 7;
+        QVERIFY(at > 0);
+        png[at] = char(png.at(at) ^ 0xff);
+        for (const VarnexMutation::Region& chunk : DamagedTest::PngChunks(png))
+            if (at >= chunk.start && at < chunk.start + chunk.size)
+                DamagedTest::PngRepair(png, chunk);
+        const QString path = m_dir.filePath(QStringLiteral("repaired.png"));
+        const QString intactPath = m_dir.filePath(QStringLiteral("intact.png"));
+        DamagedTest::WriteAll(path, png);
+        DamagedTest::WriteAll(intactPath, DamagedTest::FlushedPng(picture));
+        QImage damaged = picture;
+        damaged.setPixel(7, 5, damaged.pixel(7, 5) ^ 0x00ff0000u);
+        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+
+        VNImageFilesReader reader;
+        const ImageFilesTest::Image intact = reader.Read(intactPath, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(reader.GetReadWarning().isEmpty());
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(intact), picture), 0);
+        MessageBoxAnswerer answerer({}, false);
+        const ImageFilesTest::Image read = reader.Read(path, prompt, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("IDAT")), qPrintable(reader.GetReadWarning()));
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), damaged), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.boxes.size(), prompt ? 1 : 0);
+        if (prompt)
+            QCOMPARE(answerer.boxes.first(),
+                     QStringLiteral("Warning|File \"%1\" is damaged. Only the part that could be read is opened.")
+                         .arg(path));
+        QVERIFY(reader.ReadThumbnail(path).isNull());
+        QCOMPARE(reader.GetLastError(), 16);
+        QCOMPARE(reader.GetImageSize(path), QSize(40, 30));
+        VNApplication::SetColorManagementMissingPolicy(policy);
+    }
+
+    // The mutation driver of PNG files: the project's own encoder's file and
+    // one whose stream ends in a chunk of its own, cut, bit-flipped and
+    // overwritten with extremes, the overwritten chunk also with its CRC
+    // repaired. A file that opens with pixels other than its original's
+    // carries the damage warning, and a preview is only ever made of a file
+    // that opened whole.
+    void pngMutations_data() { VarnexMutation::AddRows(VarnexMutation::Count(400), true); }
+    void pngMutations()
+    {
+        QFETCH(VarnexMutation::Row, row);
+        const QImage picture = DamagedTest::Gradient(40, 30);
+        QByteArray encoded;
+        VNInternalPngEncoder::Options options;
+        options.colourType = 2;
+        QVERIFY(VNInternalPngEncoder::Encode(picture.constBits(), picture.width(), picture.height(),
+                                             picture.bytesPerLine(), encoded, options));
+        VarnexMutation::Mutator mutator;
+        for (const QByteArray& png : {encoded, DamagedTest::FlushedPng(picture)})
+            mutator.AddOriginal({QStringLiteral("png"), png, DamagedTest::PngChunks(png)});
+        mutator.SetRepair(DamagedTest::PngRepair);
+        const QString path = m_dir.filePath(QStringLiteral("mutated.png"));
+        VNImageFilesReader reader;
+        mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& damaged) {
+            const QByteArray where = VarnexMutation::Describe(c).toUtf8();
+            DamagedTest::WriteAll(path, damaged);
+            const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+            const int status = reader.GetLastError();
+            const bool warned = !reader.GetReadWarning().isEmpty();
+            QVERIFY2(status == 0 || status == 8 || status == 256, where + " " + QByteArray::number(status));
+            const bool same =
+                status == 0 && ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), picture) == 0;
+            QVERIFY2(status != 0 || same || warned, where);
+            const QImage thumbnail = reader.ReadThumbnail(path);
+            const int thumbnailStatus = reader.GetLastError();
+            QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 8 || thumbnailStatus == 16 || thumbnailStatus == 256,
+                     where + " " + QByteArray::number(thumbnailStatus));
+            QVERIFY2(thumbnail.isNull() == (thumbnailStatus != 0), where);
+            QVERIFY2((thumbnailStatus == 8) == (status == 8), where);
+            QVERIFY2(thumbnailStatus != 0 || (status == 0 && !warned), where);
+        });
+    }
+
+    // A picture whose XMP packet ImageMagick finds malformed: the warning
+    // is about metadata, so the size, the picture and its preview are
+    // answered as for the same picture without the packet, with no damage
+    // warning.
+    void metadataWarningIsNoDamage()
+    {
+        const QString plain = m_dir.filePath(QStringLiteral("plain.jpg"));
+        const QString path = m_dir.filePath(QStringLiteral("wallpaper.jpg"));
+        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(160, 90, 12), plain, "JPEG");
+        static const char text[] = "http://ns.adobe.com/xap/1.0/\0"
+                                   "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                                   "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/"
+                                   "1999/02/22-rdf-syntax-ns#\"><rdf:Description dc:title=\"Dunes & sky\"/>"
+                                   "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+        // An unescaped ampersand: the packet is no well-formed XML.
+        const QByteArray packet(text, int(sizeof(text)) - 1);
+        QByteArray segment = QByteArray::fromHex("ffe10000") + packet;
+        qToBigEndian(quint16(packet.size() + 2), segment.data() + 2);
+        const QByteArray bytes = DamagedTest::ReadAll(plain);
+        DamagedTest::WriteAll(path, bytes.left(2) + segment + bytes.mid(2));
+        bool warned = false;
+        try
+        {
+            Magick::Image probe;
+            probe.ping(path.toStdString());
+        }
+        catch (const Magick::Warning&)
+        {
+            warned = true;
+        }
+        QVERIFY(warned);
+        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+
+        VNImageFilesReader reader;
+        QCOMPARE(reader.GetImageSize(path), QSize(160, 90));
+        const QImage expected = ImageFilesTest::ToQImage(reader.Read(plain, false, nullptr));
+        MessageBoxAnswerer answerer({}, false);
+        const ImageFilesTest::Image read = reader.Read(path, true, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), expected), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(answerer.boxes.isEmpty());
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(thumbnail.size(), QSize(256, 144));
+        VNApplication::SetColorManagementMissingPolicy(policy);
     }
 
     void misnamedPngOpens()

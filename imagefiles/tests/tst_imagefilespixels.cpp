@@ -224,7 +224,7 @@ private slots:
         const QString wide = m_dir.filePath(QStringLiteral("wide.png"));
         const QString tooWide = m_dir.filePath(QStringLiteral("toowide.png"));
         ImageFilesTest::WritePicture(ImageFilesTest::Pattern(10000, 1, 9), wide, "PNG");
-        ImageFilesTest::WritePicture(ImageFilesTest::Pattern(10001, 1, 9), tooWide, "PNG");
+        QVERIFY(ImageFilesTest::WriteLargePng(tooWide, 10001, 1));
         VNImageFilesReader reader;
         QSignalSpy stages(&reader, &VNImageFileReader::ProgressStageChanged);
         const Image read = reader.Read(wide, false, nullptr);

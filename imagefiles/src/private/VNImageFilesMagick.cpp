@@ -76,6 +76,18 @@ void LogMagickException(const Magick::Exception& e)
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
 
+// A warning that the pixels themselves are damaged: a file cut short or
+// corrupt data (ImageMagick's corrupt-image warnings), or compressed pixel
+// data that fails its check (libpng's warnings on the IDAT chunks, which
+// ImageMagick passes on as coder warnings after decoding what it could).
+// Warnings about metadata (an XMP packet, EXIF, unknown chunks) say nothing
+// about the pixels.
+bool IsDamage(const Magick::Exception& warning)
+{
+    return dynamic_cast<const Magick::WarningCorruptImage*>(&warning) ||
+           (dynamic_cast<const Magick::WarningCoder*>(&warning) && std::strstr(warning.what(), "IDAT: "));
+}
+
 void SelectFirstFrame(Magick::Image& image, const Source& source)
 {
     image.magick(source.coder);
@@ -165,16 +177,15 @@ bool RunStep(const std::function<void()>& step, bool warningFails, QString* dama
         step();
         return true;
     }
-    catch (const Magick::WarningCorruptImage& e)
-    {
-        LogMagickException(e);
-        if (damage)
-            *damage = QString::fromUtf8(e.what());
-        return !warningFails;
-    }
     catch (const Magick::Warning& e)
     {
-        LogMagickException(e);
+        // The warnings of a step come chained, the most severe first.
+        for (const Magick::Exception* warning = &e; warning; warning = warning->nested())
+        {
+            LogMagickException(*warning);
+            if (damage && damage->isEmpty() && IsDamage(*warning))
+                *damage = QString::fromUtf8(warning->what());
+        }
         return !warningFails;
     }
     catch (const Magick::Exception& e)
