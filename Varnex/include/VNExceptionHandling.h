@@ -24,11 +24,11 @@ bool OpenLog();
 // What OpenLog does, for a program with a log of its own: the file goes into
 // the user data folder's folderName folder (earlier logs there deleted), the
 // crash handlers write into it, and handler (which writes through
-// WriteLogLine) becomes Qt's output. Buffered logs leave their lines to the
-// stream's buffer; the others reach the file as they are written.
-bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffered);
-// One line into the open log; flush pushes it out of the stream at once.
-void WriteLogLine(const QString& text, bool flush);
+// WriteLogLine) becomes Qt's output.
+bool OpenLogIn(const QString& folderName, QtMessageHandler handler);
+// One line into the open log, in the file as soon as this returns, so that a
+// process that is killed leaves every line it logged.
+void WriteLogLine(const QString& text);
 // The log file's path; empty before the log is open.
 QString GetLogFileName();
 // Switches Qt's output to ConsoleMessageHandler; the log file stays open.

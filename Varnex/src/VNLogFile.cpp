@@ -66,10 +66,10 @@ void HoldMessagesForLog()
 
 bool OpenLog()
 {
-    return OpenLogIn(QStringLiteral("log"), LogFileMessageHandler, false);
+    return OpenLogIn(QStringLiteral("log"), LogFileMessageHandler);
 }
 
-bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffered)
+bool OpenLogIn(const QString& folderName, QtMessageHandler handler)
 {
     LogFileState& state = LogState();
     std::unique_lock<std::mutex> lock(state.mutex);
@@ -93,9 +93,7 @@ bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffere
                                   O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
             if (fd >= 0)
             {
-                const QIODevice::OpenMode mode =
-                    buffered ? QIODevice::ReadWrite : (QIODevice::ReadWrite | QIODevice::Unbuffered);
-                if (state.file.open(fd, mode, QFileDevice::AutoCloseHandle))
+                if (state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
                 {
                     state.fileName = name;
                     state.stream.setDevice(&state.file);
@@ -132,13 +130,12 @@ bool OpenLogIn(const QString& folderName, QtMessageHandler handler, bool buffere
     return true;
 }
 
-void WriteLogLine(const QString& text, bool flush)
+void WriteLogLine(const QString& text)
 {
     LogFileState& state = LogState();
     std::lock_guard<std::mutex> lock(state.mutex);
     state.stream << text << '\n';
-    if (flush)
-        state.stream.flush();
+    state.stream.flush();
 }
 
 QString GetLogFileName()
@@ -160,7 +157,7 @@ void LogFileMessageHandler(QtMsgType, const QMessageLogContext&, const QString& 
 {
     QString text = message;
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    WriteLogLine(text, true);
+    WriteLogLine(text);
 }
 
 void ConsoleMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)

@@ -6,12 +6,12 @@ namespace KLBatchServerLog
 {
 bool OpenLogFile()
 {
-    return OpenLogIn(QStringLiteral("batchlog"), LogFileMessageHandler, true);
+    return OpenLogIn(QStringLiteral("batchlog"), LogFileMessageHandler);
 }
 
 void LogFileMessageHandler(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    WriteLogLine(message, false);
+    WriteLogLine(message);
 }
 
 QString LogFileName()

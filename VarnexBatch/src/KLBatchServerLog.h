@@ -2,7 +2,8 @@
 // The batch server's own log: one UTF-8 file per run in the user data
 // folder's "batchlog" folder, named after the start time; earlier logs are
 // deleted when it opens. Each Qt message is one line, written as it is
-// (escape sequences kept) and not flushed line by line. The crash handlers
+// (escape sequences kept) and reaches the file at once, so that a server that
+// is killed leaves the lines of its run. The crash handlers
 // of the shared module write their lines into the same file.
 
 #include <QtCore/QString>

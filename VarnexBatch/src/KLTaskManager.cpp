@@ -76,22 +76,23 @@ void KLTaskManager::OnNewConnection()
     while (QLocalSocket* socket = m_server->nextPendingConnection())
     {
         KLPipeSession* connection = new KLPipeSession(socket, this);
-        connect(connection, &KLPipeSession::SessionDown, this, &KLTaskManager::OnSessionDown);
-        connect(connection, &KLPipeSession::IncomingMessage, this, &KLTaskManager::OnSessionMessage);
+        connect(connection, &KLPipeSession::SessionDown, this, [this, connection] { OnSessionDown(connection); });
+        connect(connection, &KLPipeSession::IncomingMessage, this,
+                [this, connection](QString message, QByteArray data) { OnSessionMessage(connection, message, data); });
         connection->RunReadCycle();
         m_connections.append(connection);
     }
 }
 
-void KLTaskManager::OnSessionDown()
+void KLTaskManager::OnSessionDown(KLPipeSession* connection)
 {
-    KLPipeSession* connection = qobject_cast<KLPipeSession*>(sender());
-    if (!connection || !m_connections.contains(connection))
+    if (!m_connections.contains(connection))
         return;
     m_connections.removeAll(connection);
     // The sessions of a lost connection stop and go.
     for (KLServerBatchSession* session : m_sessionConnections.keys(connection))
         ReleaseSession(session);
+    m_openSessions.remove(connection);
     connection->deleteLater();
     // A peer that the server refused never ends it: only the last of the
     // connections it served does.
@@ -102,16 +103,53 @@ void KLTaskManager::OnSessionDown()
 void KLTaskManager::ReleaseSession(KLServerBatchSession* session)
 {
     m_sessions.remove(m_ids.take(session));
-    m_sessionConnections.remove(session);
+    if (KLPipeSession* connection = m_sessionConnections.take(session))
+        --m_openSessions[connection];
     disconnect(session, nullptr, this, nullptr);
     session->Release();
 }
 
-void KLTaskManager::OnSessionMessage(QString message, QByteArray data)
+template <class... Args>
+void KLTaskManager::Forward(KLServerBatchSession* session, void (KLServerBatchSession::*signal)(Args...),
+                            void (KLTaskManager::*handler)(KLServerBatchSession*, Args...))
 {
-    KLPipeSession* connection = qobject_cast<KLPipeSession*>(sender());
-    if (!connection)
+    connect(session, signal, this, [this, session, handler](Args... args) { (this->*handler)(session, args...); });
+}
+
+void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
+{
+    if (m_sessions.contains(id))
+    {
+        KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Session already created: %1").arg(id));
         return;
+    }
+    int& open = m_openSessions[connection];
+    if (open >= MaxSessionsPerConnection)
+    {
+        KL_LOG_ERROR(taskManagerLogPath,
+                     QStringLiteral("Session %1 refused: its connection holds %2 open sessions already.")
+                         .arg(id)
+                         .arg(open));
+        return;
+    }
+    ++open;
+    KLServerBatchSession* session = new KLServerBatchSession(this);
+    Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
+    Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);
+    Forward(session, &KLServerBatchSession::FileInProgress, &KLTaskManager::OnSessionFileInProgress);
+    Forward(session, QOverload<QString, QString>::of(&KLServerBatchSession::Progress),
+            &KLTaskManager::OnSessionProgress);
+    Forward(session, &KLServerBatchSession::LogMessage, &KLTaskManager::OnSessionLog);
+    Forward(session, &KLServerBatchSession::ProgressError, &KLTaskManager::OnSessionError);
+    Forward(session, &KLServerBatchSession::ProgressRangeChanged, &KLTaskManager::OnSessionProgressRange);
+    m_sessions.insert(id, session);
+    m_ids.insert(session, id);
+    m_sessionConnections.insert(session, connection);
+    KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+}
+
+void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message, QByteArray data)
+{
     QDataStream stream(data);
     const KLBatchMessage::Message number = KLBatchMessage::FromName(message);
     switch (number)
@@ -120,25 +158,7 @@ void KLTaskManager::OnSessionMessage(QString message, QByteArray data)
     {
         QString id;
         stream >> id;
-        if (m_sessions.contains(id))
-        {
-            KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Session already created: %1").arg(id));
-            return;
-        }
-        KLServerBatchSession* session = new KLServerBatchSession(this);
-        connect(session, &KLServerBatchSession::Respond, this, &KLTaskManager::OnSessionRespond);
-        connect(session, QOverload<int>::of(&KLServerBatchSession::Progress), this,
-                QOverload<int>::of(&KLTaskManager::OnSessionProgress));
-        connect(session, &KLServerBatchSession::FileInProgress, this, &KLTaskManager::OnSessionFileInProgress);
-        connect(session, QOverload<QString, QString>::of(&KLServerBatchSession::Progress), this,
-                QOverload<QString, QString>::of(&KLTaskManager::OnSessionProgress));
-        connect(session, &KLServerBatchSession::LogMessage, this, &KLTaskManager::OnSessionLog);
-        connect(session, &KLServerBatchSession::ProgressError, this, &KLTaskManager::OnSessionError);
-        connect(session, &KLServerBatchSession::ProgressRangeChanged, this, &KLTaskManager::OnSessionProgressRange);
-        m_sessions.insert(id, session);
-        m_ids.insert(session, id);
-        m_sessionConnections.insert(session, connection);
-        KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+        StartSession(connection, id);
         break;
     }
     case KLBatchMessage::EndSession:
@@ -190,25 +210,21 @@ void KLTaskManager::Send(KLServerBatchSession* session, KLBatchMessage::Message 
         connection->Send(KLBatchMessage::Name(message), bytes);
 }
 
-KLServerBatchSession* KLTaskManager::ReportingSession(QObject* sender, QByteArray& bytes) const
+bool KLTaskManager::WriteSessionId(KLServerBatchSession* session, QByteArray& bytes) const
 {
-    KLServerBatchSession* session = qobject_cast<KLServerBatchSession*>(sender);
-    if (!session)
-        return nullptr;
     const QString id = m_ids.value(session);
     if (id.isEmpty())
-        return nullptr;
+        return false;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << id;
-    return session;
+    return true;
 }
 
 template <class... Fields>
-void KLTaskManager::SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields)
+void KLTaskManager::SendFor(KLServerBatchSession* session, KLBatchMessage::Message message, const Fields&... fields)
 {
     QByteArray bytes;
-    KLServerBatchSession* session = ReportingSession(sender, bytes);
-    if (!session)
+    if (!WriteSessionId(session, bytes))
         return;
     {
         QDataStream stream(&bytes, QIODevice::Append);
@@ -217,39 +233,40 @@ void KLTaskManager::SendFor(QObject* sender, KLBatchMessage::Message message, co
     Send(session, message, bytes);
 }
 
-void KLTaskManager::OnSessionRespond(KLBatchMessage::Message msg, QByteArray data)
+void KLTaskManager::OnSessionRespond(KLServerBatchSession* session, KLBatchMessage::Message msg, QByteArray data)
 {
     QByteArray bytes;
-    if (KLServerBatchSession* session = ReportingSession(sender(), bytes))
+    if (WriteSessionId(session, bytes))
         Send(session, msg, bytes + data);
 }
 
-void KLTaskManager::OnSessionProgress(int done)
+void KLTaskManager::OnSessionProgress(KLServerBatchSession* session, int done)
 {
-    SendFor(sender(), KLBatchMessage::SessionProgress, qint32(done));
+    SendFor(session, KLBatchMessage::SessionProgress, qint32(done));
 }
 
-void KLTaskManager::OnSessionFileInProgress(QString inputFileName, QString inputUID)
+void KLTaskManager::OnSessionFileInProgress(KLServerBatchSession* session, QString inputFileName, QString inputUID)
 {
-    SendFor(sender(), KLBatchMessage::SessionFileInProgress, inputFileName, inputUID);
+    SendFor(session, KLBatchMessage::SessionFileInProgress, inputFileName, inputUID);
 }
 
-void KLTaskManager::OnSessionProgress(QString inputFileName, QString outputFileName)
+void KLTaskManager::OnSessionProgress(KLServerBatchSession* session, QString inputFileName, QString outputFileName)
 {
-    SendFor(sender(), KLBatchMessage::SessionFileProcessed, inputFileName, outputFileName);
+    SendFor(session, KLBatchMessage::SessionFileProcessed, inputFileName, outputFileName);
 }
 
-void KLTaskManager::OnSessionLog(QString message)
+void KLTaskManager::OnSessionLog(KLServerBatchSession* session, QString message)
 {
-    SendFor(sender(), KLBatchMessage::SessionLog, message);
+    SendFor(session, KLBatchMessage::SessionLog, message);
 }
 
-void KLTaskManager::OnSessionError(QString inputFile, QString outputFile, int action, int errorCode)
+void KLTaskManager::OnSessionError(KLServerBatchSession* session, QString inputFile, QString outputFile, int action,
+                                   int errorCode)
 {
-    SendFor(sender(), KLBatchMessage::SessionError, inputFile, outputFile, qint32(action), qint32(errorCode));
+    SendFor(session, KLBatchMessage::SessionError, inputFile, outputFile, qint32(action), qint32(errorCode));
 }
 
-void KLTaskManager::OnSessionProgressRange(int minimum, int maximum)
+void KLTaskManager::OnSessionProgressRange(KLServerBatchSession* session, int minimum, int maximum)
 {
-    SendFor(sender(), KLBatchMessage::SessionProgressRange, qint32(minimum), qint32(maximum));
+    SendFor(session, KLBatchMessage::SessionProgressRange, qint32(minimum), qint32(maximum));
 }

@@ -7,6 +7,7 @@
 #include "KLBatchMessage.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
@@ -35,24 +36,39 @@ public:
     static bool IsValidPipeName(const QString& pipeName);
     bool IsListening() const;
 
+    // How many sessions one connection may hold open at once; its further
+    // start messages are refused with a log line.
+    static constexpr int MaxSessionsPerConnection = 1000;
+
 private slots:
     void OnNewConnection();
-    void OnSessionDown();
-    void OnSessionMessage(QString message, QByteArray data);
-    void OnSessionRespond(KLBatchMessage::Message msg, QByteArray data);
-    void OnSessionProgress(int done);
-    void OnSessionFileInProgress(QString inputFileName, QString inputUID);
-    void OnSessionProgress(QString inputFileName, QString outputFileName);
-    void OnSessionLog(QString message);
-    void OnSessionError(QString inputFile, QString outputFile, int action, int errorCode);
-    void OnSessionProgressRange(int minimum, int maximum);
 
 private:
-    // The reporting session with its id written into bytes; null when the
-    // sender is no session or has no id.
-    KLServerBatchSession* ReportingSession(QObject* sender, QByteArray& bytes) const;
+    // The handlers take their sender as an argument: QObject::sender() walks
+    // every connection into the manager, seven for each open session, which
+    // made each message cost as much as the open sessions together.
+    void OnSessionDown(KLPipeSession* connection);
+    void OnSessionMessage(KLPipeSession* connection, QString message, QByteArray data);
+    void OnSessionRespond(KLServerBatchSession* session, KLBatchMessage::Message msg, QByteArray data);
+    void OnSessionProgress(KLServerBatchSession* session, int done);
+    void OnSessionFileInProgress(KLServerBatchSession* session, QString inputFileName, QString inputUID);
+    void OnSessionProgress(KLServerBatchSession* session, QString inputFileName, QString outputFileName);
+    void OnSessionLog(KLServerBatchSession* session, QString message);
+    void OnSessionError(KLServerBatchSession* session, QString inputFile, QString outputFile, int action,
+                        int errorCode);
+    void OnSessionProgressRange(KLServerBatchSession* session, int minimum, int maximum);
+
+    // Connects one of the session's signals to the handler that sends its
+    // message.
+    template <class... Args>
+    void Forward(KLServerBatchSession* session, void (KLServerBatchSession::*signal)(Args...),
+                 void (KLTaskManager::*handler)(KLServerBatchSession*, Args...));
+    void StartSession(KLPipeSession* connection, const QString& id);
+    // The session's id written into bytes; false when it has none (it was
+    // released).
+    bool WriteSessionId(KLServerBatchSession* session, QByteArray& bytes) const;
     template <class... Fields>
-    void SendFor(QObject* sender, KLBatchMessage::Message message, const Fields&... fields);
+    void SendFor(KLServerBatchSession* session, KLBatchMessage::Message message, const Fields&... fields);
     void Send(KLServerBatchSession* session, KLBatchMessage::Message message, const QByteArray& bytes);
     // Takes the session out of the maps and lets it go once its work has
     // stopped; what it reports until then goes nowhere.
@@ -63,6 +79,8 @@ private:
     QMap<QString, KLServerBatchSession*> m_sessions;
     QMap<KLServerBatchSession*, QString> m_ids;
     QMap<KLServerBatchSession*, KLPipeSession*> m_sessionConnections;
+    // The sessions that each connection holds open.
+    QHash<KLPipeSession*, int> m_openSessions;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

@@ -6,6 +6,7 @@
 #include "KLBatchManager.h"
 #include "KLBatchMessage.h"
 #include "KLPipeSession.h"
+#include "KLTaskManager.h"
 #include "VNApplication.h"
 
 #include <QtCore/QBuffer>
@@ -233,10 +234,12 @@ private slots:
     void oddMessagesAreIgnored();
     void lostConnectionDropsItsSessionsReports();
     void clientGoneMidRunLeavesWholeOutputs();
+    void killedServerLeavesItsLog();
     void crashLeavesOneDumpAndStartsTheEditor();
     void killedRunsFilesAreReclaimed();
     void endedSessionsKeepMessagesFast();
-    void heldFramesStayWithinTheBound();
+    void openSessionsKeepMessagesFast();
+    void announcedFramesLeaveOthersServed();
     void squattedPrivateFolderIsRefused_data();
     void squattedPrivateFolderIsRefused();
     void refusedPeerLeavesTheServerRunning();
@@ -543,6 +546,46 @@ void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
         QCOMPARE(QImage(out + QLatin1Char('/') + name).size(), QSize(300, 200));
 }
 
+// A server killed in the middle of a run leaves the lines it logged up to
+// then: they are the ones that tell what went wrong.
+void TestBatchPipe::killedServerLeavesItsLog()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
+    for (int i = 0; i < 40; ++i)
+    {
+        const QString path = work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(BatchServerTest::WritePicture(path, 300, 200, qRgba(i, 0, 0, 255)));
+        document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
+    }
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
+                                                      qint32(2), qint32(3), qint32(2)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&replies]() {
+            for (const QList<QVariant>& reply : qAsConst(replies))
+            {
+                if (reply.at(0).toString() == QLatin1String("9"))
+                    return true;
+            }
+            return false;
+        }(),
+        60000);
+    server.process.kill();
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitStatus(), QProcess::CrashExit);
+    const QStringList lines = PipeLogLines();
+    QVERIFY2(PipeLogHas(lines, QStringLiteral("pipe name:'%1'").arg(server.name)), qPrintable(lines.join('\n')));
+    QVERIFY2(PipeLogHas(lines, QStringLiteral("Start session: s")), qPrintable(lines.join('\n')));
+}
+
 void TestBatchPipe::crashLeavesOneDumpAndStartsTheEditor()
 {
     BatchServerTest::Tree tree;
@@ -665,47 +708,96 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
     QCOMPARE(server.process.exitCode(), 0);
 }
 
-// Connections that announce large frames and send only their start: the one
-// that would take the buffered bytes of all pipes past the bound is closed,
-// with a log line; the others stay, and the server goes on serving.
-void TestBatchPipe::heldFramesStayWithinTheBound()
+// Connections that announce the largest frames and send only their start
+// take no room from the others: a client that was being served goes on being
+// served, a new one is too, and the server stays up after they close.
+// Sessions that stay open cost each later message no more: a round trip on
+// another connection takes about as long as on a fresh server, and a
+// connection cannot hold more sessions open than the bound.
+void TestBatchPipe::openSessionsKeepMessagesFast()
 {
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
-    // Two such frames fit, three do not, and small messages still find room.
-    const qint32 frame = qint32(KLPipeSession::MaxBufferedBytes * 2 / 5);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
+    const qint64 fresh = PipeFastestPing(server.client, QStringLiteral("ping"));
+    QVERIFY(fresh > 0);
+
+    KLPipeSession opener(server.name, nullptr);
+    QVERIFY(opener.WaitForConnected(30000));
+    opener.Send(QStringLiteral("0"), PipeData(QStringLiteral("own")));
+    const int total = 20000;
+    const int part = 4000;
+    for (int start = 0; start < total; start += part)
+    {
+        for (int i = start; i < start + part; ++i)
+            opener.Send(QStringLiteral("0"), PipeData(QStringLiteral("open%1").arg(i)));
+        // Messages of one connection are handled in order: this round trip
+        // ends after all of the part.
+        QVERIFY(PipePing(&opener, QStringLiteral("own")) >= 0);
+        const qint64 now = PipeFastestPing(server.client, QStringLiteral("ping"));
+        QVERIFY(now > 0);
+        QVERIFY2(now <= 2 * fresh, qPrintable(QStringLiteral("after %1 starts: fresh %2 ns, now %3 ns")
+                                                   .arg(start + part)
+                                                   .arg(fresh)
+                                                   .arg(now)));
+    }
+    const QStringList lines = PipeLogLines();
+    const int bound = KLTaskManager::MaxSessionsPerConnection;
+    QVERIFY(PipeLogHas(lines, QStringLiteral("Start session: open%1").arg(bound - 2)));
+    QVERIFY(!PipeLogHas(lines, QStringLiteral("Start session: open%1").arg(bound - 1)));
+    QVERIFY(PipeLogHas(lines, QStringLiteral("Session open%1 refused: its connection holds %2 open sessions already.")
+                                  .arg(bound - 1)
+                                  .arg(bound)));
+    // Ending a session makes room for another.
+    opener.Send(QStringLiteral("1"), PipeData(QStringLiteral("open0")));
+    opener.Send(QStringLiteral("0"), PipeData(QStringLiteral("again")));
+    QVERIFY(PipePing(&opener, QStringLiteral("own")) >= 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Start session: again")));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+void TestBatchPipe::announcedFramesLeaveOthersServed()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     QByteArray start(4, '\0');
-    qToBigEndian<qint32>(frame, start.data());
+    qToBigEndian<qint32>(KLPipeSession::MaxFrameSize, start.data());
     start += QByteArray(1024, 'x');
     std::vector<std::unique_ptr<QLocalSocket>> holders;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         holders.push_back(std::make_unique<QLocalSocket>());
         holders.back()->connectToServer(KLPipeSession::SocketPath(server.name));
         QVERIFY(holders.back()->waitForConnected(30000));
         holders.back()->write(start);
         QVERIFY(holders.back()->waitForBytesWritten(30000));
+        QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     }
-    const auto closed = [&holders] {
-        int count = 0;
-        for (const auto& holder : holders)
-            count += holder->state() == QLocalSocket::UnconnectedState ? 1 : 0;
-        return count;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(closed(), 1, 60000);
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    KLPipeSession later(server.name, nullptr);
+    QVERIFY(later.WaitForConnected(30000));
+    later.Send(QStringLiteral("0"), PipeData(QStringLiteral("t")));
+    QVERIFY(PipePing(&later, QStringLiteral("t")) >= 0);
+    for (const auto& holder : holders)
+        QCOMPARE(holder->state(), QLocalSocket::ConnectedState);
+    holders.clear();
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    QCOMPARE(closed(), 1);
+    QVERIFY(PipePing(&later, QStringLiteral("t")) >= 0);
+    QCOMPARE(server.process.state(), QProcess::Running);
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
-    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Frame of %1 bytes refused: the pipes would hold more than %2 "
-                                                      "bytes; the connection is closed.")
-                                           .arg(frame)
-                                           .arg(KLPipeSession::MaxBufferedBytes)));
+    for (const QString& line : PipeLogLines())
+        QVERIFY2(!line.contains(QLatin1String("refused")), qPrintable(line));
 }
 
 void TestBatchPipe::squattedPrivateFolderIsRefused_data()

@@ -40,11 +40,14 @@ public:
     // Empty when that folder cannot be made or is not ours with mode 0700.
     static QString SocketPath(const QString& pipeName);
     // Frames above this payload size are neither sent nor read.
-    static constexpr qint32 MaxFrameSize = 256 * 1024 * 1024;
-    // The bytes that all pipes of a process together may hold for frames
-    // being received and messages not yet handled; a frame that would pass it
-    // closes its connection.
-    static constexpr qint64 MaxBufferedBytes = 2 * qint64(MaxFrameSize);
+    static constexpr qint32 MaxFrameSize = 128 * 1024 * 1024;
+    // The bytes that one connection may hold for the frame it is receiving
+    // and its messages not yet handled: past it, the connection is read again
+    // only once its messages have been handled.
+    static constexpr qint64 MaxConnectionBytes = MaxFrameSize;
+    // The bytes that all pipes of a process together may hold, room for four
+    // connections' shares; a frame that would pass it closes its connection.
+    static constexpr qint64 MaxBufferedBytes = 4 * MaxConnectionBytes;
 
 signals:
     void SessionDown();

@@ -1,6 +1,8 @@
 #include "BatchTestSupport.h"
+#include "KLPipeBudget.h"
 #include "KLPipeSession.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -56,6 +58,10 @@ private slots:
     void emptyAndNegativeLengthsAreConsumed();
     void largeDataBothWays();
     void oversizedFrameClosesConnection();
+    void budgetCountsSharesAndBound_data();
+    void budgetCountsSharesAndBound();
+    void announcedFrameHoldsNothing();
+    void unhandledMessagesPauseTheirConnection();
     void oversizedFrameIsNotSent();
     void sendWhileUnconnectedIsDropped();
     void serverEndNeverReportsSent();
@@ -198,6 +204,126 @@ void tst_pipesession::oversizedFrameClosesConnection()
     QVERIFY(!pair.session->IsConnected());
     QTRY_COMPARE(pair.raw->state(), QLocalSocket::UnconnectedState);
     QCOMPARE(incoming.count(), 0);
+}
+
+void tst_pipesession::budgetCountsSharesAndBound_data()
+{
+    // Connections 0, 1 and 2 take bytes in turn from a bound of 100 with
+    // shares of 40; -1 gives back the hold that connection took last.
+    QTest::addColumn<QVector<int>>("connections");
+    QTest::addColumn<QVector<qint64>>("bytes");
+    QTest::addColumn<QVector<int>>("results");
+    QTest::addColumn<qint64>("held");
+    QTest::newRow("within its share") << QVector<int>{0, 0} << QVector<qint64>{30, 10}
+                                      << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken} << qint64(40);
+    QTest::newRow("past its share, others go on")
+        << QVector<int>{0, 0, 1} << QVector<qint64>{30, 11, 40}
+        << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::OverShare, KLPipeConnectionBytes::Taken}
+        << qint64(70);
+    QTest::newRow("past the bound")
+        << QVector<int>{0, 1, 2, 2} << QVector<qint64>{40, 40, 21, 20}
+        << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::OverTotal,
+                        KLPipeConnectionBytes::Taken}
+        << qint64(100);
+    QTest::newRow("room given back")
+        << QVector<int>{0, -1, 0} << QVector<qint64>{40, 0, 40}
+        << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken}
+        << qint64(40);
+}
+
+// Each connection holds at most its share, all of them at most the bound, and
+// a frame's bytes are given back with the last copy of its hold.
+void tst_pipesession::budgetCountsSharesAndBound()
+{
+    QFETCH(QVector<int>, connections);
+    QFETCH(QVector<qint64>, bytes);
+    QFETCH(QVector<int>, results);
+    QFETCH(qint64, held);
+    KLPipeBudget budget(100, 40);
+    QVector<QSharedPointer<KLPipeConnectionBytes>> ends;
+    for (int i = 0; i < 3; ++i)
+        ends << QSharedPointer<KLPipeConnectionBytes>::create(budget);
+    QVector<KLPipeFrameHold> holds;
+    QVector<int> last;
+    for (int step = 0; step < connections.size(); ++step)
+    {
+        if (connections[step] < 0)
+        {
+            holds.removeLast();
+            last.removeLast();
+            continue;
+        }
+        holds << KLPipeFrameHold::create(ends[connections[step]]);
+        last << connections[step];
+        QCOMPARE(int(holds.last()->Grow(bytes[step])), results[step]);
+    }
+    QCOMPARE(budget.Held(), held);
+    qint64 perConnection = 0;
+    for (const auto& end : ends)
+    {
+        QVERIFY(end->Held() <= budget.Share());
+        perConnection += end->Held();
+    }
+    QCOMPARE(perConnection, held);
+    // The holds outlive the connections' own ends and still give back.
+    ends.clear();
+    holds.clear();
+    QCOMPARE(budget.Held(), qint64(0));
+}
+
+// A length alone takes no room: what counts is what has arrived, so that
+// connections which announce large frames and send nothing more cannot keep
+// the others' messages out.
+void tst_pipesession::announcedFrameHoldsNothing()
+{
+    const qint64 before = KLPipeBudget::Process().Held();
+    PipePair idle;
+    QVERIFY(idle.connected && idle.raw);
+    BatchTest::WriteAll(idle.raw, BatchTest::LengthBytes(KLPipeSession::MaxFrameSize) + QByteArray(1000, 'z'));
+    QTRY_VERIFY(KLPipeBudget::Process().Held() > before);
+    QVERIFY2(KLPipeBudget::Process().Held() - before <= 64 * 1024, QByteArray::number(KLPipeBudget::Process().Held()));
+    QVERIFY(idle.session->IsConnected());
+
+    PipePair busy;
+    QVERIFY(busy.connected && busy.raw);
+    QSignalSpy incoming(busy.session.get(), &KLPipeSession::IncomingMessage);
+    for (int i = 0; i < 3; ++i)
+        BatchTest::WriteAll(busy.raw, BatchTest::Frame(QString::number(i), QByteArray("small")));
+    QTRY_COMPARE(incoming.count(), 3);
+    QCOMPARE(incoming.at(2).at(0).toString(), QStringLiteral("2"));
+    QVERIFY(idle.session->IsConnected());
+}
+
+// Messages that the owner has not handled yet keep counting: past its share a
+// connection waits for them instead of reading on, and takes up every frame,
+// whole and in order, once they have been handled.
+void tst_pipesession::unhandledMessagesPauseTheirConnection()
+{
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy incoming(pair.session.get(), &KLPipeSession::IncomingMessage);
+    const qint64 before = KLPipeBudget::Process().Held();
+    const int size = int(KLPipeSession::MaxConnectionBytes * 2 / 5);
+    QByteArray frames;
+    for (int i = 0; i < 3; ++i)
+        frames += BatchTest::Frame(QString::number(i), QByteArray(size, char('a' + i)));
+    pair.raw->write(frames);
+    frames.clear();
+    // Writing without running this thread's event loop leaves every message
+    // unhandled: the session reads two frames and stops inside the third.
+    QDeadlineTimer deadline(120000);
+    while (KLPipeBudget::Process().Held() - before < 2 * qint64(size) && !deadline.hasExpired())
+        pair.raw->waitForBytesWritten(1000);
+    QVERIFY(KLPipeBudget::Process().Held() - before >= 2 * qint64(size));
+    QVERIFY(KLPipeBudget::Process().Held() - before <= KLPipeSession::MaxConnectionBytes);
+    QVERIFY(pair.raw->bytesToWrite() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 3, 120000);
+    for (int i = 0; i < 3; ++i)
+    {
+        QCOMPARE(incoming.at(i).at(0).toString(), QString::number(i));
+        QCOMPARE(incoming.at(i).at(1).toByteArray(), QByteArray(size, char('a' + i)));
+    }
+    QVERIFY(pair.session->IsConnected());
 }
 
 void tst_pipesession::oversizedFrameIsNotSent()

@@ -11,7 +11,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 
 namespace
@@ -32,8 +31,12 @@ qint64 PipePeerUid(const QLocalSocket* socket)
 // Data blocks above this size are written and read without an extra copy.
 const int pipeCopyLimit = 64 * 1024;
 
-// The bytes that the frames of all pipes of the process hold.
-std::atomic<qint64> pipeHeldBytes{0};
+// A frame's buffer grows by at least this much at a time, and at most to
+// twice its size, so that it never takes more room than has nearly arrived.
+const qint64 pipeBufferStep = 64 * 1024;
+
+// What the socket may buffer ahead of the frames: past it, the peer waits.
+const qint64 pipeSocketBuffer = 1024 * 1024;
 
 // The name and data of a payload, as a default QDataStream reads them; a
 // large, complete data block is moved to the front of the payload, which then
@@ -60,23 +63,8 @@ void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
 }
 } // namespace
 
-QSharedPointer<KLPipeFrameBytes> KLPipeFrameBytes::Take(qint64 bytes)
-{
-    qint64 held = pipeHeldBytes.load();
-    do
-    {
-        if (held + bytes > KLPipeSession::MaxBufferedBytes)
-            return nullptr;
-    } while (!pipeHeldBytes.compare_exchange_weak(held, held + bytes));
-    return QSharedPointer<KLPipeFrameBytes>(new KLPipeFrameBytes(bytes));
-}
-
-KLPipeFrameBytes::~KLPipeFrameBytes()
-{
-    pipeHeldBytes -= m_bytes;
-}
-
 KLPipeSessionPrivate::KLPipeSessionPrivate()
+    : m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process()))
 {
     qRegisterMetaType<KLPipeFrameHold>();
 }
@@ -84,6 +72,7 @@ KLPipeSessionPrivate::KLPipeSessionPrivate()
 void KLPipeSessionPrivate::CreateClientSocket()
 {
     m_socket = new QLocalSocket(this);
+    m_socket->setReadBufferSize(pipeSocketBuffer);
     connect(m_socket, &QLocalSocket::connected, this, &KLPipeSessionPrivate::OnConnected);
     // Errors are heard from the start so that a failed attempt is reported to
     // WaitForConnected; before the first connection they are not logged.
@@ -96,6 +85,7 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
         return;
     m_socket = socket;
     m_socket->setParent(this);
+    m_socket->setReadBufferSize(pipeSocketBuffer);
     m_state = m_socket->state();
     connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
     WireConnectedSocket();
@@ -265,18 +255,7 @@ void KLPipeSessionPrivate::ReadCycle()
         return;
     while (m_socket->bytesAvailable() > 0)
     {
-        if (m_inFrame)
-        {
-            const qint64 read = m_socket->read(m_buffer.data() + m_offset, m_missing);
-            if (read <= 0)
-                return;
-            m_missing -= qint32(read);
-            m_offset += qint32(read);
-            if (m_missing > 0)
-                return;
-            m_inFrame = false;
-        }
-        else
+        if (!m_inFrame)
         {
             if (m_socket->bytesAvailable() < 4)
                 return;
@@ -292,27 +271,13 @@ void KLPipeSessionPrivate::ReadCycle()
             }
             if (length <= 0)
                 continue;
-            m_frameHold = KLPipeFrameBytes::Take(length);
-            if (!m_frameHold)
-            {
-                KL_LOG_ERROR(pipeSessionLogPath,
-                             QStringLiteral("Frame of %1 bytes refused: the pipes would hold more than %2 bytes; the "
-                                            "connection is closed.")
-                                 .arg(length)
-                                 .arg(KLPipeSession::MaxBufferedBytes));
-                Refuse();
-                return;
-            }
-            m_buffer.resize(length);
-            const qint64 read = qMax<qint64>(m_socket->read(m_buffer.data(), length), 0);
-            m_missing = length - qint32(read);
-            m_offset = qint32(read);
-            if (m_missing > 0)
-            {
-                m_inFrame = true;
-                return;
-            }
+            m_inFrame = true;
+            m_missing = length;
+            m_offset = 0;
+            m_frameHold = KLPipeFrameHold::create(m_connectionBytes);
         }
+        if (!ReceiveFrameBytes())
+            return;
         QString message;
         QByteArray data;
         PipeDecode(m_buffer, message, data);
@@ -320,6 +285,46 @@ void KLPipeSessionPrivate::ReadCycle()
         DropFrame();
         emit IncomingMessage(message, data, hold);
     }
+}
+
+bool KLPipeSessionPrivate::ReceiveFrameBytes()
+{
+    while (m_missing > 0)
+    {
+        const qint64 arrived = qMin<qint64>(m_missing, m_socket->bytesAvailable());
+        if (arrived <= 0)
+            return false;
+        if (m_offset + arrived > m_buffer.size())
+        {
+            const qint64 size = qMin<qint64>(
+                m_offset + m_missing, qMax(m_offset + arrived, m_buffer.size() + qMax<qint64>(m_buffer.size(), pipeBufferStep)));
+            switch (m_frameHold->Grow(size - m_buffer.size()))
+            {
+            case KLPipeConnectionBytes::Taken:
+                break;
+            case KLPipeConnectionBytes::OverShare:
+                // The connection's earlier messages are still being handled:
+                // the read timer comes back once they have gone.
+                return false;
+            case KLPipeConnectionBytes::OverTotal:
+                KL_LOG_ERROR(pipeSessionLogPath,
+                             QStringLiteral("Frame of %1 bytes refused: the pipes would hold more than %2 bytes; the "
+                                            "connection is closed.")
+                                 .arg(m_offset + m_missing)
+                                 .arg(m_connectionBytes->Budget().Total()));
+                Refuse();
+                return false;
+            }
+            m_buffer.resize(int(size));
+        }
+        const qint64 read = m_socket->read(m_buffer.data() + m_offset, arrived);
+        if (read <= 0)
+            return false;
+        m_missing -= qint32(read);
+        m_offset += qint32(read);
+    }
+    m_inFrame = false;
+    return true;
 }
 
 void KLPipeSessionPrivate::Write(QString message, QByteArray data)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KLPipeBudget.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
 #include <QtCore/QReadWriteLock>
@@ -7,28 +9,6 @@
 #include <QtCore/QWaitCondition>
 #include <QtNetwork/QLocalSocket>
 
-// The bytes of one frame, counted among the bytes that all pipes of the
-// process hold from the frame's length on until the last copy of the hold goes
-// (the message has been handled, or dropped with its connection).
-class KLPipeFrameBytes
-{
-public:
-    // Null when the frame would take the count past the bound.
-    static QSharedPointer<KLPipeFrameBytes> Take(qint64 bytes);
-    ~KLPipeFrameBytes();
-
-    KLPipeFrameBytes(const KLPipeFrameBytes&) = delete;
-    KLPipeFrameBytes& operator=(const KLPipeFrameBytes&) = delete;
-
-private:
-    explicit KLPipeFrameBytes(qint64 bytes)
-        : m_bytes(bytes)
-    {
-    }
-    qint64 m_bytes;
-};
-using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;
-Q_DECLARE_METATYPE(KLPipeFrameHold)
 
 // The session-thread side of a pipe session: the socket, the frame being
 // assembled and the connection state that the owner's thread may read.
@@ -70,6 +50,9 @@ protected:
 
 private:
     void ReadCycle();
+    // Reads what has arrived of the frame being received; false while more
+    // is to come, the connection waits for room, or it was refused.
+    bool ReceiveFrameBytes();
     void DropFrame();
     void RestartReadTimer();
     void WireConnectedSocket();
@@ -85,6 +68,7 @@ private:
     qint32 m_missing = 0;
     bool m_inFrame = false;
     QByteArray m_buffer;
+    QSharedPointer<KLPipeConnectionBytes> m_connectionBytes;
     KLPipeFrameHold m_frameHold;
     qint32 m_offset = 0;
     // Guarded by m_lock.

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "batchengine_export.h"
+
+#include <QtCore/QSharedPointer>
+#include <QtCore/QtGlobal>
+
+#include <atomic>
+
+// The room that frames take while they are received and until their messages
+// have been handled: a bound for all pipes together and, inside it, a share
+// for each connection, so that one or two connections cannot take the room
+// that the others' messages need. Bytes are counted as they arrive, never as
+// a frame's length announces them.
+class BATCHENGINE_EXPORT KLPipeBudget
+{
+public:
+    KLPipeBudget(qint64 total, qint64 share);
+    // The bound of all pipes of the process.
+    static KLPipeBudget& Process();
+
+    qint64 Total() const { return m_total; }
+    qint64 Share() const { return m_share; }
+    qint64 Held() const { return m_held.load(); }
+
+private:
+    friend class KLPipeConnectionBytes;
+    const qint64 m_total;
+    const qint64 m_share;
+    std::atomic<qint64> m_held{0};
+};
+
+// What one connection holds of its budget: the frame it is receiving and its
+// messages that have not been handled yet. Shared by the connection and the
+// holds of its frames, which may outlive it.
+class BATCHENGINE_EXPORT KLPipeConnectionBytes
+{
+public:
+    enum Result
+    {
+        Taken,
+        // The connection would pass its share: it waits until its messages
+        // have been handled.
+        OverShare,
+        // All pipes together would pass the bound.
+        OverTotal
+    };
+
+    explicit KLPipeConnectionBytes(KLPipeBudget& budget)
+        : m_budget(budget)
+    {
+    }
+    KLPipeConnectionBytes(const KLPipeConnectionBytes&) = delete;
+    KLPipeConnectionBytes& operator=(const KLPipeConnectionBytes&) = delete;
+
+    Result Take(qint64 bytes);
+    void Give(qint64 bytes);
+    qint64 Held() const { return m_held.load(); }
+    const KLPipeBudget& Budget() const { return m_budget; }
+
+private:
+    KLPipeBudget& m_budget;
+    std::atomic<qint64> m_held{0};
+};
+
+// The bytes of one frame, counted from its first byte on until the last copy
+// of the hold goes (the message has been handled, or dropped with its
+// connection).
+class BATCHENGINE_EXPORT KLPipeFrameBytes
+{
+public:
+    explicit KLPipeFrameBytes(QSharedPointer<KLPipeConnectionBytes> connection)
+        : m_connection(std::move(connection))
+    {
+    }
+    ~KLPipeFrameBytes();
+    KLPipeFrameBytes(const KLPipeFrameBytes&) = delete;
+    KLPipeFrameBytes& operator=(const KLPipeFrameBytes&) = delete;
+
+    // Counts that many more bytes for the frame, unless the connection or all
+    // pipes would pass their bound.
+    KLPipeConnectionBytes::Result Grow(qint64 bytes);
+    qint64 Bytes() const { return m_bytes; }
+
+private:
+    QSharedPointer<KLPipeConnectionBytes> m_connection;
+    qint64 m_bytes = 0;
+};
+using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;
+Q_DECLARE_METATYPE(KLPipeFrameHold)
