@@ -261,9 +261,10 @@ double DocumentBaseline(int kind)
 
 // zlib level 6 alone over the layers' RGB bytes, in 1 MiB pieces deflated
 // at once on the pool.
+constexpr int DocumentFloorPiece = 1 << 20;
+
 double DocumentFloor()
 {
-    constexpr int Piece = 1 << 20;
     struct FloorPiece
     {
         const QByteArray* bytes;
@@ -271,11 +272,11 @@ double DocumentFloor()
     };
     std::vector<FloorPiece> pieces;
     for (const QByteArray& layer : g_document->rgbLayers)
-        for (int offset = 0; offset < layer.size(); offset += Piece)
+        for (int offset = 0; offset < layer.size(); offset += DocumentFloorPiece)
             pieces.push_back({&layer, offset});
     const auto start = std::chrono::steady_clock::now();
     QtConcurrent::blockingMap(pieces, [](const FloorPiece& piece) {
-        const uLong length = uLong(std::min(Piece, piece.bytes->size() - piece.offset));
+        const uLong length = uLong(std::min(DocumentFloorPiece, piece.bytes->size() - piece.offset));
         uLongf size = compressBound(length);
         std::vector<Bytef> out(size);
         if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(piece.bytes->constData()) + piece.offset,
