@@ -9,17 +9,24 @@
 // within 1.2).
 //
 // BM_DocumentSave saves a 6000 x 4000 document of five photo-like layers the
-// ways a user does: as varnx through the native writer (0), and flattened as
-// PNG with the fallback record (zlib level 1, RGBA, 1) and as JPEG with the
-// default record (quality 75, 2) through the general writer. Beside each runs
-// libvips on the same pixels when "vips" is on PATH: pngsave of each of the
-// five layers at level 6 for varnx (the level of its streams), pngsave of the
-// composite at level 1 for PNG, both with all row filters as ours, and
-// jpegsave at quality 75 for JPEG. Without vips the baseline is Qt's
-// QImageWriter at the same zlib level or quality. "ratio" is ours over the
-// baseline (aims: varnx under 1.5 s, PNG within 2 of vips). "ours_cpu_ms" is
-// the processor time of all our threads over the save: on a loaded machine
-// it tells what the save would take on a quiet one (divided by the cores).
+// ways a user does, prompted as the editor saves (the job on the pool, the
+// GUI thread running its event loop): as varnx through the native writer
+// (0), and flattened as PNG with the fallback record (zlib level 1, RGBA, 1)
+// and as JPEG with the default record (quality 75, 2) through the general
+// writer. Beside each runs libvips on the same pixels when "vips" is on PATH:
+// pngsave of each of the five layers at level 6 for varnx (the level of its
+// streams), pngsave of the composite at level 1 for PNG, both with all row
+// filters as ours, and jpegsave at quality 75 for JPEG, with the same 4:2:0
+// subsampling and, as our JPEG writer, optimised Huffman tables. Without vips
+// the baseline is Qt's QImageWriter at the same zlib level or quality.
+// "ratio" is ours over the baseline (aims: PNG within 2 of vips, JPEG within
+// 1.5). For varnx, "floor_ms" is the least any level-6 save can take: zlib
+// level 6 alone deflating the five layers' RGB bytes in 1 MiB pieces on every
+// pool thread, and "ratio_floor" ours over it (aim: within 1.5).
+// "ours_cpu_ms" is the processor time of all our threads over the save: on a
+// loaded machine it tells what the save would take on a quiet one (divided
+// by the cores); "gui_stall_ms" the GUI thread's longest stall during it.
+#include "BenchStallWatch.h"
 #include "BenchSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -31,6 +38,7 @@
 #include "VNTIFFCompressionSettings.h"
 
 #include <Magick++.h>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -39,6 +47,7 @@
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <ctime>
@@ -171,6 +180,8 @@ struct DocumentSource
     std::vector<QImage> layers;
     QImage flat;
     bool vips = false;
+    // The floor's input: each layer's rows as RGB bytes.
+    std::vector<QByteArray> rgbLayers;
 };
 
 DocumentSource* g_document = nullptr;
@@ -242,9 +253,36 @@ double DocumentBaseline(int kind)
     }
     else if (g_document->vips)
         DocumentVips({QStringLiteral("jpegsave"), g_document->vipsFlat, out + QStringLiteral(".jpg"),
-                      QStringLiteral("--Q"), QStringLiteral("75")});
+                      QStringLiteral("--Q"), QStringLiteral("75"), QStringLiteral("--optimize-coding")});
     else
         DocumentQtWrite(g_document->flat, out + QStringLiteral(".jpg"), "jpg", 75);
+    return Seconds(start);
+}
+
+// zlib level 6 alone over the layers' RGB bytes, in 1 MiB pieces deflated
+// at once on the pool.
+constexpr int DocumentFloorPiece = 1 << 20;
+
+double DocumentFloor()
+{
+    struct FloorPiece
+    {
+        const QByteArray* bytes;
+        int offset;
+    };
+    std::vector<FloorPiece> pieces;
+    for (const QByteArray& layer : g_document->rgbLayers)
+        for (int offset = 0; offset < layer.size(); offset += DocumentFloorPiece)
+            pieces.push_back({&layer, offset});
+    const auto start = std::chrono::steady_clock::now();
+    QtConcurrent::blockingMap(pieces, [](const FloorPiece& piece) {
+        const uLong length = uLong(std::min(DocumentFloorPiece, piece.bytes->size() - piece.offset));
+        uLongf size = compressBound(length);
+        std::vector<Bytef> out(size);
+        if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(piece.bytes->constData()) + piece.offset,
+                      length, 6) != Z_OK)
+            qFatal("zlib failed.");
+    });
     return Seconds(start);
 }
 
@@ -254,7 +292,7 @@ bool DocumentSave(int kind)
     if (kind == 0)
     {
         VNInternalIOWriter writer;
-        writer.WriteDocument(g_document->document, path + QStringLiteral("varnx"), QByteArray(), false, nullptr);
+        writer.WriteDocument(g_document->document, path + QStringLiteral("varnx"), QByteArray(), true, nullptr);
         return writer.GetLastError() == 0;
     }
     VNImageFilesWriter writer;
@@ -267,7 +305,7 @@ bool DocumentSave(int kind)
     }
     else
         settings = VNJPEGCompressionSettings().Serialize();
-    writer.WriteDocument(g_document->document, path + QLatin1String(kind == 1 ? "png" : "jpg"), settings, false,
+    writer.WriteDocument(g_document->document, path + QLatin1String(kind == 1 ? "png" : "jpg"), settings, true,
                          nullptr);
     return writer.GetLastError() == 0;
 }
@@ -286,11 +324,16 @@ void BM_DocumentSave(benchmark::State& state)
     double ours = 0;
     double oursProcessor = 0;
     double baseline = 0;
+    double floor = 0;
+    BenchStallWatch stall;
     for (auto _ : state)
     {
         const double processor = DocumentProcessSeconds();
         const auto start = std::chrono::steady_clock::now();
-        if (!DocumentSave(kind))
+        stall.Start();
+        const bool saved = DocumentSave(kind);
+        stall.Stop();
+        if (!saved)
         {
             state.SkipWithError("the save failed");
             return;
@@ -299,6 +342,8 @@ void BM_DocumentSave(benchmark::State& state)
         oursProcessor += DocumentProcessSeconds() - processor;
         ours += seconds;
         baseline += DocumentBaseline(kind);
+        if (kind == 0)
+            floor += DocumentFloor();
         state.SetIterationTime(seconds);
     }
     const double n = double(state.iterations());
@@ -306,6 +351,12 @@ void BM_DocumentSave(benchmark::State& state)
     state.counters["ours_cpu_ms"] = oursProcessor / n * 1000.0;
     state.counters[g_document->vips ? "vips_ms" : "qt_ms"] = baseline / n * 1000.0;
     state.counters["ratio"] = ours / baseline;
+    state.counters["gui_stall_ms"] = stall.LongestMs();
+    if (kind == 0)
+    {
+        state.counters["floor_ms"] = floor / n * 1000.0;
+        state.counters["ratio_floor"] = ours / floor;
+    }
     state.SetLabel(DocumentKinds[kind]);
 }
 
@@ -320,6 +371,8 @@ void DocumentPrepare(DocumentSource& source)
     {
         const BenchImage layer = BenchPhoto(Width, Height, quint32(i * 29));
         source.layers.push_back(BenchToQImage(layer));
+        const QImage rgb = source.layers.back().convertToFormat(QImage::Format_RGB888);
+        source.rgbLayers.emplace_back(reinterpret_cast<const char*>(rgb.constBits()), int(rgb.sizeInBytes()));
         source.document->AddLayer(QStringLiteral("Layer %1").arg(i + 1), layer);
     }
     source.flat = BenchToQImage(source.document->ComposeImage());

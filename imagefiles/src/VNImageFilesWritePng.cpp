@@ -6,12 +6,12 @@
 #include "VNImageFilesWriteProcessorPrivate.h"
 
 #include "KLLog.h"
+#include "VNImageFilesTileRows.h"
 #include "VNImageFilesWriteMagick.h"
 #include "VNInternalPngEncoder.h"
 #include "VNProgressProxy.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace
 {
@@ -32,26 +32,20 @@ bool VNImageFilesWriteProcessorPrivate::EncodesPngItself(const std::string& code
 
 void VNImageFilesWriteProcessorPrivate::EncodePng(VNProgressProxy& proxy)
 {
-    const int width = image.GetWidth();
-    const int height = image.GetHeight();
-    const size_t rowBytes = size_t(width) * 4;
-    std::unique_ptr<uchar[]> pixels(new uchar[rowBytes * size_t(height)]);
-    for (int y = 0; y < height; ++y)
-    {
-        if (proxy.IsCancelled())
-            return;
-        image.GetRow(unsigned(y), 0, pixels.get() + rowBytes * size_t(y), unsigned(rowBytes));
-        proxy.SetValue(int(qint64(y) * 30 / height));
-    }
     VNInternalPngEncoder::Options options;
     options.colourType = png.m_colorSpace == WritePngColourRGB ? 2 : 6;
     options.level = png.m_compressionLevel;
     if (png.m_embedICCProfile)
         options.iccProfile = ProfileBytes();
+    // The strips read their rows from the tiles themselves.
+    VNInternalPngEncoder::Job encoding(
+        [this](int first, int last, uchar* out) { VNImageFilesTileRows::Read(image, first, last, out); },
+        image.GetWidth(), image.GetHeight(), options, [&proxy] { return proxy.IsCancelled(); });
     QByteArray encoded;
-    const bool ok = VNInternalPngEncoder::Encode(
-        pixels.get(), width, height, int(rowBytes), encoded, options, [&proxy] { return proxy.IsCancelled(); },
-        [&proxy](int percent) { proxy.SetValue(30 + percent * 70 / 100); });
+    // The scale of the writer's other coders: the pixel transfer up to 30,
+    // the encoding beyond.
+    proxy.SetValue(0);
+    const bool ok = encoding.Finish(encoded, [&proxy](int percent) { proxy.SetValue(30 + percent * 70 / 100); });
     if (!ok)
     {
         if (!proxy.IsCancelled())

@@ -173,6 +173,11 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         EncodePng(proxy);
         return;
     }
+    if (EncodesJpegItself(coder))
+    {
+        EncodeJpeg(proxy);
+        return;
+    }
     // Destroyed before the proxy that its monitor reports to.
     MonitorTarget monitor;
     monitor.proxy = &proxy;

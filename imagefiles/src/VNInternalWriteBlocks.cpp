@@ -4,7 +4,6 @@
 
 #include "KLColorSampleModel.h"
 #include "KLDocumentInterface.h"
-#include "KLDocumentLockers.h"
 #include "KLLog.h"
 #include "KLPathElementStream.h"
 #include "KLPathsListModel.h"
@@ -59,22 +58,6 @@ void WriteBlocksLayout(VNInternalLayerHeader& layer, const VNInternalRecord& con
     layer.SetPayloadSize(content.GetSize() + maskRecordSize + rasterSize + maskSize);
 }
 } // namespace
-
-bool VNInternalWriteProcessorPrivate::EncodeMask(uint index, QByteArray& maskData, bool locked)
-{
-    bool encoded = true;
-    {
-        std::unique_ptr<KLDocumentLayerLockerForRead> locker;
-        if (!locked)
-            locker.reset(new KLDocumentLayerLockerForRead(document, index));
-        const VNInternalWriteProcessor::Image* mask = static_cast<const KLDocumentInterface*>(document)->GetMaskImage(index);
-        if (mask && !mask->IsEmpty())
-            encoded = q->EncodeRaster(*mask, maskData);
-    }
-    if (!encoded)
-        WriteBlocksLog("Write mask error.");
-    return encoded;
-}
 
 namespace
 {
@@ -146,17 +129,10 @@ bool VNInternalWriteProcessor::WriteRasterLayer(QIODevice* target, uint index)
     const QPoint position = document->GetLayerOffset(index).topLeft();
     const bool hasMask = document->HasMask(index);
     QByteArray rasterData, maskData;
-    {
-        KLDocumentLayerLockerForRead locker(document, index);
-        const Image* image = document->GetLayerImage(index);
-        if (image && !image->IsEmpty() && !EncodeRaster(*image, rasterData))
-        {
-            WriteBlocksLog("Write raster error.");
-            return false;
-        }
-        if (hasMask && !d->EncodeMask(index, maskData, true))
-            return false;
-    }
+    if (!d->TakePicture(VNInternalWriteProcessorPrivate::LayerPicture, index, rasterData, "Write raster error."))
+        return false;
+    if (hasMask && !d->TakePicture(VNInternalWriteProcessorPrivate::MaskPicture, index, maskData, "Write mask error."))
+        return false;
     const quint64 rasterSize = quint64(rasterData.size());
     const quint64 maskSize = quint64(maskData.size());
     VNInternalRasterHeader raster;
@@ -183,7 +159,7 @@ bool WriteBlocksContentLayer(VNInternalWriteProcessor* job, VNInternalWriteProce
 {
     const bool hasMask = d->document->HasMask(index);
     QByteArray maskData;
-    if (hasMask && !d->EncodeMask(index, maskData, false))
+    if (hasMask && !d->TakePicture(VNInternalWriteProcessorPrivate::MaskPicture, index, maskData, "Write mask error."))
         return false;
     const quint64 maskSize = quint64(maskData.size());
     VNInternalMaskHeader mask = WriteBlocksMaskRecord(d->document, index, maskSize);
@@ -248,15 +224,8 @@ bool VNInternalWriteProcessor::WriteSelection(QIODevice* target)
         return false;
     const QRect geometry = d->document->GetSelectionGeometry();
     QByteArray data;
-    {
-        KLDocumentSelectionLockerForRead locker(d->document);
-        const Image& mask = d->document->GetSelectionMask();
-        if (!mask.IsEmpty() && !EncodeRaster(mask, data))
-        {
-            WriteBlocksLog("Write temporary raster error.");
-            return false;
-        }
-    }
+    if (!d->TakePicture(VNInternalWriteProcessorPrivate::SelectionPicture, 0, data, "Write temporary raster error."))
+        return false;
     const quint64 size = quint64(data.size());
     VNInternalSelectionHeader record;
     record.SetX(geometry.left());
@@ -281,15 +250,9 @@ bool VNInternalWriteProcessor::WriteChannels(QIODevice* target)
         if (!d->WriteU16(target, quint16(VNInternalBlockType::Channel), "Write block type error."))
             return false;
         QByteArray data;
-        {
-            KLDocumentChannelLockerForRead locker(d->document, uint(index));
-            const Image* image = static_cast<const KLDocumentInterface*>(d->document)->GetChannelImage(uint(index));
-            if (image && !image->IsEmpty() && !EncodeRaster(*image, data))
-            {
-                WriteBlocksLog("Write temporary channel error.");
-                return false;
-            }
-        }
+        if (!d->TakePicture(VNInternalWriteProcessorPrivate::ChannelPicture, uint(index), data,
+                            "Write temporary channel error."))
+            return false;
         const quint64 size = quint64(data.size());
         VNInternalChannelHeader record;
         const QPoint position = d->document->GetChannelRect(uint(index)).topLeft();

@@ -1,8 +1,12 @@
-// The native writer's encoders: pictures into PNG streams in memory, those
-// streams into the target, and the thumbnail.
+// The native writer's encoders: pictures into PNG streams in memory, all of a
+// document's at once on the pool, those streams into the target, and the
+// thumbnail.
 #include "VNInternalWriteProcessor.h"
 
+#include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
 #include "KLLog.h"
+#include "VNImageFilesTileRows.h"
 #include "VNInternalPngEncoder.h"
 #include "VNInternalWriteProcessorPrivate.h"
 #include "VNProgressProxy.h"
@@ -44,50 +48,128 @@ bool VNInternalWriteProcessor::EncodeRaster(const Image& image, QByteArray& data
     return d->EncodePixels(image, data, nullptr);
 }
 
+std::unique_ptr<VNInternalPngEncoder::Job>
+VNInternalWriteProcessorPrivate::StartEncoding(const VNInternalWriteProcessor::Image& image)
+{
+    // The copy shares the tiles: an edit meanwhile detaches its own.
+    const VNInternalWriteProcessor::Image pixels = image;
+    return std::make_unique<VNInternalPngEncoder::Job>(
+        [pixels](int first, int last, uchar* out) { VNImageFilesTileRows::Read(pixels, first, last, out); },
+        image.GetWidth(), image.GetHeight(), VNInternalPngEncoder::Options(), [this] { return q->IsCancelled(); });
+}
+
+bool VNInternalWriteProcessorPrivate::FinishEncoding(VNInternalPngEncoder::Job& encoding, QByteArray& png)
+{
+    if (encoding.Finish(png, [this](int value) {
+            if (progress)
+                progress->SetValue(value);
+        }))
+        return true;
+    if (!q->IsCancelled())
+        KL_LOG_ERROR(LogSource, QStringLiteral("PNG encoding error."));
+    return false;
+}
+
 bool VNInternalWriteProcessorPrivate::EncodePixels(const VNInternalWriteProcessor::Image& image, QByteArray& png,
                                                    QByteArray* thumbnail)
 {
+    const std::unique_ptr<VNInternalPngEncoder::Job> encoding = StartEncoding(image);
+    // Point sampling while the pool encodes: each thumbnail pixel is the
+    // picture's pixel under its centre.
     const int width = image.GetWidth();
     const int height = image.GetHeight();
-    const unsigned rowBytes = unsigned(width) * 4;
-    // The rows leave the tiles here, on the thread that holds the picture's
-    // lock; the strips are filtered and deflated on the pool. Every byte is
-    // written before it is read, so the buffer starts uninitialised.
-    std::unique_ptr<uchar[]> buffer(new uchar[size_t(rowBytes) * size_t(height)]);
-    uchar* const pixels = buffer.get();
-    for (int y = 0; y < height; ++y)
-    {
-        if (q->IsCancelled())
-            return false;
-        image.GetRow(unsigned(y), 0, pixels + size_t(y) * rowBytes, rowBytes);
-        progress->SetValue(y * 100 / height);
-    }
-    progress->SetValue(0);
-    const auto cancelled = [this] { return q->IsCancelled(); };
-    const auto stripDone = [this](int value) { progress->SetValue(value); };
-    if (!VNInternalPngEncoder::Encode(pixels, width, height, int(rowBytes), png, {}, cancelled, stripDone))
-    {
-        if (!q->IsCancelled())
-            KL_LOG_ERROR(LogSource, QStringLiteral("PNG encoding error."));
-        return false;
-    }
-    if (!thumbnail)
-        return true;
-    // Point sampling: each thumbnail pixel is the picture's pixel under its
-    // centre.
-    const QSize size = InternalThumbnailSize(width, height);
+    const QSize size = thumbnail ? InternalThumbnailSize(width, height) : QSize(0, 0);
     std::vector<uchar> small(size_t(size.width()) * size_t(size.height()) * 4);
+    std::vector<uchar> row(thumbnail ? size_t(width) * 4 : 0);
     for (int y = 0; y < size.height(); ++y)
     {
         const int sy = int((y + 0.5) * height / size.height());
+        VNImageFilesTileRows::Read(image, sy, sy + 1, row.data());
         for (int x = 0; x < size.width(); ++x)
         {
             const int sx = int((x + 0.5) * width / size.width());
-            std::memcpy(&small[(size_t(y) * size_t(size.width()) + size_t(x)) * 4],
-                        pixels + size_t(sy) * rowBytes + size_t(sx) * 4, 4);
+            std::memcpy(&small[(size_t(y) * size_t(size.width()) + size_t(x)) * 4], &row[size_t(sx) * 4], 4);
         }
     }
-    return VNInternalPngEncoder::Encode(small.data(), size.width(), size.height(), size.width() * 4, *thumbnail);
+    if (!FinishEncoding(*encoding, png))
+        return false;
+    return !thumbnail ||
+           VNInternalPngEncoder::Encode(small.data(), size.width(), size.height(), size.width() * 4, *thumbnail);
+}
+
+void VNInternalWriteProcessorPrivate::StartPictures()
+{
+    const uint layers = document->GetLayersCount();
+    for (uint index = 1; index < layers; ++index)
+    {
+        if (document->GetLayerType(index) == KLDocumentInterface::RasterLayer)
+            StartPicture(LayerPicture, index);
+        if (document->HasMask(index))
+            StartPicture(MaskPicture, index);
+    }
+    if (document->HasSelection())
+        StartPicture(SelectionPicture, 0);
+    const int channels = document->GetChannelsCount();
+    for (int index = 0; index < channels; ++index)
+        StartPicture(ChannelPicture, uint(index));
+}
+
+void VNInternalWriteProcessorPrivate::StartPicture(PictureKind kind, uint index)
+{
+    const KLDocumentInterface* source = document;
+    VNInternalWriteProcessor::Image pixels;
+    const auto take = [&pixels](const VNInternalWriteProcessor::Image* image) {
+        if (image)
+            pixels = *image;
+    };
+    switch (kind)
+    {
+    case LayerPicture:
+    {
+        KLDocumentLayerLockerForRead locker(document, index);
+        take(source->GetLayerImage(index));
+        break;
+    }
+    case MaskPicture:
+    {
+        KLDocumentLayerLockerForRead locker(document, index);
+        take(source->GetMaskImage(index));
+        break;
+    }
+    case SelectionPicture:
+    {
+        KLDocumentSelectionLockerForRead locker(document);
+        take(&source->GetSelectionMask());
+        break;
+    }
+    case ChannelPicture:
+    {
+        KLDocumentChannelLockerForRead locker(document, index);
+        take(source->GetChannelImage(index));
+        break;
+    }
+    }
+    pictures[PictureKey(kind, index)] = pixels.IsEmpty() ? nullptr : StartEncoding(pixels);
+}
+
+bool VNInternalWriteProcessorPrivate::TakePicture(PictureKind kind, uint index, QByteArray& data, const char* message)
+{
+    data.clear();
+    const PictureKey key(kind, index);
+    if (pictures.find(key) == pictures.end())
+        StartPicture(kind, index);
+    const auto found = pictures.find(key);
+    const std::unique_ptr<VNInternalPngEncoder::Job> encoding = std::move(found->second);
+    pictures.erase(found);
+    if (!encoding)
+        return true;
+    progress->SetStage(InternalEncodingStage("Temporary data writing:"), -1);
+    progress->SetRange(0, 100);
+    progress->SetValue(0);
+    if (FinishEncoding(*encoding, data))
+        return true;
+    KL_LOG_ERROR(LogSource, QString::fromLatin1(message));
+    return false;
 }
 
 bool VNInternalWriteProcessor::WriteRasterData(const QByteArray& data, QIODevice* target)

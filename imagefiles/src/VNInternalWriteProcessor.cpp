@@ -46,6 +46,8 @@ VNInternalWriteProcessor::VNInternalWriteProcessor(VNInternalIOWriter* writer, c
 
 VNInternalWriteProcessor::~VNInternalWriteProcessor()
 {
+    // The encodings still running ask this job whether it was cancelled.
+    d->pictures.clear();
     EndProgress();
     delete d;
 }
@@ -115,6 +117,9 @@ void VNInternalWriteProcessor::WriteDocument()
 {
     d->Guarded([this] {
         d->WriteFile([this](QIODevice* file) {
+            // The pool encodes the pictures while the header's thumbnail is
+            // made and the records are written.
+            d->StartPictures();
             if (!d->WriteHeader(file))
                 return false;
             BeginProgress();
@@ -231,6 +236,8 @@ void VNInternalWriteProcessorPrivate::Guarded(const std::function<void()>& run)
         KL_LOG_UNKNOWN_EXCEPTION(LogSource);
         error = InternalWriteError;
     }
+    // A failed run leaves encodings that no step took; they stop here.
+    pictures.clear();
     q->EndProgress();
 }
 

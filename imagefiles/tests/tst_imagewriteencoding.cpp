@@ -170,6 +170,62 @@ private slots:
                  QByteArray(static_cast<const char*>(blob.data()), int(blob.length())));
     }
 
+    // With a record, opaque pixels give the very file that ImageMagick's coder
+    // writes of them with the same settings: quality, subsampling (full from
+    // quality 90 on), DCT method, progression, optimised tables, the profile
+    // and a grey file for grey pixels. Sizes not a multiple of a band or an
+    // MCU, and more rows than the bands read ahead.
+    void jpegRecordAsImageMagickWrites_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("dctMethod");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<bool>("profile");
+        QImage grey = ImageWriteTest::Noise(203, 77);
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x)
+                grey.setPixel(x, y, qRgb(qRed(grey.pixel(x, y)), qRed(grey.pixel(x, y)), qRed(grey.pixel(x, y))));
+        const QImage tall = ImageWriteTest::Gradient(301, 2100, 255);
+        QTest::newRow("defaults") << ImageWriteTest::Noise(130, 97) << 75 << 3 << false << false;
+        QTest::newRow("quality 90, islow, progressive") << ImageWriteTest::Noise(131, 50) << 90 << 0 << true << false;
+        QTest::newRow("quality 40, float, profile") << ImageWriteTest::Noise(64, 129) << 40 << 2 << false << true;
+        QTest::newRow("grey") << grey << 75 << 1 << false << false;
+        QTest::newRow("many bands") << tall << 85 << 3 << false << true;
+    }
+    void jpegRecordAsImageMagickWrites()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(int, quality);
+        QFETCH(int, dctMethod);
+        QFETCH(bool, progressive);
+        QFETCH(bool, profile);
+        static const char* const methods[] = {"islow", "ifast", "float", "fastest"};
+        VNJPEGCompressionSettings record;
+        record.m_quality = quality;
+        record.m_dctMethod = dctMethod;
+        record.m_progressive = progressive;
+        const QByteArray icc = profile ? m_profile : QByteArray();
+        const QString path = m_dir.filePath(QStringLiteral("asmagick.jpg"));
+        QCOMPARE(Write(ImageWriteTest::FromQImage(picture, icc), record.Serialize(), path), 0);
+
+        const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+        Magick::Image reference(size_t(pixels.width()), size_t(pixels.height()), "BGRA", Magick::CharPixel,
+                                pixels.constBits());
+        reference.depth(8);
+        reference.matte(false);
+        reference.quality(size_t(quality));
+        reference.defineValue("jpeg", "dct-method", methods[dctMethod]);
+        if (progressive)
+            reference.interlaceType(Magick::PlaneInterlace);
+        if (profile)
+            reference.iccColorProfile(Magick::Blob(icc.constData(), size_t(icc.size())));
+        Magick::Blob blob;
+        reference.write(&blob, "JPEG");
+        QCOMPARE(ImageWriteTest::FileBytes(path),
+                 QByteArray(static_cast<const char*>(blob.data()), int(blob.length())));
+    }
+
     void dctMethods()
     {
         const ImageWriteTest::Image image = ImageWriteTest::FromQImage(ImageWriteTest::Noise(128, 96));

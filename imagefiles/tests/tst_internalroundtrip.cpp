@@ -178,6 +178,72 @@ private slots:
         InternalTest::ReleaseDocument(original);
     }
 
+    // Pictures of many strips each, all encoded at once on the pool: every
+    // layer, mask, channel and the selection read back equal, the thumbnail
+    // is the document's, and the blocks stand in their fixed order.
+    void largePictures()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("large.varnx"));
+        KLDocumentInterface* original = InternalTest::NewDocument();
+        InternalTest::FillDocument(original, InternalTest::WorkingProfile());
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 0; i < 3; ++i)
+        {
+            const uint index = original->GetLayersCount();
+            QVERIFY(original->AddLayer(QStringLiteral("Large %1").arg(i),
+                                       InternalTest::Pattern(1100 + 13 * i, 900, 20 + i, i != 1), QPoint(-i, 2 * i), 0,
+                                       1.0, index));
+            QVERIFY(original->CreateMask(index, InternalTest::MaskPattern(1000, 700 + i, 30 + i), i == 2));
+        }
+        QVERIFY(original->AddChannel(QStringLiteral("Large channel"), InternalTest::MaskPattern(1200, 800, 40)));
+        VNInternalIOWriter writer;
+        writer.WriteDocument(original, path, QByteArray(), false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+
+        const QImage expectedThumbnail =
+            (original->GetStyleState() ? original->MakeDocumentThumbnail(QSize(256, 256), true)
+                                       : original->MakeLayerThumbnail(uint(0), QSize(256, 256), true))
+                .convertToFormat(QImage::Format_ARGB32);
+        const QImage thumbnail = QImage::fromData(RoundTripMetadata(RoundTripFileBytes(path), 50), "PNG");
+        QVERIFY(!thumbnail.isNull());
+        QVERIFY(thumbnail.convertToFormat(QImage::Format_ARGB32) == expectedThumbnail);
+
+        VNInternalIOReader reader;
+        reader.SetColorProfile(VNCMSManager::GetInstance()->GetRGBProfile(0));
+        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(read);
+        InternalTest::CompareDocuments(original, read);
+        InternalTest::ReleaseDocument(read);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const VarnxTestWalkResult walk = VarnxTestWalk(&file);
+        QVERIFY2(walk.complete, qPrintable(walk.steps.join(QLatin1Char('\n'))));
+        const QStringList order = {QStringLiteral("raster layer Raster one at -37,-5"),
+                                   QStringLiteral("raster layer Raster two at 41,13"),
+                                   QStringLiteral("raster layer Raster three at -130,77"),
+                                   QStringLiteral("raster layer Hidden at 3,250"),
+                                   QStringLiteral("raster layer Large 0 at 0,0"),
+                                   QStringLiteral("raster layer Large 1 at -1,2"),
+                                   QStringLiteral("raster layer Large 2 at -2,4"),
+                                   QStringLiteral("selection at -3,7"),
+                                   QStringLiteral("channel Alpha 1 at 0,0"),
+                                   QStringLiteral("channel Spot \u00fc at -4,9"),
+                                   QStringLiteral("channel Large channel at 0,0"),
+                                   QStringLiteral("samples 39")};
+        int at = -1;
+        for (const QString& step : order)
+        {
+            const int found = walk.steps.indexOf(step, at + 1);
+            QVERIFY2(found > at, qPrintable(step + QStringLiteral(" in order in\n") + walk.steps.join('\n')));
+            at = found;
+        }
+        InternalTest::ReleaseDocument(original);
+        QVERIFY(RoundTripLeftovers().isEmpty());
+    }
+
     // A flat image: one "Background layer", resolution 72, no style; an
     // empty picture is stored with data size 0 and reads back empty.
     void flatImage_data()

@@ -97,7 +97,8 @@ enum class WriterFailure
 {
     CancelAtFirstProgress,
     LongChannelName,
-    FileSizeLimit
+    FileSizeLimit,
+    FileSizeLimitWhileEncoding
 };
 } // namespace
 
@@ -145,6 +146,8 @@ private slots:
         QTest::newRow("cancel at the first progress of a prompted save") << WriterFailure::CancelAtFirstProgress << 4;
         QTest::newRow("channel name of 1024 bytes") << WriterFailure::LongChannelName << 2;
         QTest::newRow("file size limit") << WriterFailure::FileSizeLimit << 2;
+        QTest::newRow("file size limit while large layers are encoded") << WriterFailure::FileSizeLimitWhileEncoding
+                                                                        << 2;
     }
     void failedSaveKeepsTarget()
     {
@@ -176,6 +179,14 @@ private slots:
             QVERIFY(document->AddChannel(QString(1024, QLatin1Char('c')), InternalTest::MaskPattern(4, 4, 1)));
             break;
         case WriterFailure::FileSizeLimit:
+            limit.reset(new WriterFileSizeLimit(4096));
+            break;
+        case WriterFailure::FileSizeLimitWhileEncoding:
+            // Pictures of many strips each: the first record that does not
+            // fit stops the save while the pool still encodes them.
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(document->AddLayer(QStringLiteral("Large %1").arg(i), InternalTest::Pattern(1500, 1000, i, true),
+                                           QPoint(), 0, 1.0, document->GetLayersCount()));
             limit.reset(new WriterFileSizeLimit(4096));
             break;
         }
@@ -354,8 +365,8 @@ private slots:
         QVERIFY(alone == shared);
     }
 
-    // The row transfer reports 0, 25, 50, 75 for four rows, then 0 before
-    // the encoding; writing 2.5 MiB of encoded data reports 0, 40, 80, 100.
+    // The encoding reports 0, then the share of its strips joined, up to
+    // 100; writing 2.5 MiB of encoded data reports 0, 40, 80, 100.
     void encoderProgress()
     {
         VNInternalIOWriter writer;
@@ -369,8 +380,7 @@ private slots:
             QVERIFY(job.EncodeRaster(InternalTest::Pattern(7, 4, 1, true), data));
             QVERIFY(data.startsWith("\x89PNG"));
             QCoreApplication::processEvents();
-            QVERIFY(values.size() >= 5);
-            QCOMPARE(values.mid(0, 5), (QList<int>{0, 25, 50, 75, 0}));
+            QCOMPARE(values, (QList<int>{0, 100}));
         }
         values.clear();
         {

@@ -53,6 +53,10 @@ public:
     bool EncodesPngItself(const std::string& coder) const;
     // The PNG file into the stream; sets the status on a failure.
     void EncodePng(VNProgressProxy& proxy);
+    // Whether the file is a JPEG in a form that EncodeJpeg writes itself.
+    bool EncodesJpegItself(const std::string& coder) const;
+    // The JPEG file into the stream; sets the status on a failure.
+    void EncodeJpeg(VNProgressProxy& proxy);
 
     VNImageFilesWriter* writer = nullptr;
     VNImageFilesWriteProcessor::Image image;

@@ -16,7 +16,8 @@
 #include <new>
 #include <vector>
 
-namespace
+// The encoder's own parts; named, as the job's private state holds them.
+namespace VNInternalPngEncoding
 {
 // Filtered bytes a strip aims at: enough to keep the deflater's window busy,
 // small enough to give every pool thread work on a photo.
@@ -30,18 +31,6 @@ enum PngColourType : uchar
     PngRgba = 6
 };
 
-struct PngLayout
-{
-    const uchar* pixels;
-    int width;
-    int height;
-    int stride;
-    int channels;
-    PngColourType type;
-    int level;
-    int RowBytes() const { return width * channels; }
-};
-
 struct PngStrip
 {
     QByteArray deflated;
@@ -53,28 +42,54 @@ struct PngStrip
     bool ok = true;
 };
 
-// Rows a band of the colour type scan takes.
-constexpr int PngScanBand = 64;
+// Rows a band of the colour type scan reads at once: one tile row of the
+// writers' images.
+constexpr int PngScanBand = 128;
 
-// The smallest colour type that keeps every pixel. Bands of rows are scanned
-// on the pool at once; a band stops once it, or another band, has seen a
-// see-through and a coloured pixel.
-PngColourType PngChooseType(const uchar* pixels, int width, int height, int stride)
+// What every strip of one picture reads; shared by the job and its tasks.
+struct PngPicture
+{
+    VNInternalPngEncoder::RowSource rows;
+    std::function<bool()> isCancelled;
+    int width = 0;
+    int height = 0;
+    int level = 6;
+    PngColourType type = PngRgba;
+    int channels = 4;
+    // Set when the job is finished with a failure or destroyed unfinished:
+    // the strips not yet begun then do nothing.
+    std::atomic<bool> abandoned{false};
+
+    int RowBytes() const { return width * channels; }
+    size_t PixelRowBytes() const { return size_t(width) * 4; }
+    bool Stopped() const { return abandoned.load(std::memory_order_relaxed) || (isCancelled && isCancelled()); }
+};
+
+// The smallest colour type that keeps every pixel. Bands of rows are read
+// and scanned on the pool at once; a band stops once it, or another band,
+// has seen a see-through and a coloured pixel.
+PngColourType PngChooseType(const PngPicture& picture)
 {
     std::atomic<bool> seeThrough{false};
     std::atomic<bool> coloured{false};
-    KLParallelFor((height + PngScanBand - 1) / PngScanBand, [&](int band) {
-        const int last = std::min(height, (band + 1) * PngScanBand);
-        for (int y = band * PngScanBand; y < last; ++y)
+    const auto both = [&] {
+        return seeThrough.load(std::memory_order_relaxed) && coloured.load(std::memory_order_relaxed);
+    };
+    KLParallelFor((picture.height + PngScanBand - 1) / PngScanBand, [&](int band) {
+        if (both() || picture.Stopped())
+            return;
+        const int first = band * PngScanBand;
+        const int last = std::min(picture.height, first + PngScanBand);
+        std::vector<uchar> pixels(size_t(last - first) * picture.PixelRowBytes());
+        picture.rows(first, last, pixels.data());
+        const uchar* p = pixels.data();
+        for (int y = first; y < last && !both(); ++y)
         {
-            if (seeThrough.load(std::memory_order_relaxed) && coloured.load(std::memory_order_relaxed))
-                return;
             // Accumulated over the row without branches, so that the loop
             // runs on vectors.
-            const uchar* p = pixels + qint64(y) * stride;
             uchar alphas = 255;
             uchar differences = 0;
-            for (int x = 0; x < width; ++x, p += 4)
+            for (int x = 0; x < picture.width; ++x, p += 4)
             {
                 alphas &= p[3];
                 differences |= uchar((p[0] ^ p[1]) | (p[1] ^ p[2]));
@@ -90,18 +105,18 @@ PngColourType PngChooseType(const uchar* pixels, int width, int height, int stri
     return seeThrough ? PngRgba : PngRgb;
 }
 
-// One image row in the stream's sample order.
-void PngPackRow(const PngLayout& layout, int y, uchar* out)
+// One image row of bytes blue, green, red, alpha in the stream's sample
+// order.
+void PngPackRow(const PngPicture& picture, const uchar* p, uchar* out)
 {
-    const uchar* p = layout.pixels + qint64(y) * layout.stride;
-    switch (layout.type)
+    switch (picture.type)
     {
     case PngGrey:
-        for (int x = 0; x < layout.width; ++x, p += 4)
+        for (int x = 0; x < picture.width; ++x, p += 4)
             out[x] = p[0];
         break;
     case PngRgb:
-        for (int x = 0; x < layout.width; ++x, p += 4, out += 3)
+        for (int x = 0; x < picture.width; ++x, p += 4, out += 3)
         {
             out[0] = p[2];
             out[1] = p[1];
@@ -109,7 +124,7 @@ void PngPackRow(const PngLayout& layout, int y, uchar* out)
         }
         break;
     case PngRgba:
-        for (int x = 0; x < layout.width; ++x, p += 4, out += 4)
+        for (int x = 0; x < picture.width; ++x, p += 4, out += 4)
         {
             out[0] = p[2];
             out[1] = p[1];
@@ -119,7 +134,6 @@ void PngPackRow(const PngLayout& layout, int y, uchar* out)
         break;
     }
 }
-
 // The Paeth predictor: of a (left), b (above) and c (above left), the one
 // nearest to a + b - c, ties to a, then b. Written without branches, so that
 // the filter loop runs on vectors.
@@ -193,64 +207,99 @@ void PngFilterRow(const uchar* row, const uchar* above, int bytes, int bpp, ucha
     std::memcpy(out + 1, candidates[chosen], size_t(bytes));
 }
 
-// The filtered bytes of rows [first, last).
-QByteArray PngFilterRows(const PngLayout& layout, int first, int last)
+// Rows [first, last) as raw deflate data. The rows just before them (up to
+// 32 KiB filtered) are read and filtered too, as the dictionary; the last
+// strip finishes the stream, the others end on a full byte.
+// The buffers and deflater of one pool thread, kept from strip to strip: a
+// strip then neither clears nor faults in fresh memory, and the deflater's
+// window and tables are reset rather than made anew.
+struct PngStripBuffers
 {
-    const int bytes = layout.RowBytes();
-    QByteArray filtered(int(qint64(last - first) * (bytes + 1)), Qt::Uninitialized);
-    std::vector<uchar> current(static_cast<size_t>(bytes));
-    std::vector<uchar> above(static_cast<size_t>(bytes), 0);
-    std::vector<uchar> scratch(static_cast<size_t>(bytes) * 4);
-    if (first > 0)
-        PngPackRow(layout, first - 1, above.data());
-    uchar* out = reinterpret_cast<uchar*>(filtered.data());
-    for (int y = first; y < last; ++y, out += bytes + 1)
-    {
-        PngPackRow(layout, y, current.data());
-        PngFilterRow(current.data(), above.data(), bytes, layout.channels, out, scratch.data());
-        current.swap(above);
-    }
-    return filtered;
-}
+    std::vector<uchar> pixels, filtered, current, above, scratch, deflated;
+    z_stream z{};
+    int level = -1;
 
-// Rows [first, last) as raw deflate data; the rows just before them (up to
-// 32 KiB filtered) are the dictionary. The last strip finishes the stream,
-// the others end on a full byte.
-PngStrip PngDeflateStrip(const PngLayout& layout, int first, int last, const std::function<bool()>& isCancelled)
+    ~PngStripBuffers()
+    {
+        if (level >= 0)
+            deflateEnd(&z);
+    }
+    // A deflater of the level, reset, for raw deflate data.
+    z_stream& Deflater(int wanted)
+    {
+        if (level == wanted && deflateReset(&z) == Z_OK)
+            return z;
+        if (level >= 0)
+            deflateEnd(&z);
+        level = -1;
+        z = z_stream();
+        if (deflateInit2(&z, wanted, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+            throw std::bad_alloc();
+        level = wanted;
+        return z;
+    }
+    static void Fit(std::vector<uchar>& buffer, size_t size)
+    {
+        if (buffer.size() < size)
+            buffer.resize(size);
+    }
+};
+
+PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
 {
     PngStrip strip;
-    if (isCancelled && isCancelled())
+    if (picture.Stopped())
     {
         strip.ok = false;
         return strip;
     }
-    const QByteArray filtered = PngFilterRows(layout, first, last);
-    strip.length = filtered.size();
-    strip.adler = adler32(1, reinterpret_cast<const Bytef*>(filtered.constData()), uInt(filtered.size()));
-    z_stream z;
-    std::memset(&z, 0, sizeof(z));
-    if (deflateInit2(&z, layout.level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
-        throw std::bad_alloc();
-    if (first > 0)
+    thread_local PngStripBuffers buffers;
+    const int bytes = picture.RowBytes();
+    const int dictionaryRows = std::min(first, PngDictionaryBytes / (bytes + 1) + 1);
+    const int from = first - dictionaryRows;
+    // The row above the first filtered one is read as well.
+    const int readFrom = std::max(0, from - 1);
+    const size_t pixelRow = picture.PixelRowBytes();
+    PngStripBuffers::Fit(buffers.pixels, size_t(last - readFrom) * pixelRow);
+    picture.rows(readFrom, last, buffers.pixels.data());
+    const size_t filteredBytes = size_t(last - from) * size_t(bytes + 1);
+    PngStripBuffers::Fit(buffers.filtered, filteredBytes);
+    PngStripBuffers::Fit(buffers.current, size_t(bytes));
+    PngStripBuffers::Fit(buffers.scratch, size_t(bytes) * 4);
+    buffers.above.assign(size_t(bytes), 0);
+    uchar* current = buffers.current.data();
+    uchar* above = buffers.above.data();
+    if (from > 0)
+        PngPackRow(picture, buffers.pixels.data(), above);
+    uchar* out = buffers.filtered.data();
+    for (int y = from; y < last; ++y, out += bytes + 1)
     {
-        const int rowsBefore = std::min(first, PngDictionaryBytes / (layout.RowBytes() + 1) + 1);
-        const QByteArray before = PngFilterRows(layout, first - rowsBefore, first);
-        const int size = std::min(before.size(), PngDictionaryBytes);
-        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(before.constData()) + before.size() - size,
-                             uInt(size));
+        PngPackRow(picture, buffers.pixels.data() + size_t(y - readFrom) * pixelRow, current);
+        PngFilterRow(current, above, bytes, picture.channels, out, buffers.scratch.data());
+        std::swap(current, above);
+    }
+    const int dictionaryBytes = dictionaryRows * (bytes + 1);
+    const Bytef* input = buffers.filtered.data() + dictionaryBytes;
+    const int length = int(filteredBytes) - dictionaryBytes;
+    strip.length = length;
+    strip.adler = adler32(1, input, uInt(length));
+    z_stream& z = buffers.Deflater(picture.level);
+    if (dictionaryBytes > 0)
+    {
+        const int size = std::min(dictionaryBytes, PngDictionaryBytes);
+        deflateSetDictionary(&z, input - size, uInt(size));
     }
     // Room for the worst case plus the flush marker.
-    strip.deflated.resize(int(deflateBound(&z, uLong(filtered.size())) + 16));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(filtered.constData()));
-    z.avail_in = uInt(filtered.size());
-    z.next_out = reinterpret_cast<Bytef*>(strip.deflated.data());
-    z.avail_out = uInt(strip.deflated.size());
-    const bool lastStrip = last == layout.height;
+    PngStripBuffers::Fit(buffers.deflated, size_t(deflateBound(&z, uLong(length))) + 16);
+    z.next_in = const_cast<Bytef*>(input);
+    z.avail_in = uInt(length);
+    z.next_out = buffers.deflated.data();
+    z.avail_out = uInt(buffers.deflated.size());
+    const bool lastStrip = last == picture.height;
     const int result = deflate(&z, lastStrip ? Z_FINISH : Z_SYNC_FLUSH);
     strip.ok = result == (lastStrip ? Z_STREAM_END : Z_OK) && z.avail_in == 0;
-    strip.deflated.resize(int(z.total_out));
+    strip.deflated = QByteArray(reinterpret_cast<const char*>(buffers.deflated.data()), int(z.total_out));
     strip.crc = crc32(0, reinterpret_cast<const Bytef*>(strip.deflated.constData()), uInt(strip.deflated.size()));
-    deflateEnd(&z);
     return strip;
 }
 
@@ -287,13 +336,13 @@ void PngAppendChunk(QByteArray& png, const char* type, const QByteArray& data)
     png.append(reinterpret_cast<const char*>(crc), 4);
 }
 
-QByteArray PngHeaderChunk(const PngLayout& layout)
+QByteArray PngHeaderChunk(const PngPicture& picture)
 {
     uchar header[13];
-    qToBigEndian<quint32>(quint32(layout.width), header);
-    qToBigEndian<quint32>(quint32(layout.height), header + 4);
+    qToBigEndian<quint32>(quint32(picture.width), header);
+    qToBigEndian<quint32>(quint32(picture.height), header + 4);
     header[8] = 8;
-    header[9] = layout.type;
+    header[9] = picture.type;
     header[10] = 0; // deflate
     header[11] = 0; // adaptive filtering
     header[12] = 0; // not interlaced
@@ -322,60 +371,132 @@ QByteArray PngZlibHeader(int level)
     const int header = (0x78 << 8) | (levelClass << 6);
     return QByteArray(1, char(0x78)).append(char((header + 31 - header % 31) & 0xff));
 }
-} // namespace
+} // namespace VNInternalPngEncoding
 
 namespace VNInternalPngEncoder
 {
-bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& png, const Options& options,
-            const std::function<bool()>& isCancelled, const std::function<void(int)>& stripDone)
-{
-    png.clear();
-    if (!pixels || width <= 0 || height <= 0)
-        return false;
-    const PngColourType type =
-        options.colourType < 0 ? PngChooseType(pixels, width, height, stride) : PngColourType(options.colourType);
-    PngLayout layout{pixels, width, height, stride, 0, type, options.level};
-    layout.channels = layout.type == PngGrey ? 1 : layout.type == PngRgb ? 3 : 4;
-    const int rowsPerStrip = int(std::max<qint64>(1, PngStripBytes / (layout.RowBytes() + 1)));
-    const int strips = (height + rowsPerStrip - 1) / rowsPerStrip;
+using namespace VNInternalPngEncoding;
 
-    QVector<QFuture<PngStrip>> pending;
-    if (strips > 1)
+struct Job::Private
+{
+    // Reads the colour type, when asked to choose it, and hands the strips
+    // to the pool; runs on the pool.
+    void Plan(int colourType);
+    // Waits for the plan and every strip begun.
+    void Wait();
+
+    std::shared_ptr<PngPicture> picture;
+    QByteArray iccProfile;
+    bool started = false;
+    QFuture<void> plan;
+    // Written by the plan; read once it is finished.
+    QVector<QFuture<PngStrip>> strips;
+    bool planned = false;
+};
+
+void Job::Private::Plan(int colourType)
+{
+    try
     {
-        pending.reserve(strips);
-        for (int s = 0; s < strips; ++s)
+        if (picture->Stopped())
+            return;
+        picture->type = colourType < 0 ? PngChooseType(*picture) : PngColourType(colourType);
+        picture->channels = picture->type == PngGrey ? 1 : picture->type == PngRgb ? 3 : 4;
+        if (picture->Stopped())
+            return;
+        const int height = picture->height;
+        const int rowsPerStrip = int(std::max<qint64>(1, PngStripBytes / (picture->RowBytes() + 1)));
+        const int count = (height + rowsPerStrip - 1) / rowsPerStrip;
+        strips.reserve(count);
+        for (int s = 0; s < count; ++s)
         {
             const int first = s * rowsPerStrip;
             const int last = std::min(height, first + rowsPerStrip);
-            pending.append(QtConcurrent::run(
-                [layout, first, last, isCancelled] { return PngDeflateStrip(layout, first, last, isCancelled); }));
+            strips.append(QtConcurrent::run([shared = picture, first, last] {
+                try
+                {
+                    return PngDeflateStrip(*shared, first, last);
+                }
+                catch (...)
+                {
+                    PngStrip failed;
+                    failed.ok = false;
+                    return failed;
+                }
+            }));
         }
+        planned = true;
     }
+    catch (...)
+    {
+        // The rows could not be read: Finish fails.
+    }
+}
 
-    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    png.append(signature, 8);
-    PngAppendChunk(png, "IHDR", PngHeaderChunk(layout));
-    if (!options.iccProfile.isEmpty())
-        PngAppendChunk(png, "iCCP", PngProfileChunk(options.iccProfile));
-    const QByteArray zlibHeader = PngZlibHeader(layout.level);
+void Job::Private::Wait()
+{
+    if (!started)
+        return;
+    plan.waitForFinished();
+    for (QFuture<PngStrip>& strip : strips)
+        strip.waitForFinished();
+}
+
+Job::Job(RowSource rows, int width, int height, const Options& options, std::function<bool()> isCancelled)
+    : d(new Private)
+{
+    d->picture = std::make_shared<PngPicture>();
+    PngPicture& picture = *d->picture;
+    picture.rows = std::move(rows);
+    picture.isCancelled = std::move(isCancelled);
+    picture.width = width;
+    picture.height = height;
+    picture.level = options.level;
+    d->iccProfile = options.iccProfile;
+    if (!picture.rows || width <= 0 || height <= 0)
+        return;
+    d->started = true;
+    Private* const job = d.get();
+    const int colourType = options.colourType;
+    d->plan = QtConcurrent::run([job, colourType] { job->Plan(colourType); });
+}
+
+Job::~Job()
+{
+    d->picture->abandoned = true;
+    d->Wait();
+}
+
+bool Job::Finish(QByteArray& png, const std::function<void(int)>& stripDone)
+{
+    png.clear();
+    if (!d->started)
+        return false;
+    d->plan.waitForFinished();
+    bool ok = d->planned;
+    const PngPicture& picture = *d->picture;
+    if (ok)
+    {
+        static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+        png.append(signature, 8);
+        PngAppendChunk(png, "IHDR", PngHeaderChunk(picture));
+        if (!d->iccProfile.isEmpty())
+            PngAppendChunk(png, "iCCP", PngProfileChunk(d->iccProfile));
+    }
+    const QByteArray zlibHeader = PngZlibHeader(picture.level);
+    const int strips = d->strips.size();
     uLong adler = 1;
-    bool ok = true;
     // Every strip is waited for, also after a failure: the running ones
-    // read the caller's pixels.
+    // read the caller's rows.
     for (int s = 0; s < strips; ++s)
     {
-        PngStrip strip;
-        try
-        {
-            strip = strips == 1 ? PngDeflateStrip(layout, 0, height, isCancelled) : pending[s].result();
-        }
-        catch (...)
-        {
-            strip.ok = false;
-        }
+        const PngStrip strip = d->strips[s].result();
         ok = ok && strip.ok;
         if (!ok)
+        {
+            d->picture->abandoned = true;
             continue;
+        }
         adler = adler32_combine(adler, strip.adler, z_off_t(strip.length));
         // The zlib header opens the first strip's chunk, the check value of
         // all rows closes the last one's.
@@ -387,12 +508,33 @@ bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& 
             tail = QByteArray(reinterpret_cast<const char*>(check), 4);
         }
         PngAppendData(png, s == 0 ? zlibHeader : QByteArray(), strip, tail);
+        // Each strip's bytes are in the stream now.
+        d->strips[s] = QFuture<PngStrip>();
         if (stripDone)
             stripDone(int(qint64(s + 1) * 100 / strips));
     }
+    d->strips.clear();
     if (!ok)
+    {
+        png.clear();
         return false;
+    }
     PngAppendChunk(png, "IEND", QByteArray());
     return true;
+}
+
+bool Encode(const uchar* pixels, int width, int height, int stride, QByteArray& png, const Options& options,
+            const std::function<bool()>& isCancelled, const std::function<void(int)>& stripDone)
+{
+    png.clear();
+    if (!pixels)
+        return false;
+    const RowSource rows = [pixels, width, stride](int first, int last, uchar* out) {
+        const size_t bytes = size_t(width) * 4;
+        for (int y = first; y < last; ++y, out += bytes)
+            std::memcpy(out, pixels + qint64(y) * stride, bytes);
+    };
+    Job job(rows, width, height, options, isCancelled);
+    return job.Finish(png, stripDone);
 }
 } // namespace VNInternalPngEncoder

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VNInternalPngEncoder.h"
 #include "VNInternalWriteProcessor.h"
 
 #include <QtCore/QReadWriteLock>
@@ -7,6 +8,8 @@
 #include <QtGui/QImage>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 class VNProgressProxy;
 
@@ -37,18 +40,41 @@ public:
     // was not cancelled; error 2 otherwise (unless cancelled).
     void WriteFile(const std::function<bool(QIODevice*)>& body);
 
-    // The picture's rows (progress per row, then 0) as a PNG stream;
-    // thumbnail, when given, gets the picture sampled down to 256 x 256 as
-    // PNG too. False when cancelled or the encoding failed (logged).
+    // The pictures of a document that the block steps store.
+    enum PictureKind
+    {
+        LayerPicture,
+        MaskPicture,
+        SelectionPicture,
+        ChannelPicture
+    };
+    using PictureKey = std::pair<PictureKind, uint>;
+
+    // The encoding of a picture started on the pool: it reads a copy of the
+    // image that shares its tiles, so that no lock is held while it runs.
+    std::unique_ptr<VNInternalPngEncoder::Job> StartEncoding(const VNInternalWriteProcessor::Image& image);
+    // The stream of a started encoding (progress per strip); false, logged,
+    // when it failed or the job was cancelled.
+    bool FinishEncoding(VNInternalPngEncoder::Job& encoding, QByteArray& png);
+    // The picture's stream; thumbnail, when given, gets the picture sampled
+    // down to 256 x 256 as PNG too, while the picture is encoded. False when
+    // cancelled or the encoding failed (logged).
     bool EncodePixels(const VNInternalWriteProcessor::Image& image, QByteArray& png, QByteArray* thumbnail);
+    // Starts the encoding of every picture of the document, each under its
+    // read lock only while its tiles are taken, so that the pool encodes them
+    // all at once while the records are written in their order.
+    void StartPictures();
+    // Starts one picture's encoding; an empty or missing picture has none.
+    void StartPicture(PictureKind kind, uint index);
+    // The stream of a picture (started here when StartPictures did not),
+    // empty for an empty picture; false, logged with message, when the
+    // encoding failed or the job was cancelled.
+    bool TakePicture(PictureKind kind, uint index, QByteArray& data, const char* message);
     // The thumbnail of a QImage as PNG bytes (none for an empty picture);
     // false, logged, when the encoding failed.
     bool EncodeThumbnail(const QImage& picture, QByteArray& png) const;
     // WriteRasterData; withStage: it announces its own stage.
     bool CopyData(const QByteArray& data, QIODevice* target, bool withStage);
-    // The layer's mask as PNG bytes under the layer's read lock (the caller
-    // may already hold it: locked).
-    bool EncodeMask(uint index, QByteArray& data, bool locked);
 
     VNInternalWriteProcessor* q = nullptr;
     VNInternalIOWriter* writer = nullptr;
@@ -59,4 +85,6 @@ public:
     mutable QReadWriteLock cancelLock;
     bool cancelled = false;
     VNProgressProxy* progress = nullptr;
+    // The encodings started and not yet taken; none is left after a run.
+    std::map<PictureKey, std::unique_ptr<VNInternalPngEncoder::Job>> pictures;
 };

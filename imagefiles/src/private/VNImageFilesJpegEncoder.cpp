@@ -1,0 +1,119 @@
+#include "VNImageFilesJpegEncoder.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+
+// The library's header wants FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace
+{
+// The library reports a fatal error by calling error_exit, which must not
+// return: it jumps back into Encode. Only library frames lie in between.
+struct JpegFailure
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JpegErrorExit(j_common_ptr info)
+{
+    JpegFailure* failure = reinterpret_cast<JpegFailure*>(info->err);
+    (*info->err->format_message)(info, failure->message);
+    std::longjmp(failure->jump, 1);
+}
+
+// Warnings leave the file intact; they are not shown.
+void JpegQuiet(j_common_ptr, int) {}
+
+constexpr int JpegProfileChunk = 65519;
+constexpr int JpegIccMarker = JPEG_APP0 + 2;
+
+// The profile in chunks behind the "ICC_PROFILE" tag, each numbered and
+// counted as readers reassemble them.
+void JpegWriteProfile(j_compress_ptr info, const QByteArray& profile)
+{
+    const int size = profile.size();
+    const int chunks = size / JpegProfileChunk + 1;
+    JOCTET head[14] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 0, 0};
+    head[13] = JOCTET(chunks);
+    for (int i = 0; i < chunks; ++i)
+    {
+        const int length = std::min(size - i * JpegProfileChunk, JpegProfileChunk);
+        head[12] = JOCTET(i + 1);
+        jpeg_write_m_header(info, JpegIccMarker, unsigned(length + 14));
+        for (JOCTET byte : head)
+            jpeg_write_m_byte(info, byte);
+        const char* bytes = profile.constData() + qint64(i) * JpegProfileChunk;
+        for (int b = 0; b < length; ++b)
+            jpeg_write_m_byte(info, JOCTET(bytes[b]));
+    }
+}
+} // namespace
+
+namespace VNImageFilesJpegEncoder
+{
+bool Encode(FILE* stream, int width, int height, const Settings& settings, int bandRows,
+            const std::function<const uchar*(int band)>& band, QString& error)
+{
+    jpeg_compress_struct info;
+    JpegFailure failure;
+    std::memset(&info, 0, sizeof(info));
+    std::memset(failure.message, 0, sizeof(failure.message));
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = JpegErrorExit;
+    failure.manager.emit_message = JpegQuiet;
+    // Nothing with a destructor is made below: the jump skips no cleanup.
+    if (setjmp(failure.jump))
+    {
+        jpeg_destroy_compress(&info);
+        error = QString::fromLatin1(failure.message);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, stream);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = settings.grey ? 1 : 3;
+    info.in_color_space = settings.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.dct_method = settings.dct == Settings::FastInteger     ? JDCT_IFAST
+                      : settings.dct == Settings::FloatingPoint ? JDCT_FLOAT
+                                                                : JDCT_ISLOW;
+    info.optimize_coding = settings.optimizeCoding ? TRUE : FALSE;
+    jpeg_set_quality(&info, settings.quality, TRUE);
+    // From quality 90 on the colour keeps its full resolution.
+    if (settings.quality >= 90)
+        for (int c = 0; c < MAX_COMPONENTS; ++c)
+        {
+            info.comp_info[c].h_samp_factor = 1;
+            info.comp_info[c].v_samp_factor = 1;
+        }
+    if (settings.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    if (!settings.iccProfile.isEmpty())
+        JpegWriteProfile(&info, settings.iccProfile);
+    const size_t rowBytes = size_t(width) * size_t(info.input_components);
+    for (int n = 0, y = 0; y < height; ++n)
+    {
+        const uchar* samples = band(n);
+        if (!samples)
+        {
+            jpeg_destroy_compress(&info);
+            return false;
+        }
+        const int end = std::min(height, y + bandRows);
+        for (; y < end; ++y, samples += rowBytes)
+        {
+            JSAMPROW row = const_cast<JSAMPROW>(samples);
+            jpeg_write_scanlines(&info, &row, 1);
+        }
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+} // namespace VNImageFilesJpegEncoder

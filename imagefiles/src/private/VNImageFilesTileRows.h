@@ -1,0 +1,19 @@
+#pragma once
+// Rows of a tiled image copied out a tile row at a time: each tile is locked
+// once for all the rows it gives rather than once a row, so that several pool
+// threads can read one picture at once without queueing on the tile store.
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+
+#include <QtCore/QtGlobal>
+
+namespace VNImageFilesTileRows
+{
+using Image = KLImage<KLRGBA32i, 128, 128>;
+
+// Rows first .. last - 1 of the image into out, each its width pixels of
+// bytes blue, green, red, alpha, back to back. Throws std::bad_alloc when a
+// tile cannot be reached.
+void Read(const Image& image, int first, int last, uchar* out);
+} // namespace VNImageFilesTileRows
