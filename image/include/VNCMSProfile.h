@@ -49,9 +49,6 @@ public:
     // The profile description in Latin-1, ending with the terminating zero
     // character; empty for an empty profile or when it cannot be read.
     QString GetInfo() const;
-    // The description as the user reads it: GetInfo without the terminating
-    // zero. Descriptions are compared and stored as GetInfo gives them.
-    QString GetDisplayName() const;
 
     // Profiles are equal when their descriptions are, whatever their contents.
     bool operator==(const VNCMSProfile& other) const;

@@ -149,14 +149,6 @@ QString VNCMSProfile::GetInfo() const
     return QString::fromLatin1(text.data(), int(length));
 }
 
-QString VNCMSProfile::GetDisplayName() const
-{
-    QString name = GetInfo();
-    while (name.endsWith(QChar(0)))
-        name.chop(1);
-    return name;
-}
-
 bool VNCMSProfile::operator==(const VNCMSProfile& other) const
 {
     return this == &other || GetInfo() == other.GetInfo();

@@ -166,9 +166,6 @@ private slots:
         QCOMPARE(profile.GetColorSpace(), VNCMSProfile::RGBColorSpace);
         QCOMPARE(quint32(profile.GetColorSpace()), 0x52474220u);
         QCOMPARE(profile.GetInfo(), Described("Test sRGB"));
-        // Shown without the terminating zero; an empty profile shows nothing.
-        QCOMPARE(profile.GetDisplayName(), QStringLiteral("Test sRGB"));
-        QCOMPARE(VNCMSProfile().GetDisplayName(), QString());
         QVERIFY(profile.GetMemSize() > 128);
     }
 
