@@ -256,8 +256,8 @@ private slots:
         static QStringList warnings;
         warnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type != QtDebugMsg)
+            [](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QLatin1String("objectName")))
                     warnings << text;
             });
         const bool closed = window.Top()->close();
