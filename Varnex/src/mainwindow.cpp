@@ -24,6 +24,7 @@
 #include "VNToolWidgetManager.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLayout>
@@ -43,6 +44,9 @@ MainWindow::MainWindow(QMenuBar* menuBar)
     // The tool option bar shows the active tool's options, which belong to the
     // tool bar manager.
     d->m_pToolOptionBar = new KLToolBar(QStringLiteral("Empty toolbar"), nullptr);
+    // The window layout is saved by object name: without one the bar's place
+    // is lost and Qt warns at every closing.
+    d->m_pToolOptionBar->setObjectName(QStringLiteral("KLTOOLOPTIONBAR"));
     connect(d->m_pToolOptionBar->toggleViewAction(), &QAction::triggered, this, &MainWindow::OnToolBarVisibilityTriggered);
     connect(VNToolBarManager::GetInstance(), &VNToolBarManager::ContentChanged, this, &MainWindow::OnToolBarContentChanged);
     d->m_pToolOptionBar->AddWidget(VNToolBarManager::GeneralContent());
@@ -209,6 +213,24 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
         return false;
     }
+    if (type == QEvent::Expose && d->m_focusPending && watched == window()->windowHandle())
+    {
+        QMetaObject::invokeMethod(this, [this] { TakeKeyboardFocus(); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isModal())
+    {
+        QMetaObject::invokeMethod(this, [this] { RegainKeyboardFocus(); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (type == QEvent::Show && watched != this && watched->isWidgetType())
+    {
+        // A floating window of this window opens where it belongs.
+        const QWidget* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->windowType() == Qt::Tool && widget->parentWidget() == this)
+            PlaceFloatingPanels();
+        return false;
+    }
     if (type == QEvent::Resize && watched == centralWidget())
     {
         // The document area shrinks as the docked panels take their places:
@@ -261,6 +283,32 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return false;
+}
+
+void MainWindow::TakeKeyboardFocus()
+{
+    QWidget* top = window();
+    const QWindow* handle = top->windowHandle();
+    // Setting the input focus on a window that is not mapped yet fails.
+    d->m_focusPending = !handle || !handle->isExposed();
+    // A modal window up keeps the focus; its closing brings it back here.
+    if (d->m_focusPending || QApplication::activeModalWidget())
+        return;
+    top->activateWindow();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != top)
+        d->m_pAreaWidget->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::RegainKeyboardFocus()
+{
+    const QWidget* top = window();
+    if (!top->isVisible() || top->isMinimized() || QApplication::activePopupWidget())
+        return;
+    const QWidget* active = QApplication::activeWindow();
+    if (active && active != top)
+        return;
+    TakeKeyboardFocus();
 }
 
 QMenu* MainWindow::createPopupMenu()

@@ -87,6 +87,10 @@ public:
     unsigned int GetPanelState() const;
     void StartStartupTimer();
     void AttachHistory(VNDocumentWidget* widget, bool attach);
+    // Gives the editor's window the keyboard focus, at once when it is on the
+    // screen, else as soon as it is: without a window manager nobody else
+    // does, and the shortcuts would wait for a click.
+    void TakeKeyboardFocus();
 
     // The start-up reminder and the manual check's answers.
     void RemindAboutUpdate();
@@ -194,14 +198,18 @@ private:
     friend class MainWindowPrivate;
     void CreateDocumentArea();
     void CreatePanels();
-    // Moves the visible floating panels over the document area when they
-    // lie outside it.
+    // Moves the visible floating windows over the document area, clear of
+    // each other, when they lie outside it or over another one, and raises
+    // them above the editor's window.
     void PlaceFloatingPanels();
     // Floating panels are windows of their own: shown before the editor's
     // window they would stand alone on the screen. Until it shows they are
     // hidden and kept, and its show brings them back.
     void HoldFloatingPanels();
     void ShowHeldPanels();
+    // After a modal window of the editor went away, the editor's window takes
+    // the focus back unless another of its windows has it.
+    void RegainKeyboardFocus();
     void CreateMenus();
     void CreateFileMenu();
     void CreateEditMenu();

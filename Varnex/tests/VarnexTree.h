@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QTemporaryDir>
@@ -80,6 +81,15 @@ public:
             pattern.save(Path(QStringLiteral("Resources/texture/grey.jpg")), "JPG");
         }
         m_program = program;
+        return true;
+    }
+
+    // Copies built plug-ins into bin/plugins under their own file names.
+    bool CopyPlugins(const QStringList& paths) const
+    {
+        for (const QString& path : paths)
+            if (!QFile::copy(path, Bin() + QStringLiteral("/plugins/") + QFileInfo(path).fileName()))
+                return false;
         return true;
     }
 

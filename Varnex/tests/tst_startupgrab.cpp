@@ -109,9 +109,7 @@ public:
         if (!m_tree.Make(QStringLiteral("Varnex"), false,
                          VarnexTestTree::Tree::Everything & ~VarnexTestTree::Tree::Plugins))
             return false;
-        const QString plugins = m_tree.Bin() + QStringLiteral("/plugins/");
-        return QFile::copy(QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), plugins + QStringLiteral("imagefiles.so"))
-            && QFile::copy(QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), plugins + QStringLiteral("edittools.so"));
+        return m_tree.CopyPlugins({QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS)});
     }
 
     // Runs the editor in the mode with the arguments, on the X screen.

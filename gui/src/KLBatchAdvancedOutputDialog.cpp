@@ -1,5 +1,6 @@
 #include "KLBatchAdvancedOutputDialog.h"
 
+#include "KLProfileDisplayName.h"
 #include "VNCMSManager.h"
 #include "VNCMSProfile.h"
 #include "ui_KLBatchAdvancedOutputDialog.h"
@@ -27,9 +28,9 @@ KLBatchAdvancedOutputDialog::KLBatchAdvancedOutputDialog(const QByteArray& profi
     const int count = manager ? manager->GetRGBProfileCount() : 0;
     for (int index = 0; index < count; ++index)
     {
-        const QString info = manager->GetRGBProfile(index).GetInfo();
-        m_pForm->m_pICCProfileList->addItem(info, index);
-        if (info == description)
+        const VNCMSProfile& listed = manager->GetRGBProfile(index);
+        m_pForm->m_pICCProfileList->addItem(KLProfileDisplayName(listed), index);
+        if (listed.GetInfo() == description)
             selected = index;
     }
     m_pForm->m_pICCProfileList->setCurrentIndex(m_pForm->m_pICCProfileList->findData(selected));

@@ -6,6 +6,7 @@
 #include "KLOutputFormatEditDialog.h"
 #include "KLOutputImageSizeDialog.h"
 #include "KLOutputTransformationDialog.h"
+#include "KLProfileDisplayName.h"
 #include "VNApplication.h"
 #include "VNCMSProfile.h"
 #include "VNFileDialog.h"
@@ -87,7 +88,7 @@ QString FSSettingsProfileLine(const QByteArray& profile)
         return FSSettingsTr("Not set");
     VNCMSProfile loaded;
     loaded.FromByteArray(profile);
-    return loaded.GetInfo();
+    return KLProfileDisplayName(loaded);
 }
 
 QString FSSettingsStructureName(int structure)

@@ -1,5 +1,6 @@
 #include "KLColorManagementSettings.h"
 
+#include "KLProfileDisplayName.h"
 #include "VNApplication.h"
 #include "VNCMSManager.h"
 #include "VNCMSProfile.h"
@@ -22,7 +23,7 @@ KLColorManagementSettings::KLColorManagementSettings(QWidget* parent)
     if (VNCMSManager* manager = VNCMSManager::GetInstance())
     {
         for (int i = 0; i < manager->GetRGBProfileCount(); ++i)
-            d->form.m_pWorkingProfile->addItem(QIcon(), manager->GetRGBProfile(i).GetInfo());
+            d->form.m_pWorkingProfile->addItem(QIcon(), KLProfileDisplayName(manager->GetRGBProfile(i)));
         d->form.m_pWorkingProfile->setCurrentIndex(manager->GetWorkingRGBIndex());
     }
     d->form.m_pMissignAsk->setChecked(VNApplication::GetColorManagementMissingPolicy() == 0);

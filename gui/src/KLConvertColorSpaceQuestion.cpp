@@ -1,5 +1,6 @@
 #include "KLConvertColorSpaceQuestion.h"
 
+#include "KLProfileDisplayName.h"
 #include "KLProfileQuestionHelper.h"
 #include "VNApplication.h"
 #include "ui_KLConvertColorSpaceQuestion.h"
@@ -12,7 +13,7 @@ KLConvertColorSpaceQuestion::KLConvertColorSpaceQuestion(const VNCMSProfile& emb
     d->form.setupUi(Content());
     KLProfileQuestionHelper::SetUpFrame(this, d->form.m_pOk, d->form.m_pCancel);
     KLProfileQuestionHelper::FillProfileList(d->form.m_pProfileList, d->embedded);
-    KLProfileQuestionHelper::ReplaceProfileName(d->form.m_pKeepEmbedded, d->embedded.GetInfo());
+    KLProfileQuestionHelper::ReplaceProfileName(d->form.m_pKeepEmbedded, KLProfileDisplayName(d->embedded));
     KLProfileQuestionHelper::ReplaceProfileName(d->form.m_pConvertIntoWorking, KLProfileQuestionHelper::WorkingProfileDescription());
     connect(this, &KLDialog::Accepted, this, &KLConvertColorSpaceQuestion::OnAccept);
 }

@@ -1,5 +1,6 @@
 #include "KLNotEqualProfileQuestion.h"
 
+#include "KLProfileDisplayName.h"
 #include "KLProfileQuestionHelper.h"
 #include "VNApplication.h"
 #include "ui_KLNotEqualProfileQuestion.h"
@@ -12,7 +13,7 @@ KLNotEqualProfileQuestion::KLNotEqualProfileQuestion(const VNCMSProfile& embedde
     d->form.setupUi(Content());
     KLProfileQuestionHelper::SetUpFrame(this, d->form.m_pOk, d->form.m_pCancel);
     KLProfileQuestionHelper::FillProfileList(d->form.m_pProfileList, d->embedded);
-    KLProfileQuestionHelper::ReplaceProfileName(d->form.m_pKeepEmbedded, d->embedded.GetInfo());
+    KLProfileQuestionHelper::ReplaceProfileName(d->form.m_pKeepEmbedded, KLProfileDisplayName(d->embedded));
     KLProfileQuestionHelper::ReplaceProfileName(d->form.m_pAssignWorkingProfile, KLProfileQuestionHelper::WorkingProfileDescription());
     for (QRadioButton* button : {d->form.m_pKeepEmbedded, d->form.m_pAssignWorkingProfile, d->form.m_pAssignCustom})
         connect(button, &QRadioButton::toggled, this, &KLNotEqualProfileQuestion::OnActionToggled);

@@ -7,7 +7,9 @@
 #include <QtGui/QRegExpValidator>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleOptionComboBox>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -33,6 +35,25 @@ const SizeUnitFormat& SizeUnitFormatOf(int unit)
         {2, "\\d+.[0-9]{0,2}$", {"104.8", "148.2", "209.9", "297.0", "420.2", "594.1", "841.0", "1188.9"}},
         {3, "\\d+.[0-9]{0,3}", {"4.13", "5.83", "8.26", "11.69", "16.54", "23.39", "33.11", "46.81"}}};
     return formats[unit];
+}
+
+// The width the size box needs, in its own style, to show whole beside its
+// drop-down button the widest preset of any unit and the largest pixel size.
+int SizeBoxWidth(QComboBox* box)
+{
+    // The line edit keeps a margin on each side and a pixel for the cursor.
+    constexpr int LineEditRoom = 2 * 2 + 1;
+    box->ensurePolished();
+    const QFontMetrics metrics = box->fontMetrics();
+    int widest = metrics.horizontalAdvance(QString::number(SizeMaxPixels));
+    for (int unit = KLBatchOutputSettings::UnitPixels; unit <= KLBatchOutputSettings::UnitInches; ++unit)
+        for (const QString& preset : SizeUnitFormatOf(unit).presets)
+            widest = std::max(widest, metrics.horizontalAdvance(preset));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = true;
+    const QSize text(widest + LineEditRoom, metrics.height());
+    return box->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, box).width();
 }
 
 bool SizeIsUnit(int unit)
@@ -95,6 +116,8 @@ void KLOutputImageSizeDialog::Private::Init()
     connect(form.m_pButtonBox, &QDialogButtonBox::accepted, q, &KLOutputImageSizeDialog::OnAccepted);
     connect(form.m_pButtonBox, &QDialogButtonBox::rejected, q, &KLDialog::Reject);
     form.m_pSize->lineEdit()->setMaxLength(SizeTextLength);
+    // The form's minimum width leaves a four-digit size cut at the left.
+    form.m_pSize->setMinimumWidth(std::max(form.m_pSize->minimumWidth(), SizeBoxWidth(form.m_pSize)));
     form.m_pSize->setValidator(
         new QRegExpValidator(QRegExp(QLatin1String(SizeUnitFormatOf(0).pattern)), form.m_pSize));
     form.m_pResolution->lineEdit()->setMaxLength(ResolutionTextLength);

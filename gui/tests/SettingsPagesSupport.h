@@ -62,14 +62,6 @@ inline QVariant Stored(VNApplication::UseDataRole role)
     return Stored(VNApplication::GetName(role));
 }
 
-// A profile description as a control shows it: the controls show
-// VNCMSProfile::GetInfo as returned, which may keep the terminating NUL of the
-// Little CMS text; the tests compare without it.
-inline QString Shown(QString text)
-{
-    return text.remove(QChar(0));
-}
-
 // An sRGB-like profile whose description is the given text, as file bytes.
 inline QByteArray ProfileBytes(const char* description, double gamma)
 {

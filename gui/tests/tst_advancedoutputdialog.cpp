@@ -140,7 +140,9 @@ private slots:
         for (int i = 0; i < list->count(); ++i)
         {
             QCOMPARE(list->itemData(i).toInt(), i);
-            QCOMPARE(list->itemText(i), VNCMSManager::GetInstance()->GetRGBProfile(i).GetInfo());
+            // The user reads the description without its terminating zero.
+            QCOMPARE(list->itemText(i), AdvancedPlainText(VNCMSManager::GetInstance()->GetRGBProfile(i).GetInfo()));
+            QVERIFY(!list->itemText(i).contains(QChar(0)));
             QVERIFY(list->itemIcon(i).isNull());
         }
     }

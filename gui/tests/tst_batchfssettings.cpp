@@ -351,7 +351,7 @@ private slots:
             VNCMSProfile profile;
             profile.FromByteArray(studio);
             QVERIFY(profile.GetInfo().startsWith(QLatin1String("Studio RGB")));
-            expected = PanelLinesWith({{7, profile.GetInfo()}});
+            expected = PanelLinesWith({{7, QString(profile.GetInfo()).remove(QChar(0))}});
         }
         // Attached to settings that hold the values, and following the same
         // values set while attached.
@@ -372,9 +372,10 @@ private slots:
         QCOMPARE(PanelTexts(following), expected);
     }
 
-    // Under each theme's style sheet (a push button's border and padding) every
-    // link of the default settings gets at least the width it asks for, and
-    // that width leaves the label room for its whole text.
+    // Under each theme's style sheet every link of the default settings gets
+    // at least the width it asks for, and the label inside its frame has room
+    // for its whole text, descenders included, within the form's 20-pixel
+    // rows.
     void linksShowTheirWholeText_data()
     {
         QTest::addColumn<QString>("theme");
@@ -405,6 +406,10 @@ private slots:
             const int text = link->fontMetrics().horizontalAdvance(link->GetText());
             QVERIFY2(label.width() >= text, qPrintable(QStringLiteral("%1: %2 < %3").arg(name).arg(label.width()).arg(text)));
             QCOMPARE(link->fontMetrics().elidedText(link->GetText(), Qt::ElideRight, label.width()), link->GetText());
+            const QRect bounds = link->fontMetrics().boundingRect(link->GetText());
+            const QRect drawn = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, bounds.size(), label);
+            QVERIFY2((label & link->contentsRect()).contains(drawn),
+                     qPrintable(QStringLiteral("%1: text %2 px high, label %3 px").arg(name).arg(bounds.height()).arg(label.height())));
         }
     }
 
@@ -656,7 +661,9 @@ private slots:
         VNCMSProfile stored;
         stored.FromByteArray(settings.GetICCProfile());
         QCOMPARE(stored.GetInfo(), studioProfile.GetInfo());
-        QCOMPARE(PanelLink(panel, "m_pAdvanced")->GetText(), studioProfile.GetInfo());
+        // Shown without the terminating zero of the description.
+        QVERIFY(studioProfile.GetInfo().endsWith(QChar(0)));
+        QCOMPARE(PanelLink(panel, "m_pAdvanced")->GetText(), QString(studioProfile.GetInfo()).remove(QChar(0)));
     }
 
     void editOutputFolder()

@@ -114,8 +114,8 @@ private slots:
         KLColorManagementSettings page;
         auto* list = ColorPageChild<QComboBox>(page, "m_pWorkingProfile");
         QCOMPARE(list->count(), 3);
-        QCOMPARE(SettingsTest::Shown(list->itemText(0)), QStringLiteral("Working RGB"));
-        QCOMPARE(SettingsTest::Shown(list->itemText(2)), QStringLiteral("Third RGB"));
+        QCOMPARE(list->itemText(0), QStringLiteral("Working RGB"));
+        QCOMPARE(list->itemText(2), QStringLiteral("Third RGB"));
         QCOMPARE(list->currentIndex(), 1);
         QSignalSpy changed(VNCMSManager::GetInstance(), &VNCMSManager::WorkingRGBIndexChanged);
         list->setCurrentIndex(2);

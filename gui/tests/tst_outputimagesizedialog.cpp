@@ -11,6 +11,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <limits>
@@ -364,6 +365,47 @@ private slots:
         QCOMPARE(combo->count(), 6);
         QCOMPARE(combo->currentIndex(), 5);
         QCOMPARE(dialog.GetResolution(), 200);
+    }
+
+    // Under each theme's style sheet the size field shows every preset of
+    // every unit and the largest pixel size whole, not cut at the left.
+    void sizeFieldShowsWholeNumbers_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("Dark") << QStringLiteral("Dark");
+        QTest::newRow("Light") << QStringLiteral("Light");
+    }
+
+    void sizeFieldShowsWholeNumbers()
+    {
+        QFETCH(QString, theme);
+        QFile sheet(QStringLiteral(":/%1/pixel.qss").arg(theme));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+        {
+            KLOutputImageSizeDialog dialog;
+            dialog.SetRestriction(KLBatchOutputSettings::RestrictionExactly);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QComboBox* sizeCombo = SizeCombo(dialog, "m_pSize");
+            QLineEdit* edit = sizeCombo->lineEdit();
+            for (KLBatchOutputSettings::Unit unit : SizeUnits)
+            {
+                dialog.SetUnit(unit);
+                QStringList texts = SizeItems(sizeCombo);
+                if (unit == KLBatchOutputSettings::UnitPixels)
+                    texts << QStringLiteral("10000");
+                for (const QString& text : qAsConst(texts))
+                {
+                    sizeCombo->setEditText(text);
+                    // The line edit's own margins and the cursor's pixel.
+                    const int needed = edit->fontMetrics().horizontalAdvance(text) + 2 * 2 + 1;
+                    QVERIFY2(edit->contentsRect().width() >= needed,
+                             qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(edit->contentsRect().width()).arg(needed)));
+                }
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 
     void valueNames()

@@ -40,7 +40,7 @@ struct QuestionUnderTest
         QStringList texts;
         auto* list = Child<QComboBox>("m_pProfileList");
         for (int i = 0; i < list->count(); ++i)
-            texts << QStringLiteral("%1=%2").arg(SettingsTest::Shown(list->itemText(i))).arg(list->itemData(i).toInt());
+            texts << QStringLiteral("%1=%2").arg(list->itemText(i)).arg(list->itemData(i).toInt());
         return texts;
     }
 };
@@ -264,7 +264,7 @@ private slots:
         QTEST(question.ListTexts(), "list");
         QCOMPARE(question.Child<QComboBox>("m_pProfileList")->currentIndex(), 0);
         for (const QString& text : texts)
-            QCOMPARE(SettingsTest::Shown(question.dialog->findChild<QRadioButton*>(text.section(QLatin1Char('='), 0, 0))->text()),
+            QCOMPARE(question.dialog->findChild<QRadioButton*>(text.section(QLatin1Char('='), 0, 0))->text(),
                      text.section(QLatin1Char('='), 1));
     }
 

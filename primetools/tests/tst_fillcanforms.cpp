@@ -1,11 +1,14 @@
 // The fill can's option bar and settings widget: their defaults and names,
 // the settings tied both ways, the blend-mode keys arriving through the key
 // hook, the tool-box button, and the pattern list opened under its button.
+// Runs under the editor's application object, which holds the patterns.
 #include "DocumentFixture.h"
 #include "FillCanTestSupport.h"
 #include "KLShortcut.h"
 #include "KeloAppKeyHook.h"
 #include "OToolBoxButton.h"
+#include "GradientTestApplication.h"
+#include "VNApplication.h"
 
 #include <QtWidgets/QAction>
 #include <QtWidgets/QLabel>
@@ -31,6 +34,27 @@ QStringList ItemsOf(QComboBox* box)
     return items;
 }
 
+// Collects the log lines written while it lives.
+class FormsLogCapture
+{
+public:
+    FormsLogCapture() { m_previous = qInstallMessageHandler(&FormsLogCapture::Handle); }
+    ~FormsLogCapture() { qInstallMessageHandler(m_previous); }
+    FormsLogCapture(const FormsLogCapture&) = delete;
+    FormsLogCapture& operator=(const FormsLogCapture&) = delete;
+
+    static QStringList& lines()
+    {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext&, const QString& text) { lines().append(text); }
+
+    QtMessageHandler m_previous;
+};
+
 QToolButton* PatternButton(FillCanBench& bench)
 {
     return bench.BarControl<QToolButton>("m_pSelectPatternBtn");
@@ -41,6 +65,7 @@ using FillCanFormsTest::kFormsBlendItems;
 using FillCanFormsTest::ItemsOf;
 using FillCanFormsTest::PatternButton;
 using FillCanFormsTest::FillCanBench;
+using FillCanFormsTest::FormsLogCapture;
 
 class tst_FillCanForms : public QObject
 {
@@ -209,6 +234,28 @@ private slots:
         QCOMPARE(bench.Setting<QComboBox>("m_pBlendCombo")->currentIndex(), 4);
     }
 
+    // The pattern list holds each of the application's patterns once: the
+    // tool adds none a second time, which the list would refuse with a log
+    // line per pattern.
+    void patternListHoldsApplicationPatternsOnce()
+    {
+        QTemporaryDir patterns;
+        QVERIFY(patterns.isValid());
+        FillCanTest::WritePattern(patterns, QStringLiteral("a"), 4, {0xFFFF0000u});
+        FillCanTest::WritePattern(patterns, QStringLiteral("b"), 4, {0xFF0000FFu});
+        QCOMPARE(VNApplication::GetInstance()->LoadPatterns(patterns.path()), 2);
+        FormsLogCapture::lines().clear();
+        unsigned int count = 0;
+        {
+            FormsLogCapture capture;
+            FillCanBench bench;
+            count = bench.tool->GetPatternList()->ItemsCount();
+        }
+        QCOMPARE(int(count), VNApplication::GetPatternCount());
+        for (const QString& line : FormsLogCapture::lines())
+            QVERIFY2(!line.contains(QLatin1String("already exist")), qPrintable(line));
+    }
+
     // The list opens one pixel under its button, a click changes the
     // button's picture and keeps it open, a double click closes it, and so
     // does losing the focus to another window.
@@ -264,5 +311,5 @@ private slots:
     }
 };
 
-VARNEX_TEST_MAIN(tst_FillCanForms)
+VARNEX_TEST_MAIN_WITH_SETUP(tst_FillCanForms, GradientTest::UseEditorApplication)
 #include "tst_fillcanforms.moc"

@@ -10,6 +10,7 @@
 #include "KLSystemDiagnosticDlg.h"
 #include "KLVersion.h"
 #include "VNImageFileManager.h"
+#include "mainwindow.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -125,8 +126,7 @@ void KLStartDlg::OnPluginsLoaded()
     window->RestoreWindowState();
     window->StartStartupTimer();
     window->show();
-    window->activateWindow();
-    window->setFocus(Qt::OtherFocusReason);
+    window->GetMainWindow()->TakeKeyboardFocus();
     window->OpenFiles(GetCommandLineFiles());
 }
 

@@ -336,6 +336,8 @@ void MainWindow::OnSubWindowActivated(KLMdiSubWindow* subWindow)
             RaiseListEntry(list->IndexOf(view->GetDocument()));
     }
     UpdateWindowTitle();
+    // Once the new view is laid out, the floating panels keep clear of it.
+    QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
     emit CurrentDocumentChanged();
 }
 

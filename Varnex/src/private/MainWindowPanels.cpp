@@ -2,10 +2,14 @@
 // them, the panel state bits and the window layout kept in the user values.
 #include "mainwindow.h"
 
+#include "KLBatchFSSettings.h"
+#include "KLBatchView.h"
 #include "KLDockWidget.h"
 #include "KLDocumentArea.h"
 #include "KLImageStyleWidget.h"
 #include "KLMainToolBarManager.h"
+#include "KLMdiSubWindow.h"
+#include "KLPanelPlacement.h"
 #include "KLResource.h"
 #include "KLShortcut.h"
 #include "KLToolBar.h"
@@ -18,29 +22,24 @@
 #include "VNToolWidgetManager.h"
 
 #include <QtGui/QCloseEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAction>
-
-#include <algorithm>
 
 namespace
 {
 constexpr int FloatingPanelMargin = 8;
 
-// A floating panel opens over the document area of the main window, at its
-// right edge: clear of the menu bar, the tool bars and the tool box, on the
-// main window's screen. A panel that already lies wholly inside that area
-// (moved there by the user or restored) stays where it is.
-void MainWindowPlaceFloatingPanel(const QMainWindow* window, QDockWidget* panel)
+// The windows that float over the main window: its floating panels and the
+// tool windows that plug-ins give it as parent (the Navigator), in the order
+// they were made.
+QList<QWidget*> MainWindowToolWindows(const QMainWindow* window)
 {
-    const QWidget* central = window->centralWidget();
-    if (!panel || !panel->isFloating() || !panel->isVisible() || !window->isVisible() || !central)
-        return;
-    const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
-    const QRect frame = panel->frameGeometry();
-    if (area.contains(frame))
-        return;
-    const int x = std::max(area.left(), area.right() + 1 - frame.width() - FloatingPanelMargin);
-    panel->move(x, area.top() + FloatingPanelMargin);
+    QList<QWidget*> windows;
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isWindow() && child->windowType() == Qt::Tool && child->isVisible())
+            windows << child;
+    return windows;
 }
 } // namespace
 
@@ -88,18 +87,44 @@ void MainWindow::CreatePanels()
     d->m_pStyleDock->setSizePolicy(policy);
     d->m_pStyleDock->resize(size);
     d->m_pStyleDock->hide();
-
-    for (QDockWidget* panel : {static_cast<QDockWidget*>(d->m_pToolPropertyDock), static_cast<QDockWidget*>(d->m_pStyleDock)})
-        connect(panel, &QDockWidget::visibilityChanged, this, [this, panel](bool visible) {
-            if (visible)
-                MainWindowPlaceFloatingPanel(this, panel);
-        });
 }
 
+// Each floating window goes over the document area, on the main window's
+// screen, clear of the menu bar, the tool bars, the docked panels, the output
+// settings of the batch in front and the floating windows before it; one that
+// already stands so stays where it is, wherever it was restored from. Each
+// stays a tool window of the editor's window, so that a window manager keeps
+// it above that window, and is raised: without a window manager, windows
+// mapped before the editor's window would lie under it.
 void MainWindow::PlaceFloatingPanels()
 {
-    MainWindowPlaceFloatingPanel(this, d->m_pToolPropertyDock);
-    MainWindowPlaceFloatingPanel(this, d->m_pStyleDock);
+    const QWidget* central = centralWidget();
+    if (!isVisible() || !central)
+        return;
+    QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
+    if (const QScreen* screen = window()->screen())
+        area &= screen->availableGeometry();
+    QVector<QRect> taken;
+    // The output settings of the batch in front stay in view.
+    const KLMdiSubWindow* current = d->m_pCurrentSubWindow;
+    if (const KLBatchView* batch = current ? qobject_cast<KLBatchView*>(current->GetWidget()) : nullptr)
+    {
+        const QWidget* settings = batch->findChild<KLBatchFSSettings*>();
+        if (settings && settings->isVisible() && settings->parentWidget())
+            taken << QRect(settings->parentWidget()->mapToGlobal(QPoint(0, 0)), settings->parentWidget()->size());
+    }
+    for (QWidget* panel : MainWindowToolWindows(this))
+    {
+        const QRect frame = panel->frameGeometry();
+        const QPoint place = KLPanelPlacement::Place(frame, area, taken, FloatingPanelMargin);
+        if (place != frame.topLeft())
+            panel->move(place);
+        taken << QRect(place, frame.size());
+        QWindow* handle = panel->windowHandle();
+        if (handle && !handle->transientParent())
+            handle->setTransientParent(window()->windowHandle());
+        panel->raise();
+    }
 }
 
 void MainWindow::HoldFloatingPanels()

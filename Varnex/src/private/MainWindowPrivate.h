@@ -151,6 +151,8 @@ public:
     int m_startupTimer = -1;
     bool m_closingAll = false;
     bool m_stateSaved = false;
+    // The keyboard focus waits for the editor's window to be on the screen.
+    bool m_focusPending = false;
 
     QHash<QObject*, KLDocumentRecord*> m_documents;
     QHash<QObject*, KLBatchRecord> m_batches;

@@ -1,6 +1,7 @@
 #include "KLProfileQuestionHelper.h"
 
 #include "KLDialog.h"
+#include "KLProfileDisplayName.h"
 #include "VNCMSManager.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -31,10 +32,10 @@ void FillProfileList(QComboBox* list, const VNCMSProfile& embedded)
     {
         if (i == working)
             continue;
-        const QString info = manager->GetRGBProfile(i).GetInfo();
-        if (!embedded.IsEmpty() && info == embeddedInfo)
+        const VNCMSProfile& listed = manager->GetRGBProfile(i);
+        if (!embedded.IsEmpty() && listed.GetInfo() == embeddedInfo)
             continue;
-        list->addItem(QIcon(), info, i);
+        list->addItem(QIcon(), KLProfileDisplayName(listed), i);
     }
     if (list->count() > 0)
         list->setCurrentIndex(0);
@@ -48,7 +49,7 @@ void ReplaceProfileName(QAbstractButton* button, const QString& description)
 QString WorkingProfileDescription()
 {
     VNCMSManager* manager = VNCMSManager::GetInstance();
-    return manager ? manager->GetRGBProfile(manager->GetWorkingRGBIndex()).GetInfo() : QString();
+    return manager ? KLProfileDisplayName(manager->GetRGBProfile(manager->GetWorkingRGBIndex())) : QString();
 }
 
 void ReplaceFileName(QLabel* message, const QString& fileName)

@@ -81,12 +81,7 @@ void FillCanPrivate::CreateToolBar()
     m_patternList = new PatternSelectWidget(m_toolBar);
     connect(m_patternList, &PatternSelectWidget::ItemSelected, this, &FillCanPrivate::PatternChanged);
     connect(m_patternList, &PatternSelectWidget::ItemDoubleClicked, this, &FillCanPrivate::PatternDoubleClicked);
-    for (int i = 0; i < VNApplication::GetPatternCount(); ++i)
-    {
-        // The list keys its items by name; the file path already tells them
-        // apart, so the key stays empty.
-        m_patternList->AddItem(VNApplication::GetPatternFile(i), QString());
-    }
+    // The list holds the application's patterns from its construction on.
     m_patternList->SelectItem(VNApplication::GetTexturePatternIndex());
     SetPatternIcon(m_patternList->CurrentIndex());
     m_patternList->installEventFilter(this);

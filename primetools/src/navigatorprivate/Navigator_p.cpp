@@ -41,8 +41,10 @@ QPoint NavigatorViewCentre(IDocumentView* handle)
 }
 } // namespace
 
+// A tool window of the editor's window: a window manager keeps it above that
+// window, and the editor places it over its document area.
 NavigatorToolWidget::NavigatorToolWidget(QWidget* parent)
-    : KLWidget(parent, Qt::Window)
+    : KLWidget(parent, Qt::Tool)
 {
 }
 
