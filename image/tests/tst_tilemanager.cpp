@@ -587,7 +587,8 @@ void TestTileManager::releaseOutlivesPoolTasksHoldingTiles()
     {
         Image image(256, 128);
         image.Fill(KLRGBA32i(0xff336699));
-        QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, qint64(2));
+        // Both slots share the one tile of the fill.
+        QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, qint64(1));
         // The task's stored copy is the image's last holder: its tiles go back
         // to the store when the task is destroyed, after its function has
         // returned. The function returns once the release has been asked for
