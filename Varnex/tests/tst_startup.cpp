@@ -1,18 +1,25 @@
 // The program's roles, the start-up sequence and the teardown, in child
 // processes run from test trees.
 
+#include "ChildWait.h"
 #include "VarnexTree.h"
 
 #include <QtTest/QtTest>
 
 namespace
 {
+// However long a loaded machine takes, a start-up and teardown end well
+// within this; the rest of the runner's watchdog is left for the dump.
+constexpr int StartupBound = 180000;
+
 struct StartupRun
 {
     int exitCode = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;
     QStringList lines;
     QByteArray errors;
+    // Empty when the child ended; else its threads' stacks and its output.
+    QString hang;
 };
 
 StartupRun StartupStart(VarnexTestTree::Tree& tree, const QByteArray& mode, const QStringList& arguments = {})
@@ -22,13 +29,13 @@ StartupRun StartupStart(VarnexTestTree::Tree& tree, const QByteArray& mode, cons
     tree.Prepare(process, mode);
     process.setArguments(arguments);
     process.start();
-    // However long a loaded machine takes: a child that never ends is the
-    // test runner's to stop.
-    process.waitForFinished(-1);
+    const bool ended = ChildWait::Finish(process, StartupBound, &run.hang);
     run.exitCode = process.exitCode();
     run.status = process.exitStatus();
     run.lines = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     run.errors = process.readAllStandardError();
+    if (!ended)
+        run.hang += run.lines.join(QLatin1Char('\n'));
     return run;
 }
 
@@ -72,6 +79,7 @@ private slots:
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("Varnex"), false));
         const StartupRun run = StartupStart(tree, "main", arguments);
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines, QStringList{box});
@@ -85,6 +93,7 @@ private slots:
         QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), true));
         // "-W" is no restart switch: the editor starts normally.
         const StartupRun run = StartupStart(tree, "close", {QStringLiteral("-W")});
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
         QStringList expected{QStringLiteral("SPLASH Initializing..."), QStringLiteral("SPLASH Loading: adjustments... hidden=1"),
@@ -113,6 +122,7 @@ private slots:
         QVERIFY(VarnexTestTree::Tree::Write(tree.DataFolder() + QStringLiteral("/user.ini"),
                                             "[Miscellaneous]\nCheckForUpdate=false\n"));
         const StartupRun run = StartupStart(tree, "close");
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.lines.contains(QStringLiteral("SHOWN start-dialog-visible=0 update-requests=0")), qPrintable(run.lines.join('\n')));
     }
@@ -136,6 +146,7 @@ private slots:
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("Varnex"), false, parts));
         const StartupRun run = StartupStart(tree, "close");
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.exitCode, 0);
         QStringList diagnostics;
         for (const QString& line : run.lines)
@@ -171,6 +182,7 @@ private slots:
         for (const QString& language : languages)
             QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/translations/") + language)));
         const StartupRun run = StartupStart(tree, "close");
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.exitCode, 0);
         for (const QString& line : run.lines)
             QVERIFY2(!line.startsWith(QLatin1String("DIAG ")), qPrintable(line));
@@ -195,6 +207,7 @@ private slots:
         using Tree = VarnexTestTree::Tree;
         QVERIFY(tree.Make(QStringLiteral("Varnex"), false, Tree::Profile | Tree::Style | Tree::Pattern));
         const StartupRun run = StartupStart(tree, "close");
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.exitCode, 0);
         QVERIFY(!run.lines.contains(QStringLiteral("FINISHED")));
         QCOMPARE(run.lines.filter(QStringLiteral("SHOWN")).size(), 1);
@@ -214,6 +227,7 @@ private slots:
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), true));
         const StartupRun run = StartupStart(tree, mode);
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QVERIFY2(run.status == QProcess::NormalExit && run.exitCode == 0, run.errors.constData());
         QVERIFY2(run.lines.contains(box), qPrintable(run.lines.join('\n')));
         // Every window closed: the loop ends and the teardown runs in order.
@@ -263,6 +277,7 @@ private slots:
             QVERIFY(VarnexTestTree::Tree::Write(resources.filePath(QStringLiteral("Distributor/en/strings.ini")), languageFile));
         }
         const StartupRun run = StartupStart(tree, "distributor");
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.lines, values);
     }

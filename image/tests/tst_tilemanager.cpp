@@ -1,4 +1,5 @@
 #include "KLFileIOManager.h"
+#include "KLImage"
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
 #include "TilePatternSupport.h"
@@ -6,13 +7,17 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLockFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest/QtTest>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
 
 namespace
 {
@@ -77,6 +82,19 @@ void WriteEach(KLTileManager* store, const QList<void*>& tiles, quint32 firstPat
     }
 }
 
+// The scheduler's state letter of a thread of this process ('S' while it
+// sleeps, waiting), 0 when it cannot be read.
+char ThreadState(long thread)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The name in parentheses may hold spaces; the state follows it.
+    const QByteArray text = stat.readAll();
+    const int end = text.lastIndexOf(')');
+    return end >= 0 && end + 2 < text.size() ? text.at(end + 2) : 0;
+}
+
 const QRegularExpression kAlreadyFreeLine(QStringLiteral("Resource is already free\\. Programm will be aborted\\.$"));
 } // namespace
 
@@ -105,6 +123,7 @@ private slots:
     void swapFileChoice();
     void unsafeSwapFolderIsRefused_data();
     void unsafeSwapFolderIsRefused();
+    void releaseOutlivesPoolTasksHoldingTiles();
 };
 
 void TestTileManager::init()
@@ -554,6 +573,47 @@ void TestTileManager::unsafeSwapFolderIsRefused()
     QDir(userLevel).removeRecursively();
     QDir(planted).removeRecursively();
     QVERIFY(!QFileInfo::exists(moved) || QDir().rename(moved, userLevel));
+}
+
+void TestTileManager::releaseOutlivesPoolTasksHoldingTiles()
+{
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+    KLTileManager::InitInstance(true);
+    // The thread that asks for the release, once it asks, and whether the
+    // release has returned.
+    std::atomic<long> releasing{0};
+    std::atomic<bool> released{false};
+    QFuture<void> task;
+    {
+        Image image(256, 128);
+        image.Fill(KLRGBA32i(0xff336699));
+        // Both slots share the one tile of the fill.
+        QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, qint64(1));
+        // The task's stored copy is the image's last holder: its tiles go back
+        // to the store when the task is destroyed, after its function has
+        // returned. The function returns once the release has been asked for
+        // and either waits or is over.
+        task = QtConcurrent::run(
+            [&releasing, &released](const Image&) {
+                for (;;)
+                {
+                    const long thread = releasing.load();
+                    if (thread != 0 && (released.load() || ThreadState(thread) == 'S'))
+                        return;
+                    QThread::yieldCurrentThread();
+                }
+            },
+            image);
+    }
+    std::unique_ptr<QThread> releaser(QThread::create([&releasing, &released] {
+        releasing = long(::syscall(SYS_gettid));
+        KLTileManager::ReleaseInstance();
+        released = true;
+    }));
+    releaser->start();
+    QVERIFY(releaser->wait());
+    QVERIFY(task.isFinished());
+    QVERIFY(!KLTileManager::Instance());
 }
 
 VARNEX_TEST_MAIN(TestTileManager)
