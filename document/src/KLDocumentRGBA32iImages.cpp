@@ -358,8 +358,8 @@ QImage KLDocumentRGBA32i::MakeLayerThumbnail(uint index, const QSize& size, bool
         if (!m_store.IsValid(index))
             return QImage();
         const LayerEntry& entry = m_store.layers[index];
-        // A text layer holds the rendered text as pixels: the user knows it by
-        // them, as by a raster layer's.
+        if (entry.type == TextLayer)
+            return IconThumbnail(QStringLiteral("theme:text.png"), size, keepAspect);
         if (entry.type == AdjustmentLayer)
             return IconThumbnail(QStringLiteral("theme:adjustment-layer.png"), size, keepAspect);
         if (!CopyLayerSourceListed(index, source))

@@ -110,18 +110,11 @@ private slots:
         QCOMPARE(thumbnail.pixel(75, 75), 0u);
         QCOMPARE(document->MakeLayerThumbnail(document->GetLayerUID(1), QSize(100, 100), false), thumbnail);
         QVERIFY(document->MakeLayerThumbnail(QStringLiteral("{none}"), QSize(10, 10), false).isNull());
-        // A text layer shows its rendered text at its place, as a raster
-        // layer its pixels.
+        // A text layer without an icon to show: white.
         QVERIFY(document->CreateTextLayer(QStringLiteral("T"), 1));
-        document->SetLayerImage(1, DocumentFixture::Filled(QSize(100, 100), PictureColour));
-        document->SetLayerOffset(1, QPoint(50, 50));
-        const QImage text = document->MakeLayerThumbnail(1, QSize(100, 100), false);
-        QCOMPARE(document->GetLayerType(1), KLDocumentInterface::TextLayer);
-        QCOMPARE(text.size(), QSize(100, 100));
-        QCOMPARE(text.pixel(24, 24), 0u);
-        QCOMPARE(text.pixel(25, 25), PictureColour);
-        QCOMPARE(text.pixel(74, 74), PictureColour);
-        QCOMPARE(text.pixel(75, 75), 0u);
+        const QImage text = document->MakeLayerThumbnail(1, QSize(30, 20), false);
+        QCOMPARE(text.size(), QSize(30, 20));
+        QCOMPARE(text.pixel(0, 0), 0xFFFFFFFFu);
     }
 
     void scaledViewsAndSinglePixels()

@@ -25,7 +25,7 @@ KLDocumentModel::ThumbnailResult MakeLayerThumbnail::operator()(const KLDocument
     QImage picture =
         document->MakeLayerThumbnail(task.layerUID, ThumbnailPixelSize(task.size, task.pixelRatio), false);
     picture.setDevicePixelRatio(task.pixelRatio);
-    if (document->GetLayerType(task.layerUID) != KLDocumentInterface::AdjustmentLayer)
+    if (document->GetLayerType(task.layerUID) == KLDocumentInterface::RasterLayer)
         m_transform(picture);
     result.image = QSharedPointer<QImage>::create(picture);
     return result;
@@ -68,7 +68,7 @@ MakeLayerThumbnailWithAspectRatio::operator()(const KLDocumentModel::ThumbnailTa
         document->MakeLayerThumbnail(task.layerUID, ThumbnailPixelSize(task.size, task.pixelRatio), true);
     picture.setDevicePixelRatio(task.pixelRatio);
     result.rawImage = QSharedPointer<QImage>::create(picture);
-    if (document->GetLayerType(task.layerUID) != KLDocumentInterface::AdjustmentLayer)
+    if (document->GetLayerType(task.layerUID) == KLDocumentInterface::RasterLayer)
         m_transform(picture);
     result.image = QSharedPointer<QImage>::create(picture);
     return result;
