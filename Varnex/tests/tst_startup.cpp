@@ -188,15 +188,20 @@ private slots:
             QVERIFY2(!line.startsWith(QLatin1String("DIAG ")), qPrintable(line));
         QVERIFY2(run.lines.contains(QStringLiteral("SHOWN start-dialog-visible=0 update-requests=1")),
                  qPrintable(run.lines.join('\n')));
-        // English, the language of the interface texts and the one in use, is
-        // installed: the languages the user does not use are not noted,
-        // neither in the log nor on the terminal.
+        // English, the language of the interface texts, is installed; the
+        // languages without translations are noted in the log, ahead of its
+        // first line, and not on the terminal.
         QVERIFY(languages.contains(QStringLiteral("en.lproj")));
         QVERIFY2(!run.errors.contains("translations."), run.errors.constData());
         const QStringList log = StartupLogTexts(tree.Log());
-        QVERIFY(log.indexOf(QStringLiteral("OS Name: Unknown")) >= 0);
+        const int header = log.indexOf(QStringLiteral("OS Name: Unknown"));
+        QVERIFY(header >= 0);
         for (const char* code : {"en", "de", "ru", "sv", "fr", "pt"})
-            QCOMPARE(log.indexOf(QStringLiteral("No %1 translations.").arg(QLatin1String(code))), -1);
+        {
+            const int line = log.indexOf(QStringLiteral("No %1 translations.").arg(QLatin1String(code)));
+            QCOMPARE(line >= 0, !languages.contains(QLatin1String(code) + QStringLiteral(".lproj")));
+            QVERIFY(line < header);
+        }
     }
 
     void withoutPluginFolder()

@@ -897,8 +897,8 @@ void TestBatchPipe::startWritesLanguagesIntoTheLog_data()
     QTest::newRow("English folder") << true;
 }
 
-// The language in use (English) is reported in the log when its translations
-// are missing, not on the terminal; the languages not in use are not reported.
+// The languages missing at start are reported in the log, not on the
+// terminal; the English folder, when there, is found.
 void TestBatchPipe::startWritesLanguagesIntoTheLog()
 {
     QFETCH(bool, english);
@@ -916,7 +916,7 @@ void TestBatchPipe::startWritesLanguagesIntoTheLog()
     QVERIFY2(!errors.contains(QStringLiteral("translations.")), qPrintable(errors));
     const QStringList lines = PipeLogLines();
     for (const char* code : {"de", "ru", "sv", "fr", "pt"})
-        QVERIFY(!PipeLogHas(lines, QStringLiteral("No %1 translations.").arg(QLatin1String(code))));
+        QVERIFY(PipeLogHas(lines, QStringLiteral("No %1 translations.").arg(QLatin1String(code))));
     QCOMPARE(PipeLogHas(lines, QStringLiteral("No en translations.")), !english);
 }
 

@@ -53,16 +53,12 @@ void VNApplicationPrivate::InitLanguages()
 {
     translationsFolder = QDir(VNApplication::GetResourcePath() + QStringLiteral("/translations")).absolutePath();
     const QDir folder(translationsFolder);
-    // Only a missing translation of the language in use matters to anyone.
-    const QString inUse = VNApplication::GetUserValue(VNApplication::GetName(VNApplication::LanguageIndexData),
-                                                      VNApplication::GetDefaultLanguage())
-                              .toString();
     for (const Language& entry : Languages)
     {
         const QString code = QLatin1String(entry.code);
         if (folder.exists(LanguageFolderName(code)))
             languages << code;
-        else if (code == inUse)
+        else
             KL_LOG_ERROR(VNApplicationLogPath, QStringLiteral("No %1 translations.").arg(code));
     }
 }
