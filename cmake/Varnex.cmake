@@ -53,8 +53,8 @@ endif()
 
 # Two precompiled-header carriers: one for libraries and programs, one for tests
 # (which also pull in QtTest). Every target reuses one of them. The test carrier
-# also holds the shared main of the test programs and the shared damage of
-# their mutation drivers.
+# also holds the shared main of the test programs, the shared damage of their
+# mutation drivers and the temporary installation some of them run from.
 function(varnex_pch_targets)
   add_library(varnex_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(varnex_pch PUBLIC Qt5::Core Qt5::Gui Qt5::Concurrent)
@@ -62,7 +62,7 @@ function(varnex_pch_targets)
   set_target_properties(varnex_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   if(VARNEX_TESTS)
     add_library(varnex_testpch STATIC ${CMAKE_SOURCE_DIR}/cmake/VarnexTestMain.cpp
-      ${CMAKE_SOURCE_DIR}/cmake/VarnexMutation.cpp)
+      ${CMAKE_SOURCE_DIR}/cmake/VarnexMutation.cpp ${CMAKE_SOURCE_DIR}/cmake/VarnexTestInstallation.cpp)
     target_link_libraries(varnex_testpch PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Concurrent Qt5::Test)
     target_include_directories(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake)
     target_precompile_headers(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
