@@ -53,8 +53,8 @@ endif()
 
 # Two precompiled-header carriers: one for libraries and programs, one for tests
 # (which also pull in QtTest). Every target reuses one of them. The test carrier
-# also holds the shared main of the test programs and the shared damage of
-# their mutation drivers.
+# also holds the shared main of the test programs, the shared damage of their
+# mutation drivers and the temporary installation some of them run from.
 function(varnex_pch_targets)
   add_library(varnex_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
   target_link_libraries(varnex_pch PUBLIC Qt5::Core Qt5::Gui Qt5::Concurrent)
@@ -62,7 +62,7 @@ function(varnex_pch_targets)
   set_target_properties(varnex_pch PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   if(VARNEX_TESTS)
     add_library(varnex_testpch STATIC ${CMAKE_SOURCE_DIR}/cmake/VarnexTestMain.cpp
-      ${CMAKE_SOURCE_DIR}/cmake/VarnexMutation.cpp)
+      ${CMAKE_SOURCE_DIR}/cmake/VarnexMutation.cpp ${CMAKE_SOURCE_DIR}/cmake/VarnexTestInstallation.cpp)
     target_link_libraries(varnex_testpch PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets Qt5::Concurrent Qt5::Test)
     target_include_directories(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake)
     target_precompile_headers(varnex_testpch PUBLIC ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h ${CMAKE_SOURCE_DIR}/cmake/pch_test.h)
@@ -202,6 +202,7 @@ function(_varnex_test_home out name)
   set(${out}_ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/bus;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}" PARENT_SCOPE)
 endfunction()
 set(VARNEX_FRESH_TEST_ENV ${CMAKE_CURRENT_LIST_DIR}/fresh-test-env.sh)
+set(VARNEX_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfb-test.sh)
 
 # One ctest entry "<deliverable>.<class>" running one test class of a test
 # program in fresh folders of its own.
@@ -245,17 +246,20 @@ function(varnex_bench name)
 endfunction()
 
 # varnex_xvfb_entry(name program class): the ctest entry NAME running "PROGRAM
-# CLASS" on an X server of its own with a fixed screen size (xvfb-run), in fresh
-# folders of its own; nothing where xvfb-run is missing.
+# CLASS" on an X server of its own with a fixed screen size (xvfb-test.sh), in
+# fresh folders of its own; nothing where Xvfb or xauth is missing. The test
+# program is the process ctest runs, so a time-out ends the test, and the
+# server ends with it.
 function(varnex_xvfb_entry name program class)
-  find_program(VARNEX_XVFB_RUN xvfb-run)
-  if(NOT VARNEX_XVFB_RUN)
+  find_program(VARNEX_XVFB Xvfb)
+  find_program(VARNEX_XAUTH xauth)
+  if(NOT VARNEX_XVFB OR NOT VARNEX_XAUTH)
     return()
   endif()
   _varnex_test_home(entry ${name})
   add_test(NAME ${name}
            COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME}
-                   ${VARNEX_XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${program} ${class})
+                   ${VARNEX_XVFB_TEST} 1280x1024x24 ${program} ${class})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;${entry_ENV}")

@@ -7,6 +7,7 @@
 #include "KLMessagesAndConfirmationsSettings.h"
 #include "KLMiscellaneousSettings.h"
 #include "SettingsPagesSupport.h"
+#include "VarnexTestInstallation.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -17,12 +18,14 @@
 namespace
 {
 // Before the application object is built: three installed languages, so the
-// application lists them (their folders need no translation files).
+// application lists them (their folders need no translation files), in an
+// installation of the test's own.
 void SettingsPagesSetUp()
 {
-    QDir resources(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QStringLiteral("/../Resources"));
-    for (const char* code : {"en", "de", "pt"})
-        resources.mkpath(QStringLiteral("translations/%1.lproj").arg(QLatin1String(code)));
+    VarnexTest::RunInOwnInstallation([](const QDir& resources) {
+        for (const char* code : {"en", "de", "pt"})
+            resources.mkpath(QStringLiteral("translations/%1.lproj").arg(QLatin1String(code)));
+    });
     SettingsTest::UseApplication();
 }
 

@@ -1,5 +1,7 @@
 #include "VNProgressProxy.h"
 
+#include "VNProgressProxyHook.h"
+
 #include <QtCore/QReadWriteLock>
 
 VNProgressProxy::VNProgressProxy(QReadWriteLock* jobLock, bool* cancelFlag, QObject* parent)
@@ -7,6 +9,7 @@ VNProgressProxy::VNProgressProxy(QReadWriteLock* jobLock, bool* cancelFlag, QObj
     , m_jobLock(jobLock)
     , m_cancelFlag(cancelFlag)
 {
+    VNProgressProxyHook::Made(this);
 }
 
 void VNProgressProxy::SetRange(int min, int max)

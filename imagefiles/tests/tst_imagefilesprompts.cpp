@@ -3,6 +3,7 @@
 #include "ImageFilesTestSupport.h"
 #include "ImageWriteTestSupport.h"
 #include "KLOperationProgress.h"
+#include "ProgressGate.h"
 #include "VNApplication.h"
 #include "VNImageFilesReader.h"
 
@@ -94,17 +95,20 @@ private slots:
         QFETCH(bool, byDialog);
         VNImageFilesReader reader;
         QStringList seen;
-        connect(&reader, &VNImageFileReader::ProgressStageChanged, this, [&](const QString& text) {
-            seen << text;
-            if (text != stage || seen.count(text) > 1)
-                return;
+        connect(&reader, &VNImageFileReader::ProgressStageChanged, this, [&](const QString& text) { seen << text; });
+        // The job waits at its first report of the stage until the cancel is given.
+        bool prompted = false;
+        const ImageFilesTest::ProgressGate gate(ImageFilesTest::ProgressGate::AtStage(stage), [&] {
             if (!byDialog)
                 return reader.Cancel();
             auto* prompt = qobject_cast<KLOperationProgress*>(QApplication::activeModalWidget());
-            QVERIFY(prompt);
-            prompt->findChild<QPushButton*>(QStringLiteral("m_pCancel"))->click();
+            prompted = prompt != nullptr;
+            if (prompted)
+                prompt->findChild<QPushButton*>(QStringLiteral("m_pCancel"))->click();
         });
         KLDocumentInterface* document = reader.ReadDocument(m_path, true, nullptr);
+        QVERIFY(gate.Acted());
+        QCOMPARE(prompted, byDialog);
         QVERIFY(!document);
         QCOMPARE(reader.GetLastError(), 1);
         QCoreApplication::processEvents();

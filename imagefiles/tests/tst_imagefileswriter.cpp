@@ -8,6 +8,7 @@
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
 #include "KLOperationProgress.h"
+#include "ProgressGate.h"
 #include "VNApplication.h"
 #include "VNImageFilesWriter.h"
 #include "VNJPEGCompressionSettings.h"
@@ -287,12 +288,12 @@ private slots:
         }
         VNImageFilesWriter writer;
         bool clicked = false;
-        connect(&writer, &VNImageFileWriter::WriteProgressChanged, this, [&] {
+        // The job waits at its first position until the prompt's button is pressed.
+        const ImageFilesTest::ProgressGate gate(ImageFilesTest::ProgressGate::AtPosition(), [&] {
             auto* prompt = qobject_cast<KLOperationProgress*>(QApplication::activeModalWidget());
-            if (clicked || !prompt)
-                return;
-            clicked = true;
-            prompt->findChild<QPushButton*>(QStringLiteral("m_pCancel"))->click();
+            clicked = prompt != nullptr;
+            if (clicked)
+                prompt->findChild<QPushButton*>(QStringLiteral("m_pCancel"))->click();
         });
         VNPNGCompressionSettings record;
         record.m_compressionLevel = 9;

@@ -3,6 +3,7 @@
 // link stays a link; something that is not a regular file is never replaced.
 #include "ImageFilesTestSupport.h"
 #include "ImageWriteTestSupport.h"
+#include "ProgressGate.h"
 #include "VNImageFilesWriter.h"
 #include "VNPNGCompressionSettings.h"
 
@@ -100,16 +101,14 @@ private slots:
         const QStringList entries = ImageWriteTest::FolderEntries(dir.path());
 
         VNImageFilesWriter writer;
-        bool cancelled = false;
-        connect(&writer, &VNImageFileWriter::WriteProgressChanged, this, [&](int value) {
-            const bool copying = value < 30;
-            if (!cancelled && copying == (what == SafetyCase::CancelDuringCopy))
-            {
-                cancelled = true;
-                writer.Cancel();
-            }
-        });
         const bool cancelling = what == SafetyCase::CancelDuringCopy || what == SafetyCase::CancelDuringEncoding;
+        // The job waits at its first position of the phase (the copy below 30)
+        // until the cancel is given.
+        const auto phase = [what, cancelling](int value) {
+            return cancelling && (value < 30) == (what == SafetyCase::CancelDuringCopy);
+        };
+        const ImageFilesTest::ProgressGate gate(ImageFilesTest::ProgressGate::AtPosition(phase),
+                                                [&writer] { writer.Cancel(); });
         const ImageWriteTest::Image image = what == SafetyCase::EmptyImage
                                                 ? ImageWriteTest::Image()
                                                 : ImageWriteTest::FromQImage(ImageWriteTest::Noise(1500, 1000));
@@ -122,7 +121,7 @@ private slots:
             writer.WriteImage(image, SafetyPNG(9), path, cancelling, nullptr);
 
         QCOMPARE(writer.GetLastError(), result);
-        QCOMPARE(cancelled, cancelling);
+        QCOMPARE(gate.Acted(), cancelling);
         QCOMPARE(ImageWriteTest::FileBytes(path), earlier);
         QCOMPARE(SafetyMode(path), int(S_IFREG | 0640));
         QCOMPARE(ImageWriteTest::FolderEntries(dir.path()), entries);

@@ -5,6 +5,7 @@
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
 #include "KLPrivateFolder.h"
+#include "ProgressGate.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
 #include "VNInternalWriteProcessor.h"
@@ -168,12 +169,15 @@ private slots:
         InternalTest::FillDocument(document, InternalTest::WorkingProfile());
         VNInternalIOWriter writer;
         std::unique_ptr<WriterFileSizeLimit> limit;
+        std::unique_ptr<ImageFilesTest::ProgressGate> gate;
         bool prompt = false;
         switch (failure)
         {
         case WriterFailure::CancelAtFirstProgress:
+            // The job waits at its first position until the cancel is given.
             prompt = true;
-            connect(&writer, &VNInternalIOWriter::WriteProgressChanged, &writer, [&writer] { writer.Cancel(); });
+            gate.reset(new ImageFilesTest::ProgressGate(ImageFilesTest::ProgressGate::AtPosition(),
+                                                        [&writer] { writer.Cancel(); }));
             break;
         case WriterFailure::LongChannelName:
             QVERIFY(document->AddChannel(QString(1024, QLatin1Char('c')), InternalTest::MaskPattern(4, 4, 1)));
@@ -192,6 +196,7 @@ private slots:
         }
         writer.WriteDocument(document, path, prompt, nullptr);
         limit.reset();
+        QCOMPARE(gate && gate->Acted(), prompt);
         QCOMPARE(writer.GetLastError(), result);
         QCOMPARE(ImageWriteTest::FileBytes(path), QByteArray("the earlier file"));
         QCOMPARE(WriterMode(path) & 0777, mode_t(0640));
