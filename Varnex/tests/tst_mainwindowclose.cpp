@@ -8,6 +8,7 @@
 
 #include "KLBatchDocument.h"
 #include "KLBatchView.h"
+#include "KLDialog.h"
 #include "KLDocumentModel.h"
 #include "KLMdiAreaWidget.h"
 #include "KLMdiSubWindow.h"
@@ -20,6 +21,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
 
 namespace
 {
@@ -328,6 +331,33 @@ private slots:
             QCOMPARE(CloseUserValueWritten(QStringLiteral("MainWindow/State")), quit);
         if (!quit)
             QVERIFY(!CloseUserValueWritten(QStringLiteral("MainWindow/State")));
+    }
+
+    // The window closed while a notice of its own runs its event loop (the
+    // start-up notice and a close arriving in the same round of timers): the
+    // notice ends with the window instead of holding the program's loop with
+    // no window behind it.
+    void closeUnderNoticeEndsIt()
+    {
+        MainWindowFixture::Window window;
+        window.Top()->show();
+        QMetaObject::invokeMethod(window.Top(), "close", Qt::QueuedConnection);
+        // Should the notice outlive the window, the test ends it and fails
+        // rather than wait forever.
+        bool forced = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&forced]() {
+            if (KLDialog* notice = qobject_cast<KLDialog*>(QApplication::activeModalWidget()))
+            {
+                forced = true;
+                notice->Done(0);
+            }
+        });
+        guard.start(120000);
+        QVERIFY(QMetaObject::invokeMethod(window.Main(), "OnShowInfo", Qt::DirectConnection));
+        QVERIFY(!forced);
+        QVERIFY(CloseUserValueWritten(QStringLiteral("ToolbarButton/NewFile")));
     }
 
     void lockedCurrentStopsQuitUnasked()

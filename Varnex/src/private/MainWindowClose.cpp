@@ -5,6 +5,7 @@
 
 #include "KLBatchDocument.h"
 #include "KLBatchView.h"
+#include "KLDialog.h"
 #include "KLImageStyleWidget.h"
 #include "KLLog.h"
 #include "KLMdiAreaWidget.h"
@@ -154,6 +155,14 @@ bool MainWindow::PrepareQuit(QCloseEvent* event)
         return false;
     }
     SaveToolbarButtons();
+    d->m_quitAccepted = true;
+    if (d->m_startupTimer != -1)
+    {
+        killTimer(d->m_startupTimer);
+        d->m_startupTimer = -1;
+    }
+    if (d->m_notice)
+        d->m_notice->Done(0);
     return true;
 }
 

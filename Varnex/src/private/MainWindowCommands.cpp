@@ -294,5 +294,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
     d->m_startupTimer = -1;
     if (GetDistributorValue(4).toInt() != 0)
         OnShowInfo();
-    RemindAboutUpdate();
+    // The window may have been closed while the notice was up.
+    if (!d->m_quitAccepted)
+        RemindAboutUpdate();
 }

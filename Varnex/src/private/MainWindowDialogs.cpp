@@ -85,6 +85,7 @@ void MainWindow::OnShowInfo()
 {
     KLInfoDlg info(this);
     info.LoadShowOnStartup();
+    d->m_notice = &info;
     switch (info.Exec())
     {
     case 1:

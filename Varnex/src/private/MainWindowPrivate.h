@@ -14,6 +14,8 @@
 #include <QtCore/QString>
 #include <QtWidgets/QDockWidget>
 
+class KLDialog;
+
 class KLApplicationDocumentManager;
 class KLBatchDocument;
 class KLColorControl;
@@ -149,6 +151,11 @@ public:
     // Floating panels asked to show before the editor's window was shown.
     QList<QPointer<QDockWidget>> m_heldPanels;
     int m_startupTimer = -1;
+    // The notice that the start-up timer or Help > Info has up: closing the
+    // editor's window ends it, since its own event loop would otherwise keep
+    // the program running without a window behind it.
+    QPointer<KLDialog> m_notice;
+    bool m_quitAccepted = false;
     bool m_closingAll = false;
     bool m_stateSaved = false;
     // The keyboard focus waits for the editor's window to be on the screen.

@@ -125,6 +125,7 @@ void MainWindow::ShowNewVersionInfo(const QString& version, const QString& link,
         KLNewVersionInfo info(this);
         info.SetRemindButtonVisible(!remindButton);
         info.SetVersionInfo(version, link, notesLink);
+        d->m_notice = &info;
         result = info.Exec();
         clicked = info.GetDownloadLink();
     }
