@@ -82,8 +82,10 @@ inline decltype(auto) Run(Arguments&&... arguments)
 {
 #if KL_PIXEL_LOOP_COPIES
     const KLPixelLoopCopy copy = std::min(InUse(), Widest);
-    if (copy == KLPixelLoopCopy::X86_64_V4)
-        return RunX86_64_V4<Loop>(std::forward<Arguments>(arguments)...);
+    // A copy wider than Widest is not even compiled.
+    if constexpr (Widest == KLPixelLoopCopy::X86_64_V4)
+        if (copy == KLPixelLoopCopy::X86_64_V4)
+            return RunX86_64_V4<Loop>(std::forward<Arguments>(arguments)...);
     if (copy == KLPixelLoopCopy::AVX2)
         return RunAVX2<Loop>(std::forward<Arguments>(arguments)...);
 #endif
