@@ -3,9 +3,10 @@
 // shapes and text through QPainter directly on the tiles.
 //
 // The painting helpers (DrawPath, FillPath, DrawTextW) paint every tile of the
-// destination, each wrapped without copying as a 128 x 128 QImage of
-// QImage::Format_ARGB32, with the painter moved so that the tile shows its own
-// part of the image. They therefore detach every shared tile of the
+// destination, each as a 128 x 128 premultiplied copy whose changed pixels are
+// divided back by alpha exactly (to the nearest value, the same on every
+// processor; a pixel the painting leaves alone keeps its value), with the
+// painter moved so that the tile shows its own part of the image. They therefore detach every shared tile of the
 // destination, also those the shape does not reach, and they paint the hidden
 // pixels beyond the image's right and bottom edges as well; their cost grows
 // with the destination's size, not with the shape's. Tile store exceptions and

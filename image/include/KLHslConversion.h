@@ -128,6 +128,10 @@ private:
 
     static const Tables& SharedTables();
 
+    // The loops of the block forms.
+    struct FromRgbLoop;
+    struct ToRgbLoop;
+
     // One channel at `at` degrees from the hue (0..360), from the largest and
     // smallest channel in units of 1 / (255 * 255). The 16-bit level is the
     // value times 65535 rounded half up, turned to 8 bits by division by 257,

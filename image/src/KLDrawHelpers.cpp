@@ -3,6 +3,7 @@
 #include "KLCompositing.h"
 #include "KLImage"
 #include "KLParallelFor.h"
+#include "KLStraightPainting.h"
 
 #include <QtGui/QBrush>
 #include <QtGui/QImage>
@@ -19,8 +20,9 @@ constexpr int kTileSize = 128;
 constexpr int kTileLineBytes = kTileSize * int(sizeof(KLRGBA32i));
 
 // Paints with draw(painter) on every tile of the grid, each tile's memory
-// wrapped as a QImage (KLRGBA32i has the layout of Format_ARGB32) and the
-// painter moved so that the tile shows its own part of the image. The shape's
+// painted as straight ARGB32 words (KLRGBA32i has the layout of
+// Format_ARGB32, KLStraightPainting) and the painter moved so that the tile
+// shows its own part of the image. The shape's
 // extent is not looked at: QPainter clips it to each tile far more cheaply
 // than we could bound text or a stroked path beforehand. Each tile is painted
 // alone, so with inRows the rows of tiles are painted on the pool at once,
@@ -37,10 +39,10 @@ void PaintOnTiles(RGBAImage& destination, Draw draw, bool inRows = false)
             // pixels to paint.
             if (!memory)
                 continue;
-            QImage tile(memory, kTileSize, kTileSize, kTileLineBytes, QImage::Format_ARGB32);
-            QPainter painter(&tile);
-            painter.translate(-qreal(kTileSize) * column, -qreal(kTileSize) * row);
-            draw(painter);
+            KLStraightPainting::Paint(memory, kTileSize, kTileSize, kTileLineBytes, [&](QPainter& painter) {
+                painter.translate(-qreal(kTileSize) * column, -qreal(kTileSize) * row);
+                draw(painter);
+            });
         }
     };
     if (inRows)

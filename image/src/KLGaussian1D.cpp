@@ -1,6 +1,6 @@
 #include "KLKernels1D.h"
 
-#include "KLTargetClones.h"
+#include "KLPixelLoopCopies.h"
 
 #include <algorithm>
 #include <climits>
@@ -133,46 +133,50 @@ inline void PixelsToDoubles(const KLRGBA32i* pixels, qint64 count, double* doubl
 
 // Outputs first .. first + count - 1 of the line into destination[0 ..
 // count - 1]. padded holds, as doubles, the clamped source from the first
-// output's first tap on, for whole blocks of outputs.
-KL_PIXEL_LOOP_TARGETS void GaussianLine(const KLKernelLines1D& lines, qint64 firstTap, const double* weights, int taps,
-                                        int count, double* padded, KLRGBA32i* destination)
+// output's first tap on, for whole blocks of outputs. A pixel loop
+// (KLPixelLoopCopies.h).
+struct GaussianLine
 {
-    const int blocks = (count + GaussianBlockPixels - 1) / GaussianBlockPixels;
-    const qint64 paddedPixels = qint64(blocks) * GaussianBlockPixels + taps - 1;
-    // The part inside the line in one run, the repeated ends around it.
-    const qint64 inside = std::clamp<qint64>(-firstTap, 0, paddedPixels);
-    const qint64 insideEnd = std::clamp<qint64>(lines.lastSource + 1 - firstTap, inside, paddedPixels);
-    for (qint64 m = 0; m < inside; ++m)
-        PixelsToDoubles(&lines.Clamped(firstTap + m), 1, padded + 4 * m);
-    if (insideEnd > inside)
-        PixelsToDoubles(lines.source->data() + (firstTap + inside), insideEnd - inside, padded + 4 * inside);
-    for (qint64 m = insideEnd; m < paddedPixels; ++m)
-        PixelsToDoubles(&lines.Clamped(firstTap + m), 1, padded + 4 * m);
-    for (int block = 0; block < blocks; ++block)
+    static void Run(const KLKernelLines1D& lines, qint64 firstTap, const double* weights, int taps, int count,
+                    double* padded, KLRGBA32i* destination)
     {
-        const double* run = padded + qint64(block) * GaussianBlockPixels * 4;
-        GaussianPair sums[GaussianPairsPerBlock] = {};
-        for (int k = 0; k < taps; ++k)
+        const int blocks = (count + GaussianBlockPixels - 1) / GaussianBlockPixels;
+        const qint64 paddedPixels = qint64(blocks) * GaussianBlockPixels + taps - 1;
+        // The part inside the line in one run, the repeated ends around it.
+        const qint64 inside = std::clamp<qint64>(-firstTap, 0, paddedPixels);
+        const qint64 insideEnd = std::clamp<qint64>(lines.lastSource + 1 - firstTap, inside, paddedPixels);
+        for (qint64 m = 0; m < inside; ++m)
+            PixelsToDoubles(&lines.Clamped(firstTap + m), 1, padded + 4 * m);
+        if (insideEnd > inside)
+            PixelsToDoubles(lines.source->data() + (firstTap + inside), insideEnd - inside, padded + 4 * inside);
+        for (qint64 m = insideEnd; m < paddedPixels; ++m)
+            PixelsToDoubles(&lines.Clamped(firstTap + m), 1, padded + 4 * m);
+        for (int block = 0; block < blocks; ++block)
         {
-            const double weight = weights[k];
-            const double* tap = run + qint64(k) * 4;
-#pragma GCC unroll 8
-            for (int j = 0; j < GaussianPairsPerBlock; ++j)
+            const double* run = padded + qint64(block) * GaussianBlockPixels * 4;
+            GaussianPair sums[GaussianPairsPerBlock] = {};
+            for (int k = 0; k < taps; ++k)
             {
-                const GaussianPair product = LoadPair(tap + 8 * j) * weight;
-                sums[j] = sums[j] + product;
+                const double weight = weights[k];
+                const double* tap = run + qint64(k) * 4;
+#pragma GCC unroll 8
+                for (int j = 0; j < GaussianPairsPerBlock; ++j)
+                {
+                    const GaussianPair product = LoadPair(tap + 8 * j) * weight;
+                    sums[j] = sums[j] + product;
+                }
+            }
+            const int first = block * GaussianBlockPixels;
+            const int pixels = std::min(GaussianBlockPixels, count - first);
+            for (int j = 0; 2 * j < pixels; ++j)
+            {
+                const GaussianPairBytes bytes = RoundPair(sums[j]);
+                std::memcpy(static_cast<void*>(destination + first + 2 * j), &bytes,
+                            size_t(std::min(2, pixels - 2 * j)) * sizeof(KLRGBA32i));
             }
         }
-        const int first = block * GaussianBlockPixels;
-        const int pixels = std::min(GaussianBlockPixels, count - first);
-        for (int j = 0; 2 * j < pixels; ++j)
-        {
-            const GaussianPairBytes bytes = RoundPair(sums[j]);
-            std::memcpy(static_cast<void*>(destination + first + 2 * j), &bytes,
-                        size_t(std::min(2, pixels - 2 * j)) * sizeof(KLRGBA32i));
-        }
     }
-}
+};
 } // namespace
 
 KLGaussianKernel1DBase::KLGaussianKernel1DBase(double sigma)
@@ -197,8 +201,8 @@ void KLGaussian1D::Run(int first, int end) const
     // lines too (a fresh buffer a line would cost its page faults each time).
     thread_local std::vector<double> padded;
     padded.resize(std::max(padded.size(), (blocks * GaussianBlockPixels + size_t(taps) - 1) * 4));
-    GaussianLine(m_lines, qint64(first) + m_lines.sourceOffset - m_radius, m_weights.data(), taps, count,
-                 padded.data(), m_lines.destination->data() + first);
+    KLPixelLoopCopies::Run<GaussianLine>(m_lines, qint64(first) + m_lines.sourceOffset - m_radius, m_weights.data(),
+                                         taps, count, padded.data(), m_lines.destination->data() + first);
 }
 
 void KLGaussianAlpha1D::operator()(int i) const

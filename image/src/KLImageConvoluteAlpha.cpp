@@ -3,7 +3,7 @@
 #include "KLBlockTransfer.h"
 #include "KLConvolutionTaps.h"
 #include "KLParallelFor.h"
-#include "KLTargetClones.h"
+#include "KLPixelLoopCopies.h"
 
 #include <algorithm>
 #include <vector>
@@ -92,29 +92,31 @@ void MarkFlat(AlphaPlane& plane, const Kernel& kernel)
 // as SumRow does: tap after tap, each over the stretch of the row it reaches,
 // so that the loop over the row vectorises while every sum still takes its
 // taps in the kernel's order, rounded after each (this file is built without
-// fused multiply-adds).
-KL_PIXEL_LOOP_TARGETS void SumAlphaStretch(const Kernel& kernel, int height, int y, const AlphaPlane& plane, int from,
-                                           int to, float* sums)
+// fused multiply-adds). A pixel loop (KLPixelLoopCopies.h).
+struct SumAlphaStretch
 {
-    std::fill(sums + from, sums + to, 0.0f);
-    for (int ky = 0; ky < kernel.height; ++ky)
+    static void Run(const Kernel& kernel, int height, int y, const AlphaPlane& plane, int from, int to, float* sums)
     {
-        const int sy = y + kernel.After() - ky;
-        if (sy < 0 || sy >= height)
-            continue;
-        const float* source = plane.Row(sy);
-        for (int kx = 0; kx < kernel.width; ++kx)
+        std::fill(sums + from, sums + to, 0.0f);
+        for (int ky = 0; ky < kernel.height; ++ky)
         {
-            const double weight = kernel.weights[ky * kernel.width + kx];
-            const int shift = kernel.width / 2 - kx;
-            const int inside = std::clamp(-shift, from, to);
-            const int outside = std::clamp(plane.width - shift, inside, to);
-            const float* in = source + shift;
-            for (int x = inside; x < outside; ++x)
-                sums[x] = float(double(sums[x]) + double(in[x]) * weight);
+            const int sy = y + kernel.After() - ky;
+            if (sy < 0 || sy >= height)
+                continue;
+            const float* source = plane.Row(sy);
+            for (int kx = 0; kx < kernel.width; ++kx)
+            {
+                const double weight = kernel.weights[ky * kernel.width + kx];
+                const int shift = kernel.width / 2 - kx;
+                const int inside = std::clamp(-shift, from, to);
+                const int outside = std::clamp(plane.width - shift, inside, to);
+                const float* in = source + shift;
+                for (int x = inside; x < outside; ++x)
+                    sums[x] = float(double(sums[x]) + double(in[x]) * weight);
+            }
         }
     }
-}
+};
 
 // The sums of output row y. A pixel whose taps all lie inside the image and
 // read one value takes that value's uniform sum; the stretches between such
@@ -149,7 +151,7 @@ void SumAlphaRow(const Kernel& kernel, int height, int y, const AlphaPlane& plan
         int end = x + 1;
         while (end < width && !flat[size_t(end)])
             ++end;
-        SumAlphaStretch(kernel, height, y, plane, x, end, sums);
+        KLPixelLoopCopies::Run<SumAlphaStretch>(kernel, height, y, plane, x, end, sums);
         x = end;
     }
 }

@@ -5,7 +5,7 @@
 
 #include "KLResampleKernelsPrivate.h"
 
-#include "KLTargetClones.h"
+#include "KLPixelLoopCopies.h"
 
 #include <cstring>
 
@@ -79,66 +79,76 @@ inline quint32 InterpolateWords(const quint32* words, int step, double t)
     return ResampleRule<K>::Interpolate(u, t);
 }
 
+// The pixel loops (KLPixelLoopCopies.h).
 template <Kind K>
-inline quint32 Pixel(const quint32* cell, int stride, double tx, double ty)
+struct ResamplePixel
 {
-    quint32 rows[Size(K)];
-    for (int j = 0; j < Size(K); ++j)
-        rows[j] = InterpolateWords<K>(cell + j * stride, 1, tx);
-    return InterpolateWords<K>(rows, 1, ty);
-}
-
-template <Kind K>
-inline void Row(const quint32* line, const int* first, const double* t, int count, quint32* out)
-{
-    for (int i = 0; i < count; ++i)
-        out[i] = InterpolateWords<K>(line + first[i], 1, t[i]);
-}
-
-template <Kind K>
-inline void Columns(const quint32* const* rows, double t, int count, quint32* out)
-{
-    for (int i = 0; i < count; ++i)
+    static quint32 Run(const quint32* cell, int stride, double tx, double ty)
     {
-        ResampleInts u[Size(K)];
+        quint32 rows[Size(K)];
         for (int j = 0; j < Size(K); ++j)
-            u[j] = ResampleChannels(rows[j][i]);
-        out[i] = ResampleRule<K>::Interpolate(u, t);
+            rows[j] = InterpolateWords<K>(cell + j * stride, 1, tx);
+        return InterpolateWords<K>(rows, 1, ty);
     }
-}
+};
+
+template <Kind K>
+struct ResampleRow
+{
+    static void Run(const quint32* line, const int* first, const double* t, int count, quint32* out)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = InterpolateWords<K>(line + first[i], 1, t[i]);
+    }
+};
+
+template <Kind K>
+struct ResampleColumns
+{
+    static void Run(const quint32* const* rows, double t, int count, quint32* out)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            ResampleInts u[Size(K)];
+            for (int j = 0; j < Size(K); ++j)
+                u[j] = ResampleChannels(rows[j][i]);
+            out[i] = ResampleRule<K>::Interpolate(u, t);
+        }
+    }
+};
 } // namespace
 
 namespace KLResampleKernels
 {
-KL_PIXEL_LOOP_TARGETS quint32 BilinearPixel(const quint32* cell, int stride, double tx, double ty)
+using KLPixelLoopCopies::Run;
+
+quint32 BilinearPixel(const quint32* cell, int stride, double tx, double ty)
 {
-    return Pixel<Kind::Bilinear>(cell, stride, tx, ty);
+    return Run<ResamplePixel<Kind::Bilinear>>(cell, stride, tx, ty);
 }
 
-KL_PIXEL_LOOP_TARGETS quint32 BicubicPixel(const quint32* cell, int stride, double tx, double ty)
+quint32 BicubicPixel(const quint32* cell, int stride, double tx, double ty)
 {
-    return Pixel<Kind::Bicubic>(cell, stride, tx, ty);
+    return Run<ResamplePixel<Kind::Bicubic>>(cell, stride, tx, ty);
 }
 
-KL_PIXEL_LOOP_TARGETS void BilinearRow(const quint32* line, const int* first, const double* t, int count,
-                                       quint32* out)
+void BilinearRow(const quint32* line, const int* first, const double* t, int count, quint32* out)
 {
-    Row<Kind::Bilinear>(line, first, t, count, out);
+    Run<ResampleRow<Kind::Bilinear>>(line, first, t, count, out);
 }
 
-KL_PIXEL_LOOP_TARGETS void BicubicRow(const quint32* line, const int* first, const double* t, int count,
-                                      quint32* out)
+void BicubicRow(const quint32* line, const int* first, const double* t, int count, quint32* out)
 {
-    Row<Kind::Bicubic>(line, first, t, count, out);
+    Run<ResampleRow<Kind::Bicubic>>(line, first, t, count, out);
 }
 
-KL_PIXEL_LOOP_TARGETS void BilinearColumns(const quint32* const* rows, double t, int count, quint32* out)
+void BilinearColumns(const quint32* const* rows, double t, int count, quint32* out)
 {
-    Columns<Kind::Bilinear>(rows, t, count, out);
+    Run<ResampleColumns<Kind::Bilinear>>(rows, t, count, out);
 }
 
-KL_PIXEL_LOOP_TARGETS void BicubicColumns(const quint32* const* rows, double t, int count, quint32* out)
+void BicubicColumns(const quint32* const* rows, double t, int count, quint32* out)
 {
-    Columns<Kind::Bicubic>(rows, t, count, out);
+    Run<ResampleColumns<Kind::Bicubic>>(rows, t, count, out);
 }
 } // namespace KLResampleKernels

@@ -4,6 +4,7 @@
 #include "KLCanvasLimits.h"
 #include "KLImage"
 #include "KLParallelFor.h"
+#include "KLStraightPainting.h"
 #include "KLTransformImage.h"
 
 #include <QtGui/QImage>
@@ -92,8 +93,8 @@ KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path) const
     return CreateImage(path, path.boundingRect());
 }
 
-// Painted straight into each tile's memory through a QImage that wraps it, so
-// no full-size bitmap exists and only one tile per thread is held at a time.
+// Painted into each tile's memory (KLStraightPainting), so no full-size
+// bitmap exists and only one tile per thread is held at a time.
 // Each tile gets only the glyph outlines that reach it, so that painting a
 // long text costs its length once rather than once per tile, and the tiles
 // are painted on the pool at once, each by a painter of its own: a tile's
@@ -122,16 +123,16 @@ KLTextHelper::Image KLTextHelper::CreateImage(const QPainterPath& path, const QR
         // A slot left without a tile by a failed fill has nothing to paint.
         if (!memory)
             return;
-        QImage tile(memory, TileSide, TileSide, TileLineBytes, QImage::Format_ARGB32);
-        QPainter painter(&tile);
-        for (auto hint = m_renderHints.cbegin(); hint != m_renderHints.cend(); ++hint)
-            painter.setRenderHint(hint.key(), hint.value());
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.translate(-bounds.left(), -bounds.top());
-        painter.translate(-TileSide * column, -TileSide * row);
-        painter.setPen(pen);
-        painter.setBrush(brush);
-        painter.drawPath(part);
+        KLStraightPainting::Paint(memory, TileSide, TileSide, TileLineBytes, [&](QPainter& painter) {
+            for (auto hint = m_renderHints.cbegin(); hint != m_renderHints.cend(); ++hint)
+                painter.setRenderHint(hint.key(), hint.value());
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.translate(-bounds.left(), -bounds.top());
+            painter.translate(-TileSide * column, -TileSide * row);
+            painter.setPen(pen);
+            painter.setBrush(brush);
+            painter.drawPath(part);
+        });
     });
     return image;
 }

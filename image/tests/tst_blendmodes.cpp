@@ -5,6 +5,7 @@
 #include "KLBlendKernels.h"
 #include "KLBlendModes.h"
 #include "KLPixelTypes.h"
+#include "PixelLoopCopyRows.h"
 
 // The float quotients inside the rules, checked over their whole domain.
 #include "../src/private/KLBlendRules.h"
@@ -248,19 +249,25 @@ private slots:
 
 void TestBlendModes::rowKernels_data()
 {
+    PixelLoopCopyRows::AddColumn();
     QTest::addColumn<int>("walk");
     QTest::addColumn<unsigned>("mode");
     QTest::addColumn<bool>("keep");
     const char* walkNames[] = {"tile", "image", "masked tile", "masked image"};
-    for (int walk = TileWalk; walk <= MaskedImageWalk; ++walk)
-        for (unsigned mode : AllModes())
-            for (bool keep : {false, true})
-                QTest::addRow("%s %u %s", walkNames[walk], mode, keep ? "keep" : "write") << walk << mode << keep;
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        for (int walk = TileWalk; walk <= MaskedImageWalk; ++walk)
+            for (unsigned mode : AllModes())
+                for (bool keep : {false, true})
+                    PixelLoopCopyRows::NewRow(copy, QString::asprintf("%s %u %s", walkNames[walk], mode,
+                                                                      keep ? "keep" : "write"))
+                        << walk << mode << keep;
 }
 
-// Row lengths on and off the vector width, every opacity, random masks.
+// Row lengths on and off the vector width, every opacity, random masks, in
+// every copy of the loops the processor runs.
 void TestBlendModes::rowKernels()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(int, walk);
     QFETCH(unsigned, mode);
     QFETCH(bool, keep);
@@ -288,20 +295,24 @@ void TestBlendModes::rowKernels()
 
 void TestBlendModes::everyAlphaPair_data()
 {
+    PixelLoopCopyRows::AddColumn();
     QTest::addColumn<int>("walk");
     QTest::addColumn<unsigned>("mode");
     QTest::addColumn<bool>("keep");
-    for (int walk : {TileWalk, MaskedTileWalk})
-        for (unsigned mode = 0; mode <= 23; mode = mode ? mode + 1 : 12)
-            for (bool keep : {false, true})
-                QTest::addRow("%s %u %s", walk == TileWalk ? "tile" : "masked", mode, keep ? "keep" : "write")
-                    << walk << mode << keep;
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        for (int walk : {TileWalk, MaskedTileWalk})
+            for (unsigned mode = 0; mode <= 23; mode = mode ? mode + 1 : 12)
+                for (bool keep : {false, true})
+                    PixelLoopCopyRows::NewRow(copy, QString::asprintf("%s %u %s", walk == TileWalk ? "tile" : "masked",
+                                                                      mode, keep ? "keep" : "write"))
+                        << walk << mode << keep;
 }
 
 // The separable rule divides by a per-pixel value; every pair of source and
 // destination alpha, at full and at an odd opacity, must come out exact.
 void TestBlendModes::everyAlphaPair()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(int, walk);
     QFETCH(unsigned, mode);
     QFETCH(bool, keep);
@@ -513,15 +524,19 @@ void TestBlendModes::maskedImageKernel()
 
 void TestBlendModes::shortcutRuns_data()
 {
+    PixelLoopCopyRows::AddColumn();
     QTest::addColumn<int>("walk");
     QTest::addColumn<unsigned>("mode");
     QTest::addColumn<bool>("keep");
     const char* walkNames[] = {"tile", "image", "masked tile", "masked image"};
-    for (int walk = TileWalk; walk <= MaskedImageWalk; ++walk)
-        for (unsigned mode = 0; mode <= 23; mode = mode ? mode + 1 : 12)
-            for (bool keep : {false, true})
-                if (walk != MaskedImageWalk || mode == 0)
-                    QTest::addRow("%s %u %s", walkNames[walk], mode, keep ? "keep" : "write") << walk << mode << keep;
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        for (int walk = TileWalk; walk <= MaskedImageWalk; ++walk)
+            for (unsigned mode = 0; mode <= 23; mode = mode ? mode + 1 : 12)
+                for (bool keep : {false, true})
+                    if (walk != MaskedImageWalk || mode == 0)
+                        PixelLoopCopyRows::NewRow(copy, QString::asprintf("%s %u %s", walkNames[walk], mode,
+                                                                          keep ? "keep" : "write"))
+                            << walk << mode << keep;
 }
 
 // The row loops take shortcuts for runs whose effective alpha is 0 or 255 all
@@ -530,6 +545,7 @@ void TestBlendModes::shortcutRuns_data()
 // that put the stretches on and off the runs, must still follow the model.
 void TestBlendModes::shortcutRuns()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(int, walk);
     QFETCH(unsigned, mode);
     QFETCH(bool, keep);

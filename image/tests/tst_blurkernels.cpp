@@ -1,4 +1,5 @@
 #include "KLKernels1D.h"
+#include "PixelLoopCopyRows.h"
 
 #include <QtConcurrent/QtConcurrent>
 #include <QtCore/QRandomGenerator>
@@ -172,27 +173,36 @@ private slots:
 
     // Runs of outputs computed side by side give the bytes of the kernel
     // called pixel by pixel: every sigma, clamped ends, runs that start and
-    // end anywhere in a block of outputs, random pixels with transparency.
+    // end anywhere in a block of outputs, random pixels with transparency, in
+    // every copy of the run's loop the processor runs.
     void gaussianRunMatchesPixelByPixel_data()
     {
+        PixelLoopCopyRows::AddColumn();
         QTest::addColumn<double>("sigma");
         QTest::addColumn<int>("length");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("end");
-        QTest::newRow("sigma 0") << 0.0 << 37 << 0 << 0 << 37;
-        QTest::newRow("sigma 1") << 1.0 << 301 << 3 << 0 << 298;
-        QTest::newRow("sigma 0.5, one pixel") << 0.5 << 1 << 0 << 0 << 1;
-        QTest::newRow("sigma 1.7, inner run") << 1.7 << 131 << 6 << 5 << 118;
-        QTest::newRow("sigma 2.5, one output") << 2.5 << 29 << 7 << 13 << 14;
-        QTest::newRow("sigma 40") << 40.0 << 509 << 120 << 0 << 269;
-        QTest::newRow("sigma 40, short line") << 40.0 << 53 << 0 << 0 << 53;
-        QTest::newRow("sigma 40.3, run off the middle") << 40.3 << 400 << 17 << 11 << 250;
-        QTest::newRow("sigma 900, all clamped") << 900.0 << 77 << 0 << 0 << 77;
-        QTest::newRow("sigma 10000") << 10000.0 << 19 << 0 << 2 << 19;
+        for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        {
+            const auto row = [copy](const char* name) -> QTestData& {
+                return PixelLoopCopyRows::NewRow(copy, QLatin1String(name));
+            };
+            row("sigma 0") << 0.0 << 37 << 0 << 0 << 37;
+            row("sigma 1") << 1.0 << 301 << 3 << 0 << 298;
+            row("sigma 0.5, one pixel") << 0.5 << 1 << 0 << 0 << 1;
+            row("sigma 1.7, inner run") << 1.7 << 131 << 6 << 5 << 118;
+            row("sigma 2.5, one output") << 2.5 << 29 << 7 << 13 << 14;
+            row("sigma 40") << 40.0 << 509 << 120 << 0 << 269;
+            row("sigma 40, short line") << 40.0 << 53 << 0 << 0 << 53;
+            row("sigma 40.3, run off the middle") << 40.3 << 400 << 17 << 11 << 250;
+            row("sigma 900, all clamped") << 900.0 << 77 << 0 << 0 << 77;
+            row("sigma 10000") << 10000.0 << 19 << 0 << 2 << 19;
+        }
     }
     void gaussianRunMatchesPixelByPixel()
     {
+        const PixelLoopCopyRows::Running running;
         QFETCH(double, sigma);
         QFETCH(int, length);
         QFETCH(int, offset);

@@ -1,5 +1,6 @@
 #include "KLColorModelTransformations.h"
 #include "KLHslConversion.h"
+#include "PixelLoopCopyRows.h"
 #include "ToneProbes.h"
 
 #include <QtGui/QColor>
@@ -204,6 +205,46 @@ QString FirstRowDifference(const RowOperation& row, const PixelOperation& pixel,
 } // namespace
 
 Q_DECLARE_METATYPE(RowOperation)
+
+namespace
+{
+// The settings of the row form comparison, each row in the given copy of
+// the block loops.
+void RowFormRows(KLPixelLoopCopy copy)
+{
+    const auto hueSaturation = [copy](const char* name, int hue, int saturation, int lightness, bool colorize,
+                                      bool every) {
+        const KLHueSaturationTransformation transformation(hue, saturation, lightness, colorize);
+        PixelLoopCopyRows::NewRow(copy, QLatin1String(name)) << Row(transformation) << Op(transformation) << every;
+    };
+    hueSaturation("hue/saturation, nothing changes", 0, 0, 0, false, false);
+    hueSaturation("hue/saturation, a full turn", 360, 0, 0, false, false);
+    hueSaturation("hue/saturation, the bench's", 120, 30, -10, false, true);
+    hueSaturation("hue/saturation, hue 359", 359, 100, 100, false, false);
+    hueSaturation("hue/saturation, hue 1, least", 1, -100, -100, false, false);
+    hueSaturation("hue/saturation, hue 180, full saturation", 180, 100, 0, false, false);
+    hueSaturation("hue/saturation, hue -1 brought into range", -1, 40, 20, false, false);
+    hueSaturation("hue/saturation, INT_MAX", INT_MAX, INT_MAX, INT_MAX, false, false);
+    hueSaturation("hue/saturation, INT_MIN", INT_MIN, INT_MIN, INT_MIN, false, false);
+    hueSaturation("colorize, no hue", -1, 50, 0, true, false);
+    hueSaturation("colorize, hue 0", 0, 100, -30, true, false);
+    hueSaturation("colorize, hue 360", 360, 25, 60, true, false);
+    hueSaturation("colorize, hue 1000", 1000, 80, 0, true, false);
+    hueSaturation("colorize, INT_MAX", INT_MAX, 100, 100, true, false);
+    hueSaturation("colorize, INT_MIN", INT_MIN, 0, -100, true, false);
+    const auto temperature = [copy](const char* name, int kelvin, int amount, int tint, bool every) {
+        const KLTemperatureCorrection transformation(kelvin, amount, tint);
+        PixelLoopCopyRows::NewRow(copy, QLatin1String(name)) << Row(transformation) << Op(transformation) << every;
+    };
+    temperature("temperature, the bench's", 3000, 100, 20, true);
+    temperature("temperature, defaults", 6500, 50, 0, false);
+    temperature("temperature, 1000 full, tint 100", 1000, 200, 100, false);
+    temperature("temperature, 40000 full, tint -100", 40000, 200, -100, false);
+    temperature("temperature, none", 4200, 0, 0, false);
+    temperature("temperature, INT_MIN", INT_MIN, INT_MIN, INT_MIN, false);
+    temperature("temperature, INT_MAX", INT_MAX, INT_MAX, INT_MAX, false);
+}
+} // namespace
 
 class TestColorModel : public QObject
 {
@@ -501,43 +542,16 @@ private slots:
     // ends and the middle of the channel range (the whole cube for some).
     void rowFormsAsPixelForms_data()
     {
+        PixelLoopCopyRows::AddColumn();
         QTest::addColumn<RowOperation>("row");
         QTest::addColumn<PixelOperation>("pixel");
         QTest::addColumn<bool>("every");
-        const auto hueSaturation = [](const char* name, int hue, int saturation, int lightness, bool colorize,
-                                      bool every) {
-            const KLHueSaturationTransformation transformation(hue, saturation, lightness, colorize);
-            QTest::newRow(name) << Row(transformation) << Op(transformation) << every;
-        };
-        hueSaturation("hue/saturation, nothing changes", 0, 0, 0, false, false);
-        hueSaturation("hue/saturation, a full turn", 360, 0, 0, false, false);
-        hueSaturation("hue/saturation, the bench's", 120, 30, -10, false, true);
-        hueSaturation("hue/saturation, hue 359", 359, 100, 100, false, false);
-        hueSaturation("hue/saturation, hue 1, least", 1, -100, -100, false, false);
-        hueSaturation("hue/saturation, hue 180, full saturation", 180, 100, 0, false, false);
-        hueSaturation("hue/saturation, hue -1 brought into range", -1, 40, 20, false, false);
-        hueSaturation("hue/saturation, INT_MAX", INT_MAX, INT_MAX, INT_MAX, false, false);
-        hueSaturation("hue/saturation, INT_MIN", INT_MIN, INT_MIN, INT_MIN, false, false);
-        hueSaturation("colorize, no hue", -1, 50, 0, true, false);
-        hueSaturation("colorize, hue 0", 0, 100, -30, true, false);
-        hueSaturation("colorize, hue 360", 360, 25, 60, true, false);
-        hueSaturation("colorize, hue 1000", 1000, 80, 0, true, false);
-        hueSaturation("colorize, INT_MAX", INT_MAX, 100, 100, true, false);
-        hueSaturation("colorize, INT_MIN", INT_MIN, 0, -100, true, false);
-        const auto temperature = [](const char* name, int kelvin, int amount, int tint, bool every) {
-            const KLTemperatureCorrection transformation(kelvin, amount, tint);
-            QTest::newRow(name) << Row(transformation) << Op(transformation) << every;
-        };
-        temperature("temperature, the bench's", 3000, 100, 20, true);
-        temperature("temperature, defaults", 6500, 50, 0, false);
-        temperature("temperature, 1000 full, tint 100", 1000, 200, 100, false);
-        temperature("temperature, 40000 full, tint -100", 40000, 200, -100, false);
-        temperature("temperature, none", 4200, 0, 0, false);
-        temperature("temperature, INT_MIN", INT_MIN, INT_MIN, INT_MIN, false);
-        temperature("temperature, INT_MAX", INT_MAX, INT_MAX, INT_MAX, false);
+        for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+            RowFormRows(copy);
     }
     void rowFormsAsPixelForms()
     {
+        const PixelLoopCopyRows::Running running;
         QFETCH(RowOperation, row);
         QFETCH(PixelOperation, pixel);
         QFETCH(bool, every);

@@ -8,6 +8,7 @@
 #include "KLImageConvoluteAlpha.h"
 #include "KLImageConvolution.h"
 #include "KLTileManager.h"
+#include "PixelLoopCopyRows.h"
 #include "TileGrid.h"
 
 #include <QtGui/QImage>
@@ -185,25 +186,35 @@ void TestConvolution::cleanupTestCase()
     KLFileIOManager::Stop();
 }
 
-void TestConvolution::convolutionMatchesTaps_data()
+namespace
+{
+// The kernels and image sizes of the tap by tap comparisons; newRow(name)
+// starts a row.
+template <class NewRow>
+void KernelRows(NewRow newRow)
 {
     QTest::addColumn<QVector<double>>("kernel");
     QTest::addColumn<QSize>("kernelSize");
     QTest::addColumn<QSize>("imageSize");
 
-    QTest::newRow("shift 3x1") << QVector<double>{1, 0, 0} << QSize(3, 1) << QSize(300, 200);
-    QTest::newRow("identity 3x3") << QVector<double>{0, 0, 0, 0, 1, 0, 0, 0, 0} << QSize(3, 3) << QSize(300, 200);
-    QTest::newRow("mixed signs 5x3") << QVector<double>{0.1, -0.2, 0.35, 0.05, 0.0,  0.3,  1.2, -0.4,
-                                                         0.25, -0.1, 0.02, 0.15, 0.4, -0.3, 0.07}
-                                     << QSize(5, 3) << QSize(300, 200);
-    QTest::newRow("even 4x2") << QVector<double>{0.25, 0.5, -0.125, 0.2, 0.3, 0.1, 0.05, 0.4} << QSize(4, 2)
-                              << QSize(260, 140);
-    QTest::newRow("column 1x7") << QVector<double>{0.05, 0.1, 0.2, 0.3, 0.2, 0.1, 0.05} << QSize(1, 7)
-                                << QSize(130, 260);
-    QTest::newRow("larger than the image") << QVector<double>{0.02, 0.04, 0.06, 0.08, 0.1, 0.12, 0.14, 0.16, 0.18,
-                                                               0.2,  0.22, 0.24, 0.26, 0.28, 0.3, 0.32, 0.34, 0.36,
-                                                               0.38, 0.4,  0.42, 0.44, 0.46, 0.48, 0.5}
-                                           << QSize(5, 5) << QSize(4, 3);
+    newRow("shift 3x1") << QVector<double>{1, 0, 0} << QSize(3, 1) << QSize(300, 200);
+    newRow("identity 3x3") << QVector<double>{0, 0, 0, 0, 1, 0, 0, 0, 0} << QSize(3, 3) << QSize(300, 200);
+    newRow("mixed signs 5x3") << QVector<double>{0.1, -0.2, 0.35, 0.05, 0.0,  0.3,  1.2, -0.4,
+                                                 0.25, -0.1, 0.02, 0.15, 0.4, -0.3, 0.07}
+                              << QSize(5, 3) << QSize(300, 200);
+    newRow("even 4x2") << QVector<double>{0.25, 0.5, -0.125, 0.2, 0.3, 0.1, 0.05, 0.4} << QSize(4, 2)
+                       << QSize(260, 140);
+    newRow("column 1x7") << QVector<double>{0.05, 0.1, 0.2, 0.3, 0.2, 0.1, 0.05} << QSize(1, 7) << QSize(130, 260);
+    newRow("larger than the image") << QVector<double>{0.02, 0.04, 0.06, 0.08, 0.1, 0.12, 0.14, 0.16, 0.18,
+                                                       0.2,  0.22, 0.24, 0.26, 0.28, 0.3, 0.32, 0.34, 0.36,
+                                                       0.38, 0.4,  0.42, 0.44, 0.46, 0.48, 0.5}
+                                    << QSize(5, 5) << QSize(4, 3);
+}
+} // namespace
+
+void TestConvolution::convolutionMatchesTaps_data()
+{
+    KernelRows([](const char* name) -> QTestData& { return QTest::newRow(name); });
 }
 
 void TestConvolution::convolutionMatchesTaps()
@@ -224,13 +235,19 @@ void TestConvolution::convolutionMatchesTaps()
 
 void TestConvolution::convoluteAlphaMatchesTaps_data()
 {
-    convolutionMatchesTaps_data();
+    PixelLoopCopyRows::AddColumn();
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        KernelRows([copy](const char* name) -> QTestData& {
+            return PixelLoopCopyRows::NewRow(copy, QLatin1String(name));
+        });
 }
 
 // Both forms skip the taps outside the image; the QImage form converts its
-// image, so an RGB32 image (alpha 255 everywhere) comes back in ARGB32.
+// image, so an RGB32 image (alpha 255 everywhere) comes back in ARGB32. Every
+// copy of the tiled form's loop the processor runs.
 void TestConvolution::convoluteAlphaMatchesTaps()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(QVector<double>, kernel);
     QFETCH(QSize, kernelSize);
     QFETCH(QSize, imageSize);
@@ -246,6 +263,7 @@ void TestConvolution::convoluteAlphaMatchesTaps()
 
 void TestConvolution::convoluteAlphaOnRegionsMatchesTaps_data()
 {
+    PixelLoopCopyRows::AddColumn();
     QTest::addColumn<QVector<double>>("kernel");
     QTest::addColumn<QSize>("kernelSize");
     QTest::addColumn<QSize>("imageSize");
@@ -254,20 +272,28 @@ void TestConvolution::convoluteAlphaOnRegionsMatchesTaps_data()
                                4 / 60.0, 4 / 60.0, 1 / 60.0,  1 / 60.0, 4 / 60.0, 12 / 60.0, 4 / 60.0,
                                1 / 60.0, 1 / 60.0, 4 / 60.0,  4 / 60.0, 4 / 60.0, 1 / 60.0, 1 / 60.0,
                                1 / 60.0, 1 / 60.0, 1 / 60.0,  1 / 60.0};
-    QTest::newRow("fill can softening 5x5") << soft << QSize(5, 5) << QSize(300, 270);
-    QTest::newRow("fill can softening, one tile") << soft << QSize(5, 5) << QSize(128, 128);
-    QTest::newRow("mixed signs 5x3") << QVector<double>{0.1, -0.2, 0.35, 0.05, 0.0,  0.3,  1.2, -0.4,
-                                                         0.25, -0.1, 0.02, 0.15, 0.4, -0.3, 0.07}
-                                     << QSize(5, 3) << QSize(260, 140);
-    QTest::newRow("even 4x2") << QVector<double>{0.25, 0.5, -0.125, 0.2, 0.3, 0.1, 0.05, 0.4} << QSize(4, 2)
-                              << QSize(200, 131);
-    QTest::newRow("wider than the image") << soft << QSize(5, 5) << QSize(3, 40);
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+    {
+        const auto row = [copy](const char* name) -> QTestData& {
+            return PixelLoopCopyRows::NewRow(copy, QLatin1String(name));
+        };
+        row("fill can softening 5x5") << soft << QSize(5, 5) << QSize(300, 270);
+        row("fill can softening, one tile") << soft << QSize(5, 5) << QSize(128, 128);
+        row("mixed signs 5x3") << QVector<double>{0.1, -0.2, 0.35, 0.05, 0.0,  0.3,  1.2, -0.4,
+                                                  0.25, -0.1, 0.02, 0.15, 0.4, -0.3, 0.07}
+                               << QSize(5, 3) << QSize(260, 140);
+        row("even 4x2") << QVector<double>{0.25, 0.5, -0.125, 0.2, 0.3, 0.1, 0.05, 0.4} << QSize(4, 2)
+                        << QSize(200, 131);
+        row("wider than the image") << soft << QSize(5, 5) << QSize(3, 40);
+    }
 }
 
 // Pixels whose taps all read one alpha take that value's sum without taps of
-// their own: the same bits as the tap by tap sums.
+// their own: the same bits as the tap by tap sums, in every copy of the loop
+// the processor runs.
 void TestConvolution::convoluteAlphaOnRegionsMatchesTaps()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(QVector<double>, kernel);
     QFETCH(QSize, kernelSize);
     QFETCH(QSize, imageSize);

@@ -12,6 +12,7 @@
 #include <QtGui/QTextOption>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -58,9 +59,8 @@ QBrush TextureBrush()
     return brush;
 }
 
-// The same drawing as the helpers do, written against one QImage: what every
-// tile must show of it.
-void PaintReference(QImage& image, Painting painting, int mode)
+// The same drawing as the helpers do, written against one QImage.
+void PaintOn(QImage& image, Painting painting, int mode)
 {
     QPainter painter(&image);
     switch (painting)
@@ -93,6 +93,68 @@ void PaintReference(QImage& image, Painting painting, int mode)
         painter.drawText(layout, kText, QTextOption(Qt::AlignCenter));
         break;
     }
+    }
+}
+
+// A straight word premultiplied as the painter's byte product of t = c a for
+// each channel c, (t + t / 256 + 128) / 256.
+quint32 Premultiplied(quint32 word)
+{
+    const quint32 a = word >> 24;
+    quint32 result = a << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const quint32 t = ((word >> shift) & 0xFFu) * a;
+        result |= ((t + t / 256 + 128) / 256) << shift;
+    }
+    return result;
+}
+
+// The image's words premultiplied, kept as plain words.
+QImage PremultipliedImage(const QImage& image)
+{
+    QImage result = image.copy();
+    for (int y = 0; y < result.height(); ++y)
+    {
+        quint32* line = reinterpret_cast<quint32*>(result.scanLine(y));
+        std::transform(line, line + result.width(), line, Premultiplied);
+    }
+    return result;
+}
+
+// A premultiplied word divided back by its alpha, each channel to the nearest.
+quint32 Straight(quint32 word)
+{
+    const quint32 a = word >> 24;
+    if (a == 0)
+        return 0u;
+    quint32 result = a << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+        result |= ((((word >> shift) & 0xFFu) * 255 + a / 2) / a) << shift;
+    return result;
+}
+
+// What every tile must show of the drawing on one straight ARGB32 image: the
+// painter works on the premultiplied pixels, and each pixel it changes is
+// divided back exactly, the same on every processor; the others keep their
+// straight words.
+void PaintReference(QImage& image, Painting painting, int mode)
+{
+    QImage premultiplied(image.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        const quint32* straight = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        quint32* line = reinterpret_cast<quint32*>(premultiplied.scanLine(y));
+        std::transform(straight, straight + image.width(), line, Premultiplied);
+    }
+    PaintOn(premultiplied, painting, mode);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        quint32* straight = reinterpret_cast<quint32*>(image.scanLine(y));
+        const quint32* line = reinterpret_cast<const quint32*>(premultiplied.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != Premultiplied(straight[x]))
+                straight[x] = Straight(line[x]);
     }
 }
 
@@ -192,6 +254,7 @@ private slots:
     void textLandsInItsRectangle_data();
     void textLandsInItsRectangle();
     void textOpacity();
+    void everyAlphaDividesBackExactly();
     void everyTileIsDetached_data();
     void everyTileIsDetached();
 
@@ -279,10 +342,13 @@ void TestDrawHelpers::paintingMatchesOneImage()
     const QImage actual = GridImage(image, TileGrid::Read(image));
     QVERIFY(actual != GridImage(image, TileGrid::Pattern(image)));
     // Qt samples a turned texture along each span from the span's start, so
-    // spans that start at a tile border may round a channel the other way.
-    const int tolerance = painting == Painting::TextureFill ? 1 : 0;
-    const int worst = WorstDifference(actual, expected);
-    QVERIFY2(worst <= tolerance, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
+    // spans that start at a tile border may round a premultiplied channel the
+    // other way (which the division by alpha then widens): those compare
+    // premultiplied, where each straight word gives back the painted value.
+    const bool texture = painting == Painting::TextureFill;
+    const int worst = texture ? WorstDifference(PremultipliedImage(actual), PremultipliedImage(expected))
+                              : WorstDifference(actual, expected);
+    QVERIFY2(worst <= (texture ? 1 : 0), qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
 }
 
 void TestDrawHelpers::textLandsInItsRectangle_data()
@@ -334,6 +400,34 @@ void TestDrawHelpers::textOpacity()
     DrawTextW(image, QPainter::CompositionMode_SourceOver, 0.5, QRectF(10, 10, 180, 80), QStringLiteral("Half"),
               QBrush(Qt::black), TestFont(), 0.0, QTextOption());
     QVERIFY(qAbs(MaxAlpha(image) - 128) <= 1);
+}
+
+// Colour painted into black of every alpha: each channel is the exact
+// quotient, which Qt's own store on processors with SSE4.1 only estimates
+// (differently from one processor model to another).
+void TestDrawHelpers::everyAlphaDividesBackExactly()
+{
+    RGBAImage image(256, 2);
+    for (int a = 0; a < 256; ++a)
+    {
+        image.SetColor(a, 0, KLRGBA32i(quint32(a) << 24));
+        image.SetColor(a, 1, KLRGBA32i(quint32(a) << 24 | 0x00FFFFFFu));
+    }
+    QPainterPath everything;
+    everything.addRect(0, 0, 256, 2);
+    const QRgb colour = qRgb(229, 152, 7);
+    const RGBAImage before = image;
+    FillPath(image, QPainter::CompositionMode_SourceIn, everything, QBrush(QColor(colour)));
+    for (int y = 0; y < 2; ++y)
+    {
+        // Where alpha is 0 the painting changes nothing, and the pixel stays.
+        QCOMPARE(image.GetColor(0, y).argb, before.GetColor(0, y).argb);
+        for (int a = 1; a < 256; ++a)
+        {
+            const quint32 expected = Straight(Premultiplied(quint32(a) << 24 | (colour & 0x00FFFFFFu)));
+            QCOMPARE(image.GetColor(a, y).argb, expected);
+        }
+    }
 }
 
 void TestDrawHelpers::everyTileIsDetached_data()

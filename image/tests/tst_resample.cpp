@@ -2,6 +2,7 @@
 #include "KLImage"
 #include "KLResample.h"
 #include "KLTileManager.h"
+#include "PixelLoopCopyRows.h"
 #include "ResampleReference.h"
 #include "TileGrid.h"
 
@@ -437,6 +438,7 @@ void TestResample::transformIntoItself()
 // source (count and radius along each axis) and the sampler of the result.
 void TestResample::matchesReference_data()
 {
+    PixelLoopCopyRows::AddColumn();
     QTest::addColumn<int>("quality");
     QTest::addColumn<QSize>("sourceSize");
     QTest::addColumn<QTransform>("transform");
@@ -452,56 +454,59 @@ void TestResample::matchesReference_data()
     const QSize small(9, 7);
     const QTransform x2 = QTransform::fromScale(2, 2);
     const QTransform rotated = QTransform().translate(60, -40).rotate(30).scale(1.3, 1.3);
-    for (int q : {Nearest, Bilinear, Bicubic})
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
     {
-        const char* name = q == Nearest ? "nearest" : (q == Bilinear ? "bilinear" : "bicubic");
-        auto row = [&](const char* what, QSize sourceSize, QTransform t, QSize destinationSize, QRect rect,
-                       int tolerance) {
-            QTest::addRow("%s %s", name, what) << q << sourceSize << t << destinationSize << rect << 0 << 0 << 0
-                                               << 0 << q << tolerance;
+        for (int q : {Nearest, Bilinear, Bicubic})
+        {
+            const char* name = q == Nearest ? "nearest" : (q == Bilinear ? "bilinear" : "bicubic");
+            auto row = [&](const char* what, QSize sourceSize, QTransform t, QSize destinationSize, QRect rect,
+                           int tolerance) {
+                PixelLoopCopyRows::NewRow(copy, QString::asprintf("%s %s", name, what))
+                    << q << sourceSize << t << destinationSize << rect << 0 << 0 << 0 << 0 << q << tolerance;
+            };
+            row("x2, edges extrapolated", small, x2, QSize(20, 16), QRect(), 0);
+            row("x2 into a smaller destination", small, x2, QSize(11, 9), QRect(), 0);
+            row("quarter shift", small, QTransform::fromTranslate(0.25, -0.75), QSize(12, 10), QRect(), 0);
+            row("x4 by x2, shifted", small, QTransform(4, 0, 0, 2, 3, 1), QSize(44, 18), QRect(), 0);
+            row("mirrored", small, QTransform(-2, 0, 0, 2, 20, 0), QSize(22, 16), QRect(), 0);
+            row("x2 of a part, reads around it", small, x2, QSize(20, 16), QRect(1, 1, 2, 2), 0);
+            row("rotated over tiles", QSize(300, 200), rotated, QSize(400, 330), QRect(), q == Bicubic ? 2 : q);
+        }
+        auto reduced = [copy](const char* name, int q, QSize sourceSize, QTransform t, QSize destinationSize, int hp,
+                              int hr, int vp, int vr, int sampler, int tolerance = 0) {
+            PixelLoopCopyRows::NewRow(copy, QLatin1String(name))
+                << q << sourceSize << t << destinationSize << QRect() << hp << hr << vp << vr << sampler << tolerance;
         };
-        row("x2, edges extrapolated", small, x2, QSize(20, 16), QRect(), 0);
-        row("x2 into a smaller destination", small, x2, QSize(11, 9), QRect(), 0);
-        row("quarter shift", small, QTransform::fromTranslate(0.25, -0.75), QSize(12, 10), QRect(), 0);
-        row("x4 by x2, shifted", small, QTransform(4, 0, 0, 2, 3, 1), QSize(44, 18), QRect(), 0);
-        row("mirrored", small, QTransform(-2, 0, 0, 2, 20, 0), QSize(22, 16), QRect(), 0);
-        row("x2 of a part, reads around it", small, x2, QSize(20, 16), QRect(1, 1, 2, 2), 0);
-        row("rotated over tiles", QSize(300, 200), rotated, QSize(400, 330), QRect(), q == Bicubic ? 2 : q);
+        const QTransform quarter = QTransform::fromScale(0.25, 0.25);
+        reduced("bicubic 0.25", Bicubic, QSize(64, 48), quarter, QSize(20, 16), 3, 2, 3, 2, Nearest);
+        reduced("bilinear 0.25", Bilinear, QSize(64, 48), quarter, QSize(20, 16), 1, 2, 1, 2, Nearest);
+        reduced("bicubic 0.3 over tiles", Bicubic, QSize(300, 200), QTransform::fromScale(0.3, 0.3), QSize(100, 70),
+                3, 2, 3, 2, Nearest);
+        reduced("bicubic 0.4 by 1", Bicubic, QSize(40, 12), QTransform::fromScale(0.4, 1), QSize(20, 14), 3, 1, 0, 0,
+                Bicubic);
+        reduced("bilinear 0.4 by 1", Bilinear, QSize(40, 12), QTransform::fromScale(0.4, 1), QSize(20, 14), 1, 1, 0,
+                0, Bilinear);
+        reduced("bicubic 2 by 0.25", Bicubic, QSize(10, 40), QTransform::fromScale(2, 0.25), QSize(22, 12), 0, 0, 3,
+                2, Bicubic);
+        // Turned, the axes' reductions stay their own: 0.25 along both.
+        reduced("bicubic quarter turn of 0.25", Bicubic, QSize(64, 48),
+                QTransform().translate(12, 0).rotate(90).scale(0.25, 0.25), QSize(14, 18), 3, 2, 3, 2, Nearest);
+        reduced("bicubic exactly 0.5", Bicubic, QSize(20, 16), QTransform::fromScale(0.5, 0.5), QSize(12, 10), 3, 1,
+                3, 1, Nearest);
+        reduced("bilinear exactly 0.5", Bilinear, QSize(20, 16), QTransform::fromScale(0.5, 0.5), QSize(12, 10), 1,
+                1, 1, 1, Nearest);
+        // Radius 500 is beyond the bicubic limit: no pass.
+        reduced("bicubic 0.001", Bicubic, QSize(600, 6), QTransform(0.001, 1e-9, 0, 1, 0.2, 0), QSize(4, 8), 0, 0,
+                0, 0, Bicubic, 2);
+        // Radius 1000 along a line of 600: the window is kept to the line's length.
+        reduced("bilinear 0.0005, radius kept to the width", Bilinear, QSize(600, 6),
+                QTransform(0.0005, 1e-9, 0, 1, 0.35, 0), QSize(4, 8), 1, 600, 0, 0, Bilinear, 1);
     }
-    auto reduced = [](const char* name, int q, QSize sourceSize, QTransform t, QSize destinationSize, int hp, int hr,
-                      int vp, int vr, int sampler, int tolerance = 0) {
-        QTest::newRow(name) << q << sourceSize << t << destinationSize << QRect() << hp << hr << vp << vr << sampler
-                            << tolerance;
-    };
-    const QTransform quarter = QTransform::fromScale(0.25, 0.25);
-    reduced("bicubic 0.25", Bicubic, QSize(64, 48), quarter, QSize(20, 16), 3, 2, 3, 2, Nearest);
-    reduced("bilinear 0.25", Bilinear, QSize(64, 48), quarter, QSize(20, 16), 1, 2, 1, 2, Nearest);
-    reduced("bicubic 0.3 over tiles", Bicubic, QSize(300, 200), QTransform::fromScale(0.3, 0.3), QSize(100, 70),
-            3, 2, 3, 2, Nearest);
-    reduced("bicubic 0.4 by 1", Bicubic, QSize(40, 12), QTransform::fromScale(0.4, 1), QSize(20, 14), 3, 1, 0, 0,
-            Bicubic);
-    reduced("bilinear 0.4 by 1", Bilinear, QSize(40, 12), QTransform::fromScale(0.4, 1), QSize(20, 14), 1, 1, 0, 0,
-            Bilinear);
-    reduced("bicubic 2 by 0.25", Bicubic, QSize(10, 40), QTransform::fromScale(2, 0.25), QSize(22, 12), 0, 0, 3, 2,
-            Bicubic);
-    // Turned, the axes' reductions stay their own: 0.25 along both.
-    reduced("bicubic quarter turn of 0.25", Bicubic, QSize(64, 48),
-            QTransform().translate(12, 0).rotate(90).scale(0.25, 0.25), QSize(14, 18), 3, 2, 3, 2, Nearest);
-    reduced("bicubic exactly 0.5", Bicubic, QSize(20, 16), QTransform::fromScale(0.5, 0.5), QSize(12, 10), 3, 1, 3,
-            1, Nearest);
-    reduced("bilinear exactly 0.5", Bilinear, QSize(20, 16), QTransform::fromScale(0.5, 0.5), QSize(12, 10), 1, 1,
-            1, 1, Nearest);
-    // Radius 500 is beyond the bicubic limit: no pass.
-    reduced("bicubic 0.001", Bicubic, QSize(600, 6), QTransform(0.001, 1e-9, 0, 1, 0.2, 0), QSize(4, 8), 0, 0, 0,
-            0, Bicubic, 2);
-    // Radius 1000 along a line of 600: the window is kept to the line's length.
-    QTest::newRow("bilinear 0.0005, radius kept to the width")
-        << int(Bilinear) << QSize(600, 6) << QTransform(0.0005, 1e-9, 0, 1, 0.35, 0) << QSize(4, 8) << QRect() << 1
-        << 600 << 0 << 0 << int(Bilinear) << 1;
 }
 
 void TestResample::matchesReference()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(int, quality);
     QFETCH(QSize, sourceSize);
     QFETCH(QTransform, transform);
@@ -643,14 +648,16 @@ void TestResample::extremeTransformsStayBounded()
 
 void TestResample::matchesPerPixelPath_data()
 {
+    PixelLoopCopyRows::AddColumn();
     QTest::addColumn<int>("quality");
     QTest::addColumn<int>("kind");
     const char* qualities[] = {"nearest", "bilinear", "bicubic"};
     const char* kinds[] = {"rotated", "scaled",  "mirrored", "translated", "nearly axis-aligned",
                            "reduced", "sheared", "wide"};
-    for (int q : {Nearest, Bilinear, Bicubic})
-        for (int k = Rotated; k <= Wide; ++k)
-            QTest::addRow("%s %s", qualities[q], kinds[k]) << q << k;
+    for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        for (int q : {Nearest, Bilinear, Bicubic})
+            for (int k = Rotated; k <= Wide; ++k)
+                PixelLoopCopyRows::NewRow(copy, QString::asprintf("%s %s", qualities[q], kinds[k])) << q << k;
 }
 
 // Random transforms, sizes (from single pixels to several tiles, so that
@@ -658,6 +665,7 @@ void TestResample::matchesPerPixelPath_data()
 // source rectangles: every byte equals the per-pixel path's.
 void TestResample::matchesPerPixelPath()
 {
+    const PixelLoopCopyRows::Running running;
     QFETCH(int, quality);
     QFETCH(int, kind);
     std::mt19937 random(quint32(1000 + 10 * quality + kind));

@@ -1,14 +1,16 @@
 // The fill can's jobs called directly on documents of known pixels: which
 // pixels a fill reaches for each seed, tolerance, "Contiguous" and "Ignore
-// transparency"; seeds off the image and bad input giving the error code;
-// and the selection read under its own lock, so that a writer of the
-// selection holds the job back.
+// transparency"; fills of a large layer against the rule worked out pixel
+// by pixel; seeds off the image and bad input giving the error code; and the
+// selection read under its own lock, so that a writer of the selection holds
+// the job back.
 #include "DocumentFixture.h"
 #include "FillCanTestSupport.h"
+#include "KLBlendModes.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QCryptographicHash>
 
+#include <algorithm>
 #include <iterator>
 
 namespace FillCanJobTest
@@ -66,7 +68,7 @@ FillJobData BlueFill(KLDocumentInterface* document, const QPoint& seed)
 // A 300 x 260 layer over three tile columns and three tile rows: four colour
 // areas with wavy borders and a little noise, a transparent disc and a band
 // of half alpha.
-inline Image EarlierLayer()
+inline Image LargeLayer()
 {
     static const quint32 bases[4] = {0xFFC04020u, 0xFF30A050u, 0xFF2040D0u, 0xFFC0C0C0u};
     Image image(300u, 260u);
@@ -92,7 +94,7 @@ inline Image EarlierLayer()
 }
 
 // A selection of falling alpha over the middle of the layer.
-inline Image EarlierSelection()
+inline Image LargeSelection()
 {
     Image mask(180u, 150u);
     for (int y = 0; y < 150; ++y)
@@ -101,27 +103,13 @@ inline Image EarlierSelection()
     return mask;
 }
 
-// The geometry and pixels of a job's result as one digest.
-inline QByteArray EarlierDigest(const FillJobResult& result)
-{
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    for (const QRect& rect : {result.undoGeometry, result.redoGeometry})
-        hash.addData(QStringLiteral("%1,%2,%3,%4;").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toUtf8());
-    for (const Image* image : {&result.undoImage, &result.redoImage})
-    {
-        for (int y = 0; y < image->GetHeight(); ++y)
-        {
-            for (int x = 0; x < image->GetWidth(); ++x)
-            {
-                const quint32 pixel = image->GetColor(x, y).argb;
-                hash.addData(reinterpret_cast<const char*>(&pixel), sizeof pixel);
-            }
-        }
-    }
-    return hash.result().toHex();
-}
-
-struct EarlierCase
+// The fill on a large layer pixel by pixel, written from the rule alone: the
+// region found by a walk over the four neighbours (or every like pixel), the
+// softening summed in single precision tap after tap, the selection's share
+// truncated, the colour painted in at the region's alpha (premultiplied and
+// divided back in integers), and the result composed "Normal" at the opacity
+// onto the layer.
+struct LargeCase
 {
     const char* name;
     QPoint seed;
@@ -130,31 +118,200 @@ struct EarlierCase
     bool antialiasing;
     // "photo", "transparent" (a fully transparent layer) or "selection".
     const char* layer;
-    // EarlierDigest of the result the job gave before its region search
-    // and softening worked on whole rows on the pool.
-    const char* digest;
 };
 
-const EarlierCase kEarlierCases[] = {
-    {"contiguous, exact", {40, 40}, 0, true, false, "photo", "fe205c99147db304d421d950c5120fac"},
-    {"contiguous, tolerance 32", {40, 40}, 32, true, false, "photo", "d77638e79ec2c3215b1ddf0024fb5a56"},
-    {"contiguous, tolerance 32, antialiased", {40, 40}, 32, true, true, "photo", "2106113baaeef9c095c545e5d086024b"},
-    {"contiguous, tolerance 12, antialiased", {150, 130}, 12, true, true, "photo", "868ecfd6b7fec424ff756619bb2c6541"},
-    {"contiguous, tolerance 255", {150, 130}, 255, true, true, "photo", "10ade4b8b821ffbe962a28b752563a93"},
-    {"every like pixel, tolerance 32", {40, 40}, 32, false, false, "photo", "7af750fd9aa795fdf2d6f00c7363c1a4"},
-    {"every like pixel, tolerance 32, antialiased", {40, 40}, 32, false, true, "photo", "4d1e84bdd227150fbd6847eefc264f8d"},
-    {"every like pixel, exact, antialiased", {150, 130}, 0, false, true, "photo", "e4cfe17f51cfcd4006b00e26abeadb53"},
-    {"transparent disc, antialiased", {200, 60}, 20, true, true, "photo", "a8802f2fd87febb9b8093faa3107a5e2"},
-    {"half alpha band, antialiased", {10, 205}, 20, true, true, "photo", "37829d297fab66ccfd5c290ecba9a07c"},
-    {"last corner, antialiased", {299, 259}, 32, true, true, "photo", "bbdc0a247e6e17bbeb3425cbd19ec9cb"},
-    {"first corner, every like pixel, antialiased", {0, 0}, 16, false, true, "photo", "4d1e84bdd227150fbd6847eefc264f8d"},
-    {"left edge on a tile border, antialiased", {0, 128}, 32, true, true, "photo", "67467c6923fa76d0df8418639159c605"},
-    {"transparent layer, contiguous, antialiased", {150, 130}, 32, true, true, "transparent", "801166431229e78d19adbb1e4e8effff"},
-    {"transparent layer, every like pixel", {0, 259}, 0, false, false, "transparent", "06fa990dde8fddbfb3a8277930f74ef2"},
-    {"inside a selection, contiguous, antialiased", {100, 100}, 32, true, true, "selection", "a7d93e29b173fd9a3b310e350fc7fa0d"},
-    {"inside a selection, every like pixel", {100, 100}, 32, false, false, "selection", "2a62535a0064c6658e8eb1799191b5f6"},
-    {"outside a selection, antialiased", {5, 5}, 32, true, true, "selection", "eae0a0619beb9ebf30f94746ec8b9f82"},
+const LargeCase kLargeCases[] = {
+    {"contiguous, exact", {40, 40}, 0, true, false, "photo"},
+    {"contiguous, tolerance 32", {40, 40}, 32, true, false, "photo"},
+    {"contiguous, tolerance 32, antialiased", {40, 40}, 32, true, true, "photo"},
+    {"contiguous, tolerance 12, antialiased", {150, 130}, 12, true, true, "photo"},
+    {"contiguous, tolerance 255", {150, 130}, 255, true, true, "photo"},
+    {"every like pixel, tolerance 32", {40, 40}, 32, false, false, "photo"},
+    {"every like pixel, tolerance 32, antialiased", {40, 40}, 32, false, true, "photo"},
+    {"every like pixel, exact, antialiased", {150, 130}, 0, false, true, "photo"},
+    {"transparent disc, antialiased", {200, 60}, 20, true, true, "photo"},
+    {"half alpha band, antialiased", {10, 205}, 20, true, true, "photo"},
+    {"last corner, antialiased", {299, 259}, 32, true, true, "photo"},
+    {"first corner, every like pixel, antialiased", {0, 0}, 16, false, true, "photo"},
+    {"left edge on a tile border, antialiased", {0, 128}, 32, true, true, "photo"},
+    {"transparent layer, contiguous, antialiased", {150, 130}, 32, true, true, "transparent"},
+    {"transparent layer, every like pixel", {0, 259}, 0, false, false, "transparent"},
+    {"inside a selection, contiguous, antialiased", {100, 100}, 32, true, true, "selection"},
+    {"inside a selection, every like pixel", {100, 100}, 32, false, false, "selection"},
+    {"outside a selection, antialiased", {5, 5}, 32, true, true, "selection"},
 };
+
+const QPoint kLargeSelectionAt(60, 50);
+const QColor kLargeColour(20, 120, 220);
+constexpr double kLargeOpacity = 0.75;
+
+// Each channel, alpha too, within the tolerance of the seed's; a transparent
+// seed takes every transparent pixel.
+bool LargeLike(quint32 seed, quint32 pixel, int tolerance)
+{
+    if (seed >> 24 == 0)
+        return pixel >> 24 == 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const int s = int((seed >> shift) & 0xFFu);
+        const int c = int((pixel >> shift) & 0xFFu);
+        if (c < s - tolerance || c > s + tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Which pixels of the layer the fill reaches, row after row.
+QVector<bool> LargeRegion(const QVector<quint32>& layer, const QSize& size, const LargeCase& large)
+{
+    const int width = size.width();
+    const quint32 seed = layer.at(large.seed.y() * width + large.seed.x());
+    QVector<bool> region(layer.size(), false);
+    if (!large.contiguous)
+    {
+        for (int i = 0; i < layer.size(); ++i)
+            region[i] = LargeLike(seed, layer.at(i), large.tolerance);
+        return region;
+    }
+    QVector<QPoint> queue{large.seed};
+    region[large.seed.y() * width + large.seed.x()] = true;
+    for (int next = 0; next < queue.size(); ++next)
+    {
+        for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+        {
+            const QPoint at = queue.at(next) + step;
+            const int i = at.y() * width + at.x();
+            if (QRect(QPoint(0, 0), size).contains(at) && !region.at(i) && LargeLike(seed, layer.at(i), large.tolerance))
+            {
+                region[i] = true;
+                queue << at;
+            }
+        }
+    }
+    return region;
+}
+
+// The alpha of the softened region at a pixel: the 5 x 5 kernel of weights 1,
+// 4 and 12 sixtieths, taps beyond the image adding nothing, the sum truncated.
+int LargeSoftened(const QVector<bool>& region, const QSize& size, const QPoint& at)
+{
+    static const int weights[25] = {1, 1, 1,  1, 1, //
+                                    1, 4, 4,  4, 1, //
+                                    1, 4, 12, 4, 1, //
+                                    1, 4, 4,  4, 1, //
+                                    1, 1, 1,  1, 1};
+    float sum = 0.0f;
+    for (int ky = 0; ky < 5; ++ky)
+    {
+        for (int kx = 0; kx < 5; ++kx)
+        {
+            const QPoint tap = at + QPoint(2 - kx, 2 - ky);
+            if (!QRect(QPoint(0, 0), size).contains(tap))
+                continue;
+            const double value = region.at(tap.y() * size.width() + tap.x()) ? 255.0 : 0.0;
+            sum = float(double(sum) + value * (weights[ky * 5 + kx] / 60.0));
+        }
+    }
+    if (!(sum > 0.0f))
+        return 0;
+    return sum >= 255.0f ? 255 : int(sum);
+}
+
+// The colour at alpha a: each channel c premultiplied as the painter's byte
+// product of t = c a, (t + t / 256 + 128) / 256, and divided back by a to the
+// nearest.
+quint32 LargePainted(int a)
+{
+    if (a == 0)
+        return 0u;
+    quint32 pixel = quint32(a) << 24;
+    const int channels[3] = {kLargeColour.blue(), kLargeColour.green(), kLargeColour.red()};
+    for (int i = 0; i < 3; ++i)
+    {
+        const int t = channels[i] * a;
+        const int premultiplied = (t + t / 256 + 128) / 256;
+        pixel |= quint32((premultiplied * 255 + a / 2) / a) << (8 * i);
+    }
+    return pixel;
+}
+
+// "Normal": source s at alpha a = its alpha times the opacity in 256ths,
+// over destination d, every division truncated.
+quint32 LargeNormal(quint32 s, quint32 d, unsigned opacity)
+{
+    const int a = int(((s >> 24) * opacity) >> 8);
+    const int dA = int(d >> 24);
+    const qint64 w = qint64(255 - a) * dA;
+    const qint64 r = std::min<qint64>(255, (w + 255 * a) / 255);
+    if (r == 0)
+        return 0u;
+    quint32 pixel = quint32(r) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        const int sc = int((s >> shift) & 0xFFu);
+        const int dc = int((d >> shift) & 0xFFu);
+        const qint64 n = qint64(sc) * (255 - dA) * a + qint64(dc) * w + qint64(dA) * a * sc;
+        pixel |= quint32(std::min<qint64>(255, n / (r * 255))) << shift;
+    }
+    return pixel;
+}
+
+struct LargeExpected
+{
+    QRect rect;
+    QVector<quint32> undo;
+    QVector<quint32> redo;
+};
+
+LargeExpected LargeFill(const Image& layer, const Image* selection, const LargeCase& large)
+{
+    const QSize size = layer.GetSize();
+    const QVector<quint32> pixels = FillCanTest::PixelsOf(layer);
+    const QVector<bool> region = LargeRegion(pixels, size, large);
+    QRect bounds;
+    for (int i = 0; i < region.size(); ++i)
+        if (region.at(i))
+            bounds |= QRect(i % size.width(), i / size.width(), 1, 1);
+    if (selection)
+        bounds &= QRect(kLargeSelectionAt, selection->GetSize());
+    LargeExpected expected;
+    if (bounds.isEmpty())
+        return expected;
+    expected.rect = bounds;
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+    {
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+        {
+            const QPoint at(x, y);
+            int alpha = region.at(y * size.width() + x) ? 255 : 0;
+            if (large.antialiasing)
+                alpha = LargeSoftened(region, size, at);
+            if (selection)
+                alpha = alpha * int(selection->GetColor(at - kLargeSelectionAt).a) / 255;
+            const quint32 under = pixels.at(y * size.width() + x);
+            expected.undo << under;
+            expected.redo << LargeNormal(LargePainted(alpha), under, KLBlendOpacity(kLargeOpacity));
+        }
+    }
+    return expected;
+}
+
+// The first pixel where two rows of words over rect differ, or an empty string.
+QString LargeFirstDifference(const QVector<quint32>& actual, const QVector<quint32>& expected, const QRect& rect)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("%1 pixels instead of %2").arg(actual.size()).arg(expected.size());
+    for (int i = 0; i < actual.size(); ++i)
+    {
+        if (actual.at(i) != expected.at(i))
+            return QStringLiteral("at (%1, %2): %3 instead of %4")
+                .arg(rect.left() + i % rect.width())
+                .arg(rect.top() + i / rect.width())
+                .arg(actual.at(i), 8, 16, QLatin1Char('0'))
+                .arg(expected.at(i), 8, 16, QLatin1Char('0'));
+    }
+    return QString();
+}
 
 struct SelectionWriteLocker : KLDocumentSelectionLockerForWrite
 {
@@ -169,7 +326,6 @@ using FillCanJobTest::RegionFixture;
 using FillCanJobTest::FilledGrid;
 using FillCanJobTest::BlueFill;
 using FillCanJobTest::SelectionWriteLocker;
-using FillCanJobTest::EarlierCase;
 
 class tst_FillCanJob : public QObject
 {
@@ -359,39 +515,53 @@ private slots:
         QVERIFY(result.redoGeometry.isNull());
     }
 
-    void matchesEarlierResults_data()
+    void largeLayerMatchesTheRule_data()
     {
         QTest::addColumn<int>("row");
-        for (int i = 0; i < int(std::size(FillCanJobTest::kEarlierCases)); ++i)
-            QTest::newRow(FillCanJobTest::kEarlierCases[i].name) << i;
+        for (int i = 0; i < int(std::size(FillCanJobTest::kLargeCases)); ++i)
+            QTest::newRow(FillCanJobTest::kLargeCases[i].name) << i;
     }
 
     // Settings of tolerance, "Contiguous" and "Antialiasing", seeds on the
     // image's edges and corners and on tile borders, a fully transparent
-    // layer and a selection of falling alpha: the job's undo and redo
-    // pixels and rectangles are those it gave before, bit for bit.
-    void matchesEarlierResults()
+    // layer and a selection of falling alpha, over three tile columns and
+    // rows: the job's undo and redo pixels and rectangles are those of the
+    // rule worked out pixel by pixel, bit for bit.
+    void largeLayerMatchesTheRule()
     {
         QFETCH(int, row);
-        const EarlierCase& earlier = FillCanJobTest::kEarlierCases[row];
+        const FillCanJobTest::LargeCase& large = FillCanJobTest::kLargeCases[row];
         DocumentFixture fixture;
         KLDocumentInterface* document = fixture.Create();
         document->SetSize(QSize(300, 260));
-        const bool transparent = QByteArray(earlier.layer) == "transparent";
-        QVERIFY(document->AddLayer(QStringLiteral("Layer"),
-                                   transparent ? FillCanJobTest::Image(300u, 260u) : FillCanJobTest::EarlierLayer()));
-        if (QByteArray(earlier.layer) == "selection")
-            FillCanTest::Select(document, FillCanJobTest::EarlierSelection(), QPoint(60, 50));
+        const bool transparent = QByteArray(large.layer) == "transparent";
+        const FillCanJobTest::Image layer =
+            transparent ? FillCanJobTest::Image(300u, 260u) : FillCanJobTest::LargeLayer();
+        QVERIFY(document->AddLayer(QStringLiteral("Layer"), layer));
+        const FillCanJobTest::Image selection = FillCanJobTest::LargeSelection();
+        const bool selected = QByteArray(large.layer) == "selection";
+        if (selected)
+            FillCanTest::Select(document, selection, FillCanJobTest::kLargeSelectionAt);
         FillCanPrivate tool(nullptr);
-        FillJobData data = BlueFill(document, earlier.seed);
-        data.brush = QBrush(QColor(20, 120, 220));
-        data.opacity = 0.75;
-        data.tolerance = earlier.tolerance;
-        data.contiguous = earlier.contiguous;
-        data.antialiasing = earlier.antialiasing;
+        FillJobData data = BlueFill(document, large.seed);
+        data.brush = QBrush(FillCanJobTest::kLargeColour);
+        data.opacity = FillCanJobTest::kLargeOpacity;
+        data.tolerance = large.tolerance;
+        data.contiguous = large.contiguous;
+        data.antialiasing = large.antialiasing;
         const FillJobResult result = tool.FillLayerJob(data);
         QCOMPARE(result.error, 0);
-        QCOMPARE(FillCanJobTest::EarlierDigest(result), QByteArray(earlier.digest));
+
+        const FillCanJobTest::LargeExpected expected =
+            FillCanJobTest::LargeFill(layer, selected ? &selection : nullptr, large);
+        QCOMPARE(result.undoGeometry, QRect(0, 0, 300, 260));
+        QCOMPARE(result.redoGeometry, expected.rect);
+        const QString undo =
+            FillCanJobTest::LargeFirstDifference(FillCanTest::PixelsOf(result.undoImage), expected.undo, expected.rect);
+        QVERIFY2(undo.isEmpty(), qPrintable(QStringLiteral("undo ") + undo));
+        const QString redo =
+            FillCanJobTest::LargeFirstDifference(FillCanTest::PixelsOf(result.redoImage), expected.redo, expected.rect);
+        QVERIFY2(redo.isEmpty(), qPrintable(QStringLiteral("redo ") + redo));
     }
 
     // The job copies the selection under the selection's read lock: a

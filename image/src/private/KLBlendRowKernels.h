@@ -3,13 +3,13 @@
 // one unmasked and one masked walker for every rule, so that a mode's loop is
 // generated from its rule instead of written out per mode.
 //
-// Each loop is compiled once per instruction set (KLTargetClones.h). The rules
+// Each loop is compiled once per instruction set (KLPixelLoopCopies.h). The rules
 // are exact in every copy: integer arithmetic, and float steps whose exactness
 // holds with or without fused multiply-adds.
 
 #include "KLBlendRules.h"
 #include "KLPixelTypes.h"
-#include "KLTargetClones.h"
+#include "KLPixelLoopCopies.h"
 
 #include <type_traits>
 
@@ -111,18 +111,35 @@ inline void RunRow(const quint32* __restrict s, quint32* __restrict d, Mask mask
 }
 
 template <class Rule>
-KL_PIXEL_LOOP_TARGETS void BlendRow(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
+struct BlendRowLoop
 {
-    if constexpr (!std::is_same<Rule, Unchanged>::value)
-        RunRow<Rule>(Words(source), Words(destination), NoMask(), length, op);
+    static void Run(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
+    {
+        if constexpr (!std::is_same<Rule, Unchanged>::value)
+            RunRow<Rule>(Words(source), Words(destination), NoMask(), length, op);
+    }
+};
+
+template <class Rule>
+struct BlendMaskedRowLoop
+{
+    static void Run(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask, int length, unsigned op)
+    {
+        if constexpr (!std::is_same<Rule, Unchanged>::value)
+            RunRow<Rule>(Words(source), Words(destination), MaskWords{Words(mask)}, length, op);
+    }
+};
+
+template <class Rule>
+void BlendRow(const KLRGBA32i* source, KLRGBA32i* destination, int length, unsigned op)
+{
+    KLPixelLoopCopies::Run<BlendRowLoop<Rule>>(source, destination, length, op);
 }
 
 template <class Rule>
-KL_PIXEL_LOOP_TARGETS void BlendMaskedRow(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask,
-                                         int length, unsigned op)
+void BlendMaskedRow(const KLRGBA32i* source, KLRGBA32i* destination, const KLRGBA32i* mask, int length, unsigned op)
 {
-    if constexpr (!std::is_same<Rule, Unchanged>::value)
-        RunRow<Rule>(Words(source), Words(destination), MaskWords{Words(mask)}, length, op);
+    KLPixelLoopCopies::Run<BlendMaskedRowLoop<Rule>>(source, destination, mask, length, op);
 }
 
 } // namespace KLBlendRules
