@@ -2,7 +2,8 @@
 // The gaussian blur settings: one radius in whole pixels with a slider and a
 // spin box, kept in the gaussian blur record, and the preview computed with
 // the gaussian blur processing, the view's area first when the view shows
-// only part of the layer.
+// only part of the layer, and before it, when that would take too long, a
+// quick reduced stand-in of the view's area that the exact result replaces.
 
 #include "filterpanels_export.h"
 #include "KLFilterProcessingBlur.h"
@@ -40,8 +41,10 @@ protected:
 
 private:
     // The whole blurred source, and first, reported to future, the source
-    // with viewArea alone blurred.
-    Image Process(KLGaussianBlurProcessing::BlurData data, const QRect& viewArea, QFutureInterface<Image> future);
+    // with viewArea alone blurred; before that, when reducedFactor is above
+    // 1, a stand-in of viewArea blurred at that fraction of its resolution.
+    Image Process(KLGaussianBlurProcessing::BlurData data, const QRect& viewArea, int reducedFactor,
+                  QFutureInterface<Image> future);
 
     Ui::GaussianBlur* m_ui;
     KLGaussianBlurProcessing::Params m_params;

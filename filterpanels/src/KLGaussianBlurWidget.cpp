@@ -77,16 +77,21 @@ void KLGaussianBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
     data.selectionRect = GetSelectionBoundingRect();
     data.radius = m_params.radius;
     const QRect viewArea = GetViewArea();
+    const int reducedFactor = KLGaussianBlurProcessing::ReducedFactor((viewArea & data.source.GetRect()).size(),
+                                                                      data.radius, GetViewSampling().scale);
     QFutureInterface<Image> future;
-    watcher->setFuture(KLOperationStagedRun<Image>::Start(
-        future, [this, data, viewArea, future] { return Process(data, viewArea, future); }));
+    watcher->setFuture(KLOperationStagedRun<Image>::Start(future, [this, data, viewArea, reducedFactor, future] {
+        return Process(data, viewArea, reducedFactor, future);
+    }));
 }
 
 KLGaussianBlurWidget::Image KLGaussianBlurWidget::Process(KLGaussianBlurProcessing::BlurData data,
-                                                          const QRect& viewArea, QFutureInterface<Image> future)
+                                                          const QRect& viewArea, int reducedFactor,
+                                                          QFutureInterface<Image> future)
 {
     KLGaussianBlurProcessing processing(GetDataGuard(), GetNewData());
     processing.SetFirstArea(viewArea, [&future](const Image& image) { future.reportResult(image); });
+    processing.SetReducedFactor(reducedFactor);
     connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLFilterWidgetBase::ProgressRangeChanged,
             Qt::QueuedConnection);
     connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLFilterWidgetBase::ProgressValueChanged,

@@ -1,8 +1,9 @@
 // The filter settings widget base: its frame and buttons, previews started at
 // once on a new image and 50 ms after the last change, stale results never
 // delivered and followed by one new run, the waits of Accept and Reject around
-// the progress time-out, the progress dialog cancelled, an Ok inside the
-// pause, a computation that throws, and the clearing.
+// the progress time-out, the progress strip waking early, the progress dialog
+// cancelled, an Ok inside the pause, a computation that throws, and the
+// clearing.
 #include "FilterWidgetFixture.h"
 
 #include <QtTest/QSignalSpy>
@@ -275,6 +276,32 @@ private slots:
         QCOMPARE(ready.count(), 1);
         QCOMPARE(widget.GetProcessingResult().GetWidth(), 0);
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A preview's progress strip wakes while the computation still runs,
+    // sooner than the application's progress time-out.
+    void progressStripWakesForASlowPreview()
+    {
+        FilterWidgetFixture fixture;
+        KLOperationWidgetTiming::SetProgressTimeout(-1);
+        QCOMPARE(KLOperationWidgetTiming::PreviewProgressTimeout(), 300);
+        QVERIFY(KLOperationWidgetTiming::PreviewProgressTimeout() < KLOperationWidgetTiming::ProgressTimeout());
+        GateFilterWidget widget(true);
+        auto* progress = widget.findChild<QProgressBar*>(QStringLiteral("FILTERPROGRESS"));
+        QSignalSpy ready(&widget, &KLFilterWidgetBase::ImageReady);
+        FilterBaseAttach(widget);
+        widget.gate.release();
+        QVERIFY(ready.wait());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->isEnabled(), 60000);
+        // The next computation is held at the gate: only the timer wakes the strip.
+        emit widget.DataChanged();
+        QTRY_VERIFY_WITH_TIMEOUT(progress->isEnabled(), 60000);
+        QCOMPARE(ready.count(), 1);
+        widget.gate.release();
+        QVERIFY(ready.wait());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->isEnabled(), 60000);
+        KLOperationWidgetTiming::SetProgressTimeout(100);
+        QCOMPARE(KLOperationWidgetTiming::PreviewProgressTimeout(), 100);
     }
 
     void clearData()

@@ -208,6 +208,41 @@ private slots:
                 QCOMPARE(first[y * 300 + x], (area.contains(x, y) ? whole : before)[y * 300 + x]);
     }
 
+    // A wide blur of a view fit to window comes first as a quick reduced
+    // stand-in, which the exact blur replaces: the last announced image and
+    // the result that the operation applies once the computation has ended
+    // are the processing's.
+    void reducedStandInReplaced()
+    {
+        FilterWidgetFixture fixture;
+        KLGaussianBlurWidget widget(true);
+        KLGaussianBlurProcessing::Params params;
+        params.radius = 40.0;
+        widget.SetValue(params);
+        const GaussianImage source = GaussianPattern(1000, 700);
+        widget.SetViewArea(source.GetRect());
+        widget.SetViewSampling({source.GetSize(), QPoint(), 0.25});
+        QList<GaussianImage> announced;
+        connect(&widget, &KLFilterWidgetBase::ImageReady, &widget,
+                [&announced, &widget] { announced << widget.GetProcessingResult(); });
+        QSignalSpy ended(&widget, &KLFilterWidgetBase::ProgressRangeChanged);
+        const auto hasEnded = [&ended] {
+            for (const QList<QVariant>& range : ended)
+                if (range.at(0).toInt() == 0 && range.at(1).toInt() == 100)
+                    return true;
+            return false;
+        };
+        widget.SetImage(source, GaussianImage(), QPoint(), QRect());
+        while (!hasEnded())
+            QVERIFY(ended.wait(60000));
+        QCOMPARE(announced.size(), 2);
+        const QVector<quint32> exact = GaussianPixels(GaussianByProcessing(source, 40.0));
+        QVERIFY(GaussianPixels(announced.first()) != exact);
+        QVERIFY(GaussianPixels(announced.first()) != GaussianPixels(source));
+        QCOMPARE(GaussianPixels(announced.last()), exact);
+        QCOMPARE(GaussianPixels(widget.GetResultImage()), exact);
+    }
+
     void resetRecomputes()
     {
         FilterWidgetFixture fixture;

@@ -8,6 +8,9 @@
 namespace KLOperationWidgetTiming
 {
 GUI_EXPORT int ProgressTimeout();
+// How long a preview computes before its progress strip wakes: a preview is
+// watched as it comes, so no longer than 300 ms, nor than the time-out above.
+GUI_EXPORT int PreviewProgressTimeout();
 // A negative value returns to the application's time-out.
 GUI_EXPORT void SetProgressTimeout(int milliseconds);
 } // namespace KLOperationWidgetTiming

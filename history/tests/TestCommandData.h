@@ -1,8 +1,9 @@
 #pragma once
 // A command data class for the serializer and stack tests: its payload is a
 // byte array, and it counts its writes, reads and releases. It can be told to
-// fail a write or a read, and to hold its next write until the test lets it
-// go, so that a test can act while the job is busy.
+// fail a write or a read, to hold its next write until the test lets it go,
+// or to write on until the file refuses, so that a test can act while the
+// job is busy.
 
 #include "IReader.h"
 #include "IWriter.h"
@@ -27,6 +28,14 @@ public:
     bool Serialize(IWriter* writer) override
     {
         ++serializeCalls;
+        if (writeUntilRefused)
+        {
+            writeStarted.release();
+            while (writer && writer->WriteInt(1))
+            {
+            }
+            return false;
+        }
         if (holdWrite)
         {
             writeStarted.release();
@@ -65,6 +74,8 @@ public:
     std::atomic<int> releaseCalls{0};
     std::atomic<bool> failWrite{false};
     std::atomic<bool> holdWrite{false};
+    // The next write goes on piece after piece until the file refuses one.
+    std::atomic<bool> writeUntilRefused{false};
     QSemaphore writeStarted;
     QSemaphore letWriteGo;
 

@@ -1,7 +1,7 @@
 // The command data serializer: data held by id, written once to a private
 // undo data file by the job and lent back for every use; failures keep the
-// data; removal and destruction leave no file, and a removal does not wait
-// for the entry's write.
+// data; removal and destruction leave no file, and neither a removal nor a
+// loan waits for the entry's write.
 
 #include "HistoryFixture.h"
 #include "KeloCommandDataSerializer.h"
@@ -168,6 +168,32 @@ private slots:
         QCOMPARE(serializer.GetData(id), nullptr);
         HistoryFixture::WaitForJobs();
         QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+    }
+
+    // A step that wants the data while the job writes it (seconds for a
+    // large change) does not wait for the write: the write is given up, its
+    // file removed, and the data written again once given back.
+    void lentWhileItsWriteRunsDoesNotWait()
+    {
+        KeloCommandDataSerializer serializer(nullptr);
+        QVERIFY(serializer.SetTemporaryFolder(QDir(m_dir.path())));
+        auto* data = new TestCommandData(QByteArray(5000, 'w'));
+        data->writeUntilRefused = true;
+        const int id = serializer.AddData(data);
+        serializer.ReleaseData(id);
+        data->writeStarted.acquire();
+        QCOMPARE(serializer.GetData(id), data);
+        data->writeUntilRefused = false;
+        QCOMPARE(data->Payload(), QByteArray(5000, 'w'));
+        QCOMPARE(data->releaseCalls.load(), 0);
+        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+        serializer.ReleaseData(id);
+        HistoryFixture::WaitForJobs();
+        QVERIFY(!data->HasPayload());
+        QCOMPARE(data->serializeCalls.load(), 2);
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
+        QCOMPARE(serializer.GetData(id), data);
+        QCOMPARE(data->Payload(), QByteArray(5000, 'w'));
     }
 
     void failedWriteKeepsTheData_data()

@@ -9,6 +9,8 @@
 #include "KLFilterProcessingInput.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QRect>
+#include <QtCore/QSize>
 
 #include <functional>
 
@@ -57,11 +59,25 @@ public:
     // whole run blurs it, goes to areaDone on the running thread before the
     // whole run starts. Nothing for an empty area or one covering the source.
     void SetFirstArea(const QRect& area, std::function<void(const Image&)> areaDone);
+    // With a factor of 2 or more and a first area (it may cover the whole
+    // source), a quick stand-in goes to areaDone before anything else: the
+    // area's tiles of the source blurred at 1/factor of its resolution
+    // (blocks of factor x factor pixels averaged, blurred with the sigma
+    // divided by the factor, laid back interpolated between the blocks), for
+    // a view to show until the exact result comes. Never the run's result.
+    void SetReducedFactor(int factor);
+    // The factor for a stand-in of area at radius when the view shows it at
+    // viewScale: 1 (none) while the exact area is quick enough to come first;
+    // otherwise at least the pixels the view takes for one of its own, and
+    // more while the work stays too large, up to a factor under which a
+    // block is still small beside the blur.
+    static int ReducedFactor(const QSize& area, double radius, double viewScale);
 
     Image run(BlurData data);
 
 private:
     QRect m_firstArea;
+    int m_reducedFactor = 1;
     std::function<void(const Image&)> m_areaDone;
 };
 

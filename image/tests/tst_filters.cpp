@@ -147,6 +147,10 @@ private slots:
     void gaussianMatchesLineByLine();
     void gaussianFirstArea_data();
     void gaussianFirstArea();
+    void gaussianReducedStandIn_data();
+    void gaussianReducedStandIn();
+    void gaussianReducedFactor_data();
+    void gaussianReducedFactor();
     void halfSelectionMixes_data();
     void halfSelectionMixes();
     void selectionOffTheImage_data();
@@ -317,6 +321,119 @@ void TestFilters::gaussianFirstArea()
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 300; ++x)
             QCOMPARE(shown.first().At(x, y).argb, (inside.contains(x, y) ? whole : grid).At(x, y).argb);
+}
+
+// A picture with something for a wide blur to keep: a hard vertical edge
+// between two gradients, and a bright square.
+Grid EdgesGrid(int width, int height)
+{
+    Grid grid = FilterTest::Uniform(width, height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool square = x > width / 5 && x < width / 3 && y > height / 4 && y < height / 2;
+            const quint32 ramp = quint32(y * 255 / height);
+            grid.At(x, y) = square ? KLRGBA32i(0xFFFFFFFFu)
+                                   : KLRGBA32i(x < width / 2 ? 0xFF000000u | ramp << 16 | 0x20u
+                                                             : 0xC0000000u | (255 - ramp) << 8 | 0xE0u);
+        }
+    return grid;
+}
+
+void TestFilters::gaussianReducedStandIn_data()
+{
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<bool>("uniform");
+    QTest::newRow("the whole image") << 20.0 << QRect(0, 0, 500, 300) << 4 << false;
+    QTest::newRow("a part, exact part next") << 12.0 << QRect(140, 70, 200, 120) << 2 << false;
+    QTest::newRow("a corner, odd blocks") << 16.0 << QRect(380, 220, 200, 200) << 3 << false;
+    QTest::newRow("one colour stays that colour") << 20.0 << QRect(0, 0, 500, 300) << 5 << true;
+}
+
+// With a reduced factor a stand-in comes before everything else: near the
+// exact blur inside the area (the very same for one colour), the source's
+// pixels on the tiles away from it. The exact part (when the area is a part)
+// and the run's result stay the exact computation.
+void TestFilters::gaussianReducedStandIn()
+{
+    QFETCH(double, radius);
+    QFETCH(QRect, area);
+    QFETCH(int, factor);
+    QFETCH(bool, uniform);
+    const int width = 500;
+    const int height = 300;
+    const Grid grid = uniform ? FilterTest::Uniform(width, height, 0x80A06040u) : EdgesGrid(width, height);
+    const Grid whole = FilterTest::FromImage(RunFilter(GaussianFilter, radius, WholeInput(grid)));
+    QReadWriteLock guard;
+    bool cancel = false;
+    KLGaussianBlurProcessing processing(guard, cancel);
+    QList<Grid> shown;
+    processing.SetFirstArea(area, [&shown](const Image& image) { shown << FilterTest::FromImage(image); });
+    processing.SetReducedFactor(factor);
+    KLGaussianBlurProcessing::BlurData data;
+    static_cast<KLFilterInput&>(data) = WholeInput(grid);
+    data.radius = radius;
+    QVERIFY(FilterTest::FromImage(processing.run(data)) == whole);
+    const QRect inside = area & QRect(0, 0, width, height);
+    QCOMPARE(shown.size(), inside == QRect(0, 0, width, height) ? 1 : 2);
+    if (shown.size() == 2)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                QCOMPARE(shown[1].At(x, y).argb, (inside.contains(x, y) ? whole : grid).At(x, y).argb);
+    const QRect tiles(QPoint(inside.left() / 128 * 128, inside.top() / 128 * 128),
+                      QPoint(inside.right() / 128 * 128 + 127, inside.bottom() / 128 * 128 + 127));
+    const Grid& standIn = shown.first();
+    int largest = 0;
+    double total = 0.0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (!tiles.contains(x, y))
+            {
+                QCOMPARE(standIn.At(x, y).argb, grid.At(x, y).argb);
+                continue;
+            }
+            if (!inside.contains(x, y))
+                continue;
+            const KLRGBA32i a = standIn.At(x, y);
+            const KLRGBA32i b = whole.At(x, y);
+            for (const int difference : {a.b - b.b, a.g - b.g, a.r - b.r, a.a - b.a})
+            {
+                largest = std::max(largest, std::abs(difference));
+                total += std::abs(difference);
+            }
+        }
+    if (uniform)
+        QCOMPARE(largest, 0);
+    QVERIFY2(largest <= 12, qPrintable(QString::number(largest)));
+    QVERIFY2(total / (4.0 * inside.width() * inside.height()) < 1.5, qPrintable(QString::number(total)));
+}
+
+void TestFilters::gaussianReducedFactor_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("small radius at 100 %") << QSize(1920, 1080) << 5.0 << 1.0 << 1;
+    QTest::newRow("wide radius at 100 %") << QSize(1920, 1080) << 40.0 << 1.0 << 2;
+    QTest::newRow("wide radius, fit to window") << QSize(6000, 4000) << 40.0 << 0.27 << 4;
+    QTest::newRow("small radius, fit to window") << QSize(6000, 4000) << 5.0 << 0.27 << 3;
+    QTest::newRow("small layer") << QSize(300, 200) << 40.0 << 1.0 << 1;
+    QTest::newRow("too narrow a blur for blocks") << QSize(20000, 20000) << 2.0 << 1.0 << 1;
+    QTest::newRow("nothing shown") << QSize() << 40.0 << 0.27 << 1;
+    QTest::newRow("huge radius") << QSize(6000, 4000) << 1e9 << 1.0 << 120;
+}
+
+void TestFilters::gaussianReducedFactor()
+{
+    QFETCH(QSize, area);
+    QFETCH(double, radius);
+    QFETCH(double, scale);
+    QFETCH(int, factor);
+    QCOMPARE(KLGaussianBlurProcessing::ReducedFactor(area, radius, scale), factor);
 }
 
 void TestFilters::halfSelectionMixes_data()

@@ -377,7 +377,7 @@ void KLOperationWidget::StartProcessing()
     }
     StartJob();
     KillOperationWidgetTimer(this, d->progressTimer);
-    d->progressTimer = startTimer(KLOperationWidgetTiming::ProgressTimeout(), Qt::CoarseTimer);
+    d->progressTimer = startTimer(KLOperationWidgetTiming::PreviewProgressTimeout(), Qt::CoarseTimer);
     d->processing = true;
 }
 

@@ -2,11 +2,13 @@
 
 #include "VNApplication.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
 {
 std::atomic<int> operationTimingOverride{-1};
+constexpr int PreviewProgressLimit = 300;
 } // namespace
 
 int KLOperationWidgetTiming::ProgressTimeout()
@@ -18,4 +20,9 @@ int KLOperationWidgetTiming::ProgressTimeout()
 void KLOperationWidgetTiming::SetProgressTimeout(int milliseconds)
 {
     operationTimingOverride.store(milliseconds < 0 ? -1 : milliseconds);
+}
+
+int KLOperationWidgetTiming::PreviewProgressTimeout()
+{
+    return std::min(ProgressTimeout(), PreviewProgressLimit);
 }

@@ -24,13 +24,21 @@ const char* const kReaderWriterPath = "src\\kelocommandprivate\\KeloReaderWriter
 }
 
 // The file device of a reader/writer: a managed file at the normal priority,
-// the path it was created at, and whether it has been read from.
+// the path it was created at, whether it has been read from, and the flag
+// that makes every further write fail once set.
 class KeloReaderWriterDevice : public KLManagedFile
 {
 public:
     KeloReaderWriterDevice()
         : KLManagedFile(KLManagedFile::Normal)
     {
+    }
+
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (stop && stop->load())
+            return -1;
+        return KLManagedFile::writeData(data, size);
     }
 
     bool OpenHandle(int handle, QIODevice::OpenMode mode)
@@ -47,6 +55,7 @@ public:
 
     QString path;
     bool readMode = false;
+    const std::atomic<bool>* stop = nullptr;
 };
 
 KeloReaderWriter::KeloReaderWriter()
@@ -95,6 +104,11 @@ bool KeloReaderWriter::Seek(qint64 position)
 QString KeloReaderWriter::FileName() const
 {
     return m_device->path;
+}
+
+void KeloReaderWriter::SetWriteStop(const std::atomic<bool>* stop)
+{
+    m_device->stop = stop;
 }
 
 template <class Step>

@@ -13,6 +13,7 @@
 #include <QtCore/QDataStream>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
 
 class KeloReaderWriterDevice;
@@ -34,6 +35,9 @@ public:
     bool Seek(qint64 position);
     // The file's path once it was created; empty before.
     QString FileName() const;
+    // From the moment *stop is set, every write fails (null: never), so that
+    // a long write can be given up between two of its pieces.
+    void SetWriteStop(const std::atomic<bool>* stop);
 
     bool WriteImage(const QImage& image) override;
     bool WriteInt(int value) override;

@@ -27,7 +27,12 @@ KeloCommandDataSerializer::WorkObject::SerializeData::~SerializeData()
 
 KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
 {
+    // A write of this entry that runs now (seconds for a large change) is
+    // given up at its next piece rather than waited for: the data is still
+    // in memory, and the write starts over once the step gives it back.
+    m_wanted = true;
     QMutexLocker locker(&m_lock);
+    m_wanted = false;
     m_lent = true;
     if (m_stored && m_released)
         ReadBack();
@@ -85,6 +90,7 @@ bool KeloCommandDataSerializer::WorkObject::SerializeData::Write()
         m_file = std::make_unique<KeloReaderWriter>();
         return false;
     }
+    m_file->SetWriteStop(&m_wanted);
     bool written = false;
     try
     {
@@ -95,9 +101,14 @@ bool KeloCommandDataSerializer::WorkObject::SerializeData::Write()
         KL_LOG_EXCEPTION(kSerializeDataPath, e);
     }
     m_file->Close();
-    if (!written)
+    m_file->SetWriteStop(nullptr);
+    // Given up for a step that wants the data: no complete copy, no error.
+    const bool givenUp = m_wanted;
+    if (!written || givenUp)
     {
-        KL_LOG_ERROR(kSerializeDataPath, QStringLiteral("Serialize data error. Destination file:\"%1\"").arg(name));
+        if (!givenUp)
+            KL_LOG_ERROR(kSerializeDataPath,
+                         QStringLiteral("Serialize data error. Destination file:\"%1\"").arg(name));
         m_file = std::make_unique<KeloReaderWriter>();
         return false;
     }

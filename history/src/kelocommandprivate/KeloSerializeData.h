@@ -2,8 +2,8 @@
 // One entry of the serializer: the data object, its undo data file, and the
 // state that the GUI thread and the job share under the entry lock: whether
 // the data is stored in its file, whether its payload is freed, whether a
-// command has it on loan; and whether the entry was removed, which the GUI
-// thread marks without the lock.
+// command has it on loan; and whether the entry was removed and whether a
+// step waits for it, which the GUI thread marks without the lock.
 
 #include "KeloSerializerWorkObject.h"
 
@@ -24,8 +24,9 @@ public:
     SerializeData& operator=(const SerializeData&) = delete;
 
     // GUI thread: the data for a command's step, read back from the file when
-    // its payload was freed. A failed read-back leaves the object without
-    // payload, so the command's own checks refuse it.
+    // its payload was freed; a write of it in progress is given up instead of
+    // waited for. A failed read-back leaves the object without payload, so
+    // the command's own checks refuse it.
     KeloCommandData* Lend();
     // GUI thread: the step is over; the job may store and free the data again.
     void GiveBack();
@@ -48,4 +49,7 @@ private:
     QDir m_folder;
     bool m_lent = false;
     std::atomic<bool> m_removed{false};
+    // Set by Lend while it waits for the lock: the running write fails at its
+    // next piece.
+    std::atomic<bool> m_wanted{false};
 };

@@ -1,0 +1,45 @@
+#pragma once
+// A quick stand-in for a wide blur of one area, for a view that cannot wait
+// for the exact one: the source over the area grown by the blur's reach is
+// reduced to one pixel per block of factor x factor pixels (their mean, each
+// channel alone, as the blur treats them), the caller blurs that small image
+// in place with its kernel shrunk by the factor, and Spread lays it back over
+// the tiles that hold the area, interpolated bilinearly between the blocks'
+// centres. Tiles away from the area keep the source's pixels.
+
+#include "KLImage"
+
+#include <QtCore/QRect>
+
+#include <functional>
+
+class KLBlurReducedPreview
+{
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    // Reads the blocks (tiles spread over the pool). factor is at least 2;
+    // an area outside the source leaves Reduced() empty.
+    KLBlurReducedPreview(const Image& source, const QRect& area, int reach, int factor);
+
+    Image& Reduced() { return m_reduced; }
+
+    // The source with the area's tiles made from the reduced image, tiles
+    // spread over the pool; an empty image when stopped (asked between
+    // tiles) before it was done.
+    Image Spread(const std::function<bool()>& stopped) const;
+
+private:
+    // Where the bilinear sample of layer line `line` falls among reduced lines
+    // 0 .. count - 1, blocks starting at `origin`: the first line and the
+    // weight of the next one, in 1/256.
+    void Position(int line, int origin, int count, int& first, int& weight) const;
+
+    Image m_source;
+    // The tile-aligned rectangle of tiles Spread writes, in source pixels.
+    QRect m_tiles;
+    // The source pixels the blocks cover; block (0, 0) starts at its corner.
+    QRect m_grown;
+    int m_factor;
+    Image m_reduced;
+};
