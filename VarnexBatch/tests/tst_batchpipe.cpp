@@ -205,6 +205,35 @@ QStringList PipeSwapFilesOf(qint64 pid)
     return found;
 }
 
+// Starts a run of 40 photos into work's "out" folder on the server's session
+// "s" and waits until the first of them has been written.
+bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
+{
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
+    for (int i = 0; i < 40; ++i)
+    {
+        const QString path = work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        if (!BatchServerTest::WritePicture(path, 300, 200, qRgba(i, 0, 0, 255)))
+            return false;
+        document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
+    }
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
+                                                      qint32(2), qint32(3), qint32(2)));
+    return QTest::qWaitFor(
+        [&replies]() {
+            for (const QList<QVariant>& reply : qAsConst(replies))
+            {
+                if (reply.at(0).toString() == QLatin1String("9"))
+                    return true;
+            }
+            return false;
+        },
+        60000);
+}
+
 // Inputs in.../A/a.png, A/bad.png, A/B/b.png and c.png, as the input model
 // holds them.
 void PipeNestedInputs(KLBatchDocument& document, const QString& root)
@@ -508,33 +537,12 @@ void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     QTemporaryDir work;
-    KLBatchDocument document(nullptr);
     const QString out = work.filePath(QStringLiteral("out"));
-    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
-    for (int i = 0; i < 40; ++i)
-    {
-        const QString path = work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(BatchServerTest::WritePicture(path, 300, 200, qRgba(i, 0, 0, 255)));
-        document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
-    }
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
-    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
-    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
-                                                      qint32(2), qint32(3), qint32(2)));
     // Gone once the first file is written.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&replies]() {
-            for (const QList<QVariant>& reply : qAsConst(replies))
-            {
-                if (reply.at(0).toString() == QLatin1String("9"))
-                    return true;
-            }
-            return false;
-        }(),
-        60000);
+    QVERIFY(PipeRunUntilFirstWritten(server, work));
     delete server.client;
     server.client = nullptr;
     QVERIFY(server.process.waitForFinished(60000));
@@ -553,31 +561,10 @@ void TestBatchPipe::killedServerLeavesItsLog()
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     QTemporaryDir work;
-    KLBatchDocument document(nullptr);
-    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
-    for (int i = 0; i < 40; ++i)
-    {
-        const QString path = work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(BatchServerTest::WritePicture(path, 300, 200, qRgba(i, 0, 0, 255)));
-        document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
-    }
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
-    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
-    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
-                                                      qint32(2), qint32(3), qint32(2)));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&replies]() {
-            for (const QList<QVariant>& reply : qAsConst(replies))
-            {
-                if (reply.at(0).toString() == QLatin1String("9"))
-                    return true;
-            }
-            return false;
-        }(),
-        60000);
+    QVERIFY(PipeRunUntilFirstWritten(server, work));
     server.process.kill();
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::CrashExit);
