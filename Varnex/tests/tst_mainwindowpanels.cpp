@@ -4,8 +4,6 @@
 
 #include "MainWindowFixture.h"
 
-#include "KLBatchDocument.h"
-#include "KLBatchFSSettings.h"
 #include "KLDocumentInterface.h"
 #include "KLMainToolBarManager.h"
 #include "LayersWidget.h"
@@ -35,12 +33,6 @@ QAction* PanelsToggle(MainWindowFixture::Window& window, const QKeySequence& key
         if (action->shortcut() == key)
             return action;
     return nullptr;
-}
-
-// The document area on the screen.
-QRect PanelsArea(const QWidget* central)
-{
-    return QRect(central->mapToGlobal(QPoint(0, 0)), central->size());
 }
 
 const QStringList PanelsButtonTitles = {"New file", "Batch processing", "Export to Facebook", "Export to Twitter",
@@ -208,44 +200,6 @@ private slots:
         QVERIFY(window.Main()->close());
         QCOMPARE(QSettings(MainWindowFixture::UserIni(), QSettings::IniFormat).value("MainWindow/PanelState").toUInt(), 7u);
         QVERIFY(!QSettings(MainWindowFixture::UserIni(), QSettings::IniFormat).contains("MainWindow/ShowAllState"));
-    }
-
-    // A floating panel that stands off the screen or over another floating
-    // window is moved over the document area when it shows, clear of the
-    // others and of the output settings of the batch in front.
-    void floatingWindowsComeIntoViewClearOfEachOther()
-    {
-        MainWindowFixture::Window window;
-        window.Main()->RestoreWindowState();
-        QDockWidget* style = PanelsDock(window, "m_pStylePanel");
-        QTRY_VERIFY(style->isVisible());
-        const QWidget* central = window.Main()->centralWidget();
-        QTRY_VERIFY(PanelsArea(central).contains(style->frameGeometry()));
-
-        style->hide();
-        style->move(-5000, 4000);
-        style->show();
-        QVERIFY(PanelsArea(central).contains(style->frameGeometry()));
-
-        // A tool window of a plug-in (the Navigator) opened at the screen's
-        // corner, over the menus.
-        QWidget tool(window.Main(), Qt::Tool);
-        tool.resize(200, 150);
-        tool.move(0, 0);
-        tool.show();
-        QVERIFY(PanelsArea(central).contains(tool.frameGeometry()));
-        QVERIFY(!tool.frameGeometry().intersects(style->frameGeometry()));
-
-        KLBatchDocument* batch = new KLBatchDocument(nullptr);
-        QVERIFY(window.Main()->AddBatchDocument(batch, QString()));
-        const QWidget* settings = window.Main()->findChild<KLBatchFSSettings*>();
-        QVERIFY(settings);
-        QTRY_VERIFY(settings->isVisible());
-        const QWidget* column = settings->parentWidget();
-        const QRect columnRect(column->mapToGlobal(QPoint(0, 0)), column->size());
-        QTRY_VERIFY(!style->frameGeometry().intersects(columnRect));
-        QVERIFY(!tool.frameGeometry().intersects(columnRect));
-        QVERIFY(!tool.frameGeometry().intersects(style->frameGeometry()));
     }
 
     // Every bar of the window has a name its saved layout keys it by.

@@ -60,6 +60,8 @@ int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
         ReadHeaderSize(source.coder, static_cast<const char*>(source.blob.data()), source.blob.length());
     if (header.known && !WithinLargest(header.columns, header.rows))
         return measured(header.columns, header.rows);
+    if (!IsWhole(fileName, source))
+        return ReadStatusError;
     if (!RunStep([&] { PingFirstFrame(pinged, source); }))
         return ReadStatusError;
     if (!pinged.isValid() || pinged.columns() == 0 || pinged.rows() == 0)

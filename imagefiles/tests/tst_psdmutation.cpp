@@ -103,7 +103,7 @@ void tst_PsdMutation::damagedFiles()
         }
         const QImage thumbnail = reader.ReadThumbnail(path);
         const int thumbnailStatus = reader.GetLastError();
-        QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 16 || thumbnailStatus == 256, where);
+        QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 8 || thumbnailStatus == 16 || thumbnailStatus == 256, where);
         QVERIFY2(thumbnail.isNull() == (thumbnailStatus != 0), where);
     });
     for (auto it = statuses.cbegin(); it != statuses.cend(); ++it)

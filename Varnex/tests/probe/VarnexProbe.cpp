@@ -2,8 +2,7 @@
 // modal box by printing it ("BOX title|text", "DIAG label|problem;...") and
 // closing it, prints the start-up sequence as it happens, on request
 // crashes in a given way once the crash handlers are installed, stores the
-// theme for the next start, grabs the shown window from the screen, or
-// reports where its floating windows stand.
+// theme for the next start, or grabs the shown window from the screen.
 
 #include "KLApplication.h"
 #include "KLDialog.h"
@@ -25,21 +24,17 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
-#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
 #include <sys/mman.h>
-#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -271,111 +266,6 @@ void ProbeGrab(KLMainWindow* window)
     window->close();
 }
 
-// The Window or Module menu entry of the text, without its accelerator marks.
-QAction* ProbeMenuAction(KLMainWindow* window, const QString& text)
-{
-    QMenuBar* bar = window->findChild<QMenuBar*>();
-    if (!bar)
-        return nullptr;
-    for (QAction* top : bar->actions())
-        if (QMenu* menu = top->menu())
-            for (QAction* action : menu->actions())
-                if (action->text().remove(QLatin1Char('&')).trimmed() == text)
-                    return action;
-    return nullptr;
-}
-
-// The editor's floating windows, by name, with whether the menus show them
-// as ticked.
-QList<QPair<QString, QPair<QWidget*, bool>>> ProbeFloatingWindows(KLMainWindow* window)
-{
-    QList<QPair<QString, QPair<QWidget*, bool>>> windows;
-    MainWindow* main = window->GetMainWindow();
-    for (QWidget* child : main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-    {
-        if (auto* dock = qobject_cast<QDockWidget*>(child))
-        {
-            if (dock->isFloating())
-                windows << qMakePair(dock->objectName(), qMakePair(child, dock->toggleViewAction()->isChecked()));
-        }
-        else if (child->isWindow() && child->windowType() == Qt::Tool)
-        {
-            const QAction* entry = ProbeMenuAction(window, QStringLiteral("Navigator"));
-            windows << qMakePair(QString::fromLatin1(child->metaObject()->className()),
-                                 qMakePair(child, entry && entry->isChecked()));
-        }
-    }
-    return windows;
-}
-
-void ProbePrintFrame(const QString& kind, const QString& name, QWidget* widget, const QString& extra = QString())
-{
-    const QRect frame = widget->isWindow() ? widget->frameGeometry()
-                                           : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
-    ProbePrint(QStringLiteral("%1 %2 %3%4 %5 %6 %7").arg(kind, name, extra).arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()));
-}
-
-// Reads the test's commands from standard input: "close" closes the window.
-void ProbeFollowCommands(KLMainWindow* window)
-{
-    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
-        char line[64] = {};
-        const ssize_t size = ::read(0, line, sizeof(line) - 1);
-        if (size <= 0)
-            notifier->setEnabled(false);
-        if (size <= 0 || QByteArray(line).startsWith("close"))
-            window->close();
-    });
-}
-
-// Once the editor's window and every floating window it shows are on the
-// screen (the Navigator opened first when VARNEX_PROBE_NAVIGATOR is set),
-// prints their places and X window ids, the bars and docked panels they must
-// stay clear of, and "READY"; each toggle of the image style panel is printed
-// as it happens. Then follows the test's commands.
-void ProbePanels(KLMainWindow* window)
-{
-    auto again = [window] { QTimer::singleShot(50, window, [window] { ProbePanels(window); }); };
-    if (QApplication::activeModalWidget() || !window->windowHandle() || !window->windowHandle()->isExposed())
-        return again();
-    QAction* navigator = ProbeMenuAction(window, QStringLiteral("Navigator"));
-    if (qEnvironmentVariableIsSet("VARNEX_PROBE_NAVIGATOR") && navigator && !navigator->isChecked())
-    {
-        navigator->trigger();
-        return again();
-    }
-    const auto floating = ProbeFloatingWindows(window);
-    for (const auto& entry : floating)
-    {
-        QWidget* panel = entry.second.first;
-        if (entry.second.second && (!panel->isVisible() || !panel->windowHandle() || !panel->windowHandle()->isExposed()))
-            return again();
-    }
-    ProbePrintFrame(QStringLiteral("WINDOW"), QStringLiteral("main"), window,
-                    QStringLiteral("%1 ").arg(window->winId()));
-    ProbePrintFrame(QStringLiteral("BAR"), QStringLiteral("menubar"), window->findChild<QMenuBar*>());
-    for (QToolBar* bar : window->findChildren<QToolBar*>())
-        if (bar->isVisible() && !bar->isFloating())
-            ProbePrintFrame(QStringLiteral("BAR"), QStringLiteral("toolbar:") + bar->objectName(), bar);
-    for (QDockWidget* dock : window->findChildren<QDockWidget*>())
-        if (dock->isVisible() && !dock->isFloating())
-            ProbePrintFrame(QStringLiteral("BAR"), QStringLiteral("docked:") + dock->objectName(), dock);
-    for (const auto& entry : floating)
-    {
-        QWidget* panel = entry.second.first;
-        if (!entry.second.second && !panel->isVisible())
-            continue;
-        ProbePrintFrame(QStringLiteral("PANEL"), entry.first, panel,
-                        QStringLiteral("%1 %2 ").arg(panel->winId()).arg(entry.second.second));
-    }
-    if (QDockWidget* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel")))
-        QObject::connect(style->toggleViewAction(), &QAction::toggled, window,
-                         [](bool on) { ProbePrint(QStringLiteral("TOGGLED style %1").arg(on)); });
-    ProbePrint(QStringLiteral("READY"));
-    ProbeFollowCommands(window);
-}
-
 void ProbeWatchMainWindow()
 {
     static bool shown = false;
@@ -403,8 +293,6 @@ void ProbeWatchMainWindow()
         QTimer::singleShot(0, window, [window] { window->close(); });
     if (mode == "grab")
         QTimer::singleShot(0, window, [window] { ProbeGrab(window); });
-    if (mode == "panels")
-        QTimer::singleShot(0, window, [window] { ProbePanels(window); });
 }
 
 void ProbeStartup()

@@ -136,18 +136,21 @@ bool LoadSource(const QString& fileName, Source& source)
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is not an image of a readable format.").arg(fileName));
         return false;
     }
-    const char* missing =
-        source.coder == "PSD" ? VNImageFilesPsdSections::Shortfall(static_cast<const unsigned char*>(buffer), size_t(size))
-                              : nullptr;
-    if (missing)
-    {
-        std::free(buffer);
-        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is cut short or damaged: part of its %2 is missing.")
-                                    .arg(fileName, QLatin1String(missing)));
-        return false;
-    }
     source.blob.updateNoCopy(buffer, size_t(size), Magick::Blob::MallocAllocator);
     return true;
+}
+
+bool IsWhole(const QString& fileName, const Source& source)
+{
+    const char* missing =
+        source.coder == "PSD"
+            ? VNImageFilesPsdSections::Shortfall(static_cast<const unsigned char*>(source.blob.data()), source.blob.length())
+            : nullptr;
+    if (!missing)
+        return true;
+    KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is cut short or damaged: part of its %2 is missing.")
+                                .arg(fileName, QLatin1String(missing)));
+    return false;
 }
 
 void PingFirstFrame(Magick::Image& image, const Source& source)

@@ -33,11 +33,13 @@ struct Source
 // empty for anything else (scripts, vector drawings, other formats).
 std::string CoderOf(const char* head, size_t size);
 // Reads the file and finds its coder; false, logged, when the file cannot be
-// read, is not one of the reader's formats, or is a PSD file that lacks part
-// of what its sections declare (cut short, or a length beyond its end). The
-// name is only ever opened here, so no part of it can select a coder, a frame
-// or another file.
+// read or is not one of the reader's formats. The name is only ever opened
+// here, so no part of it can select a coder, a frame or another file.
 bool LoadSource(const QString& fileName, Source& source);
+// False, logged, for a PSD file that lacks part of what its sections declare
+// (cut short, or a length beyond its end): ImageMagick would decode it without
+// a word into a picture the file never held.
+bool IsWhole(const QString& fileName, const Source& source);
 // Ping and read of the first frame only, with the source's coder forced.
 void PingFirstFrame(Magick::Image& image, const Source& source);
 void ReadFirstFrame(Magick::Image& image, const Source& source);
