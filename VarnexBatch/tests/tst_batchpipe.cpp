@@ -699,8 +699,9 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
 // take no room from the others: a client that was being served goes on being
 // served, a new one is too, and the server stays up after they close.
 // Sessions that stay open cost each later message no more: a round trip on
-// another connection takes about as long as on a fresh server, and a
-// connection cannot hold more sessions open than the bound.
+// another connection takes about as long as on a fresh server beside it, under
+// the same load of the machine, and a connection cannot hold more sessions open
+// than the bound.
 void TestBatchPipe::openSessionsKeepMessagesFast()
 {
     BatchServerTest::Tree tree;
@@ -709,8 +710,16 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
-    const qint64 fresh = PipeFastestPing(server.client, QStringLiteral("ping"));
-    QVERIFY(fresh > 0);
+    // The fresh server keeps its log in a data folder of its own.
+    QTemporaryDir freshData;
+    PipeServer fresh;
+    fresh.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchFresh");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), freshData.path());
+    fresh.process.setProcessEnvironment(environment);
+    QVERIFY(fresh.Start(tree));
+    QTRY_VERIFY_WITH_TIMEOUT(fresh.TryConnect(), 60000);
+    fresh.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
 
     KLPipeSession opener(server.name, nullptr);
     QVERIFY(opener.WaitForConnected(30000));
@@ -724,12 +733,13 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
         // Messages of one connection are handled in order: this round trip
         // ends after all of the part.
         QVERIFY(PipePing(&opener, QStringLiteral("own")) >= 0);
+        const qint64 base = PipeFastestPing(fresh.client, QStringLiteral("ping"));
         const qint64 now = PipeFastestPing(server.client, QStringLiteral("ping"));
-        QVERIFY(now > 0);
-        QVERIFY2(now <= 2 * fresh, qPrintable(QStringLiteral("after %1 starts: fresh %2 ns, now %3 ns")
-                                                   .arg(start + part)
-                                                   .arg(fresh)
-                                                   .arg(now)));
+        QVERIFY(base > 0 && now > 0);
+        QVERIFY2(now <= 2 * base, qPrintable(QStringLiteral("after %1 starts: fresh server %2 ns, this one %3 ns")
+                                                  .arg(start + part)
+                                                  .arg(base)
+                                                  .arg(now)));
     }
     const QStringList lines = PipeLogLines();
     const int bound = KLTaskManager::MaxSessionsPerConnection;
