@@ -1,7 +1,7 @@
 // The fill can's jobs called directly on documents of known pixels: which
-// pixels a fill reaches for each seed, tolerance, "Contiguous" and "Ignore
+// pixels a fill reaches for each start point, tolerance, "Contiguous" and "Ignore
 // transparency"; fills of a large layer against the rule worked out pixel
-// by pixel; seeds off the image and bad input giving the error code; and the
+// by pixel; start points off the image and bad input giving the error code; and the
 // selection read under its own lock, so that a writer of the selection holds
 // the job back.
 #include "DocumentFixture.h"
@@ -112,7 +112,7 @@ inline Image LargeSelection()
 struct LargeCase
 {
     const char* name;
-    QPoint seed;
+    QPoint start;
     int tolerance;
     bool contiguous;
     bool antialiasing;
@@ -145,15 +145,15 @@ const QPoint kLargeSelectionAt(60, 50);
 const QColor kLargeColour(20, 120, 220);
 constexpr double kLargeOpacity = 0.75;
 
-// Each channel, alpha too, within the tolerance of the seed's; a transparent
-// seed takes every transparent pixel.
-bool LargeLike(quint32 seed, quint32 pixel, int tolerance)
+// Each channel, alpha too, within the tolerance of the start point's; a transparent
+// start point takes every transparent pixel.
+bool LargeLike(quint32 start, quint32 pixel, int tolerance)
 {
-    if (seed >> 24 == 0)
+    if (start >> 24 == 0)
         return pixel >> 24 == 0;
     for (int shift = 0; shift < 32; shift += 8)
     {
-        const int s = int((seed >> shift) & 0xFFu);
+        const int s = int((start >> shift) & 0xFFu);
         const int c = int((pixel >> shift) & 0xFFu);
         if (c < s - tolerance || c > s + tolerance)
             return false;
@@ -165,23 +165,23 @@ bool LargeLike(quint32 seed, quint32 pixel, int tolerance)
 QVector<bool> LargeRegion(const QVector<quint32>& layer, const QSize& size, const LargeCase& large)
 {
     const int width = size.width();
-    const quint32 seed = layer.at(large.seed.y() * width + large.seed.x());
+    const quint32 start = layer.at(large.start.y() * width + large.start.x());
     QVector<bool> region(layer.size(), false);
     if (!large.contiguous)
     {
         for (int i = 0; i < layer.size(); ++i)
-            region[i] = LargeLike(seed, layer.at(i), large.tolerance);
+            region[i] = LargeLike(start, layer.at(i), large.tolerance);
         return region;
     }
-    QVector<QPoint> queue{large.seed};
-    region[large.seed.y() * width + large.seed.x()] = true;
+    QVector<QPoint> queue{large.start};
+    region[large.start.y() * width + large.start.x()] = true;
     for (int next = 0; next < queue.size(); ++next)
     {
         for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
         {
             const QPoint at = queue.at(next) + step;
             const int i = at.y() * width + at.x();
-            if (QRect(QPoint(0, 0), size).contains(at) && !region.at(i) && LargeLike(seed, layer.at(i), large.tolerance))
+            if (QRect(QPoint(0, 0), size).contains(at) && !region.at(i) && LargeLike(start, layer.at(i), large.tolerance))
             {
                 region[i] = true;
                 queue << at;
@@ -543,7 +543,7 @@ private slots:
         if (selected)
             FillCanTest::Select(document, selection, FillCanJobTest::kLargeSelectionAt);
         FillCanPrivate tool(nullptr);
-        FillJobData data = BlueFill(document, large.seed);
+        FillJobData data = BlueFill(document, large.start);
         data.brush = QBrush(FillCanJobTest::kLargeColour);
         data.opacity = FillCanJobTest::kLargeOpacity;
         data.tolerance = large.tolerance;
