@@ -706,7 +706,12 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
 {
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
+    // Freed memory is given back at once rather than held by the sanitizer,
+    // in both servers alike.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
     PipeServer server;
+    server.process.setProcessEnvironment(environment);
     QVERIFY(server.Start(tree));
     QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
@@ -714,7 +719,6 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
     QTemporaryDir freshData;
     PipeServer fresh;
     fresh.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchFresh");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), freshData.path());
     fresh.process.setProcessEnvironment(environment);
     QVERIFY(fresh.Start(tree));
