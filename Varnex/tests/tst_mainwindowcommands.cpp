@@ -17,23 +17,34 @@
 
 namespace
 {
-// A file below the resource folder for the time of one test.
+// A file below the resource folder for the time of one test; the folders made
+// for it go with it, so the build tree's resources stay as they were built.
 class CommandsResourceFile
 {
 public:
     CommandsResourceFile(const QString& relative, const QByteArray& bytes)
         : m_path(VNApplication::GetResourcePath() + QLatin1Char('/') + relative)
     {
+        QString folder = QFileInfo(m_path).absolutePath();
+        for (; !QFileInfo::exists(folder); folder = QFileInfo(folder).absolutePath())
+            m_madeFolder = folder;
         QDir().mkpath(QFileInfo(m_path).absolutePath());
         QFile file(m_path);
         if (file.open(QIODevice::WriteOnly))
             file.write(bytes);
     }
-    ~CommandsResourceFile() { QFile::remove(m_path); }
+    ~CommandsResourceFile()
+    {
+        QFile::remove(m_path);
+        if (!m_madeFolder.isEmpty())
+            QDir(m_madeFolder).removeRecursively();
+    }
     QString Path() const { return m_path; }
 
 private:
     QString m_path;
+    // The outermost folder that did not exist before, if any.
+    QString m_madeFolder;
 };
 
 QString CommandsLanguage()

@@ -6,6 +6,7 @@
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
+#include "KLStraightImage.h"
 #include "VNBrushPreviewFunction.h"
 
 #include <algorithm>
@@ -29,9 +30,7 @@ QImage VNPaintFunction::DabImage(const IBrush* brush, int index)
         return QImage();
     const auto* dynamics = dynamic_cast<const IBrushShapeDynamics*>(brush);
     QImage dab = dynamics && dynamics->GetUseSizeDynamics() ? dynamics->GetImageAtStep(index) : brush->GetImage();
-    if (!dab.isNull() && dab.format() != QImage::Format_ARGB32)
-        dab = dab.convertToFormat(QImage::Format_ARGB32);
-    return dab;
+    return KLStraightImage(dab);
 }
 
 QPair<int, int> VNPaintFunction::ColorSteps(const IBrush* brush, int index)

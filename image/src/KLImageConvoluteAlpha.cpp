@@ -4,6 +4,7 @@
 #include "KLConvolutionTaps.h"
 #include "KLParallelFor.h"
 #include "KLPixelLoopCopies.h"
+#include "KLStraightImage.h"
 
 #include <algorithm>
 #include <vector>
@@ -194,7 +195,7 @@ void KLImageConvoluteAlpha::operator()(QImage& image) const
     const Kernel kernel{m_kernel, m_width, m_height};
     if (kernel.IsEmpty())
         return;
-    image = image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    image = KLStraightImage(image);
     const QImage source = image;
     ConvolveQImage<1, float>(source, kernel, Edges::Skip, AlphaByte, [&](int y, const float* sums) {
         Finish(sums, reinterpret_cast<quint32*>(image.scanLine(y)), image.width());

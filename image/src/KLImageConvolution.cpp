@@ -1,6 +1,7 @@
 #include "KLImageConvolution.h"
 
 #include "KLConvolutionTaps.h"
+#include "KLStraightImage.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ void KLImageConvolution::operator()(QImage& image) const
     const Kernel kernel{m_kernel, m_width, m_height};
     if (kernel.IsEmpty())
         return;
-    const QImage source = image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    const QImage source = KLStraightImage(image);
     ConvolveQImage<Channels, double>(source, kernel, Edges::Skip, 0, [&](int y, const double* sums) {
         for (int x = 0; x < image.width(); ++x, sums += Channels)
             image.setPixel(x, y, Pixel(sums));

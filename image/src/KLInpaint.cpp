@@ -1,6 +1,7 @@
 #include "KLInpaint.h"
 
 #include "KLInpaintRule.h"
+#include "KLStraightImage.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,9 +46,7 @@ void KLInpaint::operator()(int)
 
 QImage KLInpaint::makeMask(const QImage& image)
 {
-    QImage mask = image.format() == QImage::Format_ARGB32
-                      ? image
-                      : image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    QImage mask = KLStraightImage(image);
     for (int y = 0; y < mask.height(); ++y)
     {
         QRgb* line = reinterpret_cast<QRgb*>(mask.scanLine(y));

@@ -1,6 +1,7 @@
 #include "KLRGBA32ColorProfileTransform.h"
 
 #include "KLRGBA32ColorProfileTransformPrivate.h"
+#include "KLStraightImage.h"
 #include "KLTileWalk.h"
 
 #include <QtGui/QImage>
@@ -30,8 +31,7 @@ void ProfileTransformImage(const VNCMSTransformPrivate& transform, QImage& image
 {
     if (!transform.handle || image.isNull())
         return;
-    if (image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    image = KLStraightImage(image);
     const size_t width = size_t(image.width());
     for (int y = 0; y < image.height(); ++y)
         ProfileTransformRun(transform, image.scanLine(y), width);

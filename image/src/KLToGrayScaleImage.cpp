@@ -1,5 +1,6 @@
 #include "KLToGrayScaleImage.h"
 
+#include "KLStraightImage.h"
 #include "KLTileWalk.h"
 
 #include <QtGui/QImage>
@@ -29,7 +30,7 @@ void KLToGrayScaleImage::operator()(KLImage<KLRGBA32i, 128, 128>& image) const
 
 void KLToGrayScaleImage::operator()(QImage& image) const
 {
-    image = image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    image = KLStraightImage(image);
     for (int y = 0; y < image.height(); ++y)
         GreyRow(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
 }

@@ -3,6 +3,7 @@
 #include "KLRGBA32ColorProfileTransform.h"
 #include "ProfileFileSupport.h"
 #include "KLTileManager.h"
+#include "StraightReference.h"
 #include "TileGrid.h"
 #include "VNCMSProfile.h"
 
@@ -256,7 +257,7 @@ void TestColorProfileTransform::imageOfAnotherFormatIsConverted()
     const KLRGBA32ColorProfileTransform transform(ProfileTestLoad(narrow), ProfileTestLoad(wide));
 
     QImage image = ProfileTestImage(ProfileTestPattern(16 * 4), 16).convertToFormat(QImage::Format(format));
-    const QImage asArgb = image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    const QImage asArgb = StraightReference::Straight(image);
     transform(image);
 
     QCOMPARE(image.format(), QImage::Format_ARGB32);

@@ -1,12 +1,16 @@
 #include "KLConvertImage.h"
 #include "KLFileIOManager.h"
 #include "KLImage"
+#include "KLStraightImage.h"
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
+#include "KLToGrayScaleImage.h"
+#include "StraightReference.h"
 #include "TileGrid.h"
 
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +117,9 @@ private slots:
     void qimageOtherFormats_data();
     void qimageOtherFormats();
     void qimageWithWideLines();
+    void premultipliedToStraight_data();
+    void premultipliedToStraight();
+    void greyOfPremultipliedIsGreyOfStraight();
     void emptySources();
 
     void cmykToRgb_data();
@@ -252,6 +259,71 @@ void TestConvertImage::qimageWithWideLines()
         for (int x = 0; x < TileGrid::Columns(tiled); ++x)
             QCOMPARE(grid[y * TileGrid::Columns(tiled) + x], x < width ? Pattern(x, y) : 0u);
     }
+}
+
+namespace
+{
+// Every alpha with every channel value a premultiplied pixel can hold.
+QImage EveryPremultipliedPixel()
+{
+    QImage picture(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int alpha = 0; alpha < 256; ++alpha)
+    {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(alpha));
+        for (int value = 0; value < 256; ++value)
+        {
+            const int c = std::min(value, alpha);
+            line[value] = qRgba(c, alpha - c, c / 2, alpha);
+        }
+    }
+    return picture;
+}
+} // namespace
+
+void TestConvertImage::premultipliedToStraight_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("ARGB32_Premultiplied") << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("RGBA8888_Premultiplied") << QImage::Format_RGBA8888_Premultiplied;
+}
+
+// Premultiplied pictures come back straight by the exact rule, whatever the
+// processor's own division would give.
+void TestConvertImage::premultipliedToStraight()
+{
+    QFETCH(QImage::Format, format);
+    const QImage reference = EveryPremultipliedPixel();
+    const QImage straight = KLStraightImage(reference.convertToFormat(format));
+    QCOMPARE(straight.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < reference.height(); ++y)
+    {
+        const QRgb* from = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        const QRgb* to = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        for (int x = 0; x < reference.width(); ++x)
+        {
+            if (to[x] != StraightReference::StraightOf(from[x]))
+                QFAIL(qPrintable(QStringLiteral("pixel %1 at (%2, %3) became %4, not %5")
+                                     .arg(from[x], 8, 16, QLatin1Char('0'))
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(to[x], 8, 16, QLatin1Char('0'))
+                                     .arg(StraightReference::StraightOf(from[x]), 8, 16, QLatin1Char('0'))));
+        }
+    }
+    const QImage plain(3, 2, QImage::Format_RGB888);
+    QCOMPARE(KLStraightImage(plain), plain.convertToFormat(QImage::Format_ARGB32));
+    QVERIFY(KLStraightImage(QImage()).isNull());
+}
+
+// A filter handed a premultiplied picture works on its exact straight pixels.
+void TestConvertImage::greyOfPremultipliedIsGreyOfStraight()
+{
+    const QImage premultiplied = EveryPremultipliedPixel();
+    QImage straight = StraightReference::Straight(premultiplied);
+    QImage fromPremultiplied = premultiplied;
+    KLToGrayScaleImage()(fromPremultiplied);
+    KLToGrayScaleImage()(straight);
+    QCOMPARE(fromPremultiplied, straight);
 }
 
 void TestConvertImage::emptySources()

@@ -5,6 +5,7 @@
 #include "KLInvertColorAlpha.h"
 #include "KLTileManager.h"
 #include "KLToGrayScaleImage.h"
+#include "StraightReference.h"
 #include "TileGrid.h"
 
 #include <QtTest/QtTest>
@@ -160,7 +161,7 @@ void TestGreyInvert::greyQImageFormats()
             source.setPixel(x, y, qRgba(x * 13, y * 90, 255 - x * 7, 40 + x * 11));
     }
     const QImage before = source.convertToFormat(format);
-    const QImage unpremultiplied = before.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    const QImage unpremultiplied = StraightReference::Straight(before);
 
     QImage image = before;
     KLToGrayScaleImage()(image);

@@ -6,6 +6,7 @@
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
 #include "KLLog.h"
+#include "KLStraightImage.h"
 #include "VNImageFilesTileRows.h"
 #include "VNInternalPngEncoder.h"
 #include "VNInternalWriteProcessorPrivate.h"
@@ -206,7 +207,7 @@ bool VNInternalWriteProcessorPrivate::EncodeThumbnail(const QImage& source, QByt
     png.clear();
     if (source.isNull() || source.width() == 0 || source.height() == 0)
         return true;
-    const QImage picture = source.convertToFormat(QImage::Format_ARGB32);
+    const QImage picture = KLStraightImage(source);
     if (VNInternalPngEncoder::Encode(picture.constBits(), picture.width(), picture.height(), picture.bytesPerLine(),
                                      png))
         return true;

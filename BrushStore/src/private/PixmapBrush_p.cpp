@@ -2,6 +2,7 @@
 
 #include "BrushRecord.h"
 #include "KLColorize.h"
+#include "KLStraightImage.h"
 
 #include <QtCore/QDataStream>
 #include <QtCore/QObject>
@@ -113,7 +114,7 @@ void PixmapBrushPrivate::SetImage(const QImage& picture)
 {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
-    const QImage fitted = PixmapFitTip(picture).convertToFormat(QImage::Format_ARGB32);
+    const QImage fitted = KLStraightImage(PixmapFitTip(picture));
     QImage tip = PixmapNewTip(fitted.size());
     for (int y = 0; y < fitted.height(); ++y)
     {

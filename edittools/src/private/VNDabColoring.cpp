@@ -1,5 +1,7 @@
 #include "VNDabColoring.h"
 
+#include "KLStraightImage.h"
+
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
 
@@ -73,7 +75,7 @@ QColor RandomColor()
 
 QImage Tint(const QImage& image, const QColor& color)
 {
-    QImage tinted = image.convertToFormat(QImage::Format_ARGB32);
+    QImage tinted = KLStraightImage(image);
     const int hue = color.hslHue();
     const int saturation = std::clamp(color.hslSaturation(), 0, 255);
     for (int y = 0; y < tinted.height(); ++y)

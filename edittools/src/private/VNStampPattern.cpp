@@ -5,6 +5,7 @@
 #include "KLConvertImage.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
+#include "KLStraightImage.h"
 
 namespace VNStampPattern
 {
@@ -32,7 +33,7 @@ VNStampPatternResult Build(const QImage& brush, const KLDocumentInterface* docum
     const QPoint c = (cursor * ratio).toPoint();
     const QRect layerRect = exists ? document->GetLayerOffset(i) : QRect();
     const QPoint centre = s + (c - r) - layerRect.topLeft();
-    const QImage tip = brush.convertToFormat(QImage::Format_ARGB32);
+    const QImage tip = KLStraightImage(brush);
     const int w = tip.width();
     const int h = tip.height();
     // An odd brush is centred on its size rounded down to even.

@@ -3,6 +3,7 @@
 #include "KLBlockTransfer.h"
 #include "KLBlurAccumulators.h"
 #include "KLImage"
+#include "KLStraightImage.h"
 
 #include <QtGui/QImage>
 
@@ -149,7 +150,7 @@ void Run(QImage& image, const QRect& rect, int radius, Qt::Orientation orientati
 {
     if (radius <= 0)
         return;
-    image = image.convertToFormat(QImage::Format_ARGB32, Qt::NoOpaqueDetection);
+    image = KLStraightImage(image);
     RunPasses(image, image.rect(), rect, KLBlurWindow::BoundedRadius(radius), orientation, repeats);
 }
 } // namespace KLBoxPass

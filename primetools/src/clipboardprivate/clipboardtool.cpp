@@ -9,6 +9,7 @@
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLShortcut.h"
+#include "KLStraightImage.h"
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
 #include "LayersWidget.h"
@@ -605,7 +606,7 @@ void ClipboardTool::DataChanged()
         if (!picture.isNull())
         {
             // The pixmap hands back premultiplied pixels; the list keeps plain ones.
-            picture = picture.convertToFormat(QImage::Format_ARGB32);
+            picture = KLStraightImage(picture);
             const Image image = ConvertImage<QImage, Image>(picture);
             StoreItem(image, picture.scaled(kClipboardIconPicture, kClipboardIconPicture, Qt::KeepAspectRatio,
                                             Qt::FastTransformation));
