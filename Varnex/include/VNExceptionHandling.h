@@ -26,6 +26,11 @@ bool OpenLog();
 // crash handlers write into it, and handler (which writes through
 // WriteLogLine) becomes Qt's output.
 bool OpenLogIn(const QString& folderName, QtMessageHandler handler);
+// For a second instance, which hands its files to the running editor: its
+// messages, held since HoldMessagesForLog, go on at the end of the running
+// editor's log (the newest in the "log" folder), which stays as it is; a log
+// of its own would delete that one. Without a log there, as OpenLog.
+bool JoinRunningLog();
 // One line into the open log, in the file as soon as this returns, so that a
 // process that is killed leaves every line it logged.
 void WriteLogLine(const QString& text);

@@ -69,44 +69,33 @@ bool OpenLog()
     return OpenLogIn(QStringLiteral("log"), LogFileMessageHandler);
 }
 
-bool OpenLogIn(const QString& folderName, QtMessageHandler handler)
+namespace
 {
-    LogFileState& state = LogState();
-    std::unique_lock<std::mutex> lock(state.mutex);
-    if (!state.file.isOpen())
+// Makes name the log (the state's lock held). Appending mode keeps the
+// handlers' raw writes and the stream's writes at the end of the file,
+// whichever comes first, and another process appending whole lines too.
+bool AttachLogFile(LogFileState& state, const QString& name, int createFlags)
+{
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_APPEND | O_CLOEXEC | createFlags, 0666);
+    if (fd < 0)
+        return false;
+    if (!state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
     {
-        const QString dataFolder = VNApplication::GetUserDataFolder();
-        const QString folder = dataFolder + QLatin1Char('/') + folderName;
-        QDir data(dataFolder);
-        if (!data.exists(folderName))
-            data.mkpath(folderName);
-        if (QFileInfo(folder).isDir())
-        {
-            QDir logDir(folder);
-            for (const QString& old : logDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::NoSort))
-                logDir.remove(old);
-            const QString name = QStringLiteral("%1/%2.txt")
-                                     .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_hh-mm-ss")));
-            // Appending mode keeps the handlers' raw writes and the stream's
-            // writes at the end of the file, whichever comes first.
-            const int fd = ::open(QFile::encodeName(name).constData(),
-                                  O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-            if (fd >= 0)
-            {
-                if (state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-                {
-                    state.fileName = name;
-                    state.stream.setDevice(&state.file);
-                    state.stream.setCodec("UTF-8");
-                    VNExceptionHandlingLog::g_logDescriptor.store(fd);
-                }
-                else
-                {
-                    ::close(fd);
-                }
-            }
-        }
+        ::close(fd);
+        return false;
     }
+    state.fileName = name;
+    state.stream.setDevice(&state.file);
+    state.stream.setCodec("UTF-8");
+    VNExceptionHandlingLog::g_logDescriptor.store(fd);
+    return true;
+}
+
+// Ends the holding of HoldMessagesForLog: with the log open, handler becomes
+// Qt's output and takes the held messages; without it they go to the output
+// they were taken from. Returns whether the log is open.
+bool EndHolding(LogFileState& state, std::unique_lock<std::mutex>& lock, QtMessageHandler handler)
+{
     QVector<QPair<QtMsgType, QString>> held;
     held.swap(state.held);
     const bool wasHolding = state.holding;
@@ -128,6 +117,49 @@ bool OpenLogIn(const QString& folderName, QtMessageHandler handler)
     for (const auto& message : held)
         handler(message.first, QMessageLogContext(), message.second);
     return true;
+}
+
+QString LogFolder(const QString& folderName)
+{
+    return VNApplication::GetUserDataFolder() + QLatin1Char('/') + folderName;
+}
+} // namespace
+
+bool OpenLogIn(const QString& folderName, QtMessageHandler handler)
+{
+    LogFileState& state = LogState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!state.file.isOpen())
+    {
+        const QString folder = LogFolder(folderName);
+        QDir data(VNApplication::GetUserDataFolder());
+        if (!data.exists(folderName))
+            data.mkpath(folderName);
+        if (QFileInfo(folder).isDir())
+        {
+            QDir logDir(folder);
+            for (const QString& old : logDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::NoSort))
+                logDir.remove(old);
+            const QString name = QStringLiteral("%1/%2.txt")
+                                     .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_hh-mm-ss")));
+            AttachLogFile(state, name, O_CREAT | O_TRUNC);
+        }
+    }
+    return EndHolding(state, lock, handler);
+}
+
+bool JoinRunningLog()
+{
+    LogFileState& state = LogState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    if (!state.file.isOpen())
+    {
+        const QFileInfoList logs =
+            QDir(LogFolder(QStringLiteral("log"))).entryInfoList({QStringLiteral("*.txt")}, QDir::Files, QDir::Time);
+        if (!logs.isEmpty())
+            AttachLogFile(state, logs.first().absoluteFilePath(), 0);
+    }
+    return EndHolding(state, lock, LogFileMessageHandler);
 }
 
 void WriteLogLine(const QString& text)

@@ -41,7 +41,9 @@ int MainRestartWithMessage(int& argc, char** argv)
 
 int MainSecondInstance(int& argc, char** argv)
 {
+    HoldMessagesForLog();
     KLApplication application(argc, argv);
+    JoinRunningLog();
     const QStringList files = GetCommandLineFiles();
     if (files.isEmpty())
         return MainShowCritical(QCoreApplication::translate("main", "Cannot start more than one applications."));

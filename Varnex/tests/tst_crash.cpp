@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(crashLines, expected);
 
         // The recorder was started with the message.
-        QTRY_COMPARE_WITH_TIMEOUT(tree.Recorded(), (QStringList{QStringLiteral("-w"), QStringLiteral("Unexpected unknown exception.")}), 10000);
+        QTRY_COMPARE(tree.Recorded(), (QStringList{QStringLiteral("-w"), QStringLiteral("Unexpected unknown exception.")}));
     }
 
     void dumpFolderUnwritable()
@@ -101,9 +101,9 @@ private slots:
         tree.Prepare(process, "main", true);
         process.start();
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("SHOWN"), 60000);
+        QTRY_VERIFY((output += process.readAllStandardOutput()).contains("SHOWN"));
         ::kill(pid_t(process.processId()), SIGTERM);
-        QTRY_VERIFY_WITH_TIMEOUT(tree.Log().contains(QLatin1String("Unexpected term")), 10000);
+        QTRY_VERIFY(tree.Log().contains(QLatin1String("Unexpected term")));
         QVERIFY(!process.waitForFinished(300));
         ::kill(pid_t(process.processId()), SIGTERM);
         QVERIFY(process.waitForFinished(10000));

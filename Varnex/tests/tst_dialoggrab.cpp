@@ -122,7 +122,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
         const QSize opened = shown->size();
         QImage grab;
-        QTRY_VERIFY_WITH_TIMEOUT((grab = ScreenGrab::Grab(*shown), !grab.isNull() && grab.size() == opened), 10000);
+        QTRY_VERIFY((grab = ScreenGrab::Grab(*shown), !grab.isNull() && grab.size() == opened));
         const QString file = QStringLiteral("dialog_%1_%2.png").arg(dialog, theme.toLower());
         QVERIFY(grab.save(QDir(QDir::tempPath()).filePath(file)));
 
@@ -178,7 +178,7 @@ private slots:
         QImage grab;
         connect(&reader, &VNImageFileReader::ProgressStageChanged, dialog.get(), [&] {
             if (QTest::qWaitForWindowExposed(dialog.get()))
-                QTRY_VERIFY_WITH_TIMEOUT((grab = ScreenGrab::Grab(*dialog), !grab.isNull()), 10000);
+                QTRY_VERIFY((grab = ScreenGrab::Grab(*dialog), !grab.isNull()));
             reader.Release();
         });
         QCOMPARE(dialog->Execute(), 1);

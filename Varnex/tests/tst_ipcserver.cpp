@@ -75,7 +75,7 @@ private slots:
         // A complete closing message proves the earlier frame was handled.
         socket.write(IpcFrame(g_OpenFileMessage, PackFileNames({QStringLiteral("/end")})));
         QVERIFY(socket.waitForBytesWritten(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(0).toStringList() == QStringList{QStringLiteral("/end")}, 10000);
+        QTRY_VERIFY(!spy.isEmpty() && spy.last().at(0).toStringList() == QStringList{QStringLiteral("/end")});
         QList<QStringList> received;
         for (const QList<QVariant>& call : spy)
             received << call.at(0).toStringList();
@@ -105,7 +105,7 @@ private slots:
         QVERIFY(process.waitForFinished(60000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+        QTRY_COMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toStringList(), (QStringList{first, second}));
 
         // Two in a row: two signals, in order.
@@ -117,7 +117,7 @@ private slots:
             again.start();
             QVERIFY(again.waitForFinished(60000));
             QCOMPARE(again.exitCode(), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(spy.count(), name == first ? 2 : 3, 10000);
+            QTRY_COMPARE(spy.count(), name == first ? 2 : 3);
         }
         QCOMPARE(spy.at(1).at(0).toStringList(), QStringList{first});
         QCOMPARE(spy.at(2).at(0).toStringList(), QStringList{second});
@@ -170,7 +170,7 @@ private slots:
         tree.Prepare(process, "main");
         process.setArguments({tree.Program()});
         process.start();
-        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+        QTRY_VERIFY(process.state() == QProcess::NotRunning);
         dropper.close();
         QFile::remove(socketPath);
         QFile::rename(socketPath + QStringLiteral(".away"), socketPath);
@@ -189,7 +189,7 @@ private slots:
         first.start();
         QVERIFY(first.waitForStarted());
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAllStandardOutput()).contains("SHOWN") || first.state() != QProcess::Running, 60000);
+        QTRY_VERIFY((output += first.readAllStandardOutput()).contains("SHOWN") || first.state() != QProcess::Running);
         QVERIFY2(output.contains("SHOWN"), output.constData());
         QCOMPARE(m_instance.Acquire(), KLSingleInstance::Second);
         ::kill(pid_t(first.processId()), SIGKILL);

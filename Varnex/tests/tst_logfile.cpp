@@ -77,6 +77,54 @@ private slots:
         QVERIFY(process.readAllStandardError().contains("after"));
     }
 
+    // A second instance writes on at the end of the running editor's log (the
+    // newest), deletes no log, and prints nothing on the terminal; without a
+    // log to join, its messages keep Qt's default output.
+    void secondInstanceJoinsRunningLog_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("running editor's log") << true;
+        QTest::newRow("no log") << false;
+    }
+    void secondInstanceJoinsRunningLog()
+    {
+        QFETCH(bool, running);
+        VarnexTestTree::Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), false));
+        const QString folder = tree.DataFolder() + QStringLiteral("/log");
+        const QString older = folder + QStringLiteral("/01-01-2020_00-00-00.txt");
+        const QString newest = folder + QStringLiteral("/02-01-2020_00-00-00.txt");
+        if (running)
+        {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(VarnexTestTree::Tree::Write(older, "older\n"));
+            QVERIFY(VarnexTestTree::Tree::Write(newest, "running\n"));
+            QFile file(older);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+        QProcess process;
+        tree.Prepare(process, "log-join");
+        process.start();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray output = process.readAllStandardOutput();
+        const QByteArray errors = process.readAllStandardError();
+        QVERIFY2(output.contains(running ? "JOIN 1" : "JOIN 0"), output.constData());
+        if (!running)
+        {
+            QVERIFY2(errors.contains("held") && errors.contains("after"), errors.constData());
+            return;
+        }
+        QVERIFY2(!errors.contains("held") && !errors.contains("after"), errors.constData());
+        QCOMPARE(VarnexTestTree::Tree::Read(older), QByteArray("older\n"));
+        const QStringList lines = QString::fromUtf8(VarnexTestTree::Tree::Read(newest)).split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(), QStringLiteral("running"));
+        QVERIFY(lines.indexOf(QStringLiteral("held")) > 0);
+        QVERIFY(lines.indexOf(QStringLiteral("after")) > lines.indexOf(QStringLiteral("held")));
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files).size(), 2);
+    }
+
     void consoleForms()
     {
         VarnexTestTree::Tree tree;

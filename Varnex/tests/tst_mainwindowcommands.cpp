@@ -173,7 +173,7 @@ private slots:
                 });
             });
             window.Main()->StartStartupTimer();
-            QTRY_VERIFY_WITH_TIMEOUT(closed, 10000);
+            QTRY_VERIFY(closed);
             // Well past the next ticks of a timer that would still run.
             QTest::qWait(1500);
             QCOMPARE(answerer.Count(), 1);
@@ -217,10 +217,10 @@ private slots:
             } ticks;
             window.Main()->installEventFilter(&ticks);
             window.Main()->StartStartupTimer();
-            QTRY_VERIFY_WITH_TIMEOUT(ticks.count >= 2, 10000);
+            QTRY_VERIFY(ticks.count >= 2);
             QVERIFY(shown.isEmpty());
             question.accept();
-            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 10000);
+            QTRY_VERIFY(!shown.isEmpty());
             QCOMPARE(shown, QStringList{QStringLiteral("KLInfoDlg")});
             window.Main()->removeEventFilter(&ticks);
         }

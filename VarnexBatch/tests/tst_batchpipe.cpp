@@ -296,7 +296,7 @@ void TestBatchPipe::managerRunsNestedFolders()
     QVERIFY(manager);
     manager->SetInputPolicy(KLBatchManager::InputAsk);
     KLBatchManager::KLBatchSession* session = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((session = manager->CreateBatchSession()) != nullptr, 60000);
+    QTRY_VERIFY((session = manager->CreateBatchSession()) != nullptr);
 
     KLBatchDocument document(nullptr);
     const QString out = work.filePath(QStringLiteral("out"));
@@ -308,13 +308,13 @@ void TestBatchPipe::managerRunsNestedFolders()
     QSignalSpy finished(session, &KLBatchManager::KLBatchSession::Finished);
     QSignalSpy range(session, &KLBatchManager::KLBatchSession::ProgressRange);
     session->Process(document.Serialize());
-    QTRY_COMPARE_WITH_TIMEOUT(question.count(), 1, 60000);
+    QTRY_COMPARE(question.count(), 1);
     QCOMPARE(errors.count(), 1);
     QCOMPARE(QFileInfo(errors.at(0).at(0).toString()).fileName(), QStringLiteral("bad.png"));
     QCOMPARE(errors.at(0).at(2).toInt(), 2);
     QCOMPARE(errors.at(0).at(3).toInt(), int(KLBatchMessage::ReadFileError));
     session->InputRespond(KLBatchManager::InputSkip, false);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 60000);
+    QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(range.count(), 1);
     QCOMPARE(range.at(0).at(1).toInt(), 4);
     QStringList outputs;
@@ -352,7 +352,7 @@ void TestBatchPipe::managerRunsPhotosThroughTheBuiltPlugIn()
     QVERIFY(manager);
     manager->SetInputPolicy(KLBatchManager::InputSkip);
     KLBatchManager::KLBatchSession* session = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((session = manager->CreateBatchSession()) != nullptr, 60000);
+    QTRY_VERIFY((session = manager->CreateBatchSession()) != nullptr);
 
     using namespace BatchServerTest;
     KLBatchDocument document(nullptr);
@@ -401,7 +401,7 @@ void TestBatchPipe::twoRunsLeaveOneLog()
         KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
         KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
         KLBatchManager::KLBatchSession* session = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((session = KLBatchManager::Instance()->CreateBatchSession()) != nullptr, 60000);
+        QTRY_VERIFY((session = KLBatchManager::Instance()->CreateBatchSession()) != nullptr);
         delete session;
         // Sends the close message and waits for the server to end.
         KLBatchManager::ReleaseInstance();
@@ -418,7 +418,7 @@ void TestBatchPipe::oddMessagesAreIgnored()
     QVERIFY(tree.Make());
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     for (const QString& name : {QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
@@ -477,19 +477,18 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
 
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     KLPipeSession* first = server.client;
     server.client = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     QSignalSpy firstReplies(first, &KLPipeSession::IncomingMessage);
     first->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
     first->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-    QTRY_VERIFY_WITH_TIMEOUT(!firstReplies.isEmpty() && firstReplies.last().at(0).toString() == QLatin1String("6"),
-                             60000);
+    QTRY_VERIFY(!firstReplies.isEmpty() && firstReplies.last().at(0).toString() == QLatin1String("6"));
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("b")));
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
-    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
+    QTRY_VERIFY(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"));
     delete first;
     replies.clear();
     // The sessions of the client that went are gone with it: "a" can be
@@ -509,15 +508,15 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
     };
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-    if (!QTest::qWaitFor(aFinished, 20000))
+    if (!QTest::qWaitFor(aFinished, VARNEX_TRY_TIMEOUT_MS))
     {
         server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
         server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-        QTRY_VERIFY_WITH_TIMEOUT(aFinished(), 60000);
+        QTRY_VERIFY(aFinished());
     }
     replies.clear();
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
-    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"), 60000);
+    QTRY_VERIFY(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"));
     for (const QList<QVariant>& reply : qAsConst(replies))
     {
         QDataStream stream(reply.at(1).toByteArray());
@@ -540,7 +539,7 @@ void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
     const QString out = work.filePath(QStringLiteral("out"));
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     // Gone once the first file is written.
     QVERIFY(PipeRunUntilFirstWritten(server, work));
     delete server.client;
@@ -563,7 +562,7 @@ void TestBatchPipe::killedServerLeavesItsLog()
     QTemporaryDir work;
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     QVERIFY(PipeRunUntilFirstWritten(server, work));
     server.process.kill();
     QVERIFY(server.process.waitForFinished(60000));
@@ -589,7 +588,7 @@ void TestBatchPipe::crashLeavesOneDumpAndStartsTheEditor()
 
     PipeServer server;
     QVERIFY(server.Start(tree, true));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
                                                       qint32(2), qint32(3), qint32(2)));
@@ -598,8 +597,7 @@ void TestBatchPipe::crashLeavesOneDumpAndStartsTheEditor()
     const QStringList found = QDir(dumps).entryList({QStringLiteral("*.dmp")}, QDir::Files);
     QCOMPARE(found.size(), 1);
     QVERIFY(found.first() != QLatin1String("01-01-2020_00-00-00.dmp"));
-    QTRY_COMPARE_WITH_TIMEOUT(PipeFileText(tree.Recorded()), QStringLiteral("-w\nUnexpected unknown exception.\n"),
-                              30000);
+    QTRY_COMPARE(PipeFileText(tree.Recorded()), QStringLiteral("-w\nUnexpected unknown exception.\n"));
 }
 
 // A server killed in its run leaves its socket and swap file; the next server
@@ -611,11 +609,11 @@ void TestBatchPipe::killedRunsFilesAreReclaimed()
     PipeServer live;
     live.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchLive");
     QVERIFY(live.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(live.TryConnect(), 60000);
+    QTRY_VERIFY(live.TryConnect());
     PipeServer killed;
     killed.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchKilled");
     QVERIFY(killed.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(killed.TryConnect(), 60000);
+    QTRY_VERIFY(killed.TryConnect());
     killed.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     QVERIFY(PipePing(killed.client, QStringLiteral("s")) >= 0);
 
@@ -633,7 +631,7 @@ void TestBatchPipe::killedRunsFilesAreReclaimed()
     PipeServer next;
     next.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchNext");
     QVERIFY(next.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(next.TryConnect(), 60000);
+    QTRY_VERIFY(next.TryConnect());
     for (const QString& gone : {killedSocket, killedSwap.first()})
     {
         QVERIFY2(!QFileInfo::exists(gone), qPrintable(gone));
@@ -661,7 +659,7 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
     server.process.setProcessEnvironment(environment);
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
     const qint64 fresh = PipeFastestPing(server.client, QStringLiteral("ping"));
     QVERIFY(fresh > 0);
@@ -713,7 +711,7 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
     PipeServer server;
     server.process.setProcessEnvironment(environment);
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
     // The fresh server keeps its log in a data folder of its own.
     QTemporaryDir freshData;
@@ -722,7 +720,7 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), freshData.path());
     fresh.process.setProcessEnvironment(environment);
     QVERIFY(fresh.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(fresh.TryConnect(), 60000);
+    QTRY_VERIFY(fresh.TryConnect());
     fresh.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
 
     KLPipeSession opener(server.name, nullptr);
@@ -768,7 +766,7 @@ void TestBatchPipe::announcedFramesLeaveOthersServed()
     QVERIFY(tree.Make());
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     QByteArray start(4, '\0');
@@ -856,7 +854,7 @@ void TestBatchPipe::refusedPeerLeavesTheServerRunning()
     PipeServer server;
     QVERIFY(server.Start(tree));
     const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(server.name));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QString::fromLocal8Bit(path)), 60000);
+    QTRY_VERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
     struct sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
@@ -882,7 +880,7 @@ void TestBatchPipe::refusedPeerLeavesTheServerRunning()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     server.client->Send(QStringLiteral("21"), QByteArray());
@@ -909,7 +907,7 @@ void TestBatchPipe::startWritesLanguagesIntoTheLog()
         QVERIFY(QDir().mkpath(tree.Path(QStringLiteral("Resources/translations/en.lproj"))));
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
@@ -928,7 +926,7 @@ namespace
 // written, and "<input> action <a> code <c>" for each file reported failed.
 void PipeRunSkippingFailures(PipeServer& server, const KLBatchDocument& document, QStringList& written, QStringList& errors)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(server.TryConnect(), 60000);
+    QTRY_VERIFY(server.TryConnect());
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),

@@ -263,7 +263,7 @@ void tst_batchmanager::messageBytesBothWays()
     BatchTest::RawServer raw(QString::fromLatin1(managerTestPipe));
     QVERIFY(raw.Listen());
     SessionWhenUp up;
-    QTRY_VERIFY_WITH_TIMEOUT(up(), 10000);
+    QTRY_VERIFY(up());
     Session* session = up.session;
     QVERIFY(!manager->IsAllowToCraeteSession());
     std::unique_ptr<QLocalSocket> peer(raw.Accept());
@@ -372,7 +372,7 @@ void tst_batchmanager::runRelaysReportsAndAnswers()
     Manager::InitInstance(m_dataFolder);
     Manager* manager = Manager::Instance();
     SessionWhenUp up;
-    QTRY_VERIFY_WITH_TIMEOUT(up(), 10000);
+    QTRY_VERIFY(up());
     Session* session = up.session;
     SessionRecorder recorder(session, QStringLiteral("s"));
     // The server heard message 0 before anything else of this session.
@@ -423,7 +423,7 @@ void tst_batchmanager::serverLostAbortsSessions()
     Manager::InitInstance(m_dataFolder);
     Manager* manager = Manager::Instance();
     SessionWhenUp up;
-    QTRY_VERIFY_WITH_TIMEOUT(up(), 10000);
+    QTRY_VERIFY(up());
     Session* first = up.session;
     Session* second = manager->CreateBatchSession();
     QVERIFY(second);
@@ -446,7 +446,7 @@ void tst_batchmanager::serverLostAbortsSessions()
     QVERIFY(!a.events.contains(QStringLiteral("a:Finished")));
     // A new server follows at once, and sessions can be made with it.
     SessionWhenUp again;
-    QTRY_VERIFY_WITH_TIMEOUT(again(), 5000);
+    QTRY_VERIFY(again());
     QCOMPARE(ManagerLogCount(QStringLiteral("start ")), 2);
 }
 
@@ -455,7 +455,7 @@ void tst_batchmanager::oneCloseMessageAtShutdown()
     Manager::InitInstance(m_dataFolder);
     Manager* manager = Manager::Instance();
     SessionWhenUp up;
-    QTRY_VERIFY_WITH_TIMEOUT(up(), 10000);
+    QTRY_VERIFY(up());
     Session* session = up.session;
     Session* kept = manager->CreateBatchSession();
     QVERIFY(kept);
@@ -486,7 +486,7 @@ void tst_batchmanager::missingProgramIsRetriedLater()
     timer.start();
     Manager::InitInstance(m_dataFolder);
     QCOMPARE(int(starts), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(starts >= 3, 10000);
+    QTRY_VERIFY(starts >= 3);
     const qint64 elapsed = timer.elapsed();
     qInstallMessageHandler(previous);
     // 1 s, then 2 s: no spinning restarts.

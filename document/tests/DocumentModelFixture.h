@@ -40,7 +40,7 @@ inline bool SettleComposition(KLDocumentInterface* document)
     const auto idle = [document] { return !document->IsInBlending() && !document->IsStylizing(); };
     for (int round = 0; round < 3; ++round)
     {
-        if (!QTest::qWaitFor(idle))
+        if (!QTest::qWaitFor(idle, VARNEX_TRY_TIMEOUT_MS))
             return false;
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();

@@ -52,15 +52,15 @@ inline KLDocumentInterface* ComposedDocument(DocumentFixture& fixture, const Ima
 {
     KLDocumentInterface* document = fixture.Create();
     document->EnableStyle(styled);
-    if (!QTest::qWaitFor([&] { return document->GetStyleState() == styled; }, 20000))
+    if (!QTest::qWaitFor([&] { return document->GetStyleState() == styled; }, VARNEX_TRY_TIMEOUT_MS))
         return nullptr;
     document->SetSize(picture.GetSize());
     document->AddLayer(QStringLiteral("Picture"), picture);
-    if (!QTest::qWaitFor([&] { return CompositeProbe::Same(CompositeProbe::Composite(document), picture); }, 20000))
+    if (!QTest::qWaitFor([&] { return CompositeProbe::Same(CompositeProbe::Composite(document), picture); }, VARNEX_TRY_TIMEOUT_MS))
         return nullptr;
-    if (!QTest::qWaitFor([&] { return !document->IsInBlending() && !document->IsStylizing(); }, 20000))
+    if (!QTest::qWaitFor([&] { return !document->IsInBlending() && !document->IsStylizing(); }, VARNEX_TRY_TIMEOUT_MS))
         return nullptr;
-    if (styled && !QTest::qWaitFor([&] { return CompositeProbe::Same(document->GetComposition(), picture); }, 20000))
+    if (styled && !QTest::qWaitFor([&] { return CompositeProbe::Same(document->GetComposition(), picture); }, VARNEX_TRY_TIMEOUT_MS))
         return nullptr;
     QCoreApplication::sendPostedEvents();
     return document;
@@ -98,7 +98,7 @@ bool Recomposed(KLDocumentInterface* document, Change change)
 {
     QSignalSpy composed(document, &KLDocumentInterface::CompositionChanged);
     change();
-    if (!QTest::qWaitFor([&] { return composed.count() > 0 && !document->IsInBlending(); }, 20000))
+    if (!QTest::qWaitFor([&] { return composed.count() > 0 && !document->IsInBlending(); }, VARNEX_TRY_TIMEOUT_MS))
         return false;
     Settle();
     return true;

@@ -199,7 +199,7 @@ private slots:
         // The ants start once the viewport has a document with a selection.
         QSignalSpy changed(&viewport, &KLViewport::ScreenChanged);
         viewport.EnableSelectionAnts(true);
-        QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 5000);
+        QTRY_VERIFY(changed.count() > 0);
         Settle();
         // Each tick moves the stripes one row down: every picture shows the
         // pattern at one phase, and pictures of the same phase are equal.
@@ -208,7 +208,7 @@ private slots:
         while (pictures.size() < 12)
         {
             const int seen = changed.count();
-            QTRY_VERIFY_WITH_TIMEOUT(changed.count() > seen, 5000);
+            QTRY_VERIFY(changed.count() > seen);
             Settle();
             pictures.append(ScreenImage(viewport));
             phases.append(SelectionScreenPhase(pictures.last()));

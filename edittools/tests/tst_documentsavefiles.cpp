@@ -148,8 +148,7 @@ struct RealSaveFixture
         document->SetDocumentName(QFileInfo(path).fileName());
         manager.SetDocumentPath(document, path, QByteArray());
         document->SetDocumentState(3);
-        if (!QTest::qWaitFor([&]() { return CompositeProbe::Same(CompositeProbe::Composite(document), noise); },
-                             30000))
+        if (!QTest::qWaitFor([&]() { return CompositeProbe::Same(CompositeProbe::Composite(document), noise); }, VARNEX_TRY_TIMEOUT_MS))
             qWarning("composite not ready");
         return document;
     }

@@ -146,7 +146,7 @@ private slots:
         f.tool.GetOptions()->SetFeather(150);
         f.tool.GetWidget()->SelectHorizontal();
         f.Click(QPointF(30, 900));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.boxes.size(), 1, 60000);
+        QTRY_COMPARE(boxes.boxes.size(), 1);
         QCOMPARE(f.tool.GetState(), 0);
         QTest::qWait(3 * QApplication::doubleClickInterval());
         QCOMPARE(f.History()->count(), 1);

@@ -75,7 +75,7 @@ void ToolRun(ToolFixture& f, const QStringList& steps)
         else if (verb == QLatin1String("select"))
             SelectionToolTest::SetSelection(f.Document(), QRect(int(n(1)), int(n(2)), int(n(3)), int(n(4))), quint8(n(5)));
         else if (verb == QLatin1String("wait"))
-            QTRY_COMPARE_WITH_TIMEOUT(f.tool.GetState(), 0, 5000);
+            QTRY_COMPARE(f.tool.GetState(), 0);
         else
             qFatal("unknown step %s", qPrintable(step));
     }
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(f.History());
         const int before = f.History()->count();
         ToolRun(f, steps);
-        QTRY_COMPARE_WITH_TIMEOUT(f.tool.GetState(), 0, 5000);
+        QTRY_COMPARE(f.tool.GetState(), 0);
         QVERIFY(!f.Document()->GetLockState());
         QCOMPARE(f.History()->undoText(), undoText);
         QCOMPARE(f.History()->count(), before + (undoText.isEmpty() ? 0 : 1));

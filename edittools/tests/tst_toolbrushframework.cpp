@@ -315,7 +315,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
         {
             f.Click(QPointF(10 + 10 * i, 10));
-            QTRY_VERIFY_WITH_TIMEOUT(f.tool->CanActivate(), 10000);
+            QTRY_VERIFY(f.tool->CanActivate());
         }
         stop.store(true);
         writer.join();

@@ -77,7 +77,7 @@ struct HealingFixture
         const int steps = History()->count();
         tool->MousePress(at, Qt::LeftButton, Qt::LeftButton);
         tool->MouseRelease(at, Qt::LeftButton, Qt::NoButton);
-        return QTest::qWaitFor([&] { return History()->count() == steps + 1 && tool->CanActivate(); }, 5000);
+        return QTest::qWaitFor([&] { return History()->count() == steps + 1 && tool->CanActivate(); }, VARNEX_TRY_TIMEOUT_MS);
     }
 
     EditToolsTest::Managers managers;

@@ -133,7 +133,7 @@ struct RetouchFixture
             tool->MouseMove(from, to, Qt::LeftButton);
         }
         tool->MouseRelease(from, Qt::LeftButton, Qt::NoButton);
-        return QTest::qWaitFor([&] { return History()->count() == steps + 1 && tool->CanActivate(); }, 5000);
+        return QTest::qWaitFor([&] { return History()->count() == steps + 1 && tool->CanActivate(); }, VARNEX_TRY_TIMEOUT_MS);
     }
 
     RetouchSetUp setUp;

@@ -85,7 +85,7 @@ struct StampFixture
     bool HoverAt(const QPointF& at)
     {
         tool->HoverEnter(at);
-        return QTest::qWaitFor([&] { return !tool->IsPatternJobRunning() && !Shown().isNull(); }, 5000);
+        return QTest::qWaitFor([&] { return !tool->IsPatternJobRunning() && !Shown().isNull(); }, VARNEX_TRY_TIMEOUT_MS);
     }
 
     EditToolsTest::Managers managers;

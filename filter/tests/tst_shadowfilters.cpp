@@ -210,7 +210,7 @@ struct ShadowDialogScene
         first = ShadowDialogExpect(kind.inner, source, widget);
         const QVector<quint32> expected = Pixels(first.image);
         const bool previewed =
-            QTest::qWaitFor([&] { return Pixels(DialogStage::LayerPixels(document, Shadow())) == expected; });
+            QTest::qWaitFor([&] { return Pixels(DialogStage::LayerPixels(document, Shadow())) == expected; }, VARNEX_TRY_TIMEOUT_MS);
         return previewed ? widget : nullptr;
     }
 

@@ -292,14 +292,14 @@ private slots:
         FilterBaseAttach(widget);
         widget.gate.release();
         QVERIFY(ready.wait());
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->isEnabled(), 60000);
+        QTRY_VERIFY(!progress->isEnabled());
         // The next computation is held at the gate: only the timer wakes the strip.
         emit widget.DataChanged();
-        QTRY_VERIFY_WITH_TIMEOUT(progress->isEnabled(), 60000);
+        QTRY_VERIFY(progress->isEnabled());
         QCOMPARE(ready.count(), 1);
         widget.gate.release();
         QVERIFY(ready.wait());
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->isEnabled(), 60000);
+        QTRY_VERIFY(!progress->isEnabled());
         KLOperationWidgetTiming::SetProgressTimeout(100);
         QCOMPARE(KLOperationWidgetTiming::PreviewProgressTimeout(), 100);
     }

@@ -516,7 +516,7 @@ private slots:
         QSignalSpy rejected(&dialog, &KLDialog::Rejected);
         processor->m_developStatus = 64;
         ConverterControl<QSpinBox>(dialog, "m_pBrightness")->setValue(6);
-        QTRY_COMPARE_WITH_TIMEOUT(rejected.count(), 1, 10000);
+        QTRY_COMPARE(rejected.count(), 1);
         QCOMPARE(dialog.Result(), 0);
     }
 
@@ -692,7 +692,7 @@ private slots:
         QVERIFY(locked.tryAcquire(1, 10000));
         processor->m_width = 100;
         ConverterControl<QSpinBox>(dialog, "m_pBrightness")->setValue(5);
-        QTRY_COMPARE_WITH_TIMEOUT(document->GetLayerImage(1)->GetWidth(), 50, 10000);
+        QTRY_COMPARE(document->GetLayerImage(1)->GetWidth(), 50);
         reader.waitForFinished();
         QVERIFY(!changedWhileHeld);
     }
@@ -713,7 +713,7 @@ private slots:
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(moved(), 5000);
+        QTRY_VERIFY(moved());
 
         RectangleItem empty;
         VNGreyCardPainter nothing(&empty);

@@ -76,8 +76,7 @@ public:
             [this, &numbers, &end, sessions]() {
                 numbers = Received();
                 return numbers.count(end) >= sessions;
-            },
-            10000);
+            }, VARNEX_TRY_TIMEOUT_MS);
         m_seen += numbers.size();
         return numbers.join(QLatin1Char(' '));
     }

@@ -41,7 +41,7 @@ inline bool Settled(KLDocumentInterface* document)
         return composite && composite->GetRow(composite->GetHeight() / 2, composite->GetWidth() / 2, &pixel, 4)
                && (pixel >> 24) == 0xFF;
     };
-    return QTest::qWaitFor(composed, 10000) && DocumentModelTest::SettleComposition(document);
+    return QTest::qWaitFor(composed, VARNEX_TRY_TIMEOUT_MS) && DocumentModelTest::SettleComposition(document);
 }
 
 // A document of the picture's size with the picture as its one layer,

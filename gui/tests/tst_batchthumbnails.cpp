@@ -290,7 +290,7 @@ private slots:
         QSet<void*> all;
         for (int& key : keys)
             all.insert(&key);
-        QTRY_COMPARE_WITH_TIMEOUT(ThumbReadyKeys(ready, all).size(), count, 30000);
+        QTRY_COMPARE(ThumbReadyKeys(ready, all).size(), count);
         // Results arrive in any order, so which ones went is open; how many
         // is not. Asking queues the evicted ones again, read after the loop.
         int cached = 0;

@@ -80,7 +80,7 @@ private slots:
 
         KLBatchManager::SetServerProgramForTesting(tree.Program(), 20);
         KLBatchManager::InitInstance(VNApplication::GetUserDataFolder());
-        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 20000);
+        QTRY_VERIFY(BatchViewRun::FakeServer::PipeUp());
 
         KLBatchView view;
         auto* batch = new KLBatchDocument(nullptr);
@@ -116,7 +116,7 @@ private slots:
             BatchViewRun::QuestionAnswer overwrite(QStringLiteral("Overwrite"), true);
             BatchViewRun::ClickRun(&view, {KLMessageBox::Yes});
             QVERIFY(view.GetCurrentState() == KLBatchView::Processing);
-            QTRY_VERIFY_WITH_TIMEOUT(!close->isHidden(), 60000);
+            QTRY_VERIFY(!close->isHidden());
             QCOMPARE(overwrite.Answered(), run);
             QCOMPARE(BatchViewRun::LastLine(BatchViewRun::NewestLog()), QStringLiteral("OK: 4, error: 0"));
             const QFileInfoList outputs = QDir(root.filePath(QStringLiteral("out"))).entryInfoList(QDir::Files, QDir::Name);

@@ -216,7 +216,7 @@ private slots:
         QVERIFY(!visible.isEmpty() && visible.size() < 60);
         // The first paint asks for the visible rows' thumbnails; once they are
         // in and repainted the list asks no more.
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), visible.size(), 10000);
+        QTRY_COMPARE(ready.count(), visible.size());
         QTRY_COMPARE(BatchViewFiles::ViewTimer(&view, 100), 0);
 
         BatchViewFiles::EventCounter paints(list->viewport(), QEvent::Paint);

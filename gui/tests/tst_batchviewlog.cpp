@@ -26,7 +26,7 @@ public:
     {
         // The session of an earlier run is gone, as the event loop would have it.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
+        QTRY_VERIFY(BatchViewRun::FakeServer::PipeUp());
         BatchViewRun::StartRun(&view, name, QStringLiteral("/out"));
         session = BatchViewRun::RunningSession();
         QVERIFY(session);

@@ -22,7 +22,7 @@ class PausedRun
 public:
     PausedRun()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
+        QTRY_VERIFY(BatchViewRun::FakeServer::PipeUp());
         BatchViewRun::StartRun(&view, QStringLiteral("Questions"), QStringLiteral("/out"));
         session = BatchViewRun::RunningSession();
         QVERIFY(BatchViewRun::PauseAfterServerRun(&view));
@@ -186,7 +186,7 @@ private slots:
         QFETCH(QString, console);
         QFETCH(QString, output);
 
-        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
+        QTRY_VERIFY(BatchViewRun::FakeServer::PipeUp());
         KLBatchView view;
         BatchViewRun::StartRun(&view, QStringLiteral("Errors"), QStringLiteral("/out"));
         Session* session = BatchViewRun::RunningSession();

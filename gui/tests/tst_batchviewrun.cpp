@@ -258,7 +258,7 @@ private slots:
         QVERIFY(timer != 0);
         BatchViewFiles::EventCounter counter(&view, QEvent::Timer, timer);
         const QString line = QStringLiteral("Attempt to start processing...");
-        QTRY_VERIFY_WITH_TIMEOUT(counter.count >= 2, 5000);
+        QTRY_VERIFY(counter.count >= 2);
         QStringList lines;
         for (int tick = 0; tick < counter.count; ++tick)
             lines << line;
@@ -291,12 +291,12 @@ private slots:
             buttons = RunButtons(&view);
             current = int(view.GetCurrentState());
         });
-        QTRY_COMPARE_WITH_TIMEOUT(answer.Answered(), 1, 15000);
+        QTRY_COMPARE(answer.Answered(), 1);
         QCOMPARE(buttons, QStringLiteral("on - on -"));
         QCOMPARE(current, int(KLBatchView::Processing));
         QCOMPARE(BatchViewFiles::ViewTimer(&view, 1000), 0);
         // The server finishes the run on the answer.
-        QTRY_COMPARE_WITH_TIMEOUT(RunButtons(&view), QStringLiteral("off - - on"), 10000);
+        QTRY_COMPARE(RunButtons(&view), QStringLiteral("off - - on"));
         QCOMPARE(view.GetCurrentState(), KLBatchView::Idle);
         QCOMPARE(server.Messages(1), QStringLiteral("0 5 16 1"));
     }
@@ -307,7 +307,7 @@ private:
     {
         if (!m_server)
             m_server = std::make_unique<BatchViewRun::FakeServer>(true);
-        QTRY_VERIFY_WITH_TIMEOUT(BatchViewRun::FakeServer::PipeUp(), 10000);
+        QTRY_VERIFY(BatchViewRun::FakeServer::PipeUp());
     }
 
     QTemporaryDir m_folder;

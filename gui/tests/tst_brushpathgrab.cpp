@@ -102,8 +102,7 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QImage grab;
-        QTRY_VERIFY_WITH_TIMEOUT((grab = ScreenGrab::Grab(window), !grab.isNull() && grab.size() == window.size()),
-                                 10000);
+        QTRY_VERIFY((grab = ScreenGrab::Grab(window), !grab.isNull() && grab.size() == window.size()));
         QVERIFY(grab.save(QDir(QDir::tempPath()).filePath(QStringLiteral("brushpath_%1.png").arg(theme.toLower()))));
 
         QCOMPARE(panel->findChild<QSpinBox*>(QStringLiteral("m_pSizeSpn"))->value(), 40);

@@ -267,7 +267,7 @@ void tst_BrushPreview::changesDuringAPainting()
     // Two changes while the first painting runs.
     preview.SetBrush(Make(Qt::green, 4, 20));
     preview.SetBrush(Make(Qt::blue, 4, 20));
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    QTRY_COMPARE(finished.count(), 2);
     // The follow-up was the last one: the painter is idle now.
     painter->WaitForFinished();
     QCoreApplication::processEvents();

@@ -40,7 +40,7 @@ bool CameraSettle(CameraView& view, const std::function<void()>& change)
 {
     QFutureWatcherBase* watcher = PanelTest::Watcher(view);
     change();
-    return QTest::qWaitFor([watcher] { return watcher->isFinished(); }, 10000);
+    return QTest::qWaitFor([watcher] { return watcher->isFinished(); }, VARNEX_TRY_TIMEOUT_MS);
 }
 
 // A shown view of 100 x 80 pixels without the zoom text and the cross.

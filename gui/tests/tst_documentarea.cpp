@@ -214,7 +214,7 @@ private slots:
             QSignalSpy utilize(KLDocumentUtilizer::Instance(), &KLDocumentUtilizer::Utilize);
             QSignalSpy gone(document, &QObject::destroyed);
             main.manager->SubwindowOf(document)->close();
-            QTRY_COMPARE_WITH_TIMEOUT(gone.count(), 1, 20000);
+            QTRY_COMPARE(gone.count(), 1);
             QCOMPARE(utilize.count(), 1);
             QCOMPARE(main.list.GetItemCount(), 0);
             QVERIFY(KLMdiArea::Documents().isEmpty());

@@ -194,7 +194,7 @@ private slots:
         emit shown.document->Stylizing(true);
         emit shown.document->StylizingProgressRangeChanged(0, 10);
         emit shown.document->StylizingProgressChanged(4);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->isEnabled(), 10000);
+        QTRY_VERIFY(bar->isEnabled());
         QVERIFY2(clock.elapsed() >= 2000, qPrintable(QString::number(clock.elapsed())));
         // Shown from the current value on.
         QCOMPARE(bar->minimum(), 4);

@@ -148,7 +148,7 @@ private slots:
             quint32 pixel = 0;
             return document->GetComposition().GetRow(400, 550, &pixel, 4) && pixel == 0xFF336699u;
         };
-        QVERIFY(QTest::qWaitFor(styled, 10000));
+        QVERIFY(QTest::qWaitFor(styled, VARNEX_TRY_TIMEOUT_MS));
         NavigatorWidget widget;
         QVERIFY(NavigatorShow(widget, QSize(200, 150), document));
         QCOMPARE(NavigatorLastResult(widget).image->pixel(500, 300), 0xFF336699u);

@@ -34,7 +34,7 @@ bool ItemModelPreviews(KLStyleItemModel& model)
                 return false;
         }
         return true;
-    }, 10000);
+    }, VARNEX_TRY_TIMEOUT_MS);
 }
 
 // A picture of many opaque colours.
@@ -260,7 +260,7 @@ private slots:
                 wrong << QStringLiteral("%1 in %2").arg(colour, 6, 16, QLatin1Char('0')).arg(name);
         });
         blocker.Release();
-        QTRY_COMPARE_WITH_TIMEOUT(names.size(), reported.size(), 10000);
+        QTRY_COMPARE(names.size(), reported.size());
         QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() == 0);
         QCoreApplication::processEvents();
         names.sort();

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(box->GetVisibilityAction()->isChecked());
         QImage grab;
-        QTRY_VERIFY_WITH_TIMEOUT((grab = ScreenGrab::Grab(*box), !grab.isNull() && grab.width() == box->width()), 10000);
+        QTRY_VERIFY((grab = ScreenGrab::Grab(*box), !grab.isNull() && grab.width() == box->width()));
         QVERIFY(grab.save(QDir(QDir::tempPath()).filePath(QStringLiteral("toolbox_%1.png").arg(theme.toLower()))));
 
         // Cells: two buttons side by side on the first row, the group below

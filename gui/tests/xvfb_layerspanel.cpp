@@ -86,12 +86,11 @@ private slots:
         };
         QImage grab;
         const QColor selection = KLResource::GetData(KLResource::LayerSelectionColor).value<QColor>();
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QTRY_VERIFY(
             [&] {
                 grab = LayersGrab(panel);
                 return !grab.isNull() && QColor(grab.pixel(at(rows[0], QPoint(36, 3)))) == selection;
-            }(),
-            10000);
+            }());
         QVERIFY(grab.save(QDir(QDir::tempPath()).filePath(QStringLiteral("layerspanel_grab.png"))));
 
         // Not selected rows are not filled with the selection colour.
@@ -122,13 +121,12 @@ private slots:
         QTRY_VERIFY(channels->isVisible());
         QTRY_VERIFY(channels->model() && channels->model()->rowCount() >= 3);
         QImage channelsGrab;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QTRY_VERIFY(
             [&] {
                 channelsGrab = LayersGrab(panel);
                 const QPoint probe = channels->viewport()->mapTo(&panel, channels->visualRect(channels->model()->index(0, 0)).center());
                 return !channelsGrab.isNull() && channelsGrab.pixel(probe) != grab.pixel(probe);
-            }(),
-            10000);
+            }());
         QVERIFY(channelsGrab.save(QDir(QDir::tempPath()).filePath(QStringLiteral("channelspanel_grab.png"))));
         QVERIFY(channels->visualRect(channels->model()->index(0, 0)).height() > 0);
     }

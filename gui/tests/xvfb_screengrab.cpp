@@ -70,7 +70,7 @@ private slots:
         // Let the window system show the last frame, the document's picture
         // and the rulers both, before reading it back.
         QImage screen;
-        QTRY_VERIFY_WITH_TIMEOUT(
+        QTRY_VERIFY(
             [&] {
                 QCoreApplication::processEvents();
                 screen = widget.screen()->grabWindow(0, widget.x(), widget.y(), widget.width(), widget.height())
@@ -79,8 +79,7 @@ private slots:
                 const QPoint probe = view->viewport()->mapTo(&widget, view->mapFromScene(QPointF(500, 100)));
                 return !screen.isNull() && (screen.pixel(probe) & 0xFFFFFF) != 0
                     && rulerInk(screen) > rulerRect.width() / 20;
-            }(),
-            10000);
+            }());
         QVERIFY(screen.save(QDir(QDir::tempPath()).filePath(QStringLiteral("documentwidget_grab.png"))));
 
         const double s = view->GetScale();

@@ -8,6 +8,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace
@@ -59,14 +60,15 @@ private:
 class StackTrackedData : public EmptyCommandData
 {
 public:
-    explicit StackTrackedData(bool* deleted)
+    explicit StackTrackedData(std::atomic<bool>* deleted)
         : m_deleted(deleted)
     {
     }
     ~StackTrackedData() override { *m_deleted = true; }
 
 private:
-    bool* m_deleted;
+    // Set on the thread that deletes the data, which may be the undo writer's.
+    std::atomic<bool>* m_deleted;
 };
 } // namespace
 
@@ -247,8 +249,8 @@ private slots:
 
     void dataGoesWithItsCommand()
     {
-        bool replaced = false;
-        bool unpushed = false;
+        std::atomic<bool> replaced{false};
+        std::atomic<bool> unpushed{false};
         {
             StackTestCommand command(QStringLiteral("A"), &m_log);
             command.SetCommandData(new StackTrackedData(&replaced));
@@ -258,16 +260,18 @@ private slots:
         }
         QVERIFY(unpushed);
 
-        bool pushed = false;
+        std::atomic<bool> pushed{false};
         KeloUndoStack stack(nullptr);
         auto* command = new StackTestCommand(QStringLiteral("B"), &m_log);
         command->SetCommandData(new StackTrackedData(&pushed));
         stack.push(command);
         stack.undo();
         QVERIFY(!pushed);
-        // A new push drops the undone command, and its data with it.
+        // A new push drops the undone command, and its data with it: at once,
+        // or when the undo writer, which may hold the data at that moment,
+        // hands it back.
         stack.push(new StackTestCommand(QStringLiteral("C"), &m_log));
-        QVERIFY(pushed);
+        QTRY_VERIFY(pushed);
         QCOMPARE(stack.count(), 1);
     }
 

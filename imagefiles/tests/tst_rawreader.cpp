@@ -252,7 +252,7 @@ private slots:
         const int widgets = QApplication::allWidgets().size();
         VarnexTestLog log;
         QFuture<QSize> future = QtConcurrent::run([&] { return reader.Read(path, true, nullptr).GetSize(); });
-        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 60000);
+        QTRY_VERIFY(future.isFinished());
         QCOMPARE(future.result(), QSize(64, 48));
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(QApplication::allWidgets().size(), widgets);

@@ -136,7 +136,7 @@ private slots:
         VNWelcomeRequest welcome;
         QSignalSpy finished(&welcome, &VNWelcomeRequest::Finished);
         WelcomeSend(welcome);
-        QTRY_VERIFY_WITH_TIMEOUT(!stub.PartialSockets().isEmpty(), 20000);
+        QTRY_VERIFY(!stub.PartialSockets().isEmpty());
         for (int i = 0; i < 50 && finished.isEmpty(); ++i)
         {
             stub.PushMore(QByteArray(1000, 'y'));
@@ -212,7 +212,7 @@ private slots:
         {
             VNWelcomeRequest welcome;
             WelcomeSend(welcome);
-            QTRY_VERIFY_WITH_TIMEOUT(!stub.PartialSockets().isEmpty(), 20000);
+            QTRY_VERIFY(!stub.PartialSockets().isEmpty());
             stub.PushMore(QByteArray(1000, 'y'));
         }
         // The answer goes on arriving for a released request.

@@ -176,8 +176,7 @@ struct FillCanBench : ViewToolMouse::ToolBench<FillCanPrivate>
     bool PressAndWait(const QPointF& at)
     {
         tool->OnMousePressSlot(at, Qt::LeftButton);
-        return QTest::qWaitFor([this] { return !Document()->GetLockState() && !QGuiApplication::overrideCursor(); },
-                               10000);
+        return QTest::qWaitFor([this] { return !Document()->GetLockState() && !QGuiApplication::overrideCursor(); }, VARNEX_TRY_TIMEOUT_MS);
     }
 
     // Adds the PNG patterns to the option bar's list and makes the first one

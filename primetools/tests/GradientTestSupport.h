@@ -116,8 +116,7 @@ struct GradientBench
     bool WaitIdle()
     {
         return QTest::qWaitFor(
-            [this] { return d->m_idle && !Document()->GetLockState() && !QGuiApplication::overrideCursor(); },
-            10000);
+            [this] { return d->m_idle && !Document()->GetLockState() && !QGuiApplication::overrideCursor(); }, VARNEX_TRY_TIMEOUT_MS);
     }
 
     ToolContainerTest::PanelFixture panels;

@@ -56,7 +56,7 @@ struct StartedWorker
         : thread(nullptr)
     {
         thread.start();
-        if (!QTest::qWaitFor([this] { return thread.GetWorkObject() != nullptr; }, 10000))
+        if (!QTest::qWaitFor([this] { return thread.GetWorkObject() != nullptr; }, VARNEX_TRY_TIMEOUT_MS))
             qWarning("transformation worker not running");
     }
     StartedWorker(const StartedWorker&) = delete;

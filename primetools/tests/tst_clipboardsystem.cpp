@@ -96,7 +96,7 @@ private slots:
         {
             Server server(theirFile);
             QVERIFY(server.WaitReady());
-            QTRY_COMPARE_WITH_TIMEOUT(tool->GetItems().size(), 1, 20000);
+            QTRY_COMPARE(tool->GetItems().size(), 1);
             QCOMPARE(ListModel(*tool)->item(0, 1)->text(), QStringLiteral("Imported 1\n40x30 px"));
             QCOMPARE(Pixels(tool->GetItems().first().image), Pixels(PatternImage(QSize(40, 30))));
         }
@@ -121,7 +121,7 @@ private slots:
         // Their picture outlives our tool.
         Server again(theirFile);
         QVERIFY(again.WaitReady());
-        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->image().size(), QSize(40, 30), 20000);
+        QTRY_COMPARE(QGuiApplication::clipboard()->image().size(), QSize(40, 30));
         tool.reset();
         QCOMPARE(PeerRead(folder.filePath(QStringLiteral("after.png"))), theirs);
     }

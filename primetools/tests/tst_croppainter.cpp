@@ -127,7 +127,7 @@ private slots:
         CropPainterTest::Tick(painter, painter.GetTimerId() + 1);
         QCOMPARE(painter.GetPattern(), before);
         // Its own timer really runs: a tick arrives within a second.
-        QTRY_VERIFY_WITH_TIMEOUT(painter.GetPattern() != before, 2000);
+        QTRY_VERIFY(painter.GetPattern() != before);
     }
 
     void emptyPathDrawsNothing()

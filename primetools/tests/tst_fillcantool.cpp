@@ -230,7 +230,7 @@ private slots:
             held.Release();
         });
         watch.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!document->GetLockState(), 15000);
+        QTRY_VERIFY(!document->GetLockState());
         watch.stop();
         // A coarse timer may fire up to 5 % early.
         QVERIFY2(shownAfter >= 950, qPrintable(QString::number(shownAfter)));

@@ -159,7 +159,7 @@ private slots:
         // The handle's view lock is free: a new line on the other view paints.
         b.StartLine(RunDownFrom, RunDownTo);
         b.EndLine(RunDownTo);
-        QVERIFY(QTest::qWaitFor([&] { return b.d->m_idle && !other.document->GetLockState(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return b.d->m_idle && !other.document->GetLockState(); }, VARNEX_TRY_TIMEOUT_MS));
         QCoreApplication::processEvents();
         QCOMPARE(other.View()->GetHistory()->count(), 1);
     }
@@ -227,7 +227,7 @@ private slots:
             held.Release();
         });
         watch.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!document->GetLockState(), 15000);
+        QTRY_VERIFY(!document->GetLockState());
         watch.stop();
         // A coarse timer may fire up to 5 % early.
         QVERIFY2(seen.after >= 950, qPrintable(QString::number(seen.after)));

@@ -297,9 +297,8 @@ void tst_MoveToolDrag::dragKeepsTheViewComposedFirst()
     else
         QCOMPARE(bench.document->GetLayerOffset(1).topLeft(), QPoint(-17, 6));
     const KLDocumentInterface::Image whole = bench.document->ComposeImage();
-    QTRY_VERIFY_WITH_TIMEOUT(!bench.document->IsInBlending() && MoveToolTest::Bytes(bench.document, 0) ==
-                                 MoveToolTest::Bytes(whole),
-                             20000);
+    QTRY_VERIFY(!bench.document->IsInBlending() && MoveToolTest::Bytes(bench.document, 0) ==
+                                 MoveToolTest::Bytes(whole));
 }
 
 void tst_MoveToolDrag::aToolEndedMidDragGivesBackItsLocks_data()

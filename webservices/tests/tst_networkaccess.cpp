@@ -23,7 +23,7 @@ int AccessRunRequest(const QString& url)
     int finished = 0;
     QObject::connect(request, &VNNetworkRequest::Finished, &receiver, [&finished]() { ++finished; }, Qt::QueuedConnection);
     manager->SendRequest(request);
-    if (!QTest::qWaitFor([&finished]() { return finished > 0; }, 20000))
+    if (!QTest::qWaitFor([&finished]() { return finished > 0; }, VARNEX_TRY_TIMEOUT_MS))
         return -1;
     const int status = request->GetStatus();
     manager->ReleaseRequest(request);
@@ -149,7 +149,7 @@ void tst_networkaccess::probedConfigurationRemoved()
     QTRY_COMPARE(stub.Targets().size(), 1);
     // The only configuration goes away mid-probe: the queue fails without waiting for the time-out.
     emit scope.source->ConfigurationRemoved(QNetworkConfiguration());
-    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, 3000);
+    QTRY_COMPARE(finished, 1);
     QCOMPARE(int(request->GetStatus()), int(VNNetworkRequest::Failed));
     QCOMPARE(WebTest::LogCapture::Count(QStringLiteral("No network.")), 1);
     manager->ReleaseRequest(request);

@@ -134,13 +134,13 @@ private slots:
         QCOMPARE(watcher.popup->windowOpacity(), 1.0);
         QElapsedTimer shown;
         shown.start();
-        QTRY_VERIFY_WITH_TIMEOUT(watcher.states.contains(4), 3000);
+        QTRY_VERIFY(watcher.states.contains(4));
         QVERIFY(shown.elapsed() >= 900);
         const int ticksAtClose = watcher.ticksAtState.last();
-        QTRY_VERIFY_WITH_TIMEOUT(watcher.states.contains(0), 3000);
+        QTRY_VERIFY(watcher.states.contains(0));
         // 13 fade ticks after the display timer's event.
         QCOMPARE(watcher.ticksAtState.at(watcher.states.indexOf(0)) - ticksAtClose, 13);
-        QTRY_VERIFY_WITH_TIMEOUT(watcher.popup.isNull(), 3000);
+        QTRY_VERIFY(watcher.popup.isNull());
     }
 
     void withoutTextOrPicture()

@@ -310,6 +310,16 @@ Q_COREAPP_STARTUP_FUNCTION(ProbeStartup)
 // The log alone, without the editor: messages from the arguments.
 int ProbeLog(int& argc, char** argv)
 {
+    if (ProbeMode() == "log-join")
+    {
+        // As a second instance logs: held from before the application object.
+        HoldMessagesForLog();
+        KLApplication application(argc, argv);
+        qDebug("held");
+        ProbePrint(QStringLiteral("JOIN %1").arg(JoinRunningLog()));
+        qDebug("after");
+        return 0;
+    }
     KLApplication application(argc, argv);
     ProbePrint(QStringLiteral("OPEN %1").arg(OpenLog()));
     const QByteArray mode = ProbeMode();
