@@ -647,6 +647,14 @@ void TestBatchPipe::killedRunsFilesAreReclaimed()
     QVERIFY(PipePing(live.client, QStringLiteral("s")) >= 0);
 }
 
+// How much slower than a fresh server's a round trip may be after many
+// sessions. With every core busy, the wake-ups of the two processes alone
+// make even the fastest of several round trips two or three times what it is
+// on a quiet machine; a server whose every message cost as much as the
+// sessions it holds took 50 ms a round trip after 20,000, over 100 times a
+// fresh one's.
+constexpr qint64 PipeSlowerAtMost = 5;
+
 // Sessions that are started and ended go: after many of them a round trip
 // takes about as long as on a fresh server, and memory stays flat.
 void TestBatchPipe::endedSessionsKeepMessagesFast()
@@ -685,7 +693,7 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
     }
     const qint64 after = PipeFastestPing(server.client, QStringLiteral("ping"));
     QVERIFY(after > 0);
-    QVERIFY2(after <= 2 * fresh, qPrintable(QStringLiteral("fresh %1 ns, after %2 ns").arg(fresh).arg(after)));
+    QVERIFY2(after <= PipeSlowerAtMost * fresh, qPrintable(QStringLiteral("fresh %1 ns, after %2 ns").arg(fresh).arg(after)));
     QVERIFY2(std::min(resident[1] - resident[0], resident[2] - resident[1]) < 8 * 1024,
              qPrintable(QStringLiteral("%1 kB, then %2 kB, then %3 kB").arg(resident[0]).arg(resident[1]).arg(resident[2])));
     server.client->Send(QStringLiteral("21"), QByteArray());
@@ -738,7 +746,7 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
         const qint64 base = PipeFastestPing(fresh.client, QStringLiteral("ping"));
         const qint64 now = PipeFastestPing(server.client, QStringLiteral("ping"));
         QVERIFY(base > 0 && now > 0);
-        QVERIFY2(now <= 2 * base, qPrintable(QStringLiteral("after %1 starts: fresh server %2 ns, this one %3 ns")
+        QVERIFY2(now <= PipeSlowerAtMost * base, qPrintable(QStringLiteral("after %1 starts: fresh server %2 ns, this one %3 ns")
                                                   .arg(start + part)
                                                   .arg(base)
                                                   .arg(now)));

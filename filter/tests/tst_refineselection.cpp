@@ -283,7 +283,9 @@ private slots:
         // The selection is drawn over the picture, as the application has it.
         view->EnableSelectionAnts(true);
         const QPoint unselected(100, 70);
-        QTRY_VERIFY(RefineTestShown(view, unselected).isValid());
+        // The view shows the document, not only the canvas behind it before
+        // the first composition arrives: (2, 2) is an opaque pixel of it.
+        QTRY_COMPARE(RefineTestShown(view, QPoint(2, 2)), QColor::fromRgba(FilterTest::PatternWord(2, 2)));
         const QColor before = RefineTestShown(view, unselected);
         const QColor expected = shown.isValid() ? shown : before;
 

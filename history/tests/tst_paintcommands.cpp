@@ -94,7 +94,9 @@ private slots:
         QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
         unsigned int layer = 0;
         QVERIFY(!data->GetLayerID(layer));
-        // Both saved images (70 tiles each) have left memory.
+        // Both saved images (70 tiles each) have left memory. The composition
+        // that the change started holds tiles of its own while it runs.
+        QTRY_VERIFY(!document->IsInBlending());
         QVERIFY2(PaintAllocatedTiles() <= tilesBeforeStore - 100,
                  qPrintable(QStringLiteral("%1 -> %2").arg(tilesBeforeStore).arg(PaintAllocatedTiles())));
 

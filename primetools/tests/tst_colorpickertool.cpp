@@ -24,6 +24,13 @@ struct PickerBench : ViewToolMouse::ToolBench<ColorPickerPrivate>
     explicit PickerBench(const QSize& size = QSize(64, 48), const QList<quint32>& colours = {0xFF406080u})
         : ToolBench(size, colours)
     {
+        // Samples of all layers read the composite, which the blending thread
+        // makes after the document appears: a user sees the picture before
+        // clicking it, so the bench waits for it too. The benches here hold
+        // one layer or opaque ones, so the composite's alpha is the last
+        // colour's.
+        const int alpha = qAlpha(colours.last());
+        QTest::qWaitFor([this, alpha] { return Expected(QPoint(0, 0), 0).alpha() == alpha; }, VARNEX_TRY_TIMEOUT_MS);
     }
     QString Label(const char* name) const
     {
@@ -47,7 +54,7 @@ struct PickerBench : ViewToolMouse::ToolBench<ColorPickerPrivate>
     {
         QSignalSpy finished(Watcher(), &QFutureWatcherBase::finished);
         QVERIFY(tool->SampleAtScenePoint(scenePoint));
-        QVERIFY(finished.wait(5000));
+        QVERIFY(finished.wait(VARNEX_TRY_TIMEOUT_MS));
     }
     // The average that the document gives for the view's display transform.
     QColor Expected(const QPoint& pixel, int radius, unsigned layer = 0) const
