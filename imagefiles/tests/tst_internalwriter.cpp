@@ -5,6 +5,7 @@
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
 #include "KLPrivateFolder.h"
+#include "PixelLoopCopyRows.h"
 #include "ProgressGate.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
@@ -350,19 +351,26 @@ private slots:
     // in one go, with every row and a matching check value, and the picture
     // reads back with its pixels. Random pixels (which deflate keeps as they
     // are), flat ones (a few bytes a strip) and bands of both, all with
-    // alpha, at the levels the writers use.
+    // alpha, at the levels the writers use, with each copy of the row filter
+    // the processor runs.
     void stripsJoinIntoOneStream_data()
     {
+        PixelLoopCopyRows::AddColumn();
         QTest::addColumn<QString>("content");
         QTest::addColumn<int>("level");
-        for (const char* content : {"random", "flat", "bands"})
-            QTest::newRow(qPrintable(QStringLiteral("%1, level 6").arg(QLatin1String(content))))
-                << QString::fromLatin1(content) << 6;
-        for (int level : {0, 1, 9})
-            QTest::newRow(qPrintable(QStringLiteral("bands, level %1").arg(level))) << QStringLiteral("bands") << level;
+        for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        {
+            for (const char* content : {"random", "flat", "bands"})
+                PixelLoopCopyRows::NewRow(copy, QStringLiteral("%1, level 6").arg(QLatin1String(content)))
+                    << QString::fromLatin1(content) << 6;
+            for (int level : {0, 1, 9})
+                PixelLoopCopyRows::NewRow(copy, QStringLiteral("bands, level %1").arg(level))
+                    << QStringLiteral("bands") << level;
+        }
     }
     void stripsJoinIntoOneStream()
     {
+        const PixelLoopCopyRows::Running running;
         QFETCH(QString, content);
         QFETCH(int, level);
         // 4001 filtered bytes a row: about 260 rows a strip, three strips.

@@ -1,6 +1,7 @@
 #include "VNInternalPngEncoder.h"
 
 #include "KLParallelFor.h"
+#include "KLPixelLoopCopies.h"
 #include "VNInternalDeflateStrip.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -168,8 +169,14 @@ quint64 PngSignedSum(const uchar* bytes, int count)
 // taken as signed values (the first of equal sums); out gets the filter byte
 // then the row. above is the row before, zeros for the first row. scratch
 // holds 4 x bytes: the sub, up, average and Paeth candidates, each computed
-// over the whole row in a loop of its own.
-void PngFilterRow(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch)
+// over the whole row in a loop of its own. A pixel loop (KLPixelLoopCopies.h):
+// on byte lanes the wider copies filter a row several times as fast.
+struct PngFilterRow
+{
+    static void Run(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch);
+};
+
+void PngFilterRow::Run(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch)
 {
     uchar* const sub = scratch;
     uchar* const up = scratch + bytes;
@@ -260,7 +267,7 @@ PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
     for (int y = first; y < last; ++y, out += bytes + 1)
     {
         PngPackRow(picture, buffers.pixels.data() + size_t(y - readFrom) * pixelRow, current);
-        PngFilterRow(current, above, bytes, picture.channels, out, buffers.scratch.data());
+        KLPixelLoopCopies::Run<PngFilterRow>(current, above, bytes, picture.channels, out, buffers.scratch.data());
         std::swap(current, above);
     }
     const uchar* const input = buffers.filtered.data();
