@@ -24,31 +24,33 @@ Deflater::~Deflater()
 bool Deflater::Deflate(const uchar* bytes, size_t size, bool last, QByteArray& out)
 {
     // Room for the worst case, and for the byte and the empty stored block
-    // that leave the stream open.
+    // that leave the stream open. The strip is deflated into the deflater's
+    // own buffer, used again strip after strip, and copied out at its size.
     const size_t bound = libdeflate_deflate_compress_bound(m_compressor, size) + 5;
     if (bound > size_t(std::numeric_limits<int>::max()))
         return false;
-    out.resize(int(bound));
-    const size_t length = libdeflate_deflate_compress(m_compressor, bytes, size, out.data(), bound);
-    if (length == 0)
+    if (m_deflated.size() < bound)
+        m_deflated.resize(bound);
+    size_t length = libdeflate_deflate_compress(m_compressor, bytes, size, m_deflated.data(), bound);
+    if (length == 0 || !(last || LeaveOpen(length, size)))
         return false;
-    out.resize(int(length));
-    return last || LeaveOpen(out, size);
+    out = QByteArray(reinterpret_cast<const char*>(m_deflated.data()), int(length));
+    return true;
 }
 
 // libdeflate tells neither where its final block starts nor where its data
 // ends within the last byte; zlib's inflate, stopped at every block's end,
 // tells both. The stream is decoded once for that.
-bool Deflater::LeaveOpen(QByteArray& out, size_t size)
+bool Deflater::LeaveOpen(size_t& length, size_t size)
 {
     if (m_decoded.size() < size + 1)
         m_decoded.resize(size + 1);
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK)
         throw std::bad_alloc();
-    uchar* const stream = reinterpret_cast<uchar*>(out.data());
+    uchar* const stream = m_deflated.data();
     z.next_in = stream;
-    z.avail_in = uInt(out.size());
+    z.avail_in = uInt(length);
     z.next_out = m_decoded.data();
     z.avail_out = uInt(size + 1);
     // Bit positions from the stream's start: of the final block's header,
@@ -71,9 +73,9 @@ bool Deflater::LeaveOpen(QByteArray& out, size_t size)
                 finalBlock = position;
         }
     }
-    const bool decoded = result == Z_STREAM_END && z.total_in == uLong(out.size()) && z.total_out == uLong(size);
+    const bool decoded = result == Z_STREAM_END && z.total_in == uLong(length) && z.total_out == uLong(size);
     inflateEnd(&z);
-    const qint64 bits = qint64(out.size()) * 8;
+    const qint64 bits = qint64(length) * 8;
     if (!decoded || end <= bits - 8 || end > bits || finalBlock >= end)
         return false;
     // The final block's first bit marks it as final.
@@ -83,10 +85,11 @@ bool Deflater::LeaveOpen(QByteArray& out, size_t size)
     // byte, then the lengths 0 and its complement. A header that does not
     // fit in the last byte goes on in a byte of zeros.
     const int used = int(end - (bits - 8));
-    stream[out.size() - 1] &= uchar((1u << used) - 1);
+    stream[length - 1] &= uchar((1u << used) - 1);
     if (8 - used < 3)
-        out.append('\0');
-    out.append("\0\0\xff\xff", 4);
+        stream[length++] = 0;
+    for (const uchar byte : {0x00, 0x00, 0xff, 0xff})
+        stream[length++] = byte;
     return true;
 }
 } // namespace VNInternalDeflateStrip

@@ -34,12 +34,14 @@ public:
     bool Deflate(const uchar* bytes, size_t size, bool last, QByteArray& out);
 
 private:
-    // Unmarks the final block of the finished stream in out and appends the
-    // empty stored block; size is what it decodes to.
-    bool LeaveOpen(QByteArray& out, size_t size);
+    // Unmarks the final block of the finished stream of length bytes in
+    // m_deflated and appends the empty stored block to it; size is what it
+    // decodes to.
+    bool LeaveOpen(size_t& length, size_t size);
 
     libdeflate_compressor* m_compressor = nullptr;
     int m_level = 0;
+    std::vector<uchar> m_deflated;
     // The decoded strip, written while the blocks of its stream are found.
     std::vector<uchar> m_decoded;
 };
