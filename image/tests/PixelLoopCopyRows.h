@@ -18,7 +18,7 @@
 //       ...
 //   }
 
-#include "../src/private/KLPixelLoopCopies.h"
+#include "KLPixelLoopCopies.h"
 
 #include <QtCore/QString>
 #include <QtTest/QtTest>

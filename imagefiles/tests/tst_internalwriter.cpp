@@ -5,9 +5,11 @@
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
 #include "KLPrivateFolder.h"
+#include "PixelLoopCopyRows.h"
 #include "ProgressGate.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
+#include "VNInternalPngEncoder.h"
 #include "VNInternalWriteProcessor.h"
 
 #include <QtCore/QBuffer>
@@ -15,10 +17,14 @@
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
+#include <QtCore/QtEndian>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+
+#include <zlib.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -338,6 +344,81 @@ private slots:
         QVERIFY(layer);
         QCOMPARE(InternalTest::ToQImage(*layer), InternalTest::ToQImage(image));
         InternalTest::ReleaseDocument(document);
+    }
+
+    // The strips of a picture are deflated each on its own and joined into
+    // one zlib stream: zlib inflates the data of all IDAT chunks to its end
+    // in one go, with every row and a matching check value, and the picture
+    // reads back with its pixels. Random pixels (which deflate keeps as they
+    // are), flat ones (a few bytes a strip) and bands of both, all with
+    // alpha, at the levels the writers use, with each copy of the row filter
+    // the processor runs.
+    void stripsJoinIntoOneStream_data()
+    {
+        PixelLoopCopyRows::AddColumn();
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<int>("level");
+        for (KLPixelLoopCopy copy : PixelLoopCopyRows::Copies())
+        {
+            for (const char* content : {"random", "flat", "bands"})
+                PixelLoopCopyRows::NewRow(copy, QStringLiteral("%1, level 6").arg(QLatin1String(content)))
+                    << QString::fromLatin1(content) << 6;
+            for (int level : {0, 1, 9})
+                PixelLoopCopyRows::NewRow(copy, QStringLiteral("bands, level %1").arg(level))
+                    << QStringLiteral("bands") << level;
+        }
+    }
+    void stripsJoinIntoOneStream()
+    {
+        const PixelLoopCopyRows::Running running;
+        QFETCH(QString, content);
+        QFETCH(int, level);
+        // 4001 filtered bytes a row: about 260 rows a strip, three strips.
+        QImage picture(1000, 700, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < picture.height(); ++y)
+        {
+            QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            const bool noise = content == QLatin1String("random") || (content == QLatin1String("bands") && (y / 50) % 2);
+            for (int x = 0; x < picture.width(); ++x)
+                row[x] = noise ? random.generate() : qRgba(200, 120, 40, 90);
+        }
+        VNInternalPngEncoder::Options options;
+        options.colourType = 6;
+        options.level = level;
+        QByteArray png;
+        QVERIFY(VNInternalPngEncoder::Encode(picture.constBits(), picture.width(), picture.height(),
+                                             picture.bytesPerLine(), png, options));
+        QByteArray stream;
+        int chunks = 0;
+        for (int at = 8; at + 12 <= png.size();)
+        {
+            const int length = int(qFromBigEndian<quint32>(png.constData() + at));
+            QVERIFY(length >= 0 && at + 12 + length <= png.size());
+            if (png.mid(at + 4, 4) == "IDAT")
+            {
+                stream.append(png.constData() + at + 8, length);
+                ++chunks;
+            }
+            at += 12 + length;
+        }
+        QVERIFY(chunks > 1);
+        const qint64 rowsBytes = qint64(picture.height()) * (picture.width() * 4 + 1);
+        QByteArray rows(int(rowsBytes) + 1, Qt::Uninitialized);
+        z_stream z{};
+        QCOMPARE(inflateInit(&z), Z_OK);
+        z.next_in = reinterpret_cast<Bytef*>(stream.data());
+        z.avail_in = uInt(stream.size());
+        z.next_out = reinterpret_cast<Bytef*>(rows.data());
+        z.avail_out = uInt(rows.size());
+        const int result = inflate(&z, Z_FINISH);
+        const uLong read = z.total_in;
+        const uLong written = z.total_out;
+        inflateEnd(&z);
+        QCOMPARE(result, Z_STREAM_END);
+        QCOMPARE(qint64(read), qint64(stream.size()));
+        QCOMPARE(qint64(written), rowsBytes);
+        QCOMPARE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32), picture);
     }
 
     // The strips of every picture are filtered and deflated on the pool at

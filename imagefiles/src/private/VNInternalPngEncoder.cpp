@@ -1,18 +1,22 @@
 #include "VNInternalPngEncoder.h"
 
 #include "KLParallelFor.h"
+#include "KLPixelLoopCopies.h"
+#include "VNInternalDeflateStrip.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFuture>
 #include <QtCore/QVector>
 #include <QtCore/QtEndian>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -22,7 +26,6 @@ namespace VNInternalPngEncoding
 // Filtered bytes a strip aims at: enough to keep the deflater's window busy,
 // small enough to give every pool thread work on a photo.
 constexpr qint64 PngStripBytes = 1 << 20;
-constexpr int PngDictionaryBytes = 32768;
 
 enum PngColourType : uchar
 {
@@ -166,8 +169,14 @@ quint64 PngSignedSum(const uchar* bytes, int count)
 // taken as signed values (the first of equal sums); out gets the filter byte
 // then the row. above is the row before, zeros for the first row. scratch
 // holds 4 x bytes: the sub, up, average and Paeth candidates, each computed
-// over the whole row in a loop of its own.
-void PngFilterRow(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch)
+// over the whole row in a loop of its own. A pixel loop (KLPixelLoopCopies.h):
+// on byte lanes the wider copies filter a row several times as fast.
+struct PngFilterRow
+{
+    static void Run(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch);
+};
+
+void PngFilterRow::Run(const uchar* row, const uchar* above, int bytes, int bpp, uchar* out, uchar* scratch)
 {
     uchar* const sub = scratch;
     uchar* const up = scratch + bytes;
@@ -207,36 +216,19 @@ void PngFilterRow(const uchar* row, const uchar* above, int bytes, int bpp, ucha
     std::memcpy(out + 1, candidates[chosen], size_t(bytes));
 }
 
-// Rows [first, last) as raw deflate data. The rows just before them (up to
-// 32 KiB filtered) are read and filtered too, as the dictionary; the last
-// strip finishes the stream, the others end on a full byte.
 // The buffers and deflater of one pool thread, kept from strip to strip: a
 // strip then neither clears nor faults in fresh memory, and the deflater's
-// window and tables are reset rather than made anew.
+// tables are made once.
 struct PngStripBuffers
 {
-    std::vector<uchar> pixels, filtered, current, above, scratch, deflated;
-    z_stream z{};
-    int level = -1;
+    std::vector<uchar> pixels, filtered, current, above, scratch;
+    std::unique_ptr<VNInternalDeflateStrip::Deflater> deflater;
 
-    ~PngStripBuffers()
+    VNInternalDeflateStrip::Deflater& Deflater(int level)
     {
-        if (level >= 0)
-            deflateEnd(&z);
-    }
-    // A deflater of the level, reset, for raw deflate data.
-    z_stream& Deflater(int wanted)
-    {
-        if (level == wanted && deflateReset(&z) == Z_OK)
-            return z;
-        if (level >= 0)
-            deflateEnd(&z);
-        level = -1;
-        z = z_stream();
-        if (deflateInit2(&z, wanted, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
-            throw std::bad_alloc();
-        level = wanted;
-        return z;
+        if (!deflater || deflater->Level() != level)
+            deflater = std::make_unique<VNInternalDeflateStrip::Deflater>(level);
+        return *deflater;
     }
     static void Fit(std::vector<uchar>& buffer, size_t size)
     {
@@ -245,6 +237,8 @@ struct PngStripBuffers
     }
 };
 
+// Rows [first, last) as raw deflate data, read, filtered and deflated on
+// their own; the last strip finishes the stream, the others leave it open.
 PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
 {
     PngStrip strip;
@@ -255,51 +249,32 @@ PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
     }
     thread_local PngStripBuffers buffers;
     const int bytes = picture.RowBytes();
-    const int dictionaryRows = std::min(first, PngDictionaryBytes / (bytes + 1) + 1);
-    const int from = first - dictionaryRows;
-    // The row above the first filtered one is read as well.
-    const int readFrom = std::max(0, from - 1);
+    // The row above the first one is read as well: the filters look at it.
+    const int readFrom = std::max(0, first - 1);
     const size_t pixelRow = picture.PixelRowBytes();
     PngStripBuffers::Fit(buffers.pixels, size_t(last - readFrom) * pixelRow);
     picture.rows(readFrom, last, buffers.pixels.data());
-    const size_t filteredBytes = size_t(last - from) * size_t(bytes + 1);
+    const size_t filteredBytes = size_t(last - first) * size_t(bytes + 1);
     PngStripBuffers::Fit(buffers.filtered, filteredBytes);
     PngStripBuffers::Fit(buffers.current, size_t(bytes));
     PngStripBuffers::Fit(buffers.scratch, size_t(bytes) * 4);
     buffers.above.assign(size_t(bytes), 0);
     uchar* current = buffers.current.data();
     uchar* above = buffers.above.data();
-    if (from > 0)
+    if (first > 0)
         PngPackRow(picture, buffers.pixels.data(), above);
     uchar* out = buffers.filtered.data();
-    for (int y = from; y < last; ++y, out += bytes + 1)
+    for (int y = first; y < last; ++y, out += bytes + 1)
     {
         PngPackRow(picture, buffers.pixels.data() + size_t(y - readFrom) * pixelRow, current);
-        PngFilterRow(current, above, bytes, picture.channels, out, buffers.scratch.data());
+        KLPixelLoopCopies::Run<PngFilterRow>(current, above, bytes, picture.channels, out, buffers.scratch.data());
         std::swap(current, above);
     }
-    const int dictionaryBytes = dictionaryRows * (bytes + 1);
-    const Bytef* input = buffers.filtered.data() + dictionaryBytes;
-    const int length = int(filteredBytes) - dictionaryBytes;
-    strip.length = length;
-    strip.adler = adler32(1, input, uInt(length));
-    z_stream& z = buffers.Deflater(picture.level);
-    if (dictionaryBytes > 0)
-    {
-        const int size = std::min(dictionaryBytes, PngDictionaryBytes);
-        deflateSetDictionary(&z, input - size, uInt(size));
-    }
-    // Room for the worst case plus the flush marker.
-    PngStripBuffers::Fit(buffers.deflated, size_t(deflateBound(&z, uLong(length))) + 16);
-    z.next_in = const_cast<Bytef*>(input);
-    z.avail_in = uInt(length);
-    z.next_out = buffers.deflated.data();
-    z.avail_out = uInt(buffers.deflated.size());
-    const bool lastStrip = last == picture.height;
-    const int result = deflate(&z, lastStrip ? Z_FINISH : Z_SYNC_FLUSH);
-    strip.ok = result == (lastStrip ? Z_STREAM_END : Z_OK) && z.avail_in == 0;
-    strip.deflated = QByteArray(reinterpret_cast<const char*>(buffers.deflated.data()), int(z.total_out));
-    strip.crc = crc32(0, reinterpret_cast<const Bytef*>(strip.deflated.constData()), uInt(strip.deflated.size()));
+    const uchar* const input = buffers.filtered.data();
+    strip.length = qint64(filteredBytes);
+    strip.adler = libdeflate_adler32(1, input, filteredBytes);
+    strip.ok = buffers.Deflater(picture.level).Deflate(input, filteredBytes, last == picture.height, strip.deflated);
+    strip.crc = libdeflate_crc32(0, strip.deflated.constData(), size_t(strip.deflated.size()));
     return strip;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // PNG streams written in memory: 8 bits a sample, adaptive row filters. The
 // native format's streams take the smallest of grey, RGB and RGBA that keeps
-// every pixel and zlib level 6; the general writer's PNG files take the
-// colour type and level of their options. The rows are cut into strips that
-// are read, filtered and deflated on the global thread pool; each strip
-// starts from the last 32 KiB of the one before as its dictionary and ends on
-// a flush, so the strips join into one valid zlib stream.
+// every pixel and compression level 6; the general writer's PNG files take
+// the colour type and level of their options. The rows are cut into strips
+// that are read, filtered and deflated on the global thread pool, each on its
+// own; every strip but the last is left open, so that the strips join into
+// one valid zlib stream.
 
 #include <QtCore/QByteArray>
 
@@ -19,7 +19,7 @@ struct Options
     // -1: the smallest of grey, RGB and RGBA that keeps every pixel; 2: RGB,
     // alpha dropped; 6: RGB and alpha.
     int colourType = -1;
-    // zlib level, 0 .. 9.
+    // Compression level, 0 .. 9, as zlib counts them.
     int level = 6;
     // An ICC profile, written as the iCCP chunk when not empty.
     QByteArray iccProfile;

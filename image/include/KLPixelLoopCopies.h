@@ -38,8 +38,8 @@ IMAGE_EXPORT void Use(KLPixelLoopCopy copy);
 namespace Detail
 {
 // The copy in use as a number, -1 until it is first asked for.
-extern std::atomic<int> inUse;
-int PickWidest();
+extern IMAGE_EXPORT std::atomic<int> inUse;
+IMAGE_EXPORT int PickWidest();
 } // namespace Detail
 
 inline KLPixelLoopCopy InUse()
