@@ -84,6 +84,14 @@ private slots:
         command->setText(QStringLiteral("Levels"));
         command->SetCommandData(data);
         QSignalSpy dataChanged(document, &KLDocumentInterface::LayerDataChanged);
+        // The document's composite is whole before the count, as it is after
+        // it: its corner, which no change touches, shows the layer.
+        const auto composed = [document] {
+            KLDocumentLayerLockerForRead locker(document, 0);
+            const KLDocumentInterface::Image* composite = document->GetLayerImage(0);
+            return composite && !document->IsInBlending() && quint32(composite->GetColor(1499, 999)) == 0xFF336699u;
+        };
+        QTRY_VERIFY(composed());
         const qint64 tilesBeforeStore = PaintAllocatedTiles();
         stack->push(command);
         QCOMPARE(dataChanged.count(), 1);
