@@ -110,8 +110,8 @@ private slots:
     void nullObjectThread();
     void failuresSignalOncePerFailure();
     void moveNowRunsOnCaller();
-    void postedEndDragFollowsTheMoves();
-    void flushRunsPendingEndDrag();
+    void endDragRunsOnceAfterTheMoves_data();
+    void endDragRunsOnceAfterTheMoves();
     void endDragFailures_data();
     void endDragFailures();
 };
@@ -248,10 +248,19 @@ void tst_CopyPasteBase::moveNowRunsOnCaller()
     QCOMPARE(errors.count(), 1);
 }
 
-// The end of a drag runs on the worker after the moves in progress, takes
-// the place of a move still waiting, and is announced once.
-void tst_CopyPasteBase::postedEndDragFollowsTheMoves()
+void tst_CopyPasteBase::endDragRunsOnceAfterTheMoves_data()
 {
+    QTest::addColumn<bool>("flushed");
+    QTest::newRow("on the worker") << false;
+    QTest::newRow("by a flush while the worker is busy") << true;
+}
+
+// The end of a drag comes after the move in progress and takes the place of
+// a move still waiting; a flush meanwhile runs it itself before it returns.
+// Either way it runs and is announced once.
+void tst_CopyPasteBase::endDragRunsOnceAfterTheMoves()
+{
+    QFETCH(bool, flushed);
     auto* object = new RecordingMoveObject;
     object->gated = QPoint(1, 1);
     CopyPasteThread thread(object, nullptr);
@@ -261,37 +270,26 @@ void tst_CopyPasteBase::postedEndDragFollowsTheMoves()
     thread.PostMove(QPoint(2, 2));
     thread.PostEndDrag(QPoint(3, 3));
     QCOMPARE(object->endDrags.load(), 0);
+    std::future<void> flush;
+    if (flushed)
+    {
+        flush = std::async(std::launch::async, [&] { thread.Flush(); });
+        QCOMPARE(flush.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    }
     object->gate.release();
+    if (flushed)
+    {
+        QCOMPARE(flush.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        QCOMPARE(object->endDrags.load(), 1);
+    }
     QVERIFY(ended.wait(5000));
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ended.at(0).at(0).value<CopyPasteThread*>(), &thread);
     QCOMPARE(object->Points(), (QList<QPoint>{QPoint(1, 1), QPoint(3, 3)}));
     QCOMPARE(object->endDrags.load(), 1);
-    // Run once: a later flush does not repeat it.
     thread.Flush();
     QCoreApplication::processEvents();
     QCOMPARE(object->endDrags.load(), 1);
-    QCOMPARE(ended.count(), 1);
-}
-
-// A flush while the worker is busy drops the posted moves but places the
-// content at the end of the drag itself, before it returns.
-void tst_CopyPasteBase::flushRunsPendingEndDrag()
-{
-    auto* object = new RecordingMoveObject;
-    object->gated = QPoint(1, 1);
-    CopyPasteThread thread(object, nullptr);
-    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
-    thread.PostMove(QPoint(1, 1));
-    QVERIFY(object->entered.tryAcquire(1, 5000));
-    thread.PostEndDrag(QPoint(4, 4));
-    std::future<void> flushed = std::async(std::launch::async, [&] { thread.Flush(); });
-    QCOMPARE(flushed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
-    object->gate.release();
-    QCOMPARE(flushed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    QCOMPARE(object->Points(), (QList<QPoint>{QPoint(1, 1), QPoint(4, 4)}));
-    QCOMPARE(object->endDrags.load(), 1);
-    QVERIFY(ended.wait(5000));
     QCOMPARE(ended.count(), 1);
 }
 
