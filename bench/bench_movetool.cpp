@@ -2,8 +2,10 @@
 // move of a layer drag and of a floating cut of the whole layer: the time
 // until the view's composition for that position is ready, against
 // re-rendering the unchanged view in the same run; beside it the press (for
-// the floating cut: the cut itself) until settled and the GUI thread's
-// longest stall in one event delivery during the gesture. And the GUI thread's time
+// the floating cut: the cut itself) until settled, the release's own stall
+// with the GUI thread's processor time in it and the time until the document
+// is given back and composed, and the GUI thread's longest stall in one event
+// delivery during the gesture. And the GUI thread's time
 // per posted move of floating content against a plain postEvent to an object
 // of another thread.
 #include "BenchDocumentMain.h"
@@ -133,7 +135,10 @@ void MoveDrag(benchmark::State& state, bool floating)
     double worst = 0;
     double baseline = 0;
     double press = 0;
+    double releaseCpu = 0;
+    double merged = 0;
     BenchStallClock stalls;
+    BenchStallClock release;
     for (auto _ : state)
     {
         const QPointF start = scene.Centre();
@@ -162,11 +167,23 @@ void MoveDrag(benchmark::State& state, bool floating)
             worst = std::max(worst, ms);
             baseline += scene.RerenderMs();
         }
-        stalls.Time([&] {
+        const double cpuBefore = BenchThreadMs();
+        QElapsedTimer released;
+        released.start();
+        release.Time([&] {
             MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseRelease,
                            start + QPointF(kMoveSteps * 7, kMoveSteps * 3));
         });
-        BenchSettle(scene.document, &stalls);
+        releaseCpu += BenchThreadMs() - cpuBefore;
+        // The document is given back once the content is merged at its place.
+        while (scene.document->GetLockState())
+        {
+            QThread::usleep(200);
+            release.Time([] { QCoreApplication::processEvents(); });
+        }
+        BenchSettle(scene.document, &release);
+        merged += released.nsecsElapsed() / 1e6;
+        stalls.longest = std::max(stalls.longest, release.longest);
         scene.View()->GetHistory()->undo();
         BenchSettle(scene.document);
     }
@@ -177,11 +194,17 @@ void MoveDrag(benchmark::State& state, bool floating)
     state.counters["ratio_to_rerender"] = baseline > 0 ? moves / baseline : 0;
     state.counters["press_ms"] = press / double(state.iterations());
     state.counters["gui_stall_ms"] = stalls.longest;
+    state.counters["release_stall_ms"] = release.longest;
+    state.counters["release_gui_cpu_ms"] = releaseCpu / double(state.iterations());
+    state.counters["release_to_composed_ms"] = merged / double(state.iterations());
     std::printf("%s: %.1f ms per move (worst %.1f, aim a frame under 16), re-render %.1f ms: ratio %.2fx (aim 1.5x); "
-                "press %.1f ms%s; longest GUI stall %.1f ms (aim under 50)\n",
+                "press %.1f ms%s; release stall %.1f ms (GUI thread processor %.1f ms, composed after %.1f ms); longest GUI stall %.1f ms "
+                "(aim under 50)\n",
                 floating ? "floating cut" : "layer drag", moves / count, worst, baseline / count,
                 baseline > 0 ? moves / baseline : 0.0, press / double(state.iterations()),
-                floating ? " (the cut, aim under 150)" : "", stalls.longest);
+                floating ? " (the cut, aim under 150)" : "", release.longest, releaseCpu / double(state.iterations()),
+                merged / double(state.iterations()),
+                stalls.longest);
 }
 
 void BM_LayerDragMove(benchmark::State& state)

@@ -145,9 +145,17 @@ struct Bench
     {
         SceneMouse(Scene(), QEvent::GraphicsSceneMouseMove, at, button);
     }
-    void Release(const QPointF& at, Qt::MouseButton button = Qt::LeftButton)
+    // The release event alone: floating content may still be merging at
+    // its place, the document locked meanwhile.
+    void ReleaseEvent(const QPointF& at, Qt::MouseButton button = Qt::LeftButton)
     {
         SceneMouse(Scene(), QEvent::GraphicsSceneMouseRelease, at, button);
+    }
+    // The release, until the tool has given the document back.
+    void Release(const QPointF& at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ReleaseEvent(at, button);
+        QTRY_VERIFY_WITH_TIMEOUT(!document->GetLockState(), 60000);
     }
     void Drag(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -110,7 +110,10 @@ private slots:
     void nullObjectThread();
     void failuresSignalOncePerFailure();
     void moveNowRunsOnCaller();
-    void endDragErrorSignals();
+    void endDragRunsOnceAfterTheMoves_data();
+    void endDragRunsOnceAfterTheMoves();
+    void endDragFailures_data();
+    void endDragFailures();
 };
 
 void tst_CopyPasteBase::moveEventCarriesPoint()
@@ -190,7 +193,7 @@ void tst_CopyPasteBase::nullObjectThread()
     QVERIFY(!thread.Rollback());
     QVERIFY(!thread.MoveNow(QPoint(1, 1)));
     thread.PostMove(QPoint(1, 1));
-    thread.NotifyEndDrag();
+    thread.PostEndDrag(QPoint(1, 1));
     thread.Flush();
     thread.DisconnectFailures();
     QVERIFY(thread.isRunning());
@@ -245,17 +248,83 @@ void tst_CopyPasteBase::moveNowRunsOnCaller()
     QCOMPARE(errors.count(), 1);
 }
 
-void tst_CopyPasteBase::endDragErrorSignals()
+void tst_CopyPasteBase::endDragRunsOnceAfterTheMoves_data()
 {
+    QTest::addColumn<bool>("flushed");
+    QTest::newRow("on the worker") << false;
+    QTest::newRow("by a flush while the worker is busy") << true;
+}
+
+// The end of a drag comes after the move in progress and takes the place of
+// a move still waiting; a flush meanwhile runs it itself before it returns.
+// Either way it runs and is announced once.
+void tst_CopyPasteBase::endDragRunsOnceAfterTheMoves()
+{
+    QFETCH(bool, flushed);
     auto* object = new RecordingMoveObject;
+    object->gated = QPoint(1, 1);
     CopyPasteThread thread(object, nullptr);
-    QSignalSpy errors(&thread, &CopyPasteThread::UnexpectedError);
-    thread.NotifyEndDrag();
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    thread.PostMove(QPoint(1, 1));
+    QVERIFY(object->entered.tryAcquire(1, 5000));
+    thread.PostMove(QPoint(2, 2));
+    thread.PostEndDrag(QPoint(3, 3));
+    QCOMPARE(object->endDrags.load(), 0);
+    std::future<void> flush;
+    if (flushed)
+    {
+        flush = std::async(std::launch::async, [&] { thread.Flush(); });
+        QCOMPARE(flush.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    }
+    object->gate.release();
+    if (flushed)
+    {
+        QCOMPARE(flush.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        QCOMPARE(object->endDrags.load(), 1);
+    }
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).value<CopyPasteThread*>(), &thread);
+    QCOMPARE(object->Points(), (QList<QPoint>{QPoint(1, 1), QPoint(3, 3)}));
     QCOMPARE(object->endDrags.load(), 1);
-    object->throwOnEndDrag = true;
-    thread.NotifyEndDrag();
-    QVERIFY(errors.wait(5000));
-    QCOMPARE(errors.count(), 1);
+    thread.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(object->endDrags.load(), 1);
+    QCOMPARE(ended.count(), 1);
+}
+
+void tst_CopyPasteBase::endDragFailures_data()
+{
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<bool>("throwOnEndDrag");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("failed move") << QPoint(6, 6) << false << false;
+    QTest::newRow("throwing move") << QPoint(7, 7) << false << true;
+    QTest::newRow("throwing end") << QPoint(2, 2) << true << true;
+}
+
+// A failed end of drag is reported as a failed move would be, and never as
+// ended.
+void tst_CopyPasteBase::endDragFailures()
+{
+    QFETCH(QPoint, point);
+    QFETCH(bool, throwOnEndDrag);
+    QFETCH(bool, error);
+    auto* object = new RecordingMoveObject;
+    object->failing = QPoint(6, 6);
+    object->throwing = QPoint(7, 7);
+    object->throwOnEndDrag = throwOnEndDrag;
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy exceptions(&thread, &CopyPasteThread::UnexpectedException);
+    QSignalSpy errors(&thread, &CopyPasteThread::UnexpectedError);
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    thread.PostEndDrag(point);
+    QVERIFY((error ? errors : exceptions).wait(5000));
+    thread.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(errors.count(), error ? 1 : 0);
+    QCOMPARE(exceptions.count(), error ? 0 : 1);
+    QCOMPARE(ended.count(), 0);
 }
 
 VARNEX_TEST_MAIN(tst_CopyPasteBase)

@@ -1,12 +1,16 @@
 // The move tool's drag on a shown document view: layer drags with one
 // "Move" step, locked layers, floating cut and copy content left pending, a
 // failed floating move, binding another view in the middle of a drag, and
-// the composition kept to the view while a drag runs, and the locks a tool
-// ended in the middle of a drag gives back.
+// the composition kept to the view while a drag runs, the locks a tool
+// ended in the middle of a drag gives back, and the document kept locked
+// while floating content merges at its release place.
 
 #include "IDocumentView.h"
 #include "KeloAppKeyHook.h"
 #include "MoveToolTestSupport.h"
+
+#include <QtCore/QPointer>
+#include <QtTest/QSignalSpy>
 
 namespace
 {
@@ -35,6 +39,8 @@ private slots:
     void dragKeepsTheViewComposedFirst();
     void aToolEndedMidDragGivesBackItsLocks_data();
     void aToolEndedMidDragGivesBackItsLocks();
+    void floatingReleaseKeepsTheDocumentUntilMerged_data();
+    void floatingReleaseKeepsTheDocumentUntilMerged();
 };
 
 void tst_MoveToolDrag::layerDragRecordsOneMove_data()
@@ -331,6 +337,82 @@ void tst_MoveToolDrag::aToolEndedMidDragGivesBackItsLocks()
     QVERIFY(!bench.document->GetLockState());
     QVERIFY(hook->IsAllShortcutsEnabled());
     QCOMPARE(bench.document->GetCompositionFocus(), QRect());
+}
+
+void tst_MoveToolDrag::floatingReleaseKeepsTheDocumentUntilMerged_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("undo") << QStringLiteral("undo");
+    QTest::newRow("view closed") << QStringLiteral("close");
+}
+
+// The release of floating content returns before its worker has placed and
+// merged the content; the document stays locked until then. An undo or a
+// closed view meanwhile gets the content placed first.
+void tst_MoveToolDrag::floatingReleaseKeepsTheDocumentUntilMerged()
+{
+    QFETCH(QString, meanwhile);
+    MoveToolTest::Bench bench(true, QSize(300, 200));
+    const QRect selection(40, 30, 200, 120);
+    bench.Select(selection);
+    const QVector<quint32> before = MoveToolTest::Bytes(bench.document, 1);
+    const int count = bench.Stack()->count();
+    KeloAppKeyHook* hook = KeloAppKeyHook::instance();
+    const QPointF from(100.5, 80.5);
+    const QPoint delta(9, 4);
+    bench.Press(from);
+    bench.Move(from + QPointF(5, 3));
+    bench.ReleaseEvent(from + QPointF(delta));
+    // No event has been delivered since: the worker's notice cannot have
+    // arrived.
+    QVERIFY(bench.document->GetLockState());
+    QVERIFY(!hook->IsAllShortcutsEnabled());
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QCOMPARE(bench.document->GetCompositionFocus(), QRect());
+
+    if (meanwhile == QLatin1String("close"))
+    {
+        // The view takes its document with it.
+        const QPointer<KLDocumentInterface> document(bench.document);
+        QSignalSpy unlocked(bench.document, &KLDocumentInterface::Unlocked);
+        bench.tool->SetDocumentView(nullptr);
+        bench.handle.SetWidget(nullptr);
+        bench.shown->widget.reset();
+        QVERIFY(!document);
+        QCOMPARE(unlocked.count(), 1);
+        QVERIFY(bench.Workers().isEmpty());
+        QVERIFY(hook->IsAllShortcutsEnabled());
+        // A late notice of the gone worker finds nothing to do.
+        QCoreApplication::processEvents();
+        QVERIFY(bench.tool->GetActivateAction()->IsAllowChange());
+        return;
+    }
+    if (meanwhile == QLatin1String("undo"))
+    {
+        bench.Stack()->undo();
+        QVERIFY(!bench.document->GetLockState());
+        QVERIFY(hook->IsAllShortcutsEnabled());
+        QCOMPARE(bench.Stack()->count(), count + 1);
+        QVERIFY(bench.Workers().isEmpty());
+        QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+        QCOMPARE(bench.document->GetSelectionMaskOffset(), selection.topLeft());
+        bench.Stack()->redo();
+        QCOMPARE(bench.Stack()->undoText(), QStringLiteral("Cut"));
+        const QPoint target = selection.topLeft() + delta + QPoint(3, 3);
+        QCOMPARE(MoveToolTest::PixelAt(bench.document, 1, target),
+                 MoveToolTest::Pattern(target.x() - delta.x(), target.y() - delta.y()));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.document->GetLockState(), 60000);
+    QVERIFY(hook->IsAllShortcutsEnabled());
+    QCOMPARE(bench.Stack()->count(), count);
+    QCOMPARE(bench.Workers().size(), 1);
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), selection.topLeft() + delta);
+    QCOMPARE(bench.document->GetAdditionalLayerRect(1).topLeft(), selection.topLeft() + delta);
+    const KLDocumentInterface::Image whole = bench.document->ComposeImage();
+    QTRY_VERIFY(!bench.document->IsInBlending() && MoveToolTest::Bytes(bench.document, 0) ==
+                                 MoveToolTest::Bytes(whole));
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolDrag)

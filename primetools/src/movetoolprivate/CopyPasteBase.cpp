@@ -8,6 +8,8 @@
 namespace
 {
 const char* const CopyPasteBaseLogPath = "src/movetoolprivate/CopyPasteBase";
+// The event that runs a posted end of drag on the worker.
+constexpr int EndDragEventType = CopyPasteBase::MoveEvent::EventType + 1;
 }
 
 CopyPasteBase::MoveEvent::MoveEvent(const QPoint& point, quint64 generation)
@@ -46,12 +48,34 @@ bool CopyPasteBase::MoveNow(const QPoint& point)
     return false;
 }
 
-void CopyPasteBase::NotifyEndDrag()
+void CopyPasteBase::PostEndDrag(const QPoint& point)
 {
-    QMutexLocker operation(&m_operationMutex);
+    QMutexLocker events(&m_eventMutex);
+    QCoreApplication::removePostedEvents(this, MoveEvent::EventType);
+    m_endDragPending = true;
+    m_endDragPoint = point;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EndDragEventType)), Qt::NormalEventPriority);
+}
+
+void CopyPasteBase::RunPendingEndDrag()
+{
+    QPoint point;
+    {
+        QMutexLocker events(&m_eventMutex);
+        if (!m_endDragPending)
+            return;
+        m_endDragPending = false;
+        point = m_endDragPoint;
+    }
     try
     {
+        if (!MoveTo(point))
+        {
+            emit UnexpectedException();
+            return;
+        }
         EndDrag();
+        emit DragEnded();
     }
     catch (...)
     {
@@ -68,13 +92,20 @@ void CopyPasteBase::Flush()
         ++m_flushGeneration;
     }
     // Waits for a move that is running now; one that the worker has taken off
-    // its queue but not started sees the new generation and is skipped.
-    m_operationMutex.lock();
-    m_operationMutex.unlock();
+    // its queue but not started sees the new generation and is skipped. The
+    // end of a drag still pending places the content here instead.
+    QMutexLocker operation(&m_operationMutex);
+    RunPendingEndDrag();
 }
 
 void CopyPasteBase::customEvent(QEvent* event)
 {
+    if (int(event->type()) == EndDragEventType)
+    {
+        QMutexLocker operation(&m_operationMutex);
+        RunPendingEndDrag();
+        return;
+    }
     if (int(event->type()) != MoveEvent::EventType)
         return;
     QMutexLocker operation(&m_operationMutex);
@@ -109,6 +140,7 @@ CopyPasteThread::CopyPasteThread(CopyPasteBase* object, QObject* parent)
                 Qt::QueuedConnection);
         connect(m_object, &CopyPasteBase::UnexpectedError, this, &CopyPasteThread::OnUnexpectedError,
                 Qt::QueuedConnection);
+        connect(m_object, &CopyPasteBase::DragEnded, this, &CopyPasteThread::OnDragEnded, Qt::QueuedConnection);
     }
     start(QThread::InheritPriority);
 }
@@ -151,11 +183,11 @@ bool CopyPasteThread::MoveNow(const QPoint& point)
     return m_object ? m_object->MoveNow(point) : false;
 }
 
-void CopyPasteThread::NotifyEndDrag()
+void CopyPasteThread::PostEndDrag(const QPoint& point)
 {
     QMutexLocker lock(&m_mutex);
     if (m_object)
-        m_object->NotifyEndDrag();
+        m_object->PostEndDrag(point);
 }
 
 void CopyPasteThread::Flush()
@@ -180,4 +212,9 @@ void CopyPasteThread::OnUnexpectedException()
 void CopyPasteThread::OnUnexpectedError()
 {
     emit UnexpectedError(this);
+}
+
+void CopyPasteThread::OnDragEnded()
+{
+    emit DragEnded(this);
 }

@@ -3,8 +3,8 @@
 // document view and one layer (or path) by Begin, follows the mouse through
 // MoveTo on a worker thread, and ends by Finish (undo commands) or Rollback
 // (the state before Begin). CopyPasteThread owns one such object, runs its
-// posted moves on its own event loop and forwards every other call from the
-// GUI thread.
+// posted moves and the end of a drag on its own event loop and forwards every
+// other call from the GUI thread.
 
 #include <QtCore/QEvent>
 #include <QtCore/QMutex>
@@ -46,15 +46,22 @@ public:
     void PostMove(const QPoint& point);
     // Runs MoveTo on the calling thread under the operation mutex.
     bool MoveNow(const QPoint& point);
-    void NotifyEndDrag();
+    // GUI thread: the end of a drag at the point, run on the worker after
+    // the moves posted before it: MoveTo (point), then EndDrag, then
+    // DragEnded(). Replaces a pending posted move.
+    void PostEndDrag(const QPoint& point);
     // Drops every pending posted event and waits for a running move. A move
     // already taken off the queue when Flush starts is skipped, so nothing
-    // posted before Flush runs after it returns.
+    // posted before Flush runs after it returns. A posted end of drag is
+    // never dropped: Flush runs it on the calling thread when the worker has
+    // not.
     void Flush();
 
 signals:
     void UnexpectedException();
     void UnexpectedError();
+    // The posted end of a drag has placed and merged the content.
+    void DragEnded();
 
 protected:
     void customEvent(QEvent* event) override;
@@ -71,6 +78,13 @@ private:
     // Counts Flush calls; a move event remembers the count at its posting and
     // is skipped when a Flush came after it. Guarded by the event mutex.
     quint64 m_flushGeneration = 0;
+    // The end of drag posted and not yet run, with its point. Guarded by the
+    // event mutex.
+    bool m_endDragPending = false;
+    QPoint m_endDragPoint;
+
+    // Under the operation mutex: the posted end of drag, unless it has run.
+    void RunPendingEndDrag();
 };
 
 class CopyPasteThread : public QThread
@@ -87,7 +101,7 @@ public:
     bool Rollback();
     void PostMove(const QPoint& point);
     bool MoveNow(const QPoint& point);
-    void NotifyEndDrag();
+    void PostEndDrag(const QPoint& point);
     void Flush();
 
     // Cuts the failure links of the object, so that no further failure of it
@@ -97,10 +111,12 @@ public:
 signals:
     void UnexpectedException(CopyPasteThread* thread);
     void UnexpectedError(CopyPasteThread* thread);
+    void DragEnded(CopyPasteThread* thread);
 
 private slots:
     void OnUnexpectedException();
     void OnUnexpectedError();
+    void OnDragEnded();
 
 private:
     Q_DISABLE_COPY(CopyPasteThread)

@@ -77,6 +77,7 @@ void MoveToolPrivate::Press(QGraphicsSceneMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    SettleDragEnd();
     m_pressed = false;
     m_movedLayers.clear();
     if (!m_handle)
@@ -273,6 +274,37 @@ void MoveToolPrivate::UnlockDocument()
     m_keyHook->EnableAllRegisteredShortcuts();
 }
 
+void MoveToolPrivate::EndDragWait(PendingMove* move)
+{
+    m_endingWorker = nullptr;
+    if (move && move->moved)
+        SetMoving(move, false);
+    if (!m_pressed)
+        UnlockDocument();
+}
+
+void MoveToolPrivate::SettleDragEnd()
+{
+    if (CopyPasteThread* worker = m_endingWorker)
+    {
+        worker->Flush();
+        OnDragEnded(worker);
+    }
+}
+
+void MoveToolPrivate::OnDragEnded(CopyPasteThread* worker)
+{
+    if (!worker || worker != m_endingWorker)
+        return;
+    PendingMove* ending = nullptr;
+    for (PendingMove* move : qAsConst(m_pendingMoves))
+    {
+        if (move->worker == worker)
+            ending = move;
+    }
+    EndDragWait(ending);
+}
+
 void MoveToolPrivate::EndTemporaryActivation()
 {
     if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier)
@@ -293,9 +325,14 @@ void MoveToolPrivate::Release(QGraphicsSceneMouseEvent* event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    UnlockDocument();
+    // A floating drag keeps the document locked until its worker has merged
+    // the content at the release position.
+    if (!m_pressed || !m_handle || (m_moveMode != 2 && m_moveMode != 3))
+        UnlockDocument();
     if (m_pressed && m_handle)
         FinishDrag(event->scenePos() - m_pressPoint);
+    if (!m_endingWorker)
+        UnlockDocument();
     EndTemporaryActivation();
     RefreshFrame();
 }
@@ -322,20 +359,18 @@ void MoveToolPrivate::FinishDrag(const QPointF& delta)
         PendingMove* move = FindPending(view);
         if (move && move->worker)
         {
-            // The release position is placed at once: a posted target would
-            // be dropped by the flush that ends the drag.
+            // The worker places the content at the release position and
+            // merges it wholly, the composition focus lifted; the moved flag
+            // stays set until it is done, so that its selection move commits
+            // nothing. A failure there reaches OnUnexpectedException.
             CopyPasteThread* worker = move->worker;
             worker->Flush();
             if (!move->moved)
                 SetMoving(move, true);
-            if (!worker->MoveNow(delta.toPoint() + m_startSelectionOffset))
-            {
-                m_moveMode = 0;
-                OnUnexpectedException(worker);
-                return;
-            }
-            worker->NotifyEndDrag();
-            SetMoving(move, false);
+            if (m_lockedDocument)
+                m_lockedDocument->SetCompositionFocus(QRect());
+            m_endingWorker = worker;
+            worker->PostEndDrag(delta.toPoint() + m_startSelectionOffset);
             KLDocumentModel* model = view->GetModel();
             const uint row = uint(move->layerIndex - 1);
             if (model && move->layerIndex > 0)

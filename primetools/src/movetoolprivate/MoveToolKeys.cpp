@@ -123,6 +123,8 @@ void MoveToolPrivate::OnDocumentUnlocked()
 
 void MoveToolPrivate::KeyMove(StepAxis axis, bool tenStep, bool copy)
 {
+    // A key step comes after the place the last drag ended at.
+    SettleDragEnd();
     VNDocumentView* view = m_handle ? m_handle->GetView() : nullptr;
     KLDocumentInterface* document = m_handle ? m_handle->GetDocument() : nullptr;
     if (!view || !document || !document->HasSelection() || !view->GetLayerSelection())

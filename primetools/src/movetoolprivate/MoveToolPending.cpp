@@ -78,6 +78,7 @@ void MoveToolPrivate::ConnectPending(VNDocumentView* view, PendingMove* move)
     {
         connect(move->worker, &CopyPasteThread::UnexpectedException, this, &MoveToolPrivate::OnUnexpectedException);
         connect(move->worker, &CopyPasteThread::UnexpectedError, this, &MoveToolPrivate::OnUnexpectedError);
+        connect(move->worker, &CopyPasteThread::DragEnded, this, &MoveToolPrivate::OnDragEnded);
     }
 }
 
@@ -224,6 +225,8 @@ void MoveToolPrivate::ReleasePending(VNDocumentView* view)
     if (move->worker)
     {
         move->worker->Flush();
+        if (move->worker == m_endingWorker)
+            EndDragWait(nullptr);
         delete move->worker;
     }
     delete move;
@@ -285,6 +288,8 @@ void MoveToolPrivate::OnAboutDocumentViewDestroyed(VNDocumentView* view)
     if (move->worker)
     {
         move->worker->Flush();
+        if (move->worker == m_endingWorker)
+            EndDragWait(nullptr);
         delete move->worker;
     }
     delete move;
@@ -338,6 +343,8 @@ void MoveToolPrivate::OnUnexpectedException(CopyPasteThread* worker)
     disconnect(worker, nullptr, this, nullptr);
     worker->DisconnectFailures();
     worker->Flush();
+    if (worker == m_endingWorker)
+        m_endingWorker = nullptr;
     MovePendingCritical(tr("Unexpected error. Operation will be interrupted."));
     try
     {

@@ -295,12 +295,14 @@ bool MoveToolPrivate::SetDocumentView(IDocumentView* handle)
     {
         if (handle != m_handle)
         {
-            // A drag on the old view ends as a release would end it.
+            // A drag on the old view ends as a release would end it, its
+            // floating content placed before the view goes.
             if (m_pressed && m_handle)
             {
                 UnlockDocument();
                 FinishDrag(m_lastDelta);
                 m_pressed = false;
+                SettleDragEnd();
             }
             UninstallFromView();
             BindDocumentLockLinks(nullptr, false);

@@ -91,6 +91,7 @@ private slots:
     void OnAboutDocumentViewDestroyed(VNDocumentView* view);
     void OnUnexpectedException(CopyPasteThread* worker);
     void OnUnexpectedError(CopyPasteThread* worker);
+    void OnDragEnded(CopyPasteThread* worker);
     void OnFlushData();
 
     // Keys.
@@ -157,6 +158,12 @@ private:
     void RecordLayerMove(KLDocumentInterface* document, const QPointF& delta);
     void FocusComposition();
     void UnlockDocument();
+    // The end of the last floating drag has run on its worker, or the worker
+    // goes: the document lock kept for it is given back (unless a new drag
+    // holds it) and, given the pending move, its moved flag cleared.
+    void EndDragWait(PendingMove* move);
+    // Waits for the end of the last floating drag, when it still runs.
+    void SettleDragEnd();
     void EndTemporaryActivation();
     bool SelectedRowLocked() const;
     QTransform TextTransformation(const MovedLayer& layer, const QPointF& delta) const;
@@ -201,6 +208,9 @@ private:
     QMap<uint, QPointF> m_movedMasks;
     QPoint m_startSelectionOffset;
     QPointer<KLDocumentInterface> m_lockedDocument;
+    // The worker placing and merging the content of the last floating drag;
+    // the document stays locked until it is done.
+    QPointer<CopyPasteThread> m_endingWorker;
     VNActivateActionByMember<MoveToolPrivate>* m_activateAction = nullptr;
     QPointer<OToolBoxWidget> m_toolBox;
     OToolBoxButton* m_toolButton = nullptr;
