@@ -159,6 +159,49 @@ private slots:
         QCOMPARE(m_registry->state.Reads(), 1);
     }
 
+    // In the picture box the delegate gives the list, a wide or tall photo
+    // keeps its shape and fills the box's width or the row's text height.
+    void pictureKeepsItsShapeAtTheRowHeight_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::newRow("16:9") << QSize(160, 90);
+        QTest::newRow("3:2") << QSize(150, 100);
+        QTest::newRow("portrait") << QSize(90, 160);
+    }
+
+    void pictureKeepsItsShapeAtTheRowHeight()
+    {
+        QFETCH(QSize, photo);
+        KLBatchInputModel model(nullptr);
+        const QString path = BatchViewTest::WritePng(
+            m_folder.path(), QStringLiteral("photo%1x%2.png").arg(photo.width()).arg(photo.height()), photo, qRgb(255, 0, 0));
+        const QModelIndex row = ThumbRow(model, path);
+        KLBatchInputDelegate delegate(nullptr);
+        QStyleOptionViewItem option = ThumbOption(QRect(0, 0, 300, 0), QSize());
+        const QFontMetrics metrics(option.font);
+        option.decorationSize = delegate.PictureSize(option.font);
+        option.rect.setHeight(delegate.sizeHint(option, row).height());
+        // As high as the name and info lines, half as wide again.
+        QVERIFY(option.decorationSize.height() >= 2 * metrics.height());
+        QCOMPARE(option.decorationSize.width(), option.decorationSize.height() * 3 / 2);
+        QSignalSpy ready(KLBatchThumbnailManager::Instance(), &KLBatchThumbnailManager::ThumbnailReady);
+        ThumbPaint(delegate, option, row);
+        QTRY_COMPARE(ThumbReadyKeys(ready, {row.internalPointer()}), QList<void*>{row.internalPointer()});
+        const QImage painted = ThumbPaint(delegate, option, row);
+        QRect red;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (painted.pixel(x, y) == qRgb(255, 0, 0))
+                    red |= QRect(x, y, 1, 1);
+        const QSize box = option.decorationSize;
+        QVERIFY2(red.width() == box.width() || red.height() == box.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(red.width()).arg(red.height()).arg(box.width()).arg(box.height())));
+        QVERIFY(red.width() <= box.width() && red.height() <= box.height());
+        const double shape = double(red.width()) / red.height();
+        const double expected = double(photo.width()) / photo.height();
+        QVERIFY2(qAbs(shape - expected) < expected * 0.1, qPrintable(QStringLiteral("%1 for %2").arg(shape).arg(expected)));
+    }
+
     // A folder row shows the folder picture and asks for no thumbnail; a
     // missing input gets the warning icon at the right.
     void folderAndMissingRows()

@@ -224,7 +224,11 @@ void ProbeGrab(KLMainWindow* window)
 {
     const bool withDocument = QCoreApplication::arguments().size() > 1;
     VNDocumentView* view = withDocument ? ProbeSettledView(window) : nullptr;
-    if ((withDocument && !view) || QApplication::activeModalWidget())
+    // The floating panels the user chose follow the window once it is on the screen.
+    const QDockWidget* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
+    const bool styleWaits = style && (window->GetMainWindow()->GetPanelState() & MainWindow::ImageStylePanel)
+        && !style->isVisible();
+    if ((withDocument && !view) || QApplication::activeModalWidget() || styleWaits)
     {
         QTimer::singleShot(50, window, [window] { ProbeGrab(window); });
         return;
