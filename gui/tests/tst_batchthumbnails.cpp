@@ -1,5 +1,6 @@
 // The batch input list's rows and thumbnails: the row geometry, a row painted
-// before and after its thumbnail arrives, one job per node, no second job for
+// before and after its thumbnail arrives, a photo's shape in the row's
+// picture box, one job per node, no second job for
 // a queued row, files without a reader not tried again, eviction by cost, and
 // which end of a long name or info text is cut.
 

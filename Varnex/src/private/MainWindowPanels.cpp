@@ -158,6 +158,10 @@ void MainWindow::HoldFloatingPanels()
 
 void MainWindow::ShowHeldPanels()
 {
+    // A window closed meanwhile keeps them: shown, they would keep the
+    // application from ending.
+    if (!window()->isVisible() || d->m_quitAccepted)
+        return;
     const QList<QPointer<QDockWidget>> held = d->m_heldPanels;
     d->m_heldPanels.clear();
     for (QDockWidget* panel : held)
