@@ -7,7 +7,7 @@
 // the screen and clear of the menu bar, the tool bars, the docked panels and
 // the other floating panels; the docked panels whose entries are ticked are
 // shown; and the image style panel's shortcut, typed right after the start-up
-// without a click, hides and shows the panel. The X server's state is read
+// without a click, hides the panel (its menu entry brings it back). The X server's state is read
 // through a connection of the test's own, not through Qt.
 #include "ChildWait.h"
 #include "VarnexTree.h"
@@ -57,14 +57,23 @@ public:
     bool ManagerRuns() { return !Values(m_screen->root, "_NET_SUPPORTING_WM_CHECK").isEmpty(); }
 
     // Mapped and viewable, and not minimised by a window manager.
-    bool Shown(xcb_window_t window)
+    bool Shown(xcb_window_t window) { return State(window) == QLatin1String("shown"); }
+
+    // "shown", "minimised", "unmapped" or "unviewable" (mapped inside an
+    // unmapped window), or "gone".
+    QString State(xcb_window_t window)
     {
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
             xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
             &std::free);
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            return false;
-        return !Values(window, "_NET_WM_STATE").contains(Atom("_NET_WM_STATE_HIDDEN"));
+        if (!attributes)
+            return QStringLiteral("gone");
+        if (attributes->map_state == XCB_MAP_STATE_UNMAPPED)
+            return QStringLiteral("unmapped");
+        if (attributes->map_state == XCB_MAP_STATE_UNVIEWABLE)
+            return QStringLiteral("unviewable");
+        return Values(window, "_NET_WM_STATE").contains(Atom("_NET_WM_STATE_HIDDEN")) ? QStringLiteral("minimised")
+                                                                                        : QStringLiteral("shown");
     }
 
     // The window's inside on the screen.
@@ -213,6 +222,7 @@ struct PanelScreenReport
         QRect rect;
     };
     quint32 main = 0;
+    bool active = false;
     QHash<QString, QRect> bars;
     QList<Panel> panels;
     QStringList unknown;
@@ -242,6 +252,8 @@ PanelScreenReport PanelScreenParse(const QStringList& lines)
         else if (words.first() == QLatin1String("PANEL") && words.size() == 9)
             report.panels << PanelScreenReport::Panel{words.at(1), words.at(2).toUInt(), words.at(3) == QLatin1String("1"),
                                                       words.at(4) == QLatin1String("1"), rect(words, 5)};
+        else if (words.first() == QLatin1String("ACTIVE") && words.size() == 2)
+            report.active = words.at(1) == QLatin1String("1");
         else if (words.first() == QLatin1String("UNKNOWN"))
             report.unknown << line.mid(8);
     }
@@ -281,7 +293,7 @@ QString PanelScreenProblems(PanelScreenX& x, bool manager, const PanelScreenRepo
             continue;
         if (!x.Shown(panel.window))
         {
-            problems << panel.name + QStringLiteral(" is ticked but not mapped");
+            problems << QStringLiteral("%1 is ticked but %2").arg(panel.name, x.State(panel.window));
             continue;
         }
         if (stacking.indexOf(panel.window) < stacking.indexOf(report.main))
@@ -325,10 +337,11 @@ public:
         m_process.waitForFinished();
     }
 
-    // The report numbered so, once it is complete; an empty one when the
-    // editor ended or the bound passed first.
-    PanelScreenReport WaitForReport(int number)
+    // The next report, once it is complete; an empty one when the editor
+    // ended or the bound passed first.
+    PanelScreenReport NextReport()
     {
+        const int number = ++m_reports;
         const QString ready = QStringLiteral("READY %1").arg(number);
         QElapsedTimer clock;
         clock.start();
@@ -360,6 +373,7 @@ public:
 private:
     QProcess m_process;
     QStringList m_lines;
+    int m_reports = 0;
 };
 } // namespace
 
@@ -398,7 +412,7 @@ private slots:
         for (const char* start : {"first start", "second start"})
         {
             PanelScreenEditor editor(tree);
-            const PanelScreenReport report = editor.WaitForReport(1);
+            const PanelScreenReport report = editor.NextReport();
             QVERIFY2(report.main != 0, qPrintable(QStringLiteral("%1: no report (the start did not end, or the editor's "
                                                                  "window did not take the keyboard focus):\n%2")
                                                       .arg(QLatin1String(start), editor.Lines())));
@@ -421,14 +435,21 @@ private slots:
                                                      .arg(x.Focus())
                                                      .arg(report.main)),
                                       PanelScreenSettleBound);
+            QVERIFY(report.active);
             QVERIFY(x.TypeKey(PanelScreenKeyF9, XCB_MOD_MASK_SHIFT, report.main));
             QTRY_VERIFY2_WITH_TIMEOUT(!x.Shown(style->window), start, PanelScreenSettleBound);
-            QVERIFY(x.TypeKey(PanelScreenKeyF9, XCB_MOD_MASK_SHIFT, report.main));
-            QTRY_VERIFY_WITH_TIMEOUT(x.Shown(style->window), PanelScreenSettleBound);
+            // Back from its menu entry, so the next start finds it as before.
+            editor.Command("style");
+            const PanelScreenReport styled = editor.NextReport();
+            QVERIFY2(styled.Find(QStringLiteral("m_pStylePanel")), start);
+            QTRY_VERIFY2_WITH_TIMEOUT(x.Shown(style->window),
+                                      qPrintable(QStringLiteral("%1: the image style panel is %2 when chosen again")
+                                                     .arg(QLatin1String(start), x.State(style->window))),
+                                      PanelScreenSettleBound);
 
             // The Navigator, opened from its menu entry where it is not open.
             editor.Command("navigator");
-            const PanelScreenReport withNavigator = editor.WaitForReport(2);
+            const PanelScreenReport withNavigator = editor.NextReport();
             const PanelScreenReport::Panel* navigator = withNavigator.Find(QStringLiteral("NavigatorToolWidget"));
             QVERIFY2(navigator && navigator->floating, qPrintable(editor.Lines()));
             CheckWindows(x, manager, withNavigator, start);

@@ -11,6 +11,7 @@
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
 #include "KLDocumentsComboBox.h"
+#include "KLInfoDlg.h"
 #include "KLMainWindow.h"
 #include "KLMessageBox.h"
 #include "KLStartDlg.h"
@@ -74,6 +75,29 @@ QString ProbeLabels(KLWidget* widget)
     return texts.join(QLatin1Char('|'));
 }
 
+// Notes the end of the start-up: the closing of the notice the installation
+// shows at each start, or where it shows none, a timer event of the main
+// window with no modal window up (its start-up timer and the dialogs it
+// would open come before the panels' timers).
+class ProbeStartupEnd : public QObject
+{
+public:
+    static bool Over() { return over; }
+    static void NoticeClosed() { over = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && qobject_cast<MainWindow*>(watched) && !QApplication::activeModalWidget()
+            && GetDistributorValue(4).toInt() == 0)
+            over = true;
+        return false;
+    }
+
+private:
+    static inline bool over = false;
+};
+
 void ProbeAnswerBoxes()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -102,6 +126,8 @@ void ProbeAnswerBoxes()
         // Closed as a user closes a notice at the start.
         ProbePrint(QStringLiteral("DIALOG %1").arg(QLatin1String(dialog->metaObject()->className())));
         dialog->Reject();
+        if (qobject_cast<KLInfoDlg*>(dialog))
+            ProbeStartupEnd::NoticeClosed();
     }
 }
 
@@ -351,7 +377,8 @@ QString ProbeInside(const QWidget* widget)
 // inside it ("BAR name x y w h"), each panel whose menu entry is ticked
 // ("PANEL name window-id floating visible x y w h", the rectangle inside the
 // editor's window for a docked panel, on the screen as Qt sees it for a
-// floating one), each ticked entry without a known panel ("UNKNOWN text")
+// floating one), each ticked entry without a known panel ("UNKNOWN text"),
+// whether the editor's window is the active one ("ACTIVE 1" or "ACTIVE 0")
 // and "READY number", numbered from 1.
 void ProbeReportPanels(KLMainWindow* window)
 {
@@ -387,12 +414,14 @@ void ProbeReportPanels(KLMainWindow* window)
                        .arg(panel->isVisible())
                        .arg(place));
     }
+    ProbePrint(QStringLiteral("ACTIVE %1").arg(QApplication::activeWindow() == window));
     ProbePrint(QStringLiteral("READY %1").arg(++reports));
 }
 
 // Follows the test's commands, one a line on standard input: "report"
-// reports again, "navigator" opens the Navigator from its menu entry as a
-// user would and reports again, "close" closes
+// reports again, "style" and "navigator" choose the image style panel's and
+// the Navigator's menu entries as a user would (the Navigator's only where it
+// is not open) and report again, "close" closes
 // the editor, as does the end of the input.
 void ProbeFollowCommands(KLMainWindow* window)
 {
@@ -416,6 +445,13 @@ void ProbeFollowCommands(KLMainWindow* window)
                 window->close();
             else if (command == "report")
                 ProbeReportPanels(window);
+            else if (command == "style")
+            {
+                // The image style panel's entry, chosen as from its menu.
+                if (QDockWidget* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel")))
+                    style->toggleViewAction()->trigger();
+                ProbeReportPanels(window);
+            }
             else if (command == "navigator")
             {
                 QAction* entry = ProbeNavigatorEntry(window);
@@ -427,25 +463,6 @@ void ProbeFollowCommands(KLMainWindow* window)
     });
 }
 
-// Notes when the main window's start-up timer fires with no modal window up:
-// it then opens the start-up dialogs at once, and once those are closed the
-// start-up is over. It is the only timer of that window.
-class ProbeStartupEnd : public QObject
-{
-public:
-    static bool Over() { return over; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Timer && qobject_cast<MainWindow*>(watched) && !QApplication::activeModalWidget())
-            over = true;
-        return false;
-    }
-
-private:
-    static inline bool over = false;
-};
 
 // Once the editor's window is on the screen, the start-up dialogs have been
 // and gone and the window has the keyboard focus, as it takes it after them.
