@@ -245,30 +245,44 @@ function(varnex_bench name)
   set_target_properties(bench_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# varnex_xvfb_entry(name program class): the ctest entry NAME running "PROGRAM
-# CLASS" on an X server of its own with a fixed screen size (xvfb-test.sh), in
-# fresh folders of its own; nothing where Xvfb or xauth is missing. The test
-# program is the process ctest runs, so a time-out ends the test, and the
-# server ends with it.
+# varnex_xvfb_entry(name program class [SCREEN WxHxD] [OPENBOX]): the ctest
+# entry NAME running "PROGRAM CLASS" on an X server of its own with a fixed
+# screen size (xvfb-test.sh; 1280x1024x24 unless SCREEN says otherwise), with
+# OPENBOX under the openbox window manager, in fresh folders of its own;
+# nothing where Xvfb, xauth or the window manager asked for is missing. The
+# test program is the process ctest runs, so a time-out ends the test, and
+# the server ends with it.
 function(varnex_xvfb_entry name program class)
+  cmake_parse_arguments(A "OPENBOX" "SCREEN" "" ${ARGN})
   find_program(VARNEX_XVFB Xvfb)
   find_program(VARNEX_XAUTH xauth)
   if(NOT VARNEX_XVFB OR NOT VARNEX_XAUTH)
     return()
   endif()
+  if(NOT A_SCREEN)
+    set(A_SCREEN 1280x1024x24)
+  endif()
+  set(manager)
+  if(A_OPENBOX)
+    find_program(VARNEX_OPENBOX openbox)
+    if(NOT VARNEX_OPENBOX)
+      return()
+    endif()
+    set(manager --openbox)
+  endif()
   _varnex_test_home(entry ${name})
   add_test(NAME ${name}
            COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME}
-                   ${VARNEX_XVFB_TEST} 1280x1024x24 ${program} ${class})
+                   ${VARNEX_XVFB_TEST} ${manager} ${A_SCREEN} ${program} ${class})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;${entry_ENV}")
 endfunction()
 
-# varnex_xvfb_test(deliverable name class): the test class once more as the
-# ctest entry deliverable.name, on an X server of its own.
+# varnex_xvfb_test(deliverable name class [SCREEN WxHxD] [OPENBOX]): the test
+# class once more as the ctest entry deliverable.name, on an X server of its own.
 function(varnex_xvfb_test deliverable name class)
   if(TARGET ${deliverable}_tests)
-    varnex_xvfb_entry(${deliverable}.${name} $<TARGET_FILE:${deliverable}_tests> ${class})
+    varnex_xvfb_entry(${deliverable}.${name} $<TARGET_FILE:${deliverable}_tests> ${class} ${ARGN})
   endif()
 endfunction()

@@ -208,19 +208,33 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && watched == this)
     {
-        // Panels shown before the window had its place go where they belong.
-        ShowHeldPanels();
         QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
         return false;
     }
-    if (type == QEvent::Expose && d->m_focusPending && watched == window()->windowHandle())
+    if (type == QEvent::Expose && watched == window()->windowHandle())
     {
-        QMetaObject::invokeMethod(this, [this] { TakeKeyboardFocus(); }, Qt::QueuedConnection);
+        // The panels held back until the window is on the screen follow it
+        // now: a window manager keeps a tool window above its owner only when
+        // it found the owner on the screen as the tool window came.
+        if (!d->m_heldPanels.isEmpty() && window()->windowHandle()->isExposed())
+            QMetaObject::invokeMethod(this, [this] { ShowHeldPanels(); }, Qt::QueuedConnection);
+        if (d->m_focusPending)
+            QMetaObject::invokeMethod(this, [this] { TakeKeyboardFocus(); }, Qt::QueuedConnection);
         return false;
     }
     if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isModal())
     {
         QMetaObject::invokeMethod(this, [this] { RegainKeyboardFocus(); }, Qt::QueuedConnection);
+        return false;
+    }
+    if (type == QEvent::Expose)
+    {
+        // A window manager may put a floating window elsewhere as it maps
+        // it: once it is on the screen, it goes back where it belongs.
+        const QWindow* handle = qobject_cast<QWindow*>(watched);
+        const QWidget* widget = handle && handle->isExposed() ? QWidget::find(handle->winId()) : nullptr;
+        if (widget && widget->windowType() == Qt::Tool && widget->parentWidget() == this)
+            QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);
         return false;
     }
     if (type == QEvent::Show && watched != this && watched->isWidgetType())

@@ -203,8 +203,8 @@ private:
     // them above the editor's window.
     void PlaceFloatingPanels();
     // Floating panels are windows of their own: shown before the editor's
-    // window they would stand alone on the screen. Until it shows they are
-    // hidden and kept, and its show brings them back.
+    // window is on the screen they would stand alone there, or under it.
+    // Until it is on the screen they are hidden and kept, and then shown.
     void HoldFloatingPanels();
     void ShowHeldPanels();
     // After a modal window of the editor went away, the editor's window takes

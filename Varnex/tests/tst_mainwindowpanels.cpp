@@ -104,14 +104,16 @@ private slots:
         QCOMPARE(window.Main()->GetPanelState(), 63u);
         QVERIFY(PanelsDock(window, "pToolBoxWidget")->isVisible());
         QVERIFY(PanelsDock(window, "m_pLayersWidget")->isVisible());
-        QVERIFY(PanelsDock(window, "m_pStylePanel")->isVisible());
+        // A floating panel follows once the window is on the screen.
+        QTRY_VERIFY(PanelsDock(window, "m_pStylePanel")->isVisible());
         QVERIFY(KLMainToolBarManager::Instance()->isVisible());
         // No tool gives the tool property panel content.
         QVERIFY(!PanelsDock(window, "pToolWidgetManager")->isVisible());
     }
 
     // Restored before the editor's window shows, a floating panel waits for
-    // it instead of standing alone on the screen; the panel state is kept.
+    // it to be on the screen instead of standing alone there or under it;
+    // the panel state is kept.
     void floatingPanelsWaitForTheWindow()
     {
         MainWindowFixture::Window window;
@@ -122,8 +124,8 @@ private slots:
         QVERIFY(!style->isVisible());
         QCOMPARE(window.Main()->GetPanelState(), 63u);
         window.Top()->show();
-        QVERIFY(style->isVisible());
         QVERIFY(PanelsDock(window, "m_pLayersWidget")->isVisible());
+        QTRY_VERIFY(style->isVisible());
         QCOMPARE(window.Main()->GetPanelState(), 63u);
     }
 

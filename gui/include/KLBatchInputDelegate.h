@@ -17,8 +17,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    // The box a row's picture is fitted into in the font: as high as the
+    // row's two lines of text and half as wide again, so a landscape photo
+    // keeps its shape at the row's height.
+    QSize PictureSize(const QFont& font) const;
 
 private:
+    // The height of the name and info lines together in the font.
+    int TextHeight(const QFont& font) const;
     // The thumbnail of a file row (null while it is not there), the folder
     // picture of a folder row.
     QImage GetThumbnailImage(const QModelIndex& index) const;

@@ -71,11 +71,22 @@ QPoint KLBatchInputDelegate::GetWarningPosition(const QStyleOptionViewItem& opti
                   (row.top() + row.bottom() + m_topMargin - m_bottomMargin - size.height()) / 2);
 }
 
+int KLBatchInputDelegate::TextHeight(const QFont& font) const
+{
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+    return QFontMetrics(font).height() + m_lineSpacing + QFontMetrics(bold).height();
+}
+
+QSize KLBatchInputDelegate::PictureSize(const QFont& font) const
+{
+    const int height = TextHeight(font);
+    return QSize(height * 3 / 2, height);
+}
+
 QSize KLBatchInputDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
 {
-    QFont bold = option.font;
-    bold.setWeight(QFont::Bold);
-    const int text = QFontMetrics(option.font).height() + m_lineSpacing + QFontMetrics(bold).height();
+    const int text = TextHeight(option.font);
     return QSize(m_leftMargin + m_rightMargin + 2 * (m_horizontalSpacing + option.decorationSize.width()),
                  m_topMargin + m_bottomMargin + qMax(option.decorationSize.height(), text));
 }

@@ -21,7 +21,11 @@ void KLBatchView::Private::SetUpInputPanel()
     KLBatchView* view = m_pOwner;
     m_repaintTimer = -1;
     m_settings.m_pInputView->setObjectName(QStringLiteral("BATCHINPUTVIEW"));
-    m_settings.m_pInputView->setItemDelegate(new KLBatchInputDelegate(view));
+    auto* delegate = new KLBatchInputDelegate(view);
+    m_settings.m_pInputView->setItemDelegate(delegate);
+    // The view's own icon size would shrink a picture to a sliver of it.
+    m_settings.m_pInputView->ensurePolished();
+    m_settings.m_pInputView->setIconSize(delegate->PictureSize(m_settings.m_pInputView->font()));
     m_pDocument = nullptr;
     if (KLBatchManager* manager = KLBatchManager::Instance())
     {

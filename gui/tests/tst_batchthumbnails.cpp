@@ -1,5 +1,6 @@
 // The batch input list's rows and thumbnails: the row geometry, a row painted
-// before and after its thumbnail arrives, one job per node, no second job for
+// before and after its thumbnail arrives, a photo's shape in the row's
+// picture box, one job per node, no second job for
 // a queued row, files without a reader not tried again, eviction by cost, and
 // which end of a long name or info text is cut.
 
@@ -157,6 +158,49 @@ private slots:
         QVERIFY(KLBatchThumbnailManager::Instance()->GetThumbnail(thumbnail, path, row.internalPointer()));
         QCOMPARE(thumbnail.size(), QSize(48, 32));
         QCOMPARE(m_registry->state.Reads(), 1);
+    }
+
+    // In the picture box the delegate gives the list, a wide or tall photo
+    // keeps its shape and fills the box's width or the row's text height.
+    void pictureKeepsItsShapeAtTheRowHeight_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::newRow("16:9") << QSize(160, 90);
+        QTest::newRow("3:2") << QSize(150, 100);
+        QTest::newRow("portrait") << QSize(90, 160);
+    }
+
+    void pictureKeepsItsShapeAtTheRowHeight()
+    {
+        QFETCH(QSize, photo);
+        KLBatchInputModel model(nullptr);
+        const QString path = BatchViewTest::WritePng(
+            m_folder.path(), QStringLiteral("photo%1x%2.png").arg(photo.width()).arg(photo.height()), photo, qRgb(255, 0, 0));
+        const QModelIndex row = ThumbRow(model, path);
+        KLBatchInputDelegate delegate(nullptr);
+        QStyleOptionViewItem option = ThumbOption(QRect(0, 0, 300, 0), QSize());
+        const QFontMetrics metrics(option.font);
+        option.decorationSize = delegate.PictureSize(option.font);
+        option.rect.setHeight(delegate.sizeHint(option, row).height());
+        // As high as the name and info lines, half as wide again.
+        QVERIFY(option.decorationSize.height() >= 2 * metrics.height());
+        QCOMPARE(option.decorationSize.width(), option.decorationSize.height() * 3 / 2);
+        QSignalSpy ready(KLBatchThumbnailManager::Instance(), &KLBatchThumbnailManager::ThumbnailReady);
+        ThumbPaint(delegate, option, row);
+        QTRY_COMPARE(ThumbReadyKeys(ready, {row.internalPointer()}), QList<void*>{row.internalPointer()});
+        const QImage painted = ThumbPaint(delegate, option, row);
+        QRect red;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (painted.pixel(x, y) == qRgb(255, 0, 0))
+                    red |= QRect(x, y, 1, 1);
+        const QSize box = option.decorationSize;
+        QVERIFY2(red.width() == box.width() || red.height() == box.height(),
+                 qPrintable(QStringLiteral("%1x%2 in %3x%4").arg(red.width()).arg(red.height()).arg(box.width()).arg(box.height())));
+        QVERIFY(red.width() <= box.width() && red.height() <= box.height());
+        const double shape = double(red.width()) / red.height();
+        const double expected = double(photo.width()) / photo.height();
+        QVERIFY2(qAbs(shape - expected) < expected * 0.1, qPrintable(QStringLiteral("%1 for %2").arg(shape).arg(expected)));
     }
 
     // A folder row shows the folder picture and asks for no thumbnail; a

@@ -1,8 +1,8 @@
 // The batch view's input panel: Remove and the Delete key take out the first
 // selected input only; Run Batch and the count label follow the document, the
 // output folder and the inputs; thumbnails of visible rows within 100 ms give
-// one repaint, one of a row out of view none; the file preview keeps its
-// minimum height in a short window.
+// one repaint, one of a row out of view none; pictures get the rows' text
+// height; the file preview keeps its minimum height in a short window.
 
 #include "BatchViewFilesSupport.h"
 
@@ -197,6 +197,22 @@ private slots:
         QTRY_VERIFY(preview->isVisible());
         QVERIFY2(preview->height() >= preview->minimumHeight(),
                  qPrintable(QStringLiteral("%1 < %2").arg(preview->height()).arg(preview->minimumHeight())));
+    }
+
+    // The list gives each row's picture the height of the row's two lines of
+    // text, not the style's small icon size that leaves a photo a sliver.
+    void picturesGetTheRowHeight()
+    {
+        KLBatchView view;
+        // No inputs: no thumbnail reads outlive the test.
+        view.SetDocument(new KLBatchDocument(nullptr));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTreeView* list = InputsList(&view);
+        const QSize picture = list->iconSize();
+        QVERIFY2(picture.height() >= 2 * list->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+        QCOMPARE(picture.width(), picture.height() * 3 / 2);
     }
 
     // Thumbnails that arrive together give one repaint of the list; one for a

@@ -118,6 +118,9 @@ KLDockWidget::KLDockWidget(const QString& title, QWidget* parent, Qt::WindowFlag
     , d(new KLDockWidgetPrivate(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // Floating, the panel comes on the screen without taking the keyboard
+    // focus from the window the user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     connect(this, &QDockWidget::topLevelChanged, this, &KLDockWidget::OnTopLevelChanged);
     installEventFilter(this);
 }

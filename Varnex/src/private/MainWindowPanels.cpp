@@ -117,19 +117,31 @@ void MainWindow::PlaceFloatingPanels()
     {
         const QRect frame = panel->frameGeometry();
         const QPoint place = KLPanelPlacement::Place(frame, area, taken, FloatingPanelMargin);
-        if (place != frame.topLeft())
-            panel->move(place);
+        // Moved even where it stands: a place the program chose is one that
+        // a window manager keeps instead of choosing its own.
+        panel->move(place);
         taken << QRect(place, frame.size());
         QWindow* handle = panel->windowHandle();
-        if (handle && !handle->transientParent())
-            handle->setTransientParent(window()->windowHandle());
+        QWindow* owner = window()->windowHandle();
+        if (handle && handle->transientParent() != owner)
+        {
+            handle->setTransientParent(owner);
+            // The window manager reads the owner as a window is mapped: one
+            // on the screen already is mapped anew.
+            if (handle->isVisible())
+            {
+                panel->hide();
+                panel->show();
+            }
+        }
         panel->raise();
     }
 }
 
 void MainWindow::HoldFloatingPanels()
 {
-    if (window()->isVisible())
+    const QWindow* handle = window()->windowHandle();
+    if (window()->isVisible() && handle && handle->isExposed())
         return;
     // Hiding unticks the panels' entries; the panels the user chose stay chosen.
     const unsigned int state = d->m_panelState;
@@ -146,6 +158,10 @@ void MainWindow::HoldFloatingPanels()
 
 void MainWindow::ShowHeldPanels()
 {
+    // A window closed meanwhile keeps them: shown, they would keep the
+    // application from ending.
+    if (!window()->isVisible() || d->m_quitAccepted)
+        return;
     const QList<QPointer<QDockWidget>> held = d->m_heldPanels;
     d->m_heldPanels.clear();
     for (QDockWidget* panel : held)
@@ -283,6 +299,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         VNApplication::SetUserValue(QStringLiteral("MainWindow/PanelState"), d->m_panelState);
         d->m_stateSaved = true;
     }
+    // The floating windows go with this window: one left on the screen would
+    // keep the application from ending. The panels the user chose stay chosen.
+    const unsigned int state = d->m_panelState;
+    for (QWidget* panel : MainWindowToolWindows(this))
+        panel->hide();
+    d->m_panelState = state;
     event->accept();
 }
 

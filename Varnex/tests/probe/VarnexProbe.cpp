@@ -2,7 +2,8 @@
 // modal box by printing it ("BOX title|text", "DIAG label|problem;...") and
 // closing it, prints the start-up sequence as it happens, on request
 // crashes in a given way once the crash handlers are installed, stores the
-// theme for the next start, or grabs the shown window from the screen.
+// theme for the next start, grabs the shown window from the screen, or
+// reports where the panels that its menus show as ticked stand.
 
 #include "KLApplication.h"
 #include "KLDialog.h"
@@ -10,12 +11,15 @@
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
 #include "KLDocumentsComboBox.h"
+#include "KLInfoDlg.h"
 #include "KLMainWindow.h"
 #include "KLMessageBox.h"
 #include "KLStartDlg.h"
 #include "KLMdiAreaWidget.h"
 #include "KLTitleBar.h"
 #include "KLSystemDiagnosticDlg.h"
+#include "LayersWidget.h"
+#include "OToolBoxWidget.h"
 #include "VNExceptionHandling.h"
 #include "VNDocumentView.h"
 #include "VNUpdate.h"
@@ -24,17 +28,21 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
 #include <sys/mman.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +75,29 @@ QString ProbeLabels(KLWidget* widget)
     return texts.join(QLatin1Char('|'));
 }
 
+// Notes the end of the start-up: the closing of the notice the installation
+// shows at each start, or where it shows none, a timer event of the main
+// window with no modal window up (its start-up timer and the dialogs it
+// would open come before the panels' timers).
+class ProbeStartupEnd : public QObject
+{
+public:
+    static bool Over() { return over; }
+    static void NoticeClosed() { over = true; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && qobject_cast<MainWindow*>(watched) && !QApplication::activeModalWidget()
+            && GetDistributorValue(4).toInt() == 0)
+            over = true;
+        return false;
+    }
+
+private:
+    static inline bool over = false;
+};
+
 void ProbeAnswerBoxes()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -89,6 +120,14 @@ void ProbeAnswerBoxes()
         // A grab wants the window alone: other questions take their default.
         ProbePrint(QStringLiteral("DIALOG %1").arg(QLatin1String(dialog->metaObject()->className())));
         dialog->Done(1);
+    }
+    else if (dialog && ProbeMode() == "panels")
+    {
+        // Closed as a user closes a notice at the start.
+        ProbePrint(QStringLiteral("DIALOG %1").arg(QLatin1String(dialog->metaObject()->className())));
+        dialog->Reject();
+        if (qobject_cast<KLInfoDlg*>(dialog))
+            ProbeStartupEnd::NoticeClosed();
     }
 }
 
@@ -211,7 +250,11 @@ void ProbeGrab(KLMainWindow* window)
 {
     const bool withDocument = QCoreApplication::arguments().size() > 1;
     VNDocumentView* view = withDocument ? ProbeSettledView(window) : nullptr;
-    if ((withDocument && !view) || QApplication::activeModalWidget())
+    // The floating panels the user chose follow the window once it is on the screen.
+    const QDockWidget* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
+    const bool styleWaits = style && (window->GetMainWindow()->GetPanelState() & MainWindow::ImageStylePanel)
+        && !style->isVisible();
+    if ((withDocument && !view) || QApplication::activeModalWidget() || styleWaits)
     {
         QTimer::singleShot(50, window, [window] { ProbeGrab(window); });
         return;
@@ -266,6 +309,175 @@ void ProbeGrab(KLMainWindow* window)
     window->close();
 }
 
+// The checkable entries of the Window and Module menus, each once.
+QList<QAction*> ProbePanelEntries(KLMainWindow* window)
+{
+    QList<QAction*> entries;
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    if (!bar)
+        return entries;
+    for (QAction* top : bar->actions())
+    {
+        const QString title = top->text().remove(QLatin1Char('&'));
+        if (!top->menu() || (title != QLatin1String("Window") && title != QLatin1String("Module")))
+            continue;
+        for (QAction* action : top->menu()->actions())
+            if (action->isCheckable() && !entries.contains(action))
+                entries << action;
+    }
+    return entries;
+}
+
+QWidget* ProbeDockOf(QWidget* widget)
+{
+    while (widget && !qobject_cast<QDockWidget*>(widget))
+        widget = widget->parentWidget();
+    return widget;
+}
+
+// The panel or bar that a menu entry shows and hides, or null.
+QWidget* ProbeEntryPanel(MainWindow* main, QAction* entry)
+{
+    for (QDockWidget* dock : main->findChildren<QDockWidget*>())
+        if (dock->toggleViewAction() == entry)
+            return dock;
+    for (QToolBar* bar : main->findChildren<QToolBar*>())
+        if (bar->toggleViewAction() == entry)
+            return bar;
+    if (OToolBoxWidget* box = main->findChild<OToolBoxWidget*>(); box && box->GetVisibilityAction() == entry)
+        return ProbeDockOf(box);
+    if (LayersWidget* layers = main->findChild<LayersWidget*>(); layers && layers->GetVisibilityAction() == entry)
+        return ProbeDockOf(layers);
+    const QString text = entry->text().remove(QLatin1Char('&')).trimmed();
+    if (text == QLatin1String("Tool property panel"))
+        return main->findChild<QDockWidget*>(QStringLiteral("pToolWidgetManager"));
+    if (text == QLatin1String("Navigator"))
+        for (QWidget* child : main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->inherits("NavigatorToolWidget"))
+                return child;
+    return nullptr;
+}
+
+QAction* ProbeNavigatorEntry(KLMainWindow* window)
+{
+    for (QAction* entry : ProbePanelEntries(window))
+        if (entry->text().remove(QLatin1Char('&')).trimmed() == QLatin1String("Navigator"))
+            return entry;
+    return nullptr;
+}
+
+// A widget's rectangle inside its own window.
+QString ProbeInside(const QWidget* widget)
+{
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    return QStringLiteral("%1 %2 %3 %4").arg(origin.x()).arg(origin.y()).arg(widget->width()).arg(widget->height());
+}
+
+// Prints the editor's X window ("WINDOW id"), its menu bar and tool bars
+// inside it ("BAR name x y w h"), each panel whose menu entry is ticked
+// ("PANEL name window-id floating visible x y w h", the rectangle inside the
+// editor's window for a docked panel, on the screen as Qt sees it for a
+// floating one), each ticked entry without a known panel ("UNKNOWN text"),
+// whether the editor's window is the active one ("ACTIVE 1" or "ACTIVE 0")
+// and "READY number", numbered from 1.
+void ProbeReportPanels(KLMainWindow* window)
+{
+    static int reports = 0;
+    MainWindow* main = window->GetMainWindow();
+    ProbePrint(QStringLiteral("WINDOW %1").arg(window->winId()));
+    if (QMenuBar* bar = window->findChild<QMenuBar*>())
+        ProbePrint(QStringLiteral("BAR menubar %1").arg(ProbeInside(bar)));
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        if (bar->isVisible() && !bar->isFloating())
+            ProbePrint(QStringLiteral("BAR %1 %2").arg(bar->objectName(), ProbeInside(bar)));
+    for (QAction* entry : ProbePanelEntries(window))
+    {
+        if (!entry->isChecked())
+            continue;
+        QWidget* panel = ProbeEntryPanel(main, entry);
+        if (!panel)
+        {
+            ProbePrint(QStringLiteral("UNKNOWN %1").arg(entry->text().remove(QLatin1Char('&')).trimmed()));
+            continue;
+        }
+        if (qobject_cast<QToolBar*>(panel))
+            continue;
+        const QString name = panel->objectName().isEmpty() ? QLatin1String(panel->metaObject()->className()) : panel->objectName();
+        const QRect frame = panel->frameGeometry();
+        const QString place = panel->isWindow()
+            ? QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+            : ProbeInside(panel);
+        ProbePrint(QStringLiteral("PANEL %1 %2 %3 %4 %5")
+                       .arg(name)
+                       .arg(panel->window()->winId())
+                       .arg(panel->isWindow())
+                       .arg(panel->isVisible())
+                       .arg(place));
+    }
+    ProbePrint(QStringLiteral("ACTIVE %1").arg(QApplication::activeWindow() == window));
+    ProbePrint(QStringLiteral("READY %1").arg(++reports));
+}
+
+// Follows the test's commands, one a line on standard input: "report"
+// reports again, "style" and "navigator" choose the image style panel's and
+// the Navigator's menu entries as a user would (the Navigator's only where it
+// is not open) and report again, "close" closes
+// the editor, as does the end of the input.
+void ProbeFollowCommands(KLMainWindow* window)
+{
+    auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
+        static QByteArray pending;
+        char buffer[256];
+        const ssize_t size = ::read(0, buffer, sizeof(buffer));
+        if (size <= 0)
+        {
+            notifier->setEnabled(false);
+            window->close();
+            return;
+        }
+        pending.append(buffer, int(size));
+        for (int end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n'))
+        {
+            const QByteArray command = pending.left(end).trimmed();
+            pending.remove(0, end + 1);
+            if (command == "close")
+                window->close();
+            else if (command == "report")
+                ProbeReportPanels(window);
+            else if (command == "style")
+            {
+                // The image style panel's entry, chosen as from its menu.
+                if (QDockWidget* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel")))
+                    style->toggleViewAction()->trigger();
+                ProbeReportPanels(window);
+            }
+            else if (command == "navigator")
+            {
+                QAction* entry = ProbeNavigatorEntry(window);
+                if (entry && !entry->isChecked())
+                    entry->trigger();
+                ProbeReportPanels(window);
+            }
+        }
+    });
+}
+
+
+// Once the editor's window is on the screen, the start-up dialogs have been
+// and gone and the window has the keyboard focus, as it takes it after them.
+void ProbePanels(KLMainWindow* window)
+{
+    if (!ProbeStartupEnd::Over() || QApplication::activeModalWidget() || !window->windowHandle()
+        || !window->windowHandle()->isExposed() || QApplication::activeWindow() != window)
+    {
+        QTimer::singleShot(50, window, [window] { ProbePanels(window); });
+        return;
+    }
+    ProbeReportPanels(window);
+    ProbeFollowCommands(window);
+}
+
 void ProbeWatchMainWindow()
 {
     static bool shown = false;
@@ -293,6 +505,8 @@ void ProbeWatchMainWindow()
         QTimer::singleShot(0, window, [window] { window->close(); });
     if (mode == "grab")
         QTimer::singleShot(0, window, [window] { ProbeGrab(window); });
+    if (mode == "panels")
+        QTimer::singleShot(0, window, [window] { ProbePanels(window); });
 }
 
 void ProbeStartup()
@@ -304,6 +518,12 @@ void ProbeStartup()
     });
     timer->start(20);
     QTimer::singleShot(0, QCoreApplication::instance(), ProbeTraceStartup);
+    if (ProbeMode() == "panels")
+    {
+        auto* startupEnd = new ProbeStartupEnd;
+        startupEnd->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(startupEnd);
+    }
 }
 Q_COREAPP_STARTUP_FUNCTION(ProbeStartup)
 

@@ -46,6 +46,8 @@ QPoint NavigatorViewCentre(IDocumentView* handle)
 NavigatorToolWidget::NavigatorToolWidget(QWidget* parent)
     : KLWidget(parent, Qt::Tool)
 {
+    // Opened from the menu, it leaves the keyboard focus with the document.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 NavigatorPrivate::NavigatorPrivate(QObject* parent)
