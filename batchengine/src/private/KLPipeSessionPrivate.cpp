@@ -118,8 +118,18 @@ void KLPipeSessionPrivate::WireConnectedSocket()
 
 bool KLPipeSessionPrivate::WaitForAttempt(int attempt, int msecs)
 {
-    QDeadlineTimer deadline(qMax(msecs, 0));
     QWriteLocker locker(&m_lock);
+    // The time given is the peer's to answer in: it starts once the session
+    // thread has begun the attempt. How soon that thread runs is this
+    // process's own affair, which on a busy machine can take longer than a
+    // peer's answer, and a hand-over must not fail for it.
+    QDeadlineTimer started(PipeAttemptStartWait);
+    while (m_pendingAttempt < attempt)
+    {
+        if (!m_attemptReported.wait(&m_lock, started))
+            return false;
+    }
+    QDeadlineTimer deadline(qMax(msecs, 0));
     while (m_reportedAttempt < attempt)
     {
         if (!m_attemptReported.wait(&m_lock, deadline))
@@ -225,6 +235,7 @@ void KLPipeSessionPrivate::Reconnect(QString pipeName, int attempt)
         QWriteLocker locker(&m_lock);
         m_state = QLocalSocket::UnconnectedState;
         m_pendingAttempt = attempt;
+        m_attemptReported.wakeAll();
     }
     DropFrame();
     const QString path = KLPipeSession::SocketPath(pipeName);

@@ -25,8 +25,11 @@ public:
     void AdoptSocket(QLocalSocket* socket);
 
     // Waits (in the owner's thread) until the session thread has reported on the
-    // given connection attempt; true when it connected and still is.
+    // given connection attempt, msecs from the moment that thread began it (and
+    // at most PipeAttemptStartWait for it to begin); true when it connected and
+    // still is.
     bool WaitForAttempt(int attempt, int msecs);
+    static constexpr int PipeAttemptStartWait = 30000;
     bool IsConnected() const;
     bool WasRefused() const;
 
@@ -62,6 +65,7 @@ private:
     void Refuse();
 
     mutable QReadWriteLock m_lock;
+    // Woken when an attempt begins and when it is reported.
     QWaitCondition m_attemptReported;
     QLocalSocket* m_socket = nullptr;
     int m_readTimerId = -1;
