@@ -13,13 +13,15 @@
 #include <QtGui/QTextOption>
 #include <QtGui/QTransform>
 
+#include <vector>
+
 namespace
 {
 using RGBAImage = KLImage<KLRGBA32i, 128, 128>;
 constexpr int kTileSize = 128;
 constexpr int kTileLineBytes = kTileSize * int(sizeof(KLRGBA32i));
 
-// Paints with draw(painter) on every tile of the grid, each tile's memory
+// Paints with draw(painter, row) on every tile of the grid, each tile's memory
 // painted as straight ARGB32 words (KLRGBA32i has the layout of
 // Format_ARGB32, KLStraightPainting) and the painter moved so that the tile
 // shows its own part of the image. The shape's
@@ -41,7 +43,7 @@ void PaintOnTiles(RGBAImage& destination, Draw draw, bool inRows = false)
                 continue;
             KLStraightPainting::Paint(memory, kTileSize, kTileSize, kTileLineBytes, [&](QPainter& painter) {
                 painter.translate(-qreal(kTileSize) * column, -qreal(kTileSize) * row);
-                draw(painter);
+                draw(painter, row);
             });
         }
     };
@@ -71,7 +73,7 @@ void DrawImage(RGBAImage& destination, int mode, const QPoint& position, const Q
 
 void DrawPath(RGBAImage& destination, int mode, const QPainterPath& path, const QPen& pen)
 {
-    PaintOnTiles(destination, [&](QPainter& painter) {
+    PaintOnTiles(destination, [&](QPainter& painter, int) {
         painter.setCompositionMode(QPainter::CompositionMode(mode));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(pen);
@@ -81,13 +83,21 @@ void DrawPath(RGBAImage& destination, int mode, const QPainterPath& path, const 
 
 void FillPath(RGBAImage& destination, int mode, const QPainterPath& path, const QBrush& brush)
 {
+    // A path keeps a cache that its first painting makes, and two threads
+    // must not make it at once: each row of tiles paints a copy of its own.
+    std::vector<QPainterPath> paths(destination.GetTilesDown());
+    for (QPainterPath& own : paths)
+    {
+        own.addPath(path);
+        own.setFillRule(path.fillRule());
+    }
     // A texture brush holds a pixmap, which is left to one thread.
     PaintOnTiles(
         destination,
-        [&](QPainter& painter) {
+        [&](QPainter& painter, int row) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
             painter.setCompositionMode(QPainter::CompositionMode(mode));
-            painter.fillPath(path, brush);
+            painter.fillPath(paths[size_t(row)], brush);
         },
         brush.style() != Qt::TexturePattern);
 }
@@ -102,7 +112,7 @@ void DrawTextW(RGBAImage& destination, int mode, double opacity, const QRectF& r
                      .mapRect(rectangle);
     const QPen pen(brush, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 
-    PaintOnTiles(destination, [&](QPainter& painter) {
+    PaintOnTiles(destination, [&](QPainter& painter, int) {
         painter.setFont(font);
         painter.setOpacity(opacity);
         painter.setPen(pen);

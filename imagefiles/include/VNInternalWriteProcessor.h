@@ -38,6 +38,9 @@ public:
     void WriteImage();
     void Cancel();
     bool IsCancelled() const;
+    // True once the file has taken the target's place: a cancel that comes
+    // after that is too late to keep the old file, and the save stands.
+    bool HasWrittenFile() const;
     int GetError() const;
 
     // The EXIF block: each element's u16 tag number (little-endian) then its

@@ -24,7 +24,7 @@ void InternalWriterRun(VNInternalIOWriter* writer, VNInternalIOWriterPrivate* d,
                                      QStringLiteral("Write an image error with prompt."), [writer] { writer->Cancel(); }};
     VNPromptedRun::Run(owner, showPrompt, makePrompt, run);
     QWriteLocker locker(&d->lock);
-    d->lastError = job.IsCancelled() ? InternalWriterCancelled : job.GetError();
+    d->lastError = job.IsCancelled() && !job.HasWrittenFile() ? InternalWriterCancelled : job.GetError();
     d->*slot = nullptr;
 }
 } // namespace

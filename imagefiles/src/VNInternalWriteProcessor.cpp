@@ -64,6 +64,11 @@ bool VNInternalWriteProcessor::IsCancelled() const
     return d->cancelled;
 }
 
+bool VNInternalWriteProcessor::HasWrittenFile() const
+{
+    return d->written;
+}
+
 int VNInternalWriteProcessor::GetError() const
 {
     return d->error;
@@ -206,9 +211,9 @@ void VNInternalWriteProcessorPrivate::WriteFile(const std::function<bool(QIODevi
     }
     // The stream's own error state catches a short write that the records
     // did not see; the commit checks it.
-    const bool written = body(&file);
+    const bool recordsWritten = body(&file);
     file.close();
-    if (!written || error != 0)
+    if (!recordsWritten || error != 0)
     {
         if (!q->IsCancelled())
             error = InternalWriteError;
@@ -216,8 +221,10 @@ void VNInternalWriteProcessorPrivate::WriteFile(const std::function<bool(QIODevi
     }
     if (q->IsCancelled())
         return;
-    if (target.Commit([this] { return q->IsCancelled(); }) == VNImageFilesSafeFile::Result::Failed)
+    const VNImageFilesSafeFile::Result result = target.Commit([this] { return q->IsCancelled(); });
+    if (result == VNImageFilesSafeFile::Result::Failed)
         error = InternalWriteError;
+    written = result == VNImageFilesSafeFile::Result::Written;
 }
 
 void VNInternalWriteProcessorPrivate::Guarded(const std::function<void()>& run)

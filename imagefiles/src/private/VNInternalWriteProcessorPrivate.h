@@ -84,6 +84,8 @@ public:
     int error = 0;
     mutable QReadWriteLock cancelLock;
     bool cancelled = false;
+    // Set once the new file has taken the target's place.
+    bool written = false;
     VNProgressProxy* progress = nullptr;
     // The encodings started and not yet taken; none is left after a run.
     std::map<PictureKey, std::unique_ptr<VNInternalPngEncoder::Job>> pictures;
