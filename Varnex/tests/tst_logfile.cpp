@@ -9,6 +9,18 @@
 
 #include <signal.h>
 
+namespace
+{
+// The probe in a log mode on the tree, run to its end; a crashing mode is
+// told so that the sanitizer lets it.
+bool LogProbeRun(const VarnexTestTree::Tree& tree, const QByteArray& mode, QProcess& process, bool crashes = false)
+{
+    tree.Prepare(process, mode, crashes);
+    process.start();
+    return process.waitForFinished(60000);
+}
+} // namespace
+
 class TestLogFile : public QObject
 {
     Q_OBJECT
@@ -67,9 +79,7 @@ private slots:
         QVERIFY(QDir().mkpath(tree.DataFolder()));
         QVERIFY(VarnexTestTree::Tree::Write(tree.DataFolder() + QStringLiteral("/log"), "a file"));
         QProcess process;
-        tree.Prepare(process, "log");
-        process.start();
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(LogProbeRun(tree, "log", process));
         QCOMPARE(process.exitCode(), 0);
         const QByteArray output = process.readAllStandardOutput();
         QVERIFY2(output.contains("OPEN 0"), output.constData());
@@ -104,9 +114,7 @@ private slots:
             QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
         }
         QProcess process;
-        tree.Prepare(process, "log-join");
-        process.start();
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(LogProbeRun(tree, "log-join", process));
         QCOMPARE(process.exitCode(), 0);
         const QByteArray output = process.readAllStandardOutput();
         const QByteArray errors = process.readAllStandardError();
@@ -130,9 +138,7 @@ private slots:
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), false));
         QProcess process;
-        tree.Prepare(process, "log-console", true);
-        process.start();
-        QVERIFY(process.waitForFinished(60000));
+        QVERIFY(LogProbeRun(tree, "log-console", process, true));
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         const QByteArray output = process.readAllStandardOutput();
         const QByteArray errors = process.readAllStandardError();
