@@ -1,7 +1,8 @@
 // The clipboard and Select menu tools on a 6000 x 4000 document, with the
 // whole canvas selected and with an ellipse inside it: Copy (the slot, with
 // its checksum, list entry and system clipboard write), Cut, Paste into the
-// layer, Paste into the layer's mask and Invert selection, each against
+// layer, Paste into the layer's mask, Ctrl+Z right after a paste and Invert
+// selection, each against
 // QImage::copy() of the same pixels in the same run. The checksum's share of
 // a copy is printed beside, and the longest stall of the GUI thread during
 // each operation.
@@ -225,6 +226,29 @@ void BM_ClipboardPasteMask(benchmark::State& state)
     });
 }
 
+// Ctrl+Z at once after a paste, while the paste's undo data is still being
+// written: from the undo until the view's composition of the change ended.
+void BM_ClipboardPasteUndo(benchmark::State& state)
+{
+    ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double&) {
+        if (scene.clipboard.GetItems().isEmpty())
+            QMetaObject::invokeMethod(&scene.clipboard, "Copy");
+        QMetaObject::invokeMethod(&scene.clipboard, "Paste");
+        int composed = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            scene.document, &KLDocumentInterface::CompositionChanged, [&composed] { ++composed; });
+        const double spent = scene.Timed([&] {
+            scene.widget.GetView()->GetHistory()->undo();
+            composed = 0;
+            while (composed == 0 || scene.document->IsInBlending())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+        QObject::disconnect(counting);
+        ClipboardBenchSettle();
+        return spent;
+    });
+}
+
 void BM_InvertSelection(benchmark::State& state)
 {
     ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double&) {
@@ -242,6 +266,7 @@ BENCHMARK(BM_ClipboardCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_ClipboardCut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ClipboardPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ClipboardPasteMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ClipboardPasteUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_InvertSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
 

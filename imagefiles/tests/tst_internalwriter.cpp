@@ -304,19 +304,34 @@ private slots:
     // Each picture is stored in the smallest PNG colour type that keeps it
     // (0 grey, 2 RGB, 6 RGBA), in one strip or (1500 x 800) several joined,
     // as a stream that another decoder reads too, and reopens with the same
-    // pixels.
+    // pixels. One odd pixel away from the first, middle and last rows (a
+    // coloured or a see-through one) decides the type as well.
     void pictureKinds_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("oddPixel");
         QTest::addColumn<int>("colourType");
+        enum
+        {
+            None,
+            Coloured,
+            SeeThrough
+        };
         for (const QSize& size : {QSize(37, 23), QSize(1500, 800)})
         {
             const QString name = QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
-            QTest::newRow(qPrintable(name + QStringLiteral(" grey"))) << size.width() << size.height() << 0 << 0;
-            QTest::newRow(qPrintable(name + QStringLiteral(" opaque"))) << size.width() << size.height() << 1 << 2;
-            QTest::newRow(qPrintable(name + QStringLiteral(" with alpha"))) << size.width() << size.height() << 2 << 6;
+            const auto row = [&](const char* what, int kind, int odd, int type) {
+                QTest::newRow(qPrintable(name + QLatin1Char(' ') + QLatin1String(what)))
+                    << size.width() << size.height() << kind << odd << type;
+            };
+            row("grey", 0, None, 0);
+            row("opaque", 1, None, 2);
+            row("with alpha", 2, None, 6);
+            row("grey, one coloured pixel", 0, Coloured, 2);
+            row("grey, one see-through pixel", 0, SeeThrough, 6);
+            row("opaque, one see-through pixel", 1, SeeThrough, 6);
         }
     }
     void pictureKinds()
@@ -324,9 +339,19 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, kind);
+        QFETCH(int, oddPixel);
         QFETCH(int, colourType);
-        const InternalTest::Image image = kind == 0 ? InternalTest::MaskPattern(width, height, 5)
-                                                    : InternalTest::Pattern(width, height, 5, kind == 2);
+        InternalTest::Image image = kind == 0 ? InternalTest::MaskPattern(width, height, 5)
+                                              : InternalTest::Pattern(width, height, 5, kind == 2);
+        if (oddPixel != 0)
+        {
+            QImage pixels = InternalTest::ToQImage(image);
+            const QPoint odd(width / 3, height / 3);
+            const QRgb was = pixels.pixel(odd);
+            pixels.setPixel(odd, oddPixel == 1 ? qRgba(qRed(was) ^ 0x40, qGreen(was), qBlue(was), 255)
+                                               : qRgba(qRed(was), qGreen(was), qBlue(was), 128));
+            image = ImageWriteTest::FromQImage(pixels);
+        }
         const QString path = m_dir.filePath(QStringLiteral("kinds.varnx"));
         VNInternalIOWriter writer;
         writer.WriteImage(image, path, false, nullptr);

@@ -1,6 +1,5 @@
 #include "VNInternalPngEncoder.h"
 
-#include "KLParallelFor.h"
 #include "KLPixelLoopCopies.h"
 #include "VNInternalDeflateStrip.h"
 
@@ -34,9 +33,25 @@ enum PngColourType : uchar
     PngRgba = 6
 };
 
+// What the pixels of some rows need of a colour type.
+struct PngPixelKinds
+{
+    bool seeThrough = false;
+    bool coloured = false;
+
+    void Add(const PngPixelKinds& other)
+    {
+        seeThrough = seeThrough || other.seeThrough;
+        coloured = coloured || other.coloured;
+    }
+    PngColourType Type() const { return seeThrough ? PngRgba : coloured ? PngRgb : PngGrey; }
+};
+
 struct PngStrip
 {
     QByteArray deflated;
+    // What the strip's own rows need, for a picture whose type was guessed.
+    PngPixelKinds kinds;
     // The CRC-32 of the deflated bytes, taken on the strip's thread; the
     // chunk's CRC combines it with its other bytes.
     uLong crc = 0;
@@ -44,10 +59,6 @@ struct PngStrip
     qint64 length = 0;
     bool ok = true;
 };
-
-// Rows a band of the colour type scan reads at once: one tile row of the
-// writers' images.
-constexpr int PngScanBand = 128;
 
 // What every strip of one picture reads; shared by the job and its tasks.
 struct PngPicture
@@ -58,6 +69,9 @@ struct PngPicture
     int height = 0;
     int level = 6;
     PngColourType type = PngRgba;
+    // The type is a guess from a few rows, to be checked against what every
+    // strip's rows need.
+    bool guessed = false;
     int channels = 4;
     // Set when the job is finished with a failure or destroyed unfinished:
     // the strips not yet begun then do nothing.
@@ -68,44 +82,41 @@ struct PngPicture
     bool Stopped() const { return abandoned.load(std::memory_order_relaxed) || (isCancelled && isCancelled()); }
 };
 
-// The smallest colour type that keeps every pixel. Bands of rows are read
-// and scanned on the pool at once; a band stops once it, or another band,
-// has seen a see-through and a coloured pixel.
-PngColourType PngChooseType(const PngPicture& picture)
+// What rows of bytes blue, green, red, alpha need, accumulated over each row
+// without branches so that the loop runs on vectors.
+PngPixelKinds PngScanRows(const uchar* p, int width, int rows)
 {
-    std::atomic<bool> seeThrough{false};
-    std::atomic<bool> coloured{false};
-    const auto both = [&] {
-        return seeThrough.load(std::memory_order_relaxed) && coloured.load(std::memory_order_relaxed);
-    };
-    KLParallelFor((picture.height + PngScanBand - 1) / PngScanBand, [&](int band) {
-        if (both() || picture.Stopped())
-            return;
-        const int first = band * PngScanBand;
-        const int last = std::min(picture.height, first + PngScanBand);
-        std::vector<uchar> pixels(size_t(last - first) * picture.PixelRowBytes());
-        picture.rows(first, last, pixels.data());
-        const uchar* p = pixels.data();
-        for (int y = first; y < last && !both(); ++y)
+    PngPixelKinds kinds;
+    for (int y = 0; y < rows; ++y)
+    {
+        uchar alphas = 255;
+        uchar differences = 0;
+        for (int x = 0; x < width; ++x, p += 4)
         {
-            // Accumulated over the row without branches, so that the loop
-            // runs on vectors.
-            uchar alphas = 255;
-            uchar differences = 0;
-            for (int x = 0; x < picture.width; ++x, p += 4)
-            {
-                alphas &= p[3];
-                differences |= uchar((p[0] ^ p[1]) | (p[1] ^ p[2]));
-            }
-            if (alphas != 255)
-                seeThrough.store(true, std::memory_order_relaxed);
-            if (differences != 0)
-                coloured.store(true, std::memory_order_relaxed);
+            alphas &= p[3];
+            differences |= uchar((p[0] ^ p[1]) | (p[1] ^ p[2]));
         }
-    });
-    if (!seeThrough && !coloured)
-        return PngGrey;
-    return seeThrough ? PngRgba : PngRgb;
+        kinds.seeThrough = kinds.seeThrough || alphas != 255;
+        kinds.coloured = kinds.coloured || differences != 0;
+    }
+    return kinds;
+}
+
+// The colour type the first, middle and last rows need. Reading every row
+// first would cost a whole extra pass over the picture's tiles, which for a
+// document larger than the tile store's memory means reading them back from
+// the swap file twice; the strips check the guess on the rows they read
+// anyway, and a picture guessed wrong is encoded again with the right type.
+PngColourType PngGuessType(const PngPicture& picture)
+{
+    PngPixelKinds kinds;
+    std::vector<uchar> row(picture.PixelRowBytes());
+    for (int y : {0, picture.height / 2, picture.height - 1})
+    {
+        picture.rows(y, y + 1, row.data());
+        kinds.Add(PngScanRows(row.data(), picture.width, 1));
+    }
+    return kinds.Type();
 }
 
 // One image row of bytes blue, green, red, alpha in the stream's sample
@@ -261,6 +272,9 @@ PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
     buffers.above.assign(size_t(bytes), 0);
     uchar* current = buffers.current.data();
     uchar* above = buffers.above.data();
+    if (picture.guessed)
+        strip.kinds = PngScanRows(buffers.pixels.data() + size_t(first - readFrom) * pixelRow, picture.width,
+                                  last - first);
     if (first > 0)
         PngPackRow(picture, buffers.pixels.data(), above);
     uchar* out = buffers.filtered.data();
@@ -354,9 +368,15 @@ using namespace VNInternalPngEncoding;
 
 struct Job::Private
 {
-    // Reads the colour type, when asked to choose it, and hands the strips
+    // Guesses the colour type, when asked to choose it, and hands the strips
     // to the pool; runs on the pool.
     void Plan(int colourType);
+    // Hands the strips of the picture's type to the pool.
+    void StartStrips();
+    // The strips' results once all are done; when the guessed type does not
+    // keep every pixel, the picture is encoded again with the type that does.
+    // False when a strip failed.
+    bool CollectStrips(std::vector<PngStrip>& results, const std::function<void(int)>& stripDone);
     // Waits for the plan and every strip begun.
     void Wait();
 
@@ -375,37 +395,71 @@ void Job::Private::Plan(int colourType)
     {
         if (picture->Stopped())
             return;
-        picture->type = colourType < 0 ? PngChooseType(*picture) : PngColourType(colourType);
-        picture->channels = picture->type == PngGrey ? 1 : picture->type == PngRgb ? 3 : 4;
+        picture->guessed = colourType < 0;
+        picture->type = picture->guessed ? PngGuessType(*picture) : PngColourType(colourType);
         if (picture->Stopped())
             return;
-        const int height = picture->height;
-        const int rowsPerStrip = int(std::max<qint64>(1, PngStripBytes / (picture->RowBytes() + 1)));
-        const int count = (height + rowsPerStrip - 1) / rowsPerStrip;
-        strips.reserve(count);
-        for (int s = 0; s < count; ++s)
-        {
-            const int first = s * rowsPerStrip;
-            const int last = std::min(height, first + rowsPerStrip);
-            strips.append(QtConcurrent::run([shared = picture, first, last] {
-                try
-                {
-                    return PngDeflateStrip(*shared, first, last);
-                }
-                catch (...)
-                {
-                    PngStrip failed;
-                    failed.ok = false;
-                    return failed;
-                }
-            }));
-        }
+        StartStrips();
         planned = true;
     }
     catch (...)
     {
         // The rows could not be read: Finish fails.
     }
+}
+
+void Job::Private::StartStrips()
+{
+    picture->channels = picture->type == PngGrey ? 1 : picture->type == PngRgb ? 3 : 4;
+    const int height = picture->height;
+    const int rowsPerStrip = int(std::max<qint64>(1, PngStripBytes / (picture->RowBytes() + 1)));
+    const int count = (height + rowsPerStrip - 1) / rowsPerStrip;
+    strips.reserve(count);
+    for (int s = 0; s < count; ++s)
+    {
+        const int first = s * rowsPerStrip;
+        const int last = std::min(height, first + rowsPerStrip);
+        strips.append(QtConcurrent::run([shared = picture, first, last] {
+            try
+            {
+                return PngDeflateStrip(*shared, first, last);
+            }
+            catch (...)
+            {
+                PngStrip failed;
+                failed.ok = false;
+                return failed;
+            }
+        }));
+    }
+}
+
+bool Job::Private::CollectStrips(std::vector<PngStrip>& results, const std::function<void(int)>& stripDone)
+{
+    bool ok = planned;
+    PngPixelKinds kinds;
+    const int count = strips.size();
+    // Every strip is waited for, also after a failure: the running ones
+    // read the caller's rows.
+    for (int s = 0; s < count; ++s)
+    {
+        results.push_back(strips[s].result());
+        strips[s] = QFuture<PngStrip>();
+        ok = ok && results.back().ok;
+        if (!ok)
+            picture->abandoned = true;
+        kinds.Add(results.back().kinds);
+        if (ok && stripDone)
+            stripDone(int(qint64(s + 1) * 100 / count));
+    }
+    strips.clear();
+    if (!ok || !picture->guessed || kinds.Type() == picture->type)
+        return ok;
+    results.clear();
+    picture->guessed = false;
+    picture->type = kinds.Type();
+    StartStrips();
+    return CollectStrips(results, stripDone);
 }
 
 void Job::Private::Wait()
@@ -448,30 +502,21 @@ bool Job::Finish(QByteArray& png, const std::function<void(int)>& stripDone)
     if (!d->started)
         return false;
     d->plan.waitForFinished();
-    bool ok = d->planned;
+    std::vector<PngStrip> results;
+    if (!d->CollectStrips(results, stripDone))
+        return false;
     const PngPicture& picture = *d->picture;
-    if (ok)
-    {
-        static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-        png.append(signature, 8);
-        PngAppendChunk(png, "IHDR", PngHeaderChunk(picture));
-        if (!d->iccProfile.isEmpty())
-            PngAppendChunk(png, "iCCP", PngProfileChunk(d->iccProfile));
-    }
+    static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    png.append(signature, 8);
+    PngAppendChunk(png, "IHDR", PngHeaderChunk(picture));
+    if (!d->iccProfile.isEmpty())
+        PngAppendChunk(png, "iCCP", PngProfileChunk(d->iccProfile));
     const QByteArray zlibHeader = PngZlibHeader(picture.level);
-    const int strips = d->strips.size();
+    const size_t strips = results.size();
     uLong adler = 1;
-    // Every strip is waited for, also after a failure: the running ones
-    // read the caller's rows.
-    for (int s = 0; s < strips; ++s)
+    for (size_t s = 0; s < strips; ++s)
     {
-        const PngStrip strip = d->strips[s].result();
-        ok = ok && strip.ok;
-        if (!ok)
-        {
-            d->picture->abandoned = true;
-            continue;
-        }
+        PngStrip& strip = results[s];
         adler = adler32_combine(adler, strip.adler, z_off_t(strip.length));
         // The zlib header opens the first strip's chunk, the check value of
         // all rows closes the last one's.
@@ -484,15 +529,7 @@ bool Job::Finish(QByteArray& png, const std::function<void(int)>& stripDone)
         }
         PngAppendData(png, s == 0 ? zlibHeader : QByteArray(), strip, tail);
         // Each strip's bytes are in the stream now.
-        d->strips[s] = QFuture<PngStrip>();
-        if (stripDone)
-            stripDone(int(qint64(s + 1) * 100 / strips));
-    }
-    d->strips.clear();
-    if (!ok)
-    {
-        png.clear();
-        return false;
+        strip.deflated = QByteArray();
     }
     PngAppendChunk(png, "IEND", QByteArray());
     return true;
