@@ -6,6 +6,7 @@
 #include "KLTileManager.h"
 #include "KLTileManagerTestAccess.h"
 #include "TestTileStore.h"
+#include "TileGrid.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QThreadPool>
@@ -40,6 +41,8 @@ private slots:
     void geometry();
     void bandsAgreeWithTheReference_data();
     void bandsAgreeWithTheReference();
+    void placeSourceAgreesWithBlendOn_data();
+    void placeSourceAgreesWithBlendOn();
     void tiledAgreesWithImage_data();
     void tiledAgreesWithImage();
     void opacityOutOfRange_data();
@@ -192,6 +195,50 @@ void TestCompositing::bandsAgreeWithTheReference()
                 QFAIL(qPrintable(QStringLiteral("mode %1%2: %3").arg(mode).arg(keep ? ", keeps alpha" : "").arg(diff)));
         }
     }
+}
+
+void TestCompositing::placeSourceAgreesWithBlendOn_data()
+{
+    QTest::addColumn<QSize>("destinationSize");
+    QTest::addColumn<QRect>("sourceRect");
+    QTest::addColumn<QRect>("destinationRect");
+    QTest::addColumn<bool>("shares");
+    // The source is 300 x 260: its right and bottom tiles are partly hidden.
+    QTest::newRow("whole image onto one of its size") << QSize(300, 260) << QRect(0, 0, 300, 260)
+                                                       << QRect(0, 0, 300, 260) << true;
+    QTest::newRow("shifted by whole tiles") << QSize(520, 390) << QRect(0, 0, 300, 260) << QRect(128, 128, 300, 260)
+                                            << true;
+    QTest::newRow("a part shifted back by whole tiles") << QSize(520, 390) << QRect(128, 0, 172, 260)
+                                                        << QRect(0, 128, 172, 260) << true;
+    QTest::newRow("beyond both images") << QSize(520, 390) << QRect(-128, -128, 900, 900) << QRect(0, 0, 900, 900)
+                                        << true;
+    QTest::newRow("shifted off the grid") << QSize(520, 390) << QRect(5, 7, 290, 250) << QRect(40, 3, 290, 250)
+                                          << false;
+    QTest::newRow("nothing in common") << QSize(520, 390) << QRect(0, 0, 300, 260) << QRect(600, 0, 300, 260)
+                                       << false;
+}
+
+// The Source composition made by sharing tiles gives every pixel of the grid,
+// hidden padding included, that one BlendOn gives; where the grids line up a
+// tile wholly inside both images is the source's own.
+void TestCompositing::placeSourceAgreesWithBlendOn()
+{
+    QFETCH(QSize, destinationSize);
+    QFETCH(QRect, sourceRect);
+    QFETCH(QRect, destinationRect);
+    QFETCH(bool, shares);
+    const RGBAImage source = ToTiled(RandomPixels(300, 260, 41));
+    const Pixels before = RandomPixels(destinationSize.width(), destinationSize.height(), 43);
+    RGBAImage expected = ToTiled(before);
+    BlendOn(source, sourceRect, KLBlendMode::Source, expected, destinationRect, 1.0, false);
+    RGBAImage placed = ToTiled(before);
+    KLPlaceSource(source, sourceRect, placed, destinationRect);
+    QVERIFY(TileGrid::Read(placed) == TileGrid::Read(expected));
+    const QPoint shift = destinationRect.topLeft() - sourceRect.topLeft();
+    const QPoint tile = QPoint(128, 128) + shift;
+    const RGBAImage::Tile* slot = placed.GetTile(quint32(tile.x() / 128), quint32(tile.y() / 128));
+    const bool shared = slot && slot->constData() == source.GetTile(1, 1)->constData();
+    QCOMPARE(shared, shares);
 }
 
 void TestCompositing::tiledAgreesWithImage_data()

@@ -1,5 +1,6 @@
 #include "KLPathFill.h"
 
+#include "KLBandedCompositing.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
@@ -15,9 +16,7 @@
 #include <QtCore/QFutureWatcher>
 #include <QtGui/QPainter>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 
 namespace
@@ -60,38 +59,14 @@ PathFillSelection PathFillCopySelection(KLDocumentInterface* document)
 // Puts the old pixels onto result (blank, of the grown rectangle) as a Source
 // composition at their place would. Where the old rectangle is the grown
 // one, a tile wholly inside the image is the old image's own, shared until
-// the fill writes it; a tile on the right or bottom edge gets the old
-// visible pixels row by row over the blank tile, so its hidden padding stays
-// that of the blank image, as the composition leaves it.
+// the fill writes it, and the edge tiles keep the blank image's hidden
+// padding, as the composition leaves it.
 void PathFillPlaceOld(PathFillImage& result, const PathFillImage& old, const QRect& oldRect, const QRect& grown)
 {
     if (oldRect != grown || old.GetSize() != grown.size())
-    {
         DrawImage(result, QPainter::CompositionMode_Source, oldRect.topLeft() - grown.topLeft(), old, 1.0, false);
-        return;
-    }
-    constexpr int side = 128;
-    for (quint32 row = 0; row < result.GetTilesDown(); ++row)
-    {
-        for (quint32 column = 0; column < result.GetTilesAcross(); ++column)
-        {
-            const PathFillImage::Tile& from = *old.GetTile(column, row);
-            PathFillImage::Tile& to = *result.GetTile(column, row);
-            const int columns = std::min(side, result.GetWidth() - int(column) * side);
-            const int rows = std::min(side, result.GetHeight() - int(row) * side);
-            if (columns == side && rows == side)
-            {
-                to = from;
-                continue;
-            }
-            KLTileReadLock source(from.constData());
-            KLTileWriteLock target(to.data());
-            const char* in = source.Data();
-            char* out = target.Data();
-            for (int y = 0; y < rows; ++y)
-                std::memcpy(out + y * side * 4, in + y * side * 4, size_t(columns) * 4);
-        }
-    }
+    else
+        KLPlaceSource(old, old.GetRect(), result, result.GetRect());
 }
 
 template <class Command, class Data>

@@ -1,6 +1,6 @@
 #include "KLPaintSteps.h"
 
-#include "KLCompositing.h"
+#include "KLBandedCompositing.h"
 #include "KLDocumentLockers.h"
 #include "KLDrawHelpers.h"
 #include "KLLog.h"
@@ -90,8 +90,7 @@ void KLPaintSteps::Redo(KLDocumentInterface* document, KeloCommandData* data, un
         {
             KLDocumentLayerLockerForWrite locker(document, index);
             if (KLPaintImage* pixels = target.Pixels(document, index))
-                BlendOn(redoImage, redoRect, kPaintSourceMode, *pixels, inside.translated(-current.topLeft()), 1.0,
-                        false);
+                KLPlaceSource(redoImage, redoRect, *pixels, inside.translated(-current.topLeft()));
         }
         target.Announce(document, index);
         document->Recompose(inside);
@@ -105,7 +104,7 @@ void KLPaintSteps::Redo(KLDocumentInterface* document, KeloCommandData* data, un
             KLDocumentLayerLockerForRead locker(document, index);
             if (const KLPaintImage* pixels = target.Pixels(document, index))
                 DrawImage(image, int(kPaintSourceMode), current.topLeft() - grown.topLeft(), *pixels, 1.0, false);
-            BlendOn(redoImage, redoRect, kPaintSourceMode, image, changed.translated(-grown.topLeft()), 1.0, false);
+            KLPlaceSource(redoImage, redoRect, image, changed.translated(-grown.topLeft()));
         }
         PaintStepReplace(document, index, target, image);
         target.SetPosition(document, index, grown.topLeft());
@@ -138,8 +137,7 @@ void KLPaintSteps::Undo(KLDocumentInterface* document, KeloCommandData* data, un
         {
             KLDocumentLayerLockerForWrite locker(document, index);
             if (KLPaintImage* pixels = target.Pixels(document, index))
-                BlendOn(undoImage, undoRect, kPaintSourceMode, *pixels, inside.translated(-before.topLeft()), 1.0,
-                        false);
+                KLPlaceSource(undoImage, undoRect, *pixels, inside.translated(-before.topLeft()));
         }
         target.Announce(document, index);
         document->Recompose(changed);
@@ -152,9 +150,8 @@ void KLPaintSteps::Undo(KLDocumentInterface* document, KeloCommandData* data, un
         {
             KLDocumentLayerLockerForRead locker(document, index);
             if (const KLPaintImage* pixels = target.Pixels(document, index))
-                BlendOn(*pixels, before.translated(-current.topLeft()), kPaintSourceMode, image, image.GetRect(), 1.0,
-                        false);
-            BlendOn(undoImage, undoRect, kPaintSourceMode, image, inside.translated(-before.topLeft()), 1.0, false);
+                KLPlaceSource(*pixels, before.translated(-current.topLeft()), image, image.GetRect());
+            KLPlaceSource(undoImage, undoRect, image, inside.translated(-before.topLeft()));
         }
         PaintStepReplace(document, index, target, image);
         target.SetPosition(document, index, before.topLeft());
