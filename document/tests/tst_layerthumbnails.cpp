@@ -121,6 +121,9 @@ private slots:
 
         KLDocumentInterface* doc = m_fixture->CreateWithLayers(canvas, {Red, Blue});
         doc->CreateMask(2, DocumentFixture::Filled(canvas, 0x80000000), true);
+        // The blending thread has taken the requests before the settling
+        // looks: on a busy machine it may not have begun them yet.
+        QVERIFY(CompositeProbe::Settle(doc));
         QVERIFY(SettleComposition(doc));
         KLDocumentModel model;
         model.SetDocument(doc);
@@ -216,6 +219,7 @@ private slots:
     {
         const QSize canvas(64, 48);
         KLDocumentInterface* document = m_fixture->CreateWithLayers(canvas, {Red, Green});
+        QVERIFY(CompositeProbe::Settle(document));
         QVERIFY(SettleComposition(document));
         KLDocumentModel model;
         model.SetDocument(document);
