@@ -20,6 +20,7 @@
 #include <QtCore/QSharedPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QTransform>
@@ -190,7 +191,18 @@ private:
     void PushMaskThumbnailTask(uint index);
     // Requests the document and the styled picture.
     void PushDocumentThumbnailTask();
-    ThumbnailTask MakeTask(uint index, const QSize& size) const;
+    ThumbnailTask MakeTask(const QString& layerUID, const QSize& size) const;
+    // While a gesture holds the document's composition focus, only its view's
+    // part of the composite follows it: the pictures would show the layers
+    // half moved and take time from the gesture's frames. HoldThumbnail
+    // notes the layer at index once in held and returns true while the
+    // focus holds; the first composition after the focus is lifted, which
+    // composes the rest, asks for the noted pictures (ReleaseHeldThumbnails)
+    // and for the document pictures, which wait for it too.
+    bool HoldThumbnail(QStringList& held, uint index) const;
+    bool ThumbnailsHeld() const;
+    void ReleaseHeldThumbnails();
+    void DropHeldThumbnails();
     KLRGBA32ColorProfileTransform CurrentTransform() const;
     // Thumbnail jobs start only for an attached document that is not closing.
     bool CanStartJobs() const;
@@ -220,6 +232,9 @@ private:
     bool m_styledRequested = false;
     QList<ThumbnailTask> m_layerTasks;
     QList<ThumbnailTask> m_maskTasks;
+    // The layers (by UID) whose layer or mask picture waits for a lifted focus.
+    QStringList m_heldLayers;
+    QStringList m_heldMasks;
     bool m_documentIdle = true;
     bool m_styledIdle = true;
     bool m_layerIdle = true;

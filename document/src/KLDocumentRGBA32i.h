@@ -286,8 +286,13 @@ private:
         bool notify;
     };
     // Draws entries count-1 up to 1 onto target, which covers the document
-    // rectangle area. The caller holds the list read lock.
+    // rectangle area: in bands of rows on the pool, unless an adjustment
+    // layer needs the whole picture below it. The caller holds the list read
+    // lock.
     void DrawLayers(Image& target, const QRect& area, bool wholeDocument, bool mergeTools, AdjustmentPass pass) const;
+    // Whether the list holds an adjustment layer. The caller holds the list
+    // read lock.
+    bool HasAdjustmentLayers() const;
     void DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area, bool wholeDocument,
                              AdjustmentPass pass) const;
     // Tells the adjustment layers above index that their input changed.

@@ -4,9 +4,11 @@
 
 #include "KLDocumentRGBA32i.h"
 
+#include "KLBandedCompositing.h"
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLGenericRGBABlendFunction.h"
+#include "KLTileBands.h"
 #include "KLToolRecordMerge.h"
 #include "VNAdjustment.h"
 
@@ -14,10 +16,15 @@
 #include <QtCore/QWriteLocker>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
 using Image = KLDocumentInterface::Image;
+
+// The rows of one tile of a composition's picture: a band of them is written
+// by one thread alone.
+constexpr int TileRows = 128;
 
 std::unique_ptr<AdditionalLayerData> CopyToolRecord(const std::unique_ptr<AdditionalLayerData>& record)
 {
@@ -65,22 +72,40 @@ unsigned ModeOf(uint blendIndex)
     return KLBlendModeFromLayerCode(int(blendIndex));
 }
 
-// Draws the layer so that each of its pixels lands at its document position
-// in target, which covers the document rectangle area. With mergeTools (the
-// whole document) the tool records are merged anew over area (on the copies);
-// otherwise their stored source images are taken.
-void DrawPicture(LayerPicture& layer, Image& target, const QRect& area, bool mergeTools)
+// The picture of a raster or text layer as composition reads it, taken under
+// the layer's read lock; none for a hidden layer.
+std::unique_ptr<LayerPicture> TakePicture(const LayerEntry& entry)
+{
+    QReadLocker layer(entry.record->lock.data());
+    if (!(entry.record->flags & KLDocumentInterface::LayerVisible))
+        return nullptr;
+    return std::make_unique<LayerPicture>(static_cast<const PixelLayerData&>(*entry.record));
+}
+
+// Draws the part of the layer that falls into the document rectangle part
+// so that each of its pixels lands at its document position in target, which
+// covers the document rectangle area. With mergeTools (the whole document)
+// the tool records are merged anew over part, on copies of their own, so
+// that pictures can be shared by the bands of one composition; otherwise
+// their stored source images are taken.
+void DrawPicture(const LayerPicture& layer, Image& target, const QRect& area, const QRect& part, bool mergeTools)
 {
     const Image* image = &layer.image;
     QPoint offset = layer.offset;
+    std::unique_ptr<AdditionalLayerData> mergedLayer;
     if (layer.toolLayer)
     {
+        const AdditionalLayerData* tool = layer.toolLayer.get();
         if (mergeTools)
-            KLToolRecordMerge::MergeLayer(*layer.toolLayer, layer.image, layer.offset, area);
-        image = &layer.toolLayer->sourceImage;
-        offset = layer.toolLayer->sourceOffset;
+        {
+            mergedLayer = std::make_unique<AdditionalLayerData>(*tool);
+            KLToolRecordMerge::MergeLayer(*mergedLayer, layer.image, layer.offset, part);
+            tool = mergedLayer.get();
+        }
+        image = &tool->sourceImage;
+        offset = tool->sourceOffset;
     }
-    const QRect covered = area & QRect(offset, image->GetSize());
+    const QRect covered = part & QRect(offset, image->GetSize());
     if (covered.isEmpty())
         return;
     const QRect source = covered.translated(-offset);
@@ -93,15 +118,35 @@ void DrawPicture(LayerPicture& layer, Image& target, const QRect& area, bool mer
     }
     const Image* mask = &layer.mask;
     QPoint maskOffset = layer.maskOffset;
+    std::unique_ptr<AdditionalLayerData> mergedMask;
     if (layer.toolMask)
     {
+        const AdditionalLayerData* tool = layer.toolMask.get();
         if (mergeTools)
-            KLToolRecordMerge::MergeMask(*layer.toolMask, layer.mask, layer.maskOffset, layer.maskType, area);
-        mask = &layer.toolMask->sourceImage;
-        maskOffset = layer.toolMask->sourceOffset;
+        {
+            mergedMask = std::make_unique<AdditionalLayerData>(*tool);
+            KLToolRecordMerge::MergeMask(*mergedMask, layer.mask, layer.maskOffset, layer.maskType, part);
+            tool = mergedMask.get();
+        }
+        mask = &tool->sourceImage;
+        maskOffset = tool->sourceOffset;
     }
     BlendMaskOn(*image, source, mode, target, destination, layer.opacity, *mask, covered.translated(-maskOffset),
                 layer.maskType, false);
+}
+
+// Draws the pictures, bottom first, onto target, which covers the document
+// rectangle area, in bands of target's tile rows spread over the pool. A
+// band writes only tiles of its own, and every blend and tool merge works
+// pixel by pixel, so the pixels are those of one drawing of the whole area.
+void DrawPicturesInBands(const std::vector<std::unique_ptr<LayerPicture>>& pictures, Image& target,
+                         const QRect& area, bool mergeTools)
+{
+    KLParallelTileRows(QRect(QPoint(0, 0), area.size()), TileRows, [&](const QRect& band) {
+        const QRect part = band.translated(area.topLeft());
+        for (const std::unique_ptr<LayerPicture>& picture : pictures)
+            DrawPicture(*picture, target, area, part, mergeTools);
+    });
 }
 } // namespace
 
@@ -132,7 +177,7 @@ QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect, bool mergeTools)
         if (wholeDocument)
             composite = target;
         else
-            BlendOn(target, target.GetRect(), KLBlendMode::Source, composite, area, 1.0, false);
+            BlendOnInBands(target, target.GetRect(), KLBlendMode::Source, composite, area, 1.0, false);
     }
     // Told after the composite lock is given back: the effects read the
     // composite under its read lock.
@@ -160,6 +205,17 @@ KLDocumentInterface::Image KLDocumentRGBA32i::ComposeImage()
 void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeDocument, bool mergeTools,
                                    AdjustmentPass pass) const
 {
+    if (!HasAdjustmentLayers())
+    {
+        std::vector<std::unique_ptr<LayerPicture>> pictures;
+        for (uint index = m_store.Count(); index-- > 1;)
+        {
+            if (std::unique_ptr<LayerPicture> picture = TakePicture(m_store.layers[index]))
+                pictures.push_back(std::move(picture));
+        }
+        DrawPicturesInBands(pictures, target, area, mergeTools);
+        return;
+    }
     for (uint index = m_store.Count(); index-- > 1;)
     {
         const LayerEntry& entry = m_store.layers[index];
@@ -168,15 +224,19 @@ void KLDocumentRGBA32i::DrawLayers(Image& target, const QRect& area, bool wholeD
             DrawAdjustmentLayer(static_cast<AdjustmentLayerData&>(*entry.record), target, area, wholeDocument, pass);
             continue;
         }
-        std::unique_ptr<LayerPicture> picture;
-        {
-            QReadLocker layer(entry.record->lock.data());
-            if (entry.record->flags & LayerVisible)
-                picture = std::make_unique<LayerPicture>(static_cast<const PixelLayerData&>(*entry.record));
-        }
-        if (picture)
-            DrawPicture(*picture, target, area, mergeTools);
+        if (const std::unique_ptr<LayerPicture> picture = TakePicture(entry))
+            DrawPicture(*picture, target, area, area, mergeTools);
     }
+}
+
+bool KLDocumentRGBA32i::HasAdjustmentLayers() const
+{
+    for (uint index = m_store.Count(); index-- > 1;)
+    {
+        if (m_store.layers[index].type == AdjustmentLayer)
+            return true;
+    }
+    return false;
 }
 
 void KLDocumentRGBA32i::DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& target, const QRect& area,

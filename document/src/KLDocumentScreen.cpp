@@ -102,14 +102,20 @@ void KLDocumentScreen::OnAboutToClose(KLDocumentInterface*)
     SetDocument(nullptr);
 }
 
+// A change of the composite that the screen does not show (the plain one
+// while the style is on, the styled one while it is off) asks for no picture:
+// it would be the same one, merged and drawn again. A switch of the style
+// asks for the whole of the composite it shows.
 void KLDocumentScreen::OnCompositionChanged(QRect rect)
 {
-    Update(rect);
+    if (!m_document || !m_document->GetStyleState())
+        Update(rect);
 }
 
 void KLDocumentScreen::OnStyledCompositionChanged(QRect rect)
 {
-    UpdateStyle(rect);
+    if (!m_document || m_document->GetStyleState())
+        UpdateStyle(rect);
 }
 
 void KLDocumentScreen::OnStyleStateChanged(bool enabled)

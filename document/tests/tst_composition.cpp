@@ -193,6 +193,79 @@ private slots:
         QTRY_VERIFY(Same(plane(), below));
     }
 
+    void tallPicturesComposeInBandsAsInOnePiece_data()
+    {
+        QTest::addColumn<QRect>("request");
+        QTest::addColumn<bool>("tool");
+        QTest::newRow("whole document") << QRect() << false;
+        QTest::newRow("rectangle across bands") << QRect(13, 61, 120, 470) << false;
+        QTest::newRow("whole document, tool merged anew") << QRect() << true;
+        QTest::newRow("rectangle, tool source") << QRect(-5, 200, 90, 129) << true;
+    }
+
+    // A picture of many rows is composed in bands of rows on the pool. A twin
+    // document that also holds a hidden adjustment layer, which needs the
+    // whole picture below it, is composed in one piece: both give the same
+    // pixels, for the whole document and for a rectangle.
+    void tallPicturesComposeInBandsAsInOnePiece()
+    {
+        QFETCH(QRect, request);
+        QFETCH(bool, tool);
+        const QSize size(150, 600);
+        TestAdjustment adjustment;
+        DocumentFixture fixture;
+        const auto build = [&](bool onePiece) -> KLDocumentInterface* {
+            KLDocumentInterface* document = fixture.Create();
+            document->SetSize(size);
+            document->AddLayer(QStringLiteral("Bottom"), Quarters(size));
+            // The twin's adjustment layer lies right above the bottom layer,
+            // so that the other layers keep their indices.
+            if (onePiece && (!document->CreateAdjustmentLayer(QStringLiteral("Hidden"), 1, &adjustment) ||
+                             !document->SetVisible(1, false)))
+                return nullptr;
+            document->AddLayer(QStringLiteral("Middle"), Stripe(QSize(90, 400)), QPoint(20, 77), 1, 0.6, 1);
+            if (!document->CreateMask(1, Ramp(QSize(60, 300)), true))
+                return nullptr;
+            document->TranslateMask(1, QPoint(9, 31));
+            document->AddLayer(QStringLiteral("Top"), Stripe(QSize(120, 500)), QPoint(-10, 50), 3, 0.8, 1);
+            if (tool)
+            {
+                if (!document->CreateAdditionalLayer(1, true) || !document->SetAdditionalLayerOpacity(1, 0.5))
+                    return nullptr;
+                document->LockAdditionalLayerForWrite(1);
+                const Image paint = DocumentFixture::Filled(QSize(100, 380), 0xFF10E020u);
+                BlendOn(paint, paint.GetRect(), KLBlendMode::Source, *document->GetAdditionalLayer(1),
+                        QRect(10, 100, 100, 380), 1.0, false);
+                document->UnlockAdditionalLayer(1);
+                document->ClearLayerRect(1, QRect(QPoint(), size));
+            }
+            document->Recompose(QRect());
+            return CompositeProbe::Settle(document) ? document : nullptr;
+        };
+        KLDocumentInterface* banded = build(false);
+        KLDocumentInterface* onePiece = build(true);
+        QVERIFY(banded && onePiece);
+        const Image before = Composite(banded);
+        QVERIFY(Same(before, Composite(onePiece)));
+
+        const uint changed = tool ? 2 : 1;
+        for (KLDocumentInterface* document : {banded, onePiece})
+        {
+            {
+                KLDocumentLayerLockerForWrite locker(document, changed);
+                document->GetLayerImage(changed)->Fill(KLRGBA32i(0xFF000000u));
+            }
+            document->Recompose(request);
+            QVERIFY(CompositeProbe::Settle(document));
+        }
+        const Image after = Composite(banded);
+        const QRect composed = request.isNull() ? QRect(QPoint(), size) : request & QRect(QPoint(), size);
+        QVERIFY(Same(after, Composite(onePiece), composed));
+        QVERIFY(!Same(after, before, composed));
+        if (!request.isNull())
+            QVERIFY(Same(after, before, QRect(0, 0, size.width(), composed.top())));
+    }
+
     void aRectangleIsClippedAndOnlyItChanges()
     {
         DocumentFixture fixture;

@@ -307,6 +307,40 @@ private slots:
         QCOMPARE(ScreenImage(viewport).pixel(10, 10), DistinctColour(10, 10));
     }
 
+    void changesOfTheHiddenCompositeDrawNoNewPicture_data()
+    {
+        QTest::addColumn<bool>("styled");
+        QTest::newRow("style off, styled composite changed") << false;
+        QTest::newRow("style on, plain composite changed") << true;
+    }
+
+    // A change of the composite that the screen does not show gives no new
+    // picture to merge and draw again; a change of the shown one does.
+    void changesOfTheHiddenCompositeDrawNoNewPicture()
+    {
+        QFETCH(bool, styled);
+        DocumentFixture fixture;
+        const QSize documentSize(60, 40);
+        KLDocumentInterface* document = ComposedDocument(fixture, DistinctPicture(documentSize), styled);
+        QVERIFY(document);
+        QCOMPARE(document->GetStyleState(), styled);
+        KLViewport viewport;
+        Show(viewport, document, documentSize, 1.0, QPoint(0, 0));
+        QSignalSpy changed(&viewport, &KLViewport::ScreenChanged);
+        const auto announce = [document](bool styledComposite) {
+            if (styledComposite)
+                emit document->StyledCompositionChanged(QRect());
+            else
+                emit document->CompositionChanged(QRect());
+        };
+        announce(!styled);
+        Settle();
+        QVERIFY(changed.isEmpty());
+        announce(styled);
+        Settle();
+        QVERIFY(!changed.isEmpty());
+    }
+
     void scrollByTheCanvasWidth_data()
     {
         QTest::addColumn<int>("dx");
