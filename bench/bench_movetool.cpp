@@ -5,7 +5,9 @@
 // the floating cut: the cut itself) until settled, the release's own stall
 // with the GUI thread's processor time in it and the time until the document
 // is given back and composed, and the GUI thread's longest stall in one event
-// delivery during the gesture. And the GUI thread's time
+// delivery during the gesture, and per phase (press, moves, release). After
+// the floating cut, the GUI thread's stall of its commit: the history's commit
+// that an undo right after the drag starts with. And the GUI thread's time
 // per posted move of floating content against a plain postEvent to an object
 // of another thread.
 #include "BenchDocumentMain.h"
@@ -30,6 +32,7 @@
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -137,14 +140,16 @@ void MoveDrag(benchmark::State& state, bool floating)
     double press = 0;
     double releaseCpu = 0;
     double merged = 0;
-    BenchStallClock stalls;
+    BenchStallClock pressStalls;
+    BenchStallClock moveStalls;
     BenchStallClock release;
+    BenchStallClock commit;
     for (auto _ : state)
     {
         const QPointF start = scene.Centre();
         press += BenchTimeMs([&] {
-            stalls.Time([&] { MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMousePress, start); });
-            BenchSettle(scene.document, &stalls);
+            pressStalls.Time([&] { MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMousePress, start); });
+            BenchSettle(scene.document, &pressStalls);
         });
         for (int i = 1; i <= kMoveSteps; ++i)
         {
@@ -153,7 +158,7 @@ void MoveDrag(benchmark::State& state, bool floating)
             timer.start();
             scene.ComposedAfter(
                 [&] {
-                    stalls.Time(
+                    moveStalls.Time(
                         [&] { MoveSceneMouse(scene.Scene(), QEvent::GraphicsSceneMouseMove, start + QPointF(step)); });
                     if (floating)
                     {
@@ -161,7 +166,7 @@ void MoveDrag(benchmark::State& state, bool floating)
                             QThread::usleep(100);
                     }
                 },
-                &stalls);
+                &moveStalls);
             const double ms = timer.nsecsElapsed() / 1e6;
             moves += ms;
             worst = std::max(worst, ms);
@@ -183,7 +188,10 @@ void MoveDrag(benchmark::State& state, bool floating)
         }
         BenchSettle(scene.document, &release);
         merged += released.nsecsElapsed() / 1e6;
-        stalls.longest = std::max(stalls.longest, release.longest);
+        // The floating content stays open after the release; the undo
+        // commits it first.
+        commit.Time([&] { scene.View()->GetHistory()->commit(); });
+        BenchSettle(scene.document, &commit);
         scene.View()->GetHistory()->undo();
         BenchSettle(scene.document);
     }
@@ -193,18 +201,22 @@ void MoveDrag(benchmark::State& state, bool floating)
     state.counters["rerender_ms"] = baseline / count;
     state.counters["ratio_to_rerender"] = baseline > 0 ? moves / baseline : 0;
     state.counters["press_ms"] = press / double(state.iterations());
-    state.counters["gui_stall_ms"] = stalls.longest;
+    const double longest = std::max({pressStalls.longest, moveStalls.longest, release.longest});
+    state.counters["gui_stall_ms"] = longest;
+    state.counters["press_stall_ms"] = pressStalls.longest;
+    state.counters["move_stall_ms"] = moveStalls.longest;
     state.counters["release_stall_ms"] = release.longest;
+    state.counters["commit_stall_ms"] = commit.longest;
     state.counters["release_gui_cpu_ms"] = releaseCpu / double(state.iterations());
     state.counters["release_to_composed_ms"] = merged / double(state.iterations());
     std::printf("%s: %.1f ms per move (worst %.1f, aim a frame under 16), re-render %.1f ms: ratio %.2fx (aim 1.5x); "
-                "press %.1f ms%s; release stall %.1f ms (GUI thread processor %.1f ms, composed after %.1f ms); longest GUI stall %.1f ms "
-                "(aim under 50)\n",
+                "press %.1f ms%s, its stall %.1f ms; longest move stall %.1f ms; release stall %.1f ms (GUI thread "
+                "processor %.1f ms, composed after %.1f ms); commit stall %.1f ms; longest GUI stall of the gesture "
+                "%.1f ms (aim every stall under 50)\n",
                 floating ? "floating cut" : "layer drag", moves / count, worst, baseline / count,
                 baseline > 0 ? moves / baseline : 0.0, press / double(state.iterations()),
-                floating ? " (the cut, aim under 150)" : "", release.longest, releaseCpu / double(state.iterations()),
-                merged / double(state.iterations()),
-                stalls.longest);
+                floating ? " (the cut, aim under 150)" : "", pressStalls.longest, moveStalls.longest, release.longest,
+                releaseCpu / double(state.iterations()), merged / double(state.iterations()), commit.longest, longest);
 }
 
 void BM_LayerDragMove(benchmark::State& state)

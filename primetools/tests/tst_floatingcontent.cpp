@@ -1,15 +1,22 @@
 // The move tool's copy and cut objects on a real document behind a document
 // view: the pixels after Finish, undo and redo, and the exact former pixels
-// after Rollback.
+// after Rollback; on a layer of many tiles, every pixel of the cut, the
+// finish, undo and redo against one compositing pass of each step.
 
+#include "KLBlendModes.h"
+#include "KLCompositing.h"
 #include "KLDocumentModel.h"
 #include "KeloUndoStack.h"
 #include "PushFailureTestSupport.h"
+#include "VNApplication.h"
 #include "ViewToolTestSupport.h"
 #include "movetoolprivate/CopyPasteObject.h"
 #include "movetoolprivate/CutPasteObject.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtTest/QSignalSpy>
+
+#include <algorithm>
 
 namespace
 {
@@ -58,18 +65,22 @@ FloatImage FloatSelection(bool feathered)
     return mask;
 }
 
+// The size, then every pixel row by row.
+QVector<quint32> FloatValues(const FloatImage& image)
+{
+    QVector<quint32> values;
+    values << quint32(image.GetWidth()) << quint32(image.GetHeight());
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            values << image.GetColor(x, y).argb;
+    return values;
+}
+
 QVector<quint32> FloatBytes(KLDocumentInterface* document, uint index, bool mask)
 {
     const KLDocumentInterface* constDocument = document;
     const FloatImage* image = mask ? constDocument->GetMaskImage(index) : constDocument->GetLayerImage(index);
-    QVector<quint32> values;
-    if (!image)
-        return values;
-    values << quint32(image->GetWidth()) << quint32(image->GetHeight());
-    for (int y = 0; y < image->GetHeight(); ++y)
-        for (int x = 0; x < image->GetWidth(); ++x)
-            values << image->GetColor(x, y).argb;
-    return values;
+    return image ? FloatValues(*image) : QVector<quint32>();
 }
 
 quint32 FloatAt(KLDocumentInterface* document, bool mask, const QPoint& point)
@@ -115,6 +126,94 @@ struct FloatDocument
     KLDocumentInterface* document;
     VNDocumentWidget widget;
 };
+
+// Layers of many tiles: a canvas of 5 x 4 tiles and more, a selection whose
+// edges lie inside tiles, with coverage that varies, and pixels whose alpha
+// varies, so that every compositing step shows.
+const QSize LargeCanvas(700, 530);
+const QPoint LargeSelectionAt(61, 77);
+const QSize LargeSelectionSize(450, 300);
+
+FloatImage LargeImage(const QSize& size, quint32 seed)
+{
+    FloatImage image(unsigned(size.width()), unsigned(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+        {
+            const quint32 alpha = 40u + quint32(x * 3 + y * 5 + int(seed)) % 216u;
+            image.SetColor(x, y, KLRGBA32i((alpha << 24) | (quint32(x * 7 + int(seed)) % 256u << 16) |
+                                           (quint32(y * 11) % 256u << 8) | quint32(x + y) % 256u));
+        }
+    return image;
+}
+
+// Fully selected inside, coverage falling off over the outer 40 pixels and
+// a few unselected holes.
+FloatImage LargeSelection()
+{
+    FloatImage mask(unsigned(LargeSelectionSize.width()), unsigned(LargeSelectionSize.height()));
+    for (int y = 0; y < LargeSelectionSize.height(); ++y)
+        for (int x = 0; x < LargeSelectionSize.width(); ++x)
+        {
+            const int edge = std::min({x, y, LargeSelectionSize.width() - 1 - x, LargeSelectionSize.height() - 1 - y});
+            quint32 coverage = edge >= 40 ? 255u : quint32(edge * 6 + 10);
+            if (x % 97 == 5 && y % 89 == 7)
+                coverage = 0;
+            mask.SetColor(x, y, KLRGBA32i(coverage << 24));
+        }
+    return mask;
+}
+
+// The move and finish of one floating object computed as single compositing
+// passes: the floating pixels, the content after the cut and after the
+// finish (with where it lies then).
+struct LargeReference
+{
+    LargeReference(const FloatImage& content, const QRect& contentRect, bool mask, bool cut, const QPoint& delta)
+        : cutContent(content)
+        , finalRect(contentRect)
+    {
+        const FloatImage selection = LargeSelection();
+        const QRect selectionRect(LargeSelectionAt, LargeSelectionSize);
+        const QRect covered = contentRect & selectionRect;
+        const QRect inContent = covered.translated(-contentRect.topLeft());
+        floating = FloatImage(unsigned(covered.width()), unsigned(covered.height()));
+        BlendMaskOn(content, inContent, mask ? KLBlendMode::AlphaToGrey : KLBlendMode::Source, floating,
+                    floating.GetRect(), 1.0, selection, covered.translated(-selectionRect.topLeft()), false, false);
+        const QRect inSelection = covered.translated(-selectionRect.topLeft());
+        if (cut && mask)
+        {
+            FloatImage fill(unsigned(selection.GetWidth()), unsigned(selection.GetHeight()));
+            fill.Fill(KLRGBA32i(VNApplication::GetMaskBackground().rgba()));
+            BlendOn(selection, selection.GetRect(), KLBlendMode::DestinationIn, fill, fill.GetRect(), 1.0, false);
+            BlendOn(fill, inSelection, KLBlendMode::LuminanceToAlpha, cutContent, inContent, 1.0, false);
+        }
+        else if (cut)
+        {
+            BlendOn(selection, inSelection, KLBlendMode::DestinationOut, cutContent, inContent, 1.0, false);
+        }
+        // The content lands at its new place, cut to the canvas; a place
+        // beyond the content grows it.
+        const unsigned mode = mask ? KLBlendMode::LuminanceToAlpha : KLBlendMode::SourceOver;
+        const QRect toolRect = covered.translated(delta);
+        const QRect target = toolRect & QRect(QPoint(), LargeCanvas);
+        finalRect = contentRect | target;
+        finalContent = FloatImage(unsigned(finalRect.width()), unsigned(finalRect.height()));
+        BlendOn(cutContent, cutContent.GetRect(), KLBlendMode::Source, finalContent,
+                contentRect.translated(-finalRect.topLeft()), 1.0, false);
+        FloatImage pasted(unsigned(target.width()), unsigned(target.height()));
+        BlendOn(finalContent, target.translated(-finalRect.topLeft()), KLBlendMode::Source, pasted, pasted.GetRect(),
+                1.0, false);
+        BlendOn(floating, target.translated(-toolRect.topLeft()), mode, pasted, pasted.GetRect(), 1.0, false);
+        BlendOn(pasted, pasted.GetRect(), KLBlendMode::Source, finalContent, target.translated(-finalRect.topLeft()),
+                1.0, false);
+    }
+
+    FloatImage floating;
+    FloatImage cutContent;
+    FloatImage finalContent;
+    QRect finalRect;
+};
 }
 
 class tst_FloatingContent : public QObject
@@ -123,6 +222,8 @@ class tst_FloatingContent : public QObject
 private slots:
     void finishUndoRedoRollback_data();
     void finishUndoRedoRollback();
+    void largeContentMatchesReference_data();
+    void largeContentMatchesReference();
     void threadDeletionRemovesToolLayer_data();
     void threadDeletionRemovesToolLayer();
     void failingPush_data();
@@ -255,6 +356,83 @@ void tst_FloatingContent::finishUndoRedoRollback()
     fixture.Stack()->redo();
     QCOMPARE(FloatBytes(document, 1, mask), after);
     QCOMPARE(document->GetSelectionMaskOffset(), FloatSelectionAt + delta);
+}
+
+void tst_FloatingContent::largeContentMatchesReference_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QPoint>("layerAt");
+    QTest::addColumn<QPoint>("delta");
+    const QPoint whole(0, 0);
+    for (bool cut : {true, false})
+    {
+        const char* kind = cut ? "cut" : "copy";
+        QTest::addRow("layer %s still", kind) << false << cut << whole << QPoint(0, 0);
+        QTest::addRow("layer %s across tiles", kind) << false << cut << whole << QPoint(140, 61);
+        QTest::addRow("layer %s up and left", kind) << false << cut << whole << QPoint(-45, -70);
+        QTest::addRow("layer %s partly off the canvas", kind) << false << cut << whole << QPoint(390, 300);
+        QTest::addRow("layer %s beyond a smaller layer", kind) << false << cut << QPoint(30, 50) << QPoint(-60, 170);
+        QTest::addRow("mask %s across tiles", kind) << true << cut << whole << QPoint(140, 61);
+    }
+}
+
+void tst_FloatingContent::largeContentMatchesReference()
+{
+    QFETCH(bool, mask);
+    QFETCH(bool, cut);
+    QFETCH(QPoint, layerAt);
+    QFETCH(QPoint, delta);
+
+    DocumentFixture documents;
+    ViewToolTest::Managers managers;
+    KLDocumentInterface* document = documents.Create();
+    VNDocumentWidget widget;
+    const auto unbind = qScopeGuard([&widget] { widget.GetView()->SetDocument(nullptr); });
+    document->SetSize(LargeCanvas);
+    const QRect contentRect(layerAt, LargeCanvas - QSize(layerAt.x(), layerAt.y()) - QSize(20, 10));
+    const FloatImage layer = LargeImage(contentRect.size(), 3);
+    document->AddLayer(QStringLiteral("Layer"), layer);
+    document->SetLayerOffset(1, layerAt);
+    const FloatImage maskValues = LargeImage(contentRect.size(), 17);
+    if (mask)
+        document->CreateMask(1, maskValues, false);
+    document->SetSelectionMask(LargeSelection(), LargeSelectionAt);
+    document->BeginEditSelection();
+    document->EndEditSelection();
+    widget.GetView()->SetDocument(document);
+    KeloUndoStack* stack = widget.GetView()->GetHistory();
+    QCOMPARE(mask ? document->GetMaskOffset(1) : document->GetLayerOffset(1), contentRect);
+
+    const FloatImage& content = mask ? maskValues : layer;
+    const LargeReference reference(content, contentRect, mask, cut, delta);
+    const QVector<quint32> before = FloatValues(content);
+
+    CopyPasteThread thread(FloatMake(mask, cut), nullptr);
+    QVERIFY(thread.Begin(widget.GetView(), 1));
+    const FloatImage* tool = mask ? document->GetAdditionalMask(1) : document->GetAdditionalLayer(1);
+    QVERIFY(tool);
+    QCOMPARE(FloatValues(*tool), FloatValues(reference.floating));
+    QCOMPARE(FloatBytes(document, 1, mask), FloatValues(reference.cutContent));
+
+    if (delta != QPoint())
+    {
+        thread.PostMove(LargeSelectionAt + delta);
+        QTRY_COMPARE(document->GetSelectionMaskOffset(), LargeSelectionAt + delta);
+        thread.Flush();
+    }
+    QVERIFY(thread.Finish(stack));
+    const QVector<quint32> finished = FloatValues(reference.finalContent);
+    QCOMPARE(FloatBytes(document, 1, mask), finished);
+    QCOMPARE(mask ? document->GetMaskOffset(1) : document->GetLayerOffset(1), reference.finalRect);
+
+    stack->undo();
+    QCOMPARE(FloatBytes(document, 1, mask), before);
+    QCOMPARE(mask ? document->GetMaskOffset(1) : document->GetLayerOffset(1), contentRect);
+    QCOMPARE(document->GetSelectionMaskOffset(), LargeSelectionAt);
+    stack->redo();
+    QCOMPARE(FloatBytes(document, 1, mask), finished);
+    QCOMPARE(document->GetSelectionMaskOffset(), LargeSelectionAt + delta);
 }
 
 void tst_FloatingContent::threadDeletionRemovesToolLayer_data()

@@ -2,6 +2,7 @@
 
 #include "CommandHandOver.h"
 #include "CommandMacro.h"
+#include "KLBandedCompositing.h"
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLDocumentInterface.h"
@@ -28,6 +29,7 @@
 namespace
 {
 using FloatingImage = KLImage<KLRGBA32i, 128, 128>;
+using FloatingPart = FloatingContentObject::Part;
 
 // A part of an image; the empty image for an empty part (Copy answers the
 // whole image then). The whole image shares its tiles until one side writes.
@@ -37,6 +39,21 @@ FloatingImage FloatingCopyPart(const FloatingImage& image, const QRect& part)
     if (inside.isEmpty())
         return FloatingImage();
     return inside == image.GetRect() ? image : image.Copy(inside);
+}
+
+// A part of an image as undo data holds it: an image and the rectangle in it.
+// The whole image as it is; another part as the whole tiles that cover it,
+// shared with the image (tiles are copied only when one side writes).
+FloatingPart FloatingSharedPart(const FloatingImage& image, const QRect& part)
+{
+    const QRect inside = part & image.GetRect();
+    if (inside.isEmpty())
+        return FloatingPart();
+    if (inside == image.GetRect())
+        return FloatingPart{image, QRect()};
+    FloatingPart shared;
+    shared.image = image.GetTiles(inside, &shared.rect);
+    return shared;
 }
 
 // Commands of one finish with the data each holds, deleted unless handed
@@ -314,8 +331,8 @@ void FloatingContentObject::EndDrag()
 }
 
 FloatingContentObject::FloatingMade FloatingContentObject::MakePaintCommand(bool repaint, const QRect& undoGeometry,
-                                                     const QRect& redoGeometry, const Image& undoImage,
-                                                     const Image& redoImage)
+                                                                            const QRect& redoGeometry, const Part& undo,
+                                                                            const Part& redo)
 {
     std::unique_ptr<KLPaintCommandData> data;
     if (IsMask())
@@ -324,8 +341,8 @@ FloatingContentObject::FloatingMade FloatingContentObject::MakePaintCommand(bool
         data.reset(new LayerPaintCommandData);
     data->SetUndoGeometry(undoGeometry);
     data->SetRedoGeometry(redoGeometry);
-    data->SetRedoImage(redoImage, QRect());
-    data->SetUndoImage(undoImage, QRect());
+    data->SetRedoImage(redo.image, redo.rect);
+    data->SetUndoImage(undo.image, undo.rect);
     data->SetLayerID(Index());
     std::unique_ptr<KeloCommand> command;
     if (IsMask())
@@ -347,30 +364,39 @@ FloatingContentObject::FloatingMade FloatingContentObject::MakeMoveCommand()
     return {command.release(), held};
 }
 
-// The paste at the final place: the former pixels of the target, covered by
-// the floating content, clipped to the canvas. Null when the content lies
-// wholly off the canvas.
-FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(const QRect& contentRect, const Image& content,
-                                                     bool maskType)
+// The paste of the tool's pixels (lying at toolRect) at the final place: the
+// former pixels of the target, covered by the floating content, clipped to
+// the canvas. Null when the content lies wholly off the canvas. A target
+// inside the content is pasted into the content here, under the caller's
+// write lock, and both images of the command share the content's tiles;
+// pasted then receives the former pixels. Another target grows the content
+// when the command first runs.
+FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(const QRect& contentRect, Image& content,
+                                                                            bool maskType, const Image& tool,
+                                                                            const QRect& toolRect, Pasted& pasted)
 {
-    const QRect toolRect = ToolRect();
     const QRect target = toolRect & QRect(QPoint(0, 0), m_document->GetSize());
     if (target.isEmpty())
         return {nullptr, nullptr};
+    const QRect toolPart = target.translated(-toolRect.topLeft());
+    const unsigned mode = IsMask() ? KLBlendMode::LuminanceToAlpha : KLBlendMode::SourceOver;
     const QRect kept = target & contentRect;
-    const Image undoImage = FloatingCopyPart(content, kept.translated(-contentRect.topLeft()));
+    const QRect place = kept.translated(-contentRect.topLeft());
+    if (kept == target)
+    {
+        pasted.former = FloatingSharedPart(content, place);
+        pasted.place = place;
+        BlendOnInBands(tool, toolPart, mode, content, place, 1.0, false);
+        return MakePaintCommand(false, contentRect, target, pasted.former, FloatingSharedPart(content, place));
+    }
+    const Image undoImage = FloatingCopyPart(content, place);
     Image redoImage(unsigned(target.width()), unsigned(target.height()));
     redoImage.Fill(KLRGBA32i(IsMask() && maskType ? 0xFF000000u : 0u));
     if (!undoImage.IsEmpty())
-        BlendOn(undoImage, undoImage.GetRect(), KLBlendMode::Source, redoImage,
-                kept.translated(-target.topLeft()), 1.0, false);
-    LockTool(false);
-    if (const Image* tool = ToolImage())
-        BlendOn(*tool, target.translated(-toolRect.topLeft()),
-                IsMask() ? KLBlendMode::LuminanceToAlpha : KLBlendMode::SourceOver, redoImage, redoImage.GetRect(),
-                1.0, false);
-    UnlockTool();
-    return MakePaintCommand(true, contentRect, target, undoImage, redoImage);
+        BlendOnInBands(undoImage, undoImage.GetRect(), KLBlendMode::Source, redoImage,
+                       kept.translated(-target.topLeft()), 1.0, false);
+    BlendOnInBands(tool, toolPart, mode, redoImage, redoImage.GetRect(), 1.0, false);
+    return MakePaintCommand(true, contentRect, target, Part{undoImage, QRect()}, Part{redoImage, QRect()});
 }
 
 void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
@@ -391,38 +417,70 @@ void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
 void FloatingContentObject::FinishContent(KeloUndoStack* stack)
 {
     FloatingCommands commands;
+    Pasted pasted;
+    const QRect contentRect = ContentRect();
+    const QRect toolRect = ToolRect();
+    // The tool's pixels stay with this copy of the image once the tool goes:
+    // as before, the tool leaves the view before its content lands.
+    Image tool;
+    LockTool(false);
+    if (const Image* toolImage = ToolImage())
+        tool = *toolImage;
+    UnlockTool();
     {
-        const QRect contentRect = ContentRect();
         KLDocumentLayerLockerForRead locker(m_document, Index());
-        const Image* content = IsMask() ? static_cast<const KLDocumentInterface*>(m_document.data())->GetMaskImage(Index())
-                                        : static_cast<const KLDocumentInterface*>(m_document.data())->GetLayerImage(Index());
+        const Image* content = ContentImage();
         if (!content)
             throw std::runtime_error("no layer image");
-        bool maskType = false;
-        if (IsMask())
-            m_document->GetMaskType(Index(), maskType);
         if (IsCut() && !m_savedRegion.IsEmpty())
         {
             const QRect savedRect(m_startOffset, m_savedRegion.GetSize());
-            const Image after = FloatingCopyPart(*content, savedRect.translated(-contentRect.topLeft()));
-            commands.Add(MakePaintCommand(false, contentRect, savedRect, m_savedRegion, after));
+            const Part after = FloatingSharedPart(*content, savedRect.translated(-contentRect.topLeft()));
+            commands.Add(MakePaintCommand(false, contentRect, savedRect, Part{m_savedRegion, QRect()}, after));
         }
-        commands.Add(MakePasteCommand(contentRect, *content, maskType));
-        commands.Add(MakeMoveCommand());
     }
     RemoveTool();
-    if (stack)
+    bool maskType = false;
+    if (IsMask())
+        m_document->GetMaskType(Index(), maskType);
+    try
     {
-        const CommandMacro macro(stack, MacroText());
-        for (auto& entry : commands.list)
-            HandOverCommand(stack, entry.command, entry.data);
+        {
+            KLDocumentLayerLockerForWrite locker(m_document, Index());
+            Image* content = ContentImage();
+            if (!content)
+                throw std::runtime_error("no layer image");
+            commands.Add(MakePasteCommand(contentRect, *content, maskType, tool, toolRect, pasted));
+        }
+        commands.Add(MakeMoveCommand());
+        if (stack)
+        {
+            const CommandMacro macro(stack, MacroText());
+            for (auto& entry : commands.list)
+                HandOverCommand(stack, entry.command, entry.data);
+        }
+        else
+        {
+            // Unpushed commands still hold their data: run their steps on it.
+            for (auto& entry : commands.list)
+                entry.command->redoExec(entry.data);
+        }
     }
-    else
+    catch (...)
     {
-        // Unpushed commands still hold their data: run their steps on it.
-        for (auto& entry : commands.list)
-            entry.command->redoExec(entry.data);
+        // Content pasted in place (or partly) goes back before the failure
+        // is answered, so that a rollback finds the content of the drag.
+        if (pasted.place.isValid())
+        {
+            KLDocumentLayerLockerForWrite locker(m_document, Index());
+            if (Image* content = ContentImage())
+                BlendOnInBands(pasted.former.image, pasted.former.Area(), KLBlendMode::Source, *content,
+                               pasted.place, 1.0, false);
+        }
+        throw;
     }
+    if (pasted.place.isValid())
+        m_document->Recompose(pasted.place.translated(contentRect.topLeft()));
 }
 
 bool FloatingContentObject::Finish(KeloUndoStack* stack)
@@ -466,7 +524,7 @@ void FloatingContentObject::WriteBack()
     Image* content = ContentImage();
     if (!content)
         throw std::runtime_error("no layer image");
-    BlendOn(m_savedRegion, m_savedRegion.GetRect(), KLBlendMode::Source, *content, target, 1.0, false);
+    BlendOnInBands(m_savedRegion, m_savedRegion.GetRect(), KLBlendMode::Source, *content, target, 1.0, false);
 }
 
 bool FloatingContentObject::Rollback()

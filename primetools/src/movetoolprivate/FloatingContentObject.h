@@ -24,6 +24,16 @@ class FloatingContentObject : public CopyPasteBase
 {
     Q_OBJECT
 public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+    // Pixels of undo data: an image and the rectangle of it that counts (the
+    // whole image when not valid).
+    struct Part
+    {
+        Image image;
+        QRect rect;
+        QRect Area() const { return rect.isValid() ? rect : image.GetRect(); }
+    };
+
     ~FloatingContentObject() override;
 
     bool Begin(VNDocumentView* view, int index) override;
@@ -46,9 +56,15 @@ protected:
     FloatingContentObject(Content content, Kind kind);
 
 private:
-    using Image = KLImage<KLRGBA32i, 128, 128>;
     // A new command and the data it holds.
     using FloatingMade = std::pair<KeloCommand*, KeloCommandData*>;
+    // The content's rectangle (in its own image) that a finish pasted into
+    // in place, with its former pixels; no place when nothing was pasted.
+    struct Pasted
+    {
+        QRect place;
+        Part former;
+    };
 
     bool IsMask() const { return m_content == Content::Mask; }
     bool IsCut() const { return m_kind == Kind::Cut; }
@@ -71,10 +87,11 @@ private:
     void Prepare();
     void CutOut(const Image& selection, const QRect& selectionRect);
     void WriteBack();
-    FloatingMade MakePaintCommand(bool repaint, const QRect& undoGeometry, const QRect& redoGeometry,
-                                  const Image& undoImage, const Image& redoImage);
+    FloatingMade MakePaintCommand(bool repaint, const QRect& undoGeometry, const QRect& redoGeometry, const Part& undo,
+                                  const Part& redo);
     FloatingMade MakeMoveCommand();
-    FloatingMade MakePasteCommand(const QRect& contentRect, const Image& content, bool maskType);
+    FloatingMade MakePasteCommand(const QRect& contentRect, Image& content, bool maskType, const Image& tool,
+                                  const QRect& toolRect, Pasted& pasted);
     void FinishContent(KeloUndoStack* stack);
     void FinishAdjustment(KeloUndoStack* stack);
 
