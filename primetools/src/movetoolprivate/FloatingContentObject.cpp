@@ -393,8 +393,7 @@ FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(cons
     Image redoImage(unsigned(target.width()), unsigned(target.height()));
     redoImage.Fill(KLRGBA32i(IsMask() && maskType ? 0xFF000000u : 0u));
     if (!undoImage.IsEmpty())
-        BlendOnInBands(undoImage, undoImage.GetRect(), KLBlendMode::Source, redoImage,
-                       kept.translated(-target.topLeft()), 1.0, false);
+        KLPlaceSource(undoImage, undoImage.GetRect(), redoImage, kept.translated(-target.topLeft()));
     BlendOnInBands(tool, toolPart, mode, redoImage, redoImage.GetRect(), 1.0, false);
     return MakePaintCommand(true, contentRect, target, Part{undoImage, QRect()}, Part{redoImage, QRect()});
 }
@@ -474,8 +473,7 @@ void FloatingContentObject::FinishContent(KeloUndoStack* stack)
         {
             KLDocumentLayerLockerForWrite locker(m_document, Index());
             if (Image* content = ContentImage())
-                BlendOnInBands(pasted.former.image, pasted.former.Area(), KLBlendMode::Source, *content,
-                               pasted.place, 1.0, false);
+                KLPlaceSource(pasted.former.image, pasted.former.Area(), *content, pasted.place);
         }
         throw;
     }
@@ -524,7 +522,7 @@ void FloatingContentObject::WriteBack()
     Image* content = ContentImage();
     if (!content)
         throw std::runtime_error("no layer image");
-    BlendOnInBands(m_savedRegion, m_savedRegion.GetRect(), KLBlendMode::Source, *content, target, 1.0, false);
+    KLPlaceSource(m_savedRegion, m_savedRegion.GetRect(), *content, target);
 }
 
 bool FloatingContentObject::Rollback()
