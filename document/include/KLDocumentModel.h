@@ -194,11 +194,10 @@ private:
     ThumbnailTask MakeTask(const QString& layerUID, const QSize& size) const;
     // While a gesture holds the document's composition focus, only its view's
     // part of the composite follows it: the pictures would show the layers
-    // half moved and take time from the gesture's frames. HoldThumbnail
-    // notes the layer at index once in held and returns true while the
-    // focus holds; the first composition after the focus is lifted, which
-    // composes the rest, asks for the noted pictures (ReleaseHeldThumbnails)
-    // and for the document pictures, which wait for it too.
+    // half moved and cost the gesture's frames their time. A layer or mask
+    // picture asked for then is noted once in held (true) and asked for by
+    // the first composition after the focus is lifted, which composes the
+    // rest; the document pictures wait for that composition too.
     bool HoldThumbnail(QStringList& held, uint index) const;
     bool ThumbnailsHeld() const;
     void ReleaseHeldThumbnails();
