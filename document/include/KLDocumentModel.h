@@ -20,7 +20,6 @@
 #include <QtCore/QSharedPointer>
 #include <QtCore/QSize>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtGui/QImage>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QTransform>
@@ -191,17 +190,7 @@ private:
     void PushMaskThumbnailTask(uint index);
     // Requests the document and the styled picture.
     void PushDocumentThumbnailTask();
-    ThumbnailTask MakeTask(const QString& layerUID, const QSize& size) const;
-    // While a gesture holds the document's composition focus, only its view's
-    // part of the composite follows it: the pictures would show the layers
-    // half moved and cost the gesture's frames their time. A layer or mask
-    // picture asked for then is noted once in held (true) and asked for by
-    // the first composition after the focus is lifted, which composes the
-    // rest; the document pictures wait for that composition too.
-    bool HoldThumbnail(QStringList& held, uint index) const;
-    bool ThumbnailsHeld() const;
-    void ReleaseHeldThumbnails();
-    void DropHeldThumbnails();
+    ThumbnailTask MakeTask(uint index, const QSize& size) const;
     KLRGBA32ColorProfileTransform CurrentTransform() const;
     // Thumbnail jobs start only for an attached document that is not closing.
     bool CanStartJobs() const;
@@ -231,9 +220,6 @@ private:
     bool m_styledRequested = false;
     QList<ThumbnailTask> m_layerTasks;
     QList<ThumbnailTask> m_maskTasks;
-    // The layers (by UID) whose layer or mask picture waits for a lifted focus.
-    QStringList m_heldLayers;
-    QStringList m_heldMasks;
     bool m_documentIdle = true;
     bool m_styledIdle = true;
     bool m_layerIdle = true;

@@ -109,10 +109,10 @@ bool KLDocumentModel::CanStartJobs() const
     return m_document && !m_documentClosing;
 }
 
-KLDocumentModel::ThumbnailTask KLDocumentModel::MakeTask(const QString& layerUID, const QSize& size) const
+KLDocumentModel::ThumbnailTask KLDocumentModel::MakeTask(uint index, const QSize& size) const
 {
     ThumbnailTask task;
-    task.layerUID = layerUID;
+    task.layerUID = m_document->GetLayerUID(index);
     task.size = size;
     task.pixelRatio = ThumbnailPixelRatio();
     return task;
@@ -125,55 +125,16 @@ KLRGBA32ColorProfileTransform KLDocumentModel::CurrentTransform() const
 
 void KLDocumentModel::PushLayerThumbnailTask(uint index)
 {
-    if (HoldThumbnail(m_heldLayers, index))
-        return;
-    m_layerTasks.append(MakeTask(m_document->GetLayerUID(index), QSize(m_layerThumbWidth, m_layerThumbHeight)));
+    m_layerTasks.append(MakeTask(index, QSize(m_layerThumbWidth, m_layerThumbHeight)));
     if (m_layerIdle)
         OnMakeLayerThumbnailFinished();
 }
 
 void KLDocumentModel::PushMaskThumbnailTask(uint index)
 {
-    if (HoldThumbnail(m_heldMasks, index))
-        return;
-    m_maskTasks.append(MakeTask(m_document->GetLayerUID(index), QSize(m_layerThumbWidth, m_layerThumbHeight)));
+    m_maskTasks.append(MakeTask(index, QSize(m_layerThumbWidth, m_layerThumbHeight)));
     if (m_maskIdle)
         OnMakeMaskThumbnailFinished();
-}
-
-bool KLDocumentModel::ThumbnailsHeld() const
-{
-    return m_document->GetCompositionFocus().isValid();
-}
-
-bool KLDocumentModel::HoldThumbnail(QStringList& held, uint index) const
-{
-    if (!ThumbnailsHeld())
-        return false;
-    const QString layerUID = m_document->GetLayerUID(index);
-    if (!held.contains(layerUID))
-        held.append(layerUID);
-    return true;
-}
-
-void KLDocumentModel::ReleaseHeldThumbnails()
-{
-    const QSize size(m_layerThumbWidth, m_layerThumbHeight);
-    for (const QString& layerUID : qAsConst(m_heldLayers))
-        m_layerTasks.append(MakeTask(layerUID, size));
-    for (const QString& layerUID : qAsConst(m_heldMasks))
-        m_maskTasks.append(MakeTask(layerUID, size));
-    DropHeldThumbnails();
-    if (m_layerIdle)
-        OnMakeLayerThumbnailFinished();
-    if (m_maskIdle)
-        OnMakeMaskThumbnailFinished();
-}
-
-void KLDocumentModel::DropHeldThumbnails()
-{
-    m_heldLayers.clear();
-    m_heldMasks.clear();
 }
 
 void KLDocumentModel::PushDocumentThumbnailTask()
@@ -215,8 +176,7 @@ void KLDocumentModel::OnMakeDocumentThumbnailFinished()
     m_documentIdle = !m_documentRequested || !CanStartJobs();
     if (m_documentIdle)
         return;
-    const ThumbnailTask task =
-        MakeTask(m_document->GetLayerUID(0), QSize(m_documentThumbWidth, m_documentThumbHeight));
+    const ThumbnailTask task = MakeTask(0, QSize(m_documentThumbWidth, m_documentThumbHeight));
     m_documentWatcher->setFuture(
         QtConcurrent::run(MakeLayerThumbnailWithAspectRatio(this, CurrentTransform()), task));
     m_documentRequested = false;
@@ -286,15 +246,14 @@ void KLDocumentModel::OnStyledThumbnailReadyAt(int position)
 
 void KLDocumentModel::OnCompositionChanged(const QRect&)
 {
-    if (!m_document || m_document->IsInModification() || ThumbnailsHeld())
-        return;
-    ReleaseHeldThumbnails();
-    PushDocumentThumbnailTask();
+    if (m_document && !m_document->IsInModification())
+        PushDocumentThumbnailTask();
 }
 
-void KLDocumentModel::OnStyledCompositionChanged(const QRect& rect)
+void KLDocumentModel::OnStyledCompositionChanged(const QRect&)
 {
-    OnCompositionChanged(rect);
+    if (m_document && !m_document->IsInModification())
+        PushDocumentThumbnailTask();
 }
 
 void KLDocumentModel::OnDocumentSizeChanged(const QSize& size)
@@ -323,7 +282,6 @@ void KLDocumentModel::OnUpdateAllThumbnails(const QRect&)
         return;
     m_maskTasks.clear();
     m_layerTasks.clear();
-    DropHeldThumbnails();
     const int rows = rowCount();
     for (int index = 1; index <= rows; ++index)
     {
@@ -355,7 +313,6 @@ void KLDocumentModel::OnDocumentAboutToClose()
 void KLDocumentModel::QuiesceThumbnails()
 {
     m_layerTasks.clear();
-    DropHeldThumbnails();
     WaitForJob(m_documentWatcher);
     m_documentIdle = true;
     m_documentRequested = true;
@@ -372,7 +329,6 @@ void KLDocumentModel::QuiesceThumbnails()
 
 void KLDocumentModel::StopThumbnails()
 {
-    DropHeldThumbnails();
     WaitForJob(m_documentWatcher);
     m_documentIdle = false;
     m_layerTasks.clear();

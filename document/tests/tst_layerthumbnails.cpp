@@ -1,7 +1,6 @@
 // Thumbnails of the layers model: their sizes, requests gathered while a job
 // runs, results of deleted layers, and the working colour profile.
 
-#include "CompositeProbe.h"
 #include "DocumentModelFixture.h"
 #include "KLDocumentModel.h"
 #include "VNCMSManager.h"
@@ -210,45 +209,6 @@ private slots:
         SettleThumbnails();
         QCOMPARE(CentreColour(RoleImage(model, 0, KLDocumentModel::LayerThumbnailRole)), QRgb(Blue));
         QCOMPARE(CentreColour(RoleImage(model, 1, KLDocumentModel::MaskThumbnailRole)), QRgb(0xFFFFFFFF));
-    }
-
-    // While a gesture holds the composition focus, the layer and document
-    // pictures keep showing where the layer was; once the focus is lifted
-    // they show where it ended.
-    void aCompositionFocusHoldsThePicturesUntilLifted()
-    {
-        const QSize canvas(64, 48);
-        KLDocumentInterface* document = m_fixture->CreateWithLayers(canvas, {Red, Green});
-        QVERIFY(CompositeProbe::Settle(document));
-        QVERIFY(SettleComposition(document));
-        KLDocumentModel model;
-        model.SetDocument(document);
-        SettleThumbnails();
-        const QImage layer = RoleImage(model, 0, KLDocumentModel::LayerThumbnailRole);
-        QCOMPARE(CentreColour(layer), QRgb(Red));
-        QCOMPARE(CentreColour(model.GetDocumentThumbnail()), QRgb(Red));
-
-        document->SetCompositionFocus(QRect(QPoint(0, 0), canvas));
-        for (const QPoint& step : {QPoint(20, 0), QPoint(40, 0)})
-        {
-            document->SetLayerOffset(1, step);
-            QVERIFY(CompositeProbe::Settle(document));
-            QVERIFY(SettleComposition(document));
-            SettleThumbnails();
-        }
-        // The focus covers the canvas: the composite shows the move at once.
-        KLRGBA32i composed;
-        QVERIFY(document->CopyLayerRegion(0, QPoint(32, 24), &composed));
-        QCOMPARE(composed.argb, Green);
-        QCOMPARE(RoleImage(model, 0, KLDocumentModel::LayerThumbnailRole), layer);
-        QCOMPARE(CentreColour(model.GetDocumentThumbnail()), QRgb(Red));
-
-        document->SetCompositionFocus(QRect());
-        QVERIFY(CompositeProbe::Settle(document));
-        QVERIFY(SettleComposition(document));
-        SettleThumbnails();
-        QCOMPARE(CentreColour(RoleImage(model, 0, KLDocumentModel::LayerThumbnailRole)), QRgb(0));
-        QCOMPARE(CentreColour(model.GetDocumentThumbnail()), QRgb(Green));
     }
 
     void deletedLayerResultIsDropped()
