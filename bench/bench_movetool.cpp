@@ -1,6 +1,7 @@
 // The move tool over a 6000 x 4000 document in a 1920 x 1080 view. Per mouse
 // move of a layer drag and of a floating cut of the whole layer: the time
-// until the view's composition for that position is ready, against
+// until the view shows that position (the frame), and until the pool's other
+// work it started (the layers panel's thumbnails) is done too, against
 // re-rendering the unchanged view in the same run; beside it the press (for
 // the floating cut: the cut itself) until settled, the release's own stall
 // with the GUI thread's processor time in it and the time until the document
@@ -17,6 +18,7 @@
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentModel.h"
+#include "KLViewport.h"
 #include "KeloUndoStack.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
@@ -101,16 +103,31 @@ struct MoveScene
     // Runs step, then waits for the composition it asked for and settles:
     // the blending thread may not have taken the request yet when the
     // settling first looks, so the composition's own notice is awaited.
+    // shownMs, when given, gets the time from the step until the view's
+    // screen changed after that composition: the frame the user sees, before
+    // the pool's other work (the layers panel's thumbnails) is waited for.
     template <class Step>
-    void ComposedAfter(Step step, BenchStallClock* stalls = nullptr)
+    void ComposedAfter(Step step, BenchStallClock* stalls = nullptr, double* shownMs = nullptr)
     {
         bool composed = false;
+        bool shown = false;
+        QElapsedTimer timer;
+        timer.start();
         const QMetaObject::Connection link = QObject::connect(
             document, &KLDocumentInterface::CompositionChanged, [&composed] { composed = true; });
+        const QMetaObject::Connection screen =
+            QObject::connect(View()->findChild<KLViewport*>(), &KLViewport::ScreenChanged, [&] {
+                if (composed && !shown && shownMs)
+                    *shownMs = timer.nsecsElapsed() / 1e6;
+                shown = shown || composed;
+            });
         step();
-        while (!composed)
+        // A screen that never changes (nothing of the change in view) ends
+        // the wait for it after a while.
+        while (!composed || (shownMs && !shown && timer.elapsed() < 5000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QObject::disconnect(link);
+        QObject::disconnect(screen);
         BenchSettle(document, stalls);
     }
 
@@ -135,6 +152,7 @@ void MoveDrag(benchmark::State& state, bool floating)
         BenchSettle(scene.document);
     }
     double moves = 0;
+    double frames = 0;
     double worst = 0;
     double baseline = 0;
     double press = 0;
@@ -156,6 +174,7 @@ void MoveDrag(benchmark::State& state, bool floating)
             const QPoint step(i * 7, i * 3);
             QElapsedTimer timer;
             timer.start();
+            double frame = 0;
             scene.ComposedAfter(
                 [&] {
                     moveStalls.Time(
@@ -166,7 +185,8 @@ void MoveDrag(benchmark::State& state, bool floating)
                             QThread::usleep(100);
                     }
                 },
-                &moveStalls);
+                &moveStalls, &frame);
+            frames += frame;
             const double ms = timer.nsecsElapsed() / 1e6;
             moves += ms;
             worst = std::max(worst, ms);
@@ -197,6 +217,7 @@ void MoveDrag(benchmark::State& state, bool floating)
     }
     const double count = double(state.iterations()) * kMoveSteps;
     state.counters["ms_per_move"] = moves / count;
+    state.counters["frame_ms"] = frames / count;
     state.counters["worst_ms"] = worst;
     state.counters["rerender_ms"] = baseline / count;
     state.counters["ratio_to_rerender"] = baseline > 0 ? moves / baseline : 0;
@@ -209,11 +230,12 @@ void MoveDrag(benchmark::State& state, bool floating)
     state.counters["commit_stall_ms"] = commit.longest;
     state.counters["release_gui_cpu_ms"] = releaseCpu / double(state.iterations());
     state.counters["release_to_composed_ms"] = merged / double(state.iterations());
-    std::printf("%s: %.1f ms per move (worst %.1f, aim a frame under 16), re-render %.1f ms: ratio %.2fx (aim 1.5x); "
+    std::printf("%s: frame shown %.1f ms after a move (aim 16); %.1f ms per move with the pool's other work "
+                "(worst %.1f), re-render %.1f ms: ratio %.2fx (aim 1.5x); "
                 "press %.1f ms%s, its stall %.1f ms; longest move stall %.1f ms; release stall %.1f ms (GUI thread "
                 "processor %.1f ms, composed after %.1f ms); commit stall %.1f ms; longest GUI stall of the gesture "
                 "%.1f ms (aim every stall under 50)\n",
-                floating ? "floating cut" : "layer drag", moves / count, worst, baseline / count,
+                floating ? "floating cut" : "layer drag", frames / count, moves / count, worst, baseline / count,
                 baseline > 0 ? moves / baseline : 0.0, press / double(state.iterations()),
                 floating ? " (the cut, aim under 150)" : "", pressStalls.longest, moveStalls.longest, release.longest,
                 releaseCpu / double(state.iterations()), merged / double(state.iterations()), commit.longest, longest);
