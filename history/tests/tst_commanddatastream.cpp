@@ -4,7 +4,9 @@
 #include "HistoryFixture.h"
 #include "KLPathElementStream.h"
 #include "KeloReaderWriter.h"
+#include "KeloStreamForms.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
@@ -13,6 +15,7 @@
 #include <QtGui/QPainterPath>
 #include <QtGui/QTransform>
 
+#include <atomic>
 #include <functional>
 
 namespace
@@ -159,6 +162,58 @@ private slots:
         HistoryFixture::Image back;
         QVERIFY(file.ReadTiledImage(back));
         QVERIFY(HistoryFixture::SamePixels(back, image));
+    }
+
+    // A stop asked for while the tiles are compressed ends the write at that
+    // batch: the stream fails, and what it holds is the whole batches before
+    // it, byte for byte as an unstopped write gives them. The stop is asked
+    // once a tile and once after each batch of 64, so after ask n.
+    void stoppedWriteEndsAtItsBatch_data()
+    {
+        QTest::addColumn<int>("stopAfter");
+        QTest::addColumn<int>("wholeBatches");
+        QTest::newRow("never") << -1 << -1;
+        QTest::newRow("in the first batch") << 3 << 0;
+        QTest::newRow("in the second batch") << 70 << 1;
+    }
+
+    void stoppedWriteEndsAtItsBatch()
+    {
+        QFETCH(int, stopAfter);
+        QFETCH(int, wholeBatches);
+        HistoryFixture fixture;
+        // 11 x 8 tiles: a whole batch and a partial one.
+        const HistoryFixture::Image image = HistoryFixture::Pattern(QSize(1300, 900), 5);
+        QByteArray full;
+        {
+            QDataStream stream(&full, QIODevice::WriteOnly);
+            KeloStreamForms::WriteTiledImage(stream, image);
+            QCOMPARE(stream.status(), QDataStream::Ok);
+        }
+        std::atomic<int> asked{0};
+        QByteArray written;
+        QDataStream stream(&written, QIODevice::WriteOnly);
+        KeloStreamForms::WriteTiledImage(stream, image, [&asked, stopAfter] {
+            return stopAfter >= 0 && asked.fetch_add(1) + 1 >= stopAfter;
+        });
+        if (wholeBatches < 0)
+        {
+            QCOMPARE(stream.status(), QDataStream::Ok);
+            QCOMPARE(written, full);
+            return;
+        }
+        QCOMPARE(stream.status(), QDataStream::WriteFailed);
+        // The size of the header and the whole batches in the full write.
+        QDataStream reading(full);
+        qint32 width = 0;
+        qint32 height = 0;
+        reading >> width >> height;
+        for (int n = 0; n < wholeBatches * 64; ++n)
+        {
+            QByteArray packed;
+            reading >> packed;
+        }
+        QCOMPARE(written, full.left(int(reading.device()->pos())));
     }
 
     void everyKindReadsBackInOrder()

@@ -219,7 +219,12 @@ bool KeloReaderWriter::WriteTransform(const QTransform& transform)
 
 bool KeloReaderWriter::WriteTiledImage(const KLImage<KLRGBA32i, 128, 128>& image)
 {
-    return WriteItem([&](QDataStream& s) { KeloStreamForms::WriteTiledImage(s, image); });
+    // A stop set while the tiles are compressed ends the write before the
+    // rest of them are compressed for nothing.
+    const std::atomic<bool>* stop = m_device->stop;
+    return WriteItem([&](QDataStream& s) {
+        KeloStreamForms::WriteTiledImage(s, image, [stop] { return stop && stop->load(); });
+    });
 }
 
 bool KeloReaderWriter::WriteBrush(const QBrush& brush)

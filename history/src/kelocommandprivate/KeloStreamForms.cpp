@@ -36,10 +36,13 @@ void KeloMarkCorrupt(QDataStream& stream)
 // the packing of the batch on the pool, so the bytes are those of one tile
 // after the other while only one batch is held at a time. Each step takes the
 // tile's index in the grid and its place in the batch; the batches stop once
-// the stream fails.
+// the stream fails, or once stopped answers true: the tiles of the batch not
+// yet begun are then left unpacked and the stream fails.
 template <class Before, class Pack, class After>
-void KeloTileBatches(QDataStream& stream, int count, const Before& before, const Pack& pack, const After& after)
+void KeloTileBatches(QDataStream& stream, int count, const Before& before, const Pack& pack, const After& after,
+                     const std::function<bool()>& stopped = nullptr)
 {
+    const auto stop = [&stopped] { return stopped && stopped(); };
     for (int first = 0; first < count && stream.status() == QDataStream::Ok; first += kKeloTilesPerBatch)
     {
         const int batch = std::min(kKeloTilesPerBatch, count - first);
@@ -47,7 +50,12 @@ void KeloTileBatches(QDataStream& stream, int count, const Before& before, const
             before(quint32(first + i), size_t(i));
         if (stream.status() != QDataStream::Ok)
             return;
-        KLParallelFor(batch, [&](int i) { pack(quint32(first + i), size_t(i)); });
+        KLParallelFor(batch, [&](int i) {
+            if (!stop())
+                pack(quint32(first + i), size_t(i));
+        });
+        if (stop())
+            return stream.setStatus(QDataStream::WriteFailed);
         for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
             after(quint32(first + i), size_t(i));
     }
@@ -88,7 +96,8 @@ void KeloStreamForms::ReadImage(QDataStream& stream, QImage& image)
     image = result;
 }
 
-void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage& image)
+void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage& image,
+                                      const std::function<bool()>& stopped)
 {
     if (stream.status() != QDataStream::Ok)
         return;
@@ -110,7 +119,8 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
         [&](quint32, size_t i) {
             stream << packed[i];
             packed[i] = QByteArray();
-        });
+        },
+        stopped);
 }
 
 void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloTiledImage& image)

@@ -6,6 +6,9 @@
 // was.
 
 #include "KLPathElement.h"
+#include "history_export.h"
+
+#include <functional>
 
 class QDataStream;
 class QImage;
@@ -17,7 +20,10 @@ namespace KeloStreamForms
 {
 void WriteImage(QDataStream& stream, const QImage& image);
 void ReadImage(QDataStream& stream, QImage& image);
-void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i, 128, 128>& image);
+// stopped, when given, is asked while the tiles are compressed: once it
+// answers true the write ends soon, with the stream failed.
+HISTORY_EXPORT void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i, 128, 128>& image,
+                                    const std::function<bool()>& stopped = nullptr);
 void ReadTiledImage(QDataStream& stream, KLImage<KLRGBA32i, 128, 128>& image);
 void ReadPathElements(QDataStream& stream, KLPathNodes& nodes);
 void ReadSubpaths(QDataStream& stream, KLPath& path);
