@@ -19,6 +19,22 @@ bool LogProbeRun(const VarnexTestTree::Tree& tree, const QByteArray& mode, QProc
     process.start();
     return process.waitForFinished(60000);
 }
+
+// Whether text holds each of lines as a whole line, in that order; the lines
+// of other threads (the network probe's, say) may come in between.
+bool LogLinesInOrder(const QByteArray& text, const QList<QByteArray>& lines)
+{
+    const QList<QByteArray> all = text.split('\n');
+    int from = 0;
+    for (const QByteArray& line : lines)
+    {
+        from = all.indexOf(line, from);
+        if (from < 0)
+            return false;
+        ++from;
+    }
+    return true;
+}
 } // namespace
 
 class TestLogFile : public QObject
@@ -142,8 +158,8 @@ private slots:
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
         const QByteArray output = process.readAllStandardOutput();
         const QByteArray errors = process.readAllStandardError();
-        QVERIFY2(output.contains("Debug: d1\nWarning: w1\n"), output.constData());
-        QVERIFY2(errors.contains("Critical: c1\nFatal: f1\n"), errors.constData());
+        QVERIFY2(LogLinesInOrder(output, {"Debug: d1", "Warning: w1"}), output.constData());
+        QVERIFY2(LogLinesInOrder(errors, {"Critical: c1", "Fatal: f1"}), errors.constData());
         QVERIFY(!output.contains("after") && !errors.contains("after"));
     }
 };
