@@ -1,8 +1,8 @@
 // The clipboard and Select menu tools on a 6000 x 4000 document, with the
 // whole canvas selected and with an ellipse inside it: Copy (the slot, with
 // its checksum, list entry and system clipboard write), Cut, Paste into the
-// layer, Paste into the layer's mask, Ctrl+Z right after a paste and Invert
-// selection, each against
+// layer, Paste into the layer's mask, Ctrl+Z right after a paste and once its
+// undo data is in its file, and Invert selection, each against
 // QImage::copy() of the same pixels in the same run. The checksum's share of
 // a copy is printed beside, and the longest stall of the GUI thread during
 // each operation.
@@ -226,14 +226,17 @@ void BM_ClipboardPasteMask(benchmark::State& state)
     });
 }
 
-// Ctrl+Z at once after a paste, while the paste's undo data is still being
-// written: from the undo until the view's composition of the change ended.
-void BM_ClipboardPasteUndo(benchmark::State& state)
+// Ctrl+Z after a paste: at once, while the paste's undo data is still being
+// written, or once that data is in its file (settled) and must be read back:
+// from the undo until the view's composition of the change ended.
+void ClipboardPasteUndo(benchmark::State& state, bool settled)
 {
-    ClipboardBenchRun(state, [](ClipboardBenchScene& scene, double&) {
+    ClipboardBenchRun(state, [settled](ClipboardBenchScene& scene, double&) {
         if (scene.clipboard.GetItems().isEmpty())
             QMetaObject::invokeMethod(&scene.clipboard, "Copy");
         QMetaObject::invokeMethod(&scene.clipboard, "Paste");
+        if (settled)
+            ClipboardBenchSettle();
         int composed = 0;
         const QMetaObject::Connection counting = QObject::connect(
             scene.document, &KLDocumentInterface::CompositionChanged, [&composed] { ++composed; });
@@ -247,6 +250,16 @@ void BM_ClipboardPasteUndo(benchmark::State& state)
         ClipboardBenchSettle();
         return spent;
     });
+}
+
+void BM_ClipboardPasteUndo(benchmark::State& state)
+{
+    ClipboardPasteUndo(state, false);
+}
+
+void BM_ClipboardPasteUndoLater(benchmark::State& state)
+{
+    ClipboardPasteUndo(state, true);
 }
 
 void BM_InvertSelection(benchmark::State& state)
@@ -267,6 +280,7 @@ BENCHMARK(BM_ClipboardCut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(BM_ClipboardPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ClipboardPasteMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ClipboardPasteUndo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ClipboardPasteUndoLater)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_InvertSelection)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 } // namespace
 

@@ -16,12 +16,61 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace
 {
 const char* const kReaderWriterPath = "src\\kelocommandprivate\\KeloReaderWriter";
-}
+
+// Reads from another device in large pieces. Every read of the file device
+// is a trip to the file thread, and a tiled image is read as thousands of
+// small records; through this device they cost a trip per piece. It keeps
+// no buffer of QIODevice's own, so Consumed() is what its readers took.
+class KeloReadAhead : public QIODevice
+{
+public:
+    explicit KeloReadAhead(QIODevice* source)
+        : m_source(source)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 Consumed() const { return m_consumed; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        constexpr qint64 piece = 4 << 20;
+        qint64 done = 0;
+        while (done < size)
+        {
+            if (m_at == m_piece.size())
+            {
+                m_piece = m_source->read(piece);
+                m_at = 0;
+                if (m_piece.isEmpty())
+                    break;
+            }
+            const qint64 part = std::min(size - done, qint64(m_piece.size()) - m_at);
+            std::memcpy(data + done, m_piece.constData() + m_at, size_t(part));
+            m_at += part;
+            done += part;
+        }
+        m_consumed += done;
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* m_source;
+    QByteArray m_piece;
+    qint64 m_at = 0;
+    qint64 m_consumed = 0;
+};
+} // namespace
 
 // The file device of a reader/writer: a managed file at the normal priority,
 // the path it was created at, whether it has been read from, and the flag
@@ -327,7 +376,18 @@ bool KeloReaderWriter::ReadTransform(QTransform& transform)
 
 bool KeloReaderWriter::ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image)
 {
-    return ReadItem([&](QDataStream& s) { KeloStreamForms::ReadTiledImage(s, image); });
+    return ReadItem([&](QDataStream& s) {
+        QIODevice* device = s.device();
+        const qint64 start = device->pos();
+        KeloReadAhead ahead(device);
+        QDataStream pieces(&ahead);
+        pieces.setVersion(s.version());
+        KeloStreamForms::ReadTiledImage(pieces, image);
+        // The file goes on right after what the image took.
+        if (!device->seek(start + ahead.Consumed()))
+            s.setStatus(QDataStream::ReadCorruptData);
+        s.setStatus(pieces.status());
+    });
 }
 
 bool KeloReaderWriter::ReadBrush(QBrush& brush)
