@@ -177,7 +177,7 @@ QRect KLDocumentRGBA32i::ComposeRectangle(const QRect& rect, bool mergeTools)
         if (wholeDocument)
             composite = target;
         else
-            BlendOnInBands(target, target.GetRect(), KLBlendMode::Source, composite, area, 1.0, false);
+            KLPlaceSource(target, target.GetRect(), composite, area);
     }
     // Told after the composite lock is given back: the effects read the
     // composite under its read lock.
