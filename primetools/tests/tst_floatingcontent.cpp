@@ -17,6 +17,7 @@
 #include <QtTest/QSignalSpy>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -26,6 +27,22 @@ const QSize FloatCanvas(64, 48);
 const QPoint FloatSelectionAt(8, 6);
 const QSize FloatSelectionSize(10, 8);
 
+// An image of the given size whose pixel (x, y) is pixel(x, y), written a
+// row at a time.
+template <class Pixel>
+FloatImage ImageOf(const QSize& size, Pixel pixel)
+{
+    FloatImage image(unsigned(size.width()), unsigned(size.height()));
+    std::vector<quint32> row(size_t(size.width()));
+    for (int y = 0; y < size.height(); ++y)
+    {
+        for (int x = 0; x < size.width(); ++x)
+            row[size_t(x)] = pixel(x, y);
+        image.SetRow(unsigned(y), row.data(), unsigned(size.width() * 4));
+    }
+    return image;
+}
+
 // Every pixel different: red x, green y, blue 0x55.
 quint32 FloatPattern(int x, int y)
 {
@@ -34,35 +51,23 @@ quint32 FloatPattern(int x, int y)
 
 FloatImage FloatPatternImage(const QSize& size)
 {
-    FloatImage image(unsigned(size.width()), unsigned(size.height()));
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.SetColor(x, y, KLRGBA32i(FloatPattern(x, y)));
-    return image;
+    return ImageOf(size, FloatPattern);
 }
 
 // A mask whose alpha (the mask value) is a pattern of its own.
 FloatImage FloatMaskImage(const QSize& size)
 {
-    FloatImage image(unsigned(size.width()), unsigned(size.height()));
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.SetColor(x, y, KLRGBA32i(quint32((x * 3 + y * 2) % 256) << 24));
-    return image;
+    return ImageOf(size, [](int x, int y) { return quint32((x * 3 + y * 2) % 256) << 24; });
 }
 
 // Fully selected, or with a ring of half selection around a full core.
 FloatImage FloatSelection(bool feathered)
 {
-    FloatImage mask(unsigned(FloatSelectionSize.width()), unsigned(FloatSelectionSize.height()));
-    for (int y = 0; y < FloatSelectionSize.height(); ++y)
-        for (int x = 0; x < FloatSelectionSize.width(); ++x)
-        {
-            const bool edge =
-                x == 0 || y == 0 || x == FloatSelectionSize.width() - 1 || y == FloatSelectionSize.height() - 1;
-            mask.SetColor(x, y, KLRGBA32i(feathered && edge ? 0x80000000u : 0xFF000000u));
-        }
-    return mask;
+    return ImageOf(FloatSelectionSize, [feathered](int x, int y) {
+        const bool edge =
+            x == 0 || y == 0 || x == FloatSelectionSize.width() - 1 || y == FloatSelectionSize.height() - 1;
+        return feathered && edge ? 0x80000000u : 0xFF000000u;
+    });
 }
 
 // The size, then every pixel row by row.
@@ -70,9 +75,12 @@ QVector<quint32> FloatValues(const FloatImage& image)
 {
     QVector<quint32> values;
     values << quint32(image.GetWidth()) << quint32(image.GetHeight());
+    QVector<quint32> row(image.GetWidth());
     for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x)
-            values << image.GetColor(x, y).argb;
+    {
+        image.GetRow(unsigned(y), row.data(), unsigned(row.size() * 4));
+        values << row;
+    }
     return values;
 }
 
@@ -134,34 +142,27 @@ const QSize LargeCanvas(700, 530);
 const QPoint LargeSelectionAt(61, 77);
 const QSize LargeSelectionSize(450, 300);
 
-FloatImage LargeImage(const QSize& size, quint32 seed)
+// Colours and alpha that change from pixel to pixel, shifted by seed.
+FloatImage VaryingImage(const QSize& size, quint32 seed)
 {
-    FloatImage image(unsigned(size.width()), unsigned(size.height()));
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-        {
-            const quint32 alpha = 40u + quint32(x * 3 + y * 5 + int(seed)) % 216u;
-            image.SetColor(x, y, KLRGBA32i((alpha << 24) | (quint32(x * 7 + int(seed)) % 256u << 16) |
-                                           (quint32(y * 11) % 256u << 8) | quint32(x + y) % 256u));
-        }
-    return image;
+    return ImageOf(size, [seed](int x, int y) {
+        const quint32 alpha = 40u + quint32(x * 3 + y * 5 + int(seed)) % 216u;
+        return (alpha << 24) | (quint32(x * 7 + int(seed)) % 256u << 16) | (quint32(y * 11) % 256u << 8) |
+               quint32(x + y) % 256u;
+    });
 }
 
 // Fully selected inside, coverage falling off over the outer 40 pixels and
 // a few unselected holes.
 FloatImage LargeSelection()
 {
-    FloatImage mask(unsigned(LargeSelectionSize.width()), unsigned(LargeSelectionSize.height()));
-    for (int y = 0; y < LargeSelectionSize.height(); ++y)
-        for (int x = 0; x < LargeSelectionSize.width(); ++x)
-        {
-            const int edge = std::min({x, y, LargeSelectionSize.width() - 1 - x, LargeSelectionSize.height() - 1 - y});
-            quint32 coverage = edge >= 40 ? 255u : quint32(edge * 6 + 10);
-            if (x % 97 == 5 && y % 89 == 7)
-                coverage = 0;
-            mask.SetColor(x, y, KLRGBA32i(coverage << 24));
-        }
-    return mask;
+    return ImageOf(LargeSelectionSize, [](int x, int y) {
+        const int edge = std::min({x, y, LargeSelectionSize.width() - 1 - x, LargeSelectionSize.height() - 1 - y});
+        quint32 coverage = edge >= 40 ? 255u : quint32(edge * 6 + 10);
+        if (x % 97 == 5 && y % 89 == 7)
+            coverage = 0;
+        return coverage << 24;
+    });
 }
 
 // The move and finish of one floating object computed as single compositing
@@ -391,10 +392,10 @@ void tst_FloatingContent::largeContentMatchesReference()
     const auto unbind = qScopeGuard([&widget] { widget.GetView()->SetDocument(nullptr); });
     document->SetSize(LargeCanvas);
     const QRect contentRect(layerAt, LargeCanvas - QSize(layerAt.x(), layerAt.y()) - QSize(20, 10));
-    const FloatImage layer = LargeImage(contentRect.size(), 3);
+    const FloatImage layer = VaryingImage(contentRect.size(), 3);
     document->AddLayer(QStringLiteral("Layer"), layer);
     document->SetLayerOffset(1, layerAt);
-    const FloatImage maskValues = LargeImage(contentRect.size(), 17);
+    const FloatImage maskValues = VaryingImage(contentRect.size(), 17);
     if (mask)
         document->CreateMask(1, maskValues, false);
     document->SetSelectionMask(LargeSelection(), LargeSelectionAt);
