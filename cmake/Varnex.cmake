@@ -116,22 +116,36 @@ function(varnex_library name)
   _varnex_common(${name})
 endfunction()
 
-# varnex_plugin(name [LIBS ...] [OBJECTS [PUBLIC_INCLUDES ...] [PRIVATE_INCLUDES ...]]):
+# varnex_plugin(name [LIBS ...] [OBJECTS [ROOT class] [PUBLIC_INCLUDES ...] [PRIVATE_INCLUDES ...]]):
 # a MODULE library without "lib" prefix or version, laid out in the plug-in folder
 # of the build tree. With OBJECTS its sources are compiled once, into the object
 # library name_objects that the plug-in, its tests and benchmarks all link; the
-# include folders given are added to that library's own.
+# include folders given are added to that library's own. ROOT names the class of
+# the plug-in file's root object (include/class.h, src/class.cpp): it joins the
+# plug-in alone, so that a test program of another plug-in can link these
+# objects beside its own root object (each defines the loader's entry points).
 function(varnex_plugin name)
-  cmake_parse_arguments(A "OBJECTS" "SUBDIR" "LIBS;PUBLIC_INCLUDES;PRIVATE_INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "OBJECTS" "SUBDIR;ROOT" "LIBS;PUBLIC_INCLUDES;PRIVATE_INCLUDES" ${ARGN})
   _varnex_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
   if(A_OBJECTS)
+    set(root)
+    if(A_ROOT)
+      set(root ${CMAKE_CURRENT_SOURCE_DIR}/include/${A_ROOT}.h ${CMAKE_CURRENT_SOURCE_DIR}/src/${A_ROOT}.cpp)
+      list(REMOVE_ITEM srcs ${root})
+      set(${name}_ROOT_SOURCES ${root} PARENT_SCOPE)
+    endif()
     add_library(${name}_objects OBJECT ${srcs})
     target_link_libraries(${name}_objects PUBLIC ${A_LIBS} PRIVATE varnex_pch)
     _varnex_common(${name}_objects)
     target_include_directories(${name}_objects PUBLIC ${A_PUBLIC_INCLUDES} PRIVATE ${A_PRIVATE_INCLUDES})
-    add_library(${name} MODULE $<TARGET_OBJECTS:${name}_objects>)
+    add_library(${name} MODULE $<TARGET_OBJECTS:${name}_objects> ${root})
     target_link_libraries(${name} PRIVATE ${A_LIBS})
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    if(root)
+      target_link_libraries(${name} PRIVATE varnex_pch)
+      _varnex_common(${name})
+    else()
+      set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
   else()
     add_library(${name} MODULE ${srcs})
     target_link_libraries(${name} PRIVATE ${A_LIBS} varnex_pch)
@@ -192,14 +206,16 @@ endfunction()
 
 # The per-entry folders (data, configuration, cache, temporary, runtime) below
 # test-env/<entry>: the entry's command wipes and recreates them each time it
-# runs, so no test reads what an earlier run or another entry left there. The
+# runs, so no test reads what an earlier run or another entry left there. What
+# a failing test keeps for a reader (a hung child's thread dump) goes into
+# test-env/<entry> itself, named by VARNEX_TEST_OUTPUT_DIR. The
 # session bus address names a socket that is never there: without one, D-Bus
 # (reached by the X11 platform's accessibility) forks to launch a bus, and a
 # fork of a sanitized, threaded process can hang in the child.
 function(_varnex_test_home out name)
   set(home ${CMAKE_BINARY_DIR}/test-env/${name})
   set(${out}_HOME ${home} PARENT_SCOPE)
-  set(${out}_ENV "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/bus;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}" PARENT_SCOPE)
+  set(${out}_ENV "VARNEX_TEST_OUTPUT_DIR=${home};DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/bus;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}" PARENT_SCOPE)
 endfunction()
 set(VARNEX_FRESH_TEST_ENV ${CMAKE_CURRENT_LIST_DIR}/fresh-test-env.sh)
 set(VARNEX_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfb-test.sh)

@@ -2,8 +2,7 @@
 // For the saving tests: an image file plug-in whose writers answer, per file
 // name, a chosen status and record every write; a document manager that keeps
 // each document's path and settings as the main window does; answerers for
-// the save dialog and for message boxes; and the real image file plug-in
-// file of the build tree.
+// the save dialog and for message boxes; and the real image file plug-in.
 
 #include "KLDocumentManager.h"
 #include "KLMessageBox.h"
@@ -13,6 +12,7 @@
 #include "VNImageFileManager.h"
 #include "VNImageFilePlugin.h"
 #include "VNImageFileWriter.h"
+#include "VNImageFilesPlugin.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -27,6 +27,7 @@
 #include <QtWidgets/QTextBrowser>
 
 #include <functional>
+#include <memory>
 
 namespace SaveTest
 {
@@ -303,26 +304,24 @@ struct ManagerInstance
     ManagerInstance& operator=(const ManagerInstance&) = delete;
 };
 
-// The image file plug-in file of the build tree, loaded through the
-// application's loader for as long as the object lives.
+// The image file plug-in, its object compiled into the test program and
+// registered with the image file manager for as long as this lives: a test
+// then reaches the plug-in's jobs from the inside (holding one at a progress
+// report until it has acted), which a loaded plug-in file would keep apart.
 class RealImageFiles
 {
 public:
     RealImageFiles()
-        : m_path(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(
-              QStringLiteral("../bin/plugins/imagefiles.so")))
+        : m_plugin(new VNImageFilesPlugin)
     {
-        if (QFileInfo::exists(m_path))
-            VNApplication::LoadPlugin(m_path);
+        VNImageFileManager::GetInstance()->Register(m_plugin.get());
     }
-    ~RealImageFiles() { VNApplication::UnloadPlugin(m_path); }
+    ~RealImageFiles() { VNImageFileManager::GetInstance()->Unregister(m_plugin.get()); }
     RealImageFiles(const RealImageFiles&) = delete;
     RealImageFiles& operator=(const RealImageFiles&) = delete;
 
-    const QString& Path() const { return m_path; }
-
 private:
-    QString m_path;
+    std::unique_ptr<VNImageFilesPlugin> m_plugin;
 };
 
 // A user settings file of its own while it lives, so that no value of an

@@ -50,8 +50,7 @@ private slots:
     {
         m_manager = new SaveTest::ManagerInstance;
         m_files = new SaveTest::RealImageFiles;
-        QVERIFY2(VNImageFileManager::GetInstance()->GetPluginForRead(QStringLiteral("png")),
-                 qPrintable(m_files->Path()));
+        QVERIFY(VNImageFileManager::GetInstance()->GetPluginForRead(QStringLiteral("png")));
         // The files carry no colour profile: no question is asked.
         VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
     }

@@ -5,6 +5,7 @@
 #include "CompositeProbe.h"
 #include "DocumentFixture.h"
 #include "KLConvertImage.h"
+#include "ProgressGate.h"
 #include "SaveTestSupport.h"
 #include "VNDocumentIO.h"
 #include "VNImageFileManager.h"
@@ -25,8 +26,8 @@ using namespace SaveTest;
 const char* const kSaveFilesChildFolder = "VARNEX_SAVE_CUT_FOLDER";
 const rlim_t kSaveFilesLimit = 32 * 1024;
 
-// Hands out the real plug-in's writers, each cancelling itself at its first
-// progress report; registered after the real plug-in, it writes its formats.
+// Hands out the real plug-in's writers and cancels the last one on request;
+// registered after the real plug-in, it writes its formats.
 class CancellingPlugin : public VNImageFilePlugin
 {
     Q_OBJECT
@@ -53,11 +54,7 @@ public:
     VNImageFileWriter* CreateWriter(const QString& key) override
     {
         VNImageFileWriter* writer = m_real->CreateWriter(key);
-        if (writer)
-            connect(writer, &VNImageFileWriter::WriteProgressChanged, writer, [this, writer]() {
-                ++cancels;
-                writer->Cancel();
-            });
+        m_last = writer;
         return writer;
     }
     VNImageFileWriter* CreateWriterByUID(const QString&) override { return nullptr; }
@@ -72,10 +69,19 @@ public:
     bool RestoreCompressionSettings(QWidget*, const QByteArray&) override { return false; }
     QString DecodeCompressionSettings(const QString&, const QByteArray&) override { return {}; }
 
+    void CancelLast()
+    {
+        if (!m_last)
+            return;
+        m_last->Cancel();
+        ++cancels;
+    }
+
     int cancels = 0;
 
 private:
     VNImageFilePlugin* m_real;
+    QPointer<VNImageFileWriter> m_last;
 };
 
 // Opaque noise, which no format compresses much.
@@ -175,8 +181,7 @@ private slots:
     {
         m_manager = new ManagerInstance;
         m_files = new RealImageFiles;
-        QVERIFY2(VNImageFileManager::GetInstance()->GetPluginForWrite(QStringLiteral("png")),
-                 qPrintable(m_files->Path()));
+        QVERIFY(VNImageFileManager::GetInstance()->GetPluginForWrite(QStringLiteral("png")));
     }
     void cleanupTestCase()
     {
@@ -357,7 +362,9 @@ private slots:
         QCOMPARE(FilesIn(folder.path()), QStringList{name});
     }
 
-    // A cancelled write shows nothing; the rest as for a cut write.
+    // A cancelled write shows nothing; the rest as for a cut write. The job
+    // waits at its first progress report until the cancel has been given, so
+    // the save can never end before it.
     void cancelled_data()
     {
         QTest::addColumn<QString>("name");
@@ -376,20 +383,16 @@ private slots:
         VNImageFileManager::GetInstance()->Register(&cancelling);
         KLDocumentInterface* document = f.NoiseDocument(path, QSize(300, 200));
         ButtonAnswerer boxes;
-        const bool saved = VNImageFileManager::GetInstance()->Save(document);
-        VNImageFileManager::GetInstance()->Unregister(&cancelling);
-        QVERIFY(cancelling.cancels > 0);
-        if (saved)
+        bool saved = true;
         {
-            // The first report reaches the test through the event loop; on a
-            // busy machine the new file may have taken the old one's place by
-            // then. The save then stands, whole: the new file alone, and the
-            // document no longer modified.
-            QVERIFY(SaveFilesBytes(path) != old);
-            QCOMPARE(FilesIn(folder.path()), QStringList{name});
-            QCOMPARE(document->GetDocumentState(), 0);
-            QSKIP("the save ended before its cancel arrived (a busy machine)");
+            ImageFilesTest::ProgressGate gate(ImageFilesTest::ProgressGate::AtPosition(),
+                                              [&cancelling] { cancelling.CancelLast(); });
+            saved = VNImageFileManager::GetInstance()->Save(document);
+            QVERIFY(gate.Acted());
         }
+        VNImageFileManager::GetInstance()->Unregister(&cancelling);
+        QCOMPARE(cancelling.cancels, 1);
+        QVERIFY(!saved);
         QVERIFY(boxes.boxes.isEmpty());
         QCOMPARE(document->GetDocumentState(), 3);
         QCOMPARE(f.manager.paths.value(document).first, path);

@@ -12,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 #include <QtTest/QSignalSpy>
 
 namespace
@@ -317,6 +318,32 @@ private slots:
         QCOMPARE(qt.convertToFormat(QImage::Format_ARGB32), expected);
         const Magick::Blob icc = EncodingDecode(path).iccColorProfile();
         QCOMPARE(QByteArray(static_cast<const char*>(icc.data()), int(icc.length())), m_profile);
+    }
+
+    // Each strip of the PNG encoder reads its rows out of the tiles on a pool
+    // thread of its own; with as many threads as a large workstation has
+    // (more than the picture's strips of about 26 rows), a picture 10,000
+    // pixels wide still saves and reads back with its pixels.
+    void pngManyPoolThreads_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("64 threads") << 64;
+        QTest::newRow("128 threads") << 128;
+    }
+    void pngManyPoolThreads()
+    {
+        QFETCH(int, threads);
+        const QImage source = ImageWriteTest::Gradient(10000, 3400, 0);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int before = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        const QString path = m_dir.filePath(QStringLiteral("wide.png"));
+        const int status = Write(ImageWriteTest::FromQImage(source), EncodingPNG(3, false, 1), path);
+        pool->setMaxThreadCount(before);
+        QCOMPARE(status, 0);
+        QImage read;
+        QVERIFY(read.load(path, "PNG"));
+        QVERIFY(read.convertToFormat(QImage::Format_ARGB32) == source);
     }
 
     void tiffCompression_data()

@@ -476,6 +476,43 @@ private slots:
         QVERIFY(alone == shared);
     }
 
+    // A workstation's pool has a thread for each of its many logical
+    // processors, and each strip reads its rows out of the tiles on one of
+    // them while the tile store has a fixed number of RAM blocks. A document
+    // of several layers 10,000 pixels wide (79 tiles a row) still saves with
+    // 64 and 128 pool threads and reopens with its pixels.
+    void manyPoolThreads_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("64 threads") << 64;
+        QTest::newRow("128 threads") << 128;
+    }
+    void manyPoolThreads()
+    {
+        QFETCH(int, threads);
+        constexpr int Width = 10000;
+        constexpr int Height = 768;
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        document->SetSize(QSize(Width, Height));
+        for (int seed = 1; seed <= 3; ++seed)
+            QVERIFY(document->AddLayer(QStringLiteral("Layer %1").arg(seed),
+                                       InternalTest::Pattern(Width, Height, seed, seed % 2 == 0)));
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int before = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        const QString path = m_dir.filePath(QStringLiteral("wide.varnx"));
+        VNInternalIOWriter writer;
+        writer.WriteDocument(document, path, QByteArray(), false, nullptr);
+        pool->setMaxThreadCount(before);
+        QCOMPARE(writer.GetLastError(), 0);
+        VNInternalIOReader reader;
+        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        InternalTest::CompareDocuments(document, read);
+        InternalTest::ReleaseDocument(read);
+        InternalTest::ReleaseDocument(document);
+    }
+
     // The encoding reports 0, then the share of its strips joined, up to
     // 100; writing 2.5 MiB of encoded data reports 0, 40, 80, 100.
     void encoderProgress()

@@ -24,10 +24,13 @@ namespace
 {
 const char* const kReaderWriterPath = "src\\kelocommandprivate\\KeloReaderWriter";
 
-// Reads from another device in large pieces. Every read of the file device
-// is a trip to the file thread, and a tiled image is read as thousands of
-// small records; through this device they cost a trip per piece. It keeps
-// no buffer of QIODevice's own, so Consumed() is what its readers took.
+// Reads from another device in pieces that grow. Every read of the file
+// device is a trip to the file thread, and a tiled image is read as
+// thousands of small records; through this device they cost a trip per
+// piece. The first piece is small and each next one doubles up to a cap, so
+// a mask or a small layer reads little more than its own records while a
+// whole canvas still takes few trips. It keeps no buffer of QIODevice's
+// own, so Consumed() is what its readers took.
 class KeloReadAhead : public QIODevice
 {
 public:
@@ -43,13 +46,14 @@ public:
 protected:
     qint64 readData(char* data, qint64 size) override
     {
-        constexpr qint64 piece = 4 << 20;
+        constexpr qint64 largestPiece = 4 << 20;
         qint64 done = 0;
         while (done < size)
         {
             if (m_at == m_piece.size())
             {
-                m_piece = m_source->read(piece);
+                m_piece = m_source->read(m_nextPiece);
+                m_nextPiece = std::min(m_nextPiece * 2, largestPiece);
                 m_at = 0;
                 if (m_piece.isEmpty())
                     break;
@@ -69,6 +73,7 @@ private:
     QByteArray m_piece;
     qint64 m_at = 0;
     qint64 m_consumed = 0;
+    qint64 m_nextPiece = 16 << 10;
 };
 } // namespace
 

@@ -1,7 +1,10 @@
 #pragma once
 // Rows of a tiled image copied out a tile row at a time: each tile is locked
 // once for all the rows it gives rather than once a row, so that several pool
-// threads can read one picture at once without queueing on the tile store.
+// threads can read one picture at once without queueing on the tile store. A
+// call pins a few tiles of a row at a time, never a whole row of a wide
+// picture, so that however many threads copy at once the store keeps RAM
+// blocks to swap into.
 
 #include "KLImage"
 #include "KLPixelTypes.h"
