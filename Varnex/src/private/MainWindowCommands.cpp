@@ -21,6 +21,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 #include <QtGui/QDesktopServices>
@@ -285,8 +286,11 @@ void MainWindow::timerEvent(QTimerEvent* event)
     }
     // A question already up (the colour profile of a file named on the
     // command line) is answered first: the start-up dialog waits for the next
-    // tick rather than stack over it.
-    if (QApplication::activeModalWidget())
+    // tick rather than stack over it. So it does while any inner event loop
+    // runs: a message box just answered is hidden, yet its loop goes on until
+    // its caller resumes (the box of an unexpected error closes every window
+    // then), and a notice opened there would hold that caller.
+    if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1)
         return;
     // The timer stops before the dialog: under the modal dialog it would
     // fire again and stack dialogs.

@@ -28,6 +28,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -105,6 +106,16 @@ void ProbeAnswerBoxes()
     {
         ProbePrint(QStringLiteral("BOX %1|%2").arg(box->windowTitle(), ProbeLabels(box)));
         box->Done(KLMessageBox::Close);
+        if (ProbeMode().startsWith("notify-"))
+        {
+            // The box's loop goes on after the answer for longer than a tick
+            // of the start-up timer, as on a machine too busy to resume the
+            // box's caller at once.
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 2100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
     }
     else if (auto* diagnostic = qobject_cast<KLSystemDiagnosticDlg*>(modal))
     {
