@@ -46,7 +46,13 @@ else()
   # its __tls_get_addr hook and reads two words before them; at exit the leak
   # checker's tracer then dies on that bogus range now and then ("Tracer caught
   # signal 11") after every test has passed. Leaving that hook off avoids it.
-  set(VARNEX_ASAN_OPTIONS "detect_leaks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0")
+  # The shadow of a block up to 32 MB is cleared by writing it rather than by
+  # mapping fresh pages over it: each such mapping flushes the address
+  # translations of every core the process runs on, which on a small busy
+  # machine made a loop allocating a large block per case (LibRaw's decoder,
+  # a 4 MB read-ahead) spend most of its time waiting for the other cores.
+  set(VARNEX_ASAN_OPTIONS
+    "detect_leaks=1:detect_stack_use_after_return=0:intercept_tls_get_addr=0:clear_shadow_mmap_threshold=4194304")
   set(VARNEX_SANITIZER_ENV
     "ASAN_OPTIONS=${VARNEX_ASAN_OPTIONS};UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp:print_suppressions=0")
 endif()

@@ -245,6 +245,35 @@ QByteArray Write(const Mosaic& mosaic)
     return file;
 }
 
+QList<int> CutLengths(const Mosaic& mosaic)
+{
+    // LibRaw reads the first 64 bytes at once and looks for signatures in
+    // them, whatever they hold.
+    constexpr int header = 64;
+    // The strips lie end to end from byte 8, each padded to an even size.
+    std::vector<int> sizes = {int(DngPixels(mosaic).size())};
+    if (mosaic.preview.kind != Preview::None)
+        sizes.push_back(int(DngPreviewBytes(mosaic.preview).size()));
+    std::vector<QPair<int, int>> strips;
+    int at = 8;
+    for (int size : sizes)
+    {
+        strips.push_back(qMakePair(at, at + size));
+        at += size + size % 2;
+    }
+    const int total = int(Write(mosaic).size());
+    QList<int> lengths;
+    for (int length = 0; length < total; ++length)
+    {
+        const bool inside = std::any_of(strips.begin(), strips.end(), [length](const QPair<int, int>& strip) {
+            return length > strip.first + 1 && length < strip.second - 1;
+        });
+        if (length <= header || !inside)
+            lengths.append(length);
+    }
+    return lengths;
+}
+
 bool WriteFile(const Mosaic& mosaic, const QString& path)
 {
     QFile file(path);

@@ -6,6 +6,7 @@
 // SubIFD, as cameras write them.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtCore/QDir>
 #include <QtCore/QString>
@@ -63,6 +64,13 @@ struct Mosaic
 QByteArray Write(const Mosaic& mosaic);
 // Writes the bytes to the path; false when the file cannot be written.
 bool WriteFile(const Mosaic& mosaic, const QString& path);
+// The lengths, ascending, at which the damaged-file tests cut the bytes of
+// the mosaic: every length through LibRaw's 64-byte header read and from the
+// first IFD on (every field edge of the IFDs and their data), and in each
+// sample strip before the IFDs its first and last two lengths only. A file
+// cut inside a strip has no IFD left, so LibRaw reads nothing of it beyond
+// the header whatever the length.
+QList<int> CutLengths(const Mosaic& mosaic);
 
 // The temporary folder of one test class's files.
 class Folder

@@ -106,6 +106,13 @@ void WritePicture(const QImage& picture, const QString& path, const std::string&
     Write(image, path, coder, icc);
 }
 
+bool ReplaceFile(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 QByteArray PngChunk(const char* type, const QByteArray& data)
 {
     QByteArray chunk(4, '\0');

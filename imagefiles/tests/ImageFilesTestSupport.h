@@ -40,6 +40,11 @@ void Write(Magick::Image image, const QString& path, const std::string& coder,
            const QByteArray& icc = QByteArray());
 void WritePicture(const QImage& picture, const QString& path, const std::string& coder,
                   const QByteArray& icc = QByteArray());
+// Replaces the file at path with bytes; false when it cannot be written. The
+// old file is removed first rather than cut to nothing and written again:
+// ext4 writes such a rewritten file through to the disk when it is closed,
+// a disk flush for every case of a damaged-file loop.
+bool ReplaceFile(const QString& path, const QByteArray& bytes);
 // A PNG chunk: length, type, data and the CRC over type and data.
 QByteArray PngChunk(const char* type, const QByteArray& data);
 // Writes an 8-bit RGB PNG file row by row, each row red rising by column and

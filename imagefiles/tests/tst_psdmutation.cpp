@@ -11,19 +11,12 @@
 #include "VNImageFilesReader.h"
 #include "VarnexMutation.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
 namespace
 {
 constexpr int PsdMutationDefaultCount = 600;
-
-bool PsdMutationWrite(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 } // namespace
 
 class tst_PsdMutation : public QObject
@@ -67,7 +60,7 @@ void tst_PsdMutation::initTestCase()
     VNImageFilesReader reader;
     for (const VarnexMutation::Original& original : m_mutator.Originals())
     {
-        QVERIFY(PsdMutationWrite(path, original.bytes));
+        QVERIFY(ImageFilesTest::ReplaceFile(path, original.bytes));
         m_intact << ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(ImageFilesTest::MaxDifference(m_intact.last(), merged), 0);
@@ -87,7 +80,7 @@ void tst_PsdMutation::damagedFiles()
     QMap<int, int> statuses;
     m_mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& bytes) {
         const QByteArray where = VarnexMutation::Describe(c).toUtf8();
-        QVERIFY2(PsdMutationWrite(path, bytes), where);
+        QVERIFY2(ImageFilesTest::ReplaceFile(path, bytes), where);
         const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         const int status = reader.GetLastError();
         ++statuses[status];

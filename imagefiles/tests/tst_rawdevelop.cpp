@@ -61,10 +61,8 @@ void DevelopSilent(QtMsgType, const QMessageLogContext&, const QString&)
 // crash.
 bool DevelopSurvives(const QString& path, const QByteArray& bytes, QObject* owner)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!ImageFilesTest::ReplaceFile(path, bytes))
         return false;
-    file.close();
     const QList<int> known{0, 1, 16, 32, 64, 128, 256};
     VNImageFilesRAWReadProcessor preview(path, owner);
     preview.ReadThumbnail();
@@ -324,8 +322,8 @@ private slots:
         QVERIFY(processor.GetImage().IsEmpty());
     }
 
-    // Every cut of a DNG with a preview and bit flips from a printed random start
-    // give a status, never a crash.
+    // Cuts of a DNG with a preview at every length that LibRaw tells apart,
+    // and bit flips from a printed random start, give a status, never a crash.
     void damagedFiles()
     {
         DngTest::Mosaic mosaic;
@@ -341,8 +339,8 @@ private slots:
         VNImageFilesRAWReader owner;
         const QtMessageHandler previous = qInstallMessageHandler(&DevelopSilent);
         QString failure;
-        for (int length = 0; length < good.size() && failure.isEmpty(); ++length)
-            if (!DevelopSurvives(path, good.left(length), &owner))
+        for (int length : DngTest::CutLengths(mosaic))
+            if (failure.isEmpty() && !DevelopSurvives(path, good.left(length), &owner))
                 failure = QStringLiteral("cut at %1").arg(length);
         QRandomGenerator random(start);
         for (int round = 0; round < 300 && failure.isEmpty(); ++round)

@@ -25,10 +25,8 @@ void RawProbesSilent(QtMsgType, const QMessageLogContext&, const QString&)
 // (the mosaic has no preview), and no crash.
 bool RawProbesSurvive(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    if (!ImageFilesTest::ReplaceFile(path, bytes))
         return false;
-    file.close();
     const QSize size = ReadRawImageSize(path);
     const bool sizeOk = size == QSize(-1, -1) || (size.width() >= 0 && size.height() >= 0);
     return sizeOk && ReadRawExif(path).isEmpty();
@@ -117,7 +115,8 @@ private slots:
         QCOMPARE(reader.GetImageSize(path), QSize(64, 48));
     }
 
-    // Every cut of a DNG and seeded bit flips in its header, pixels and IFD.
+    // Cuts of a DNG at every length that LibRaw tells apart, and seeded bit
+    // flips in its header, pixels and IFD.
     void damagedFiles()
     {
         DngTest::Mosaic mosaic;
@@ -129,8 +128,8 @@ private slots:
         qInfo("bit flip seed %u", seed);
         const QtMessageHandler previous = qInstallMessageHandler(&RawProbesSilent);
         QString failure;
-        for (int length = 0; length < good.size() && failure.isEmpty(); ++length)
-            if (!RawProbesSurvive(path, good.left(length)))
+        for (int length : DngTest::CutLengths(mosaic))
+            if (failure.isEmpty() && !RawProbesSurvive(path, good.left(length)))
                 failure = QStringLiteral("cut at %1").arg(length);
         QRandomGenerator random(seed);
         for (int round = 0; round < 400 && failure.isEmpty(); ++round)

@@ -8,6 +8,7 @@
 // run; the cases spread evenly over every kind of damage and every position,
 // in rows of a few hundred.
 
+#include "ImageFilesTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLColorInfoHelper.h"
 #include "KLColorSampleModel.h"
@@ -330,11 +331,7 @@ void tst_VarnxMutation::damagedFiles()
     QMap<int, int> statuses;
     m_mutator.Run(row, [&](const VarnexMutation::Case& c, const QByteArray& bytes) {
         const QByteArray where = VarnexMutation::Describe(c).toUtf8();
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(file.write(bytes), qint64(bytes.size()));
-        }
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
         const int status = reader.GetLastError();
         ++statuses[status];
@@ -361,10 +358,7 @@ void tst_VarnxMutation::damagedFiles()
 QString tst_VarnxMutation::WriteFile(const QString& name, const QByteArray& bytes)
 {
     const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
+    return ImageFilesTest::ReplaceFile(path, bytes) ? path : QString();
 }
 
 void tst_VarnxMutation::cutBeforeEachBlock_data()
