@@ -98,6 +98,15 @@ QProcessEnvironment CrashingChildEnvironment()
     return environment;
 }
 
+// A child whose freed memory is given back at once rather than held by the
+// sanitizer, so that its resident size shows what it holds.
+QProcessEnvironment PromptFreeingEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
+    return environment;
+}
+
 // A server of the tree started directly, and a bare client connected to it.
 struct PipeServer
 {
@@ -109,6 +118,15 @@ struct PipeServer
         process.setArguments({name});
         process.start();
         return process.waitForStarted(30000);
+    }
+    // Makes the tree, starts the server, connects the client and starts the
+    // client's session of that id.
+    bool StartServing(BatchServerTest::Tree& tree, const QString& id)
+    {
+        if (!tree.Make() || !Start(tree) || !QTest::qWaitFor([this] { return TryConnect(); }, 60000))
+            return false;
+        client->Send(QStringLiteral("0"), PipeData(id));
+        return true;
     }
     // One connection attempt once the server's socket is there; each attempt
     // is heard out before the next, as a new one would drop a connection
@@ -292,6 +310,28 @@ int PipeRawConnection(const QString& name)
         return -1;
     }
     return fd;
+}
+
+// Once other connections have gone: the server's own client (session "s")
+// and a later one are still answered, the server ends on the close message,
+// and its log refuses no one.
+bool PipeServedToTheEnd(PipeServer& server, KLPipeSession* later, const QString& laterId)
+{
+    if (PipePing(server.client, QStringLiteral("s")) < 0 || PipePing(later, laterId) < 0
+        || server.process.state() != QProcess::Running)
+        return false;
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    if (!server.process.waitForFinished(60000) || server.process.exitCode() != 0)
+        return false;
+    for (const QString& line : PipeLogLines())
+    {
+        if (line.contains(QLatin1String("refused")))
+        {
+            qWarning("%s", qPrintable(line));
+            return false;
+        }
+    }
+    return true;
 }
 
 // Inputs in.../A/a.png, A/bad.png, A/B/b.png and c.png, as the input model
@@ -727,10 +767,7 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     PipeServer server;
-    // Freed memory is given back at once rather than held by the sanitizer.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
-    server.process.setProcessEnvironment(environment);
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
     QVERIFY(server.Start(tree));
     QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
@@ -777,10 +814,8 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
 {
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
-    // Freed memory is given back at once rather than held by the sanitizer,
-    // in both servers alike.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
+    // Both servers give freed memory back at once.
+    QProcessEnvironment environment = PromptFreeingEnvironment();
     PipeServer server;
     server.process.setProcessEnvironment(environment);
     QVERIFY(server.Start(tree));
@@ -862,14 +897,7 @@ void TestBatchPipe::announcedFramesLeaveOthersServed()
     for (const auto& holder : holders)
         QCOMPARE(holder->state(), QLocalSocket::ConnectedState);
     holders.clear();
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    QVERIFY(PipePing(&later, QStringLiteral("t")) >= 0);
-    QCOMPARE(server.process.state(), QProcess::Running);
-    server.client->Send(QStringLiteral("21"), QByteArray());
-    QVERIFY(server.process.waitForFinished(60000));
-    QCOMPARE(server.process.exitCode(), 0);
-    for (const QString& line : PipeLogLines())
-        QVERIFY2(!line.contains(QLatin1String("refused")), qPrintable(line));
+    QVERIFY(PipeServedToTheEnd(server, &later, QStringLiteral("t")));
 }
 
 void TestBatchPipe::stalledFramesLeaveOthersServed_data()
@@ -886,15 +914,9 @@ void TestBatchPipe::stalledFramesLeaveOthersServed()
 {
     QFETCH(int, stalled);
     BatchServerTest::Tree tree;
-    QVERIFY(tree.Make());
     PipeServer server;
-    // Freed memory is given back at once rather than held by the sanitizer.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
-    server.process.setProcessEnvironment(environment);
-    QVERIFY(server.Start(tree));
-    QTRY_VERIFY(server.TryConnect());
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
 
     const QByteArray length = [] {
@@ -997,14 +1019,7 @@ void TestBatchPipe::stalledFramesLeaveOthersServed()
           stalled, total, resident / 1024, slowestPing / 1e6, slowestNew / 1e6);
 
     closeAll();
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    QVERIFY(PipePing(later.back().get(), QStringLiteral("t2")) >= 0);
-    QCOMPARE(server.process.state(), QProcess::Running);
-    server.client->Send(QStringLiteral("21"), QByteArray());
-    QVERIFY(server.process.waitForFinished(60000));
-    QCOMPARE(server.process.exitCode(), 0);
-    for (const QString& line : PipeLogLines())
-        QVERIFY2(!line.contains(QLatin1String("refused")), qPrintable(line));
+    QVERIFY(PipeServedToTheEnd(server, later.back().get(), QStringLiteral("t2")));
 }
 
 void TestBatchPipe::refusedSessionStartIsAnswered_data()
@@ -1073,11 +1088,8 @@ void TestBatchPipe::refusedSessionStartIsAnswered()
 void TestBatchPipe::lostSessionsGoWithoutHoldingOthers()
 {
     BatchServerTest::Tree tree;
-    QVERIFY(tree.Make());
     PipeServer server;
-    QVERIFY(server.Start(tree));
-    QTRY_VERIFY(server.TryConnect());
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
+    QVERIFY(server.StartServing(tree, QStringLiteral("ping")));
     std::vector<std::unique_ptr<KLPipeSession>> holders;
     for (int i = 0; i + 1 < KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection; ++i)
     {
