@@ -21,6 +21,16 @@ QString TaskManagerPipePart(const QString& pipeName)
 {
     return pipeName.mid(pipeName.lastIndexOf(QLatin1Char('\\')) + 1);
 }
+
+// A message's data block: the session id and the message's fields.
+template <class... Fields>
+QByteArray TaskManagerData(const QString& id, const Fields&... fields)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    (stream << id << ... << fields);
+    return bytes;
+}
 } // namespace
 
 KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent)
@@ -55,6 +65,8 @@ KLTaskManager::~KLTaskManager()
     QThreadPool::globalInstance()->waitForDone();
     qDeleteAll(m_connections);
     m_connections.clear();
+    qDeleteAll(m_lostConnections);
+    m_lostConnections.clear();
     // The socket goes before its lock.
     m_server->close();
 }
@@ -89,22 +101,44 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     if (!m_connections.contains(connection))
         return;
     m_connections.removeAll(connection);
-    // The sessions of a lost connection stop and go.
-    for (KLServerBatchSession* session : m_sessionConnections.keys(connection))
-        ReleaseSession(session);
-    m_openSessions.remove(connection);
-    connection->deleteLater();
+    // The sessions of a lost connection stop and go, a few at a time: a
+    // thousand of them at once would keep every other connection waiting.
+    // The connection stays until they have gone, so that nothing they report
+    // meanwhile reaches a later connection.
+    m_lostConnections.append(connection);
+    if (m_lostConnections.size() == 1)
+        QMetaObject::invokeMethod(this, &KLTaskManager::ReleaseLostSessions, Qt::QueuedConnection);
     // A peer that the server refused never ends it: only the last of the
     // connections it served does.
     if (m_connections.isEmpty() && !connection->WasRefused())
         QCoreApplication::quit();
 }
 
+void KLTaskManager::ReleaseLostSessions()
+{
+    int turn = ReleasedSessionsPerTurn;
+    while (!m_lostConnections.isEmpty() && turn > 0)
+    {
+        KLPipeSession* connection = m_lostConnections.first();
+        const QSet<KLServerBatchSession*> open = m_openSessions.value(connection);
+        for (auto it = open.cbegin(); it != open.cend() && turn > 0; ++it, --turn)
+            ReleaseSession(*it);
+        if (m_openSessions.value(connection).isEmpty())
+        {
+            m_openSessions.remove(connection);
+            m_lostConnections.removeFirst();
+            connection->deleteLater();
+        }
+    }
+    if (!m_lostConnections.isEmpty())
+        QMetaObject::invokeMethod(this, &KLTaskManager::ReleaseLostSessions, Qt::QueuedConnection);
+}
+
 void KLTaskManager::ReleaseSession(KLServerBatchSession* session)
 {
     m_sessions.remove(m_ids.take(session));
     if (KLPipeSession* connection = m_sessionConnections.take(session))
-        --m_openSessions[connection];
+        m_openSessions[connection].remove(session);
     disconnect(session, nullptr, this, nullptr);
     session->Release();
 }
@@ -123,17 +157,25 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
         KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Session already created: %1").arg(id));
         return;
     }
-    int& open = m_openSessions[connection];
-    if (open >= MaxSessionsPerConnection)
+    QSet<KLServerBatchSession*>& open = m_openSessions[connection];
+    if (open.size() >= MaxSessionsPerConnection)
     {
-        KL_LOG_ERROR(taskManagerLogPath,
-                     QStringLiteral("Session %1 refused: its connection holds %2 open sessions already.")
-                         .arg(id)
-                         .arg(open));
+        RefuseSession(connection, id,
+                      QStringLiteral("Session %1 refused: its connection holds %2 open sessions already.")
+                          .arg(id)
+                          .arg(open.size()));
         return;
     }
-    ++open;
+    if (m_ids.size() >= MaxOpenSessions && open.size() >= KeptSessionsPerConnection)
+    {
+        RefuseSession(connection, id,
+                      QStringLiteral("Session %1 refused: the server holds %2 open sessions already.")
+                          .arg(id)
+                          .arg(m_ids.size()));
+        return;
+    }
     KLServerBatchSession* session = new KLServerBatchSession(this);
+    open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);
     Forward(session, &KLServerBatchSession::FileInProgress, &KLTaskManager::OnSessionFileInProgress);
@@ -146,6 +188,14 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     m_ids.insert(session, id);
     m_sessionConnections.insert(session, connection);
     KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+}
+
+void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason)
+{
+    KL_LOG_ERROR(taskManagerLogPath, reason);
+    connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog),
+                     TaskManagerData(id, tr("The batch server runs too many sessions; this one was not started.")));
+    connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionCancelled), TaskManagerData(id));
 }
 
 void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message, QByteArray data)
@@ -210,34 +260,19 @@ void KLTaskManager::Send(KLServerBatchSession* session, KLBatchMessage::Message 
         connection->Send(KLBatchMessage::Name(message), bytes);
 }
 
-bool KLTaskManager::WriteSessionId(KLServerBatchSession* session, QByteArray& bytes) const
-{
-    const QString id = m_ids.value(session);
-    if (id.isEmpty())
-        return false;
-    QDataStream stream(&bytes, QIODevice::WriteOnly);
-    stream << id;
-    return true;
-}
-
 template <class... Fields>
 void KLTaskManager::SendFor(KLServerBatchSession* session, KLBatchMessage::Message message, const Fields&... fields)
 {
-    QByteArray bytes;
-    if (!WriteSessionId(session, bytes))
-        return;
-    {
-        QDataStream stream(&bytes, QIODevice::Append);
-        (stream << ... << fields);
-    }
-    Send(session, message, bytes);
+    const QString id = m_ids.value(session);
+    if (!id.isEmpty())
+        Send(session, message, TaskManagerData(id, fields...));
 }
 
 void KLTaskManager::OnSessionRespond(KLServerBatchSession* session, KLBatchMessage::Message msg, QByteArray data)
 {
-    QByteArray bytes;
-    if (WriteSessionId(session, bytes))
-        Send(session, msg, bytes + data);
+    const QString id = m_ids.value(session);
+    if (!id.isEmpty())
+        Send(session, msg, TaskManagerData(id) + data);
 }
 
 void KLTaskManager::OnSessionProgress(KLServerBatchSession* session, int done)

@@ -2,7 +2,8 @@
 // The server's dispatcher: listens on the batch pipe, keeps one pipe session
 // per connection and one batch session per session id, hands every message
 // to its session and sends what the sessions report back to the connection
-// that started them. A session lives until its client ends it or goes.
+// that started them. A session lives until its client ends it or goes; the
+// sessions of a lost connection go a few at a time.
 
 #include "KLBatchMessage.h"
 
@@ -11,6 +12,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <memory>
@@ -36,9 +38,18 @@ public:
     static bool IsValidPipeName(const QString& pipeName);
     bool IsListening() const;
 
-    // How many sessions one connection may hold open at once; its further
-    // start messages are refused with a log line.
+    // How many sessions one connection may hold open at once, and all
+    // connections together; a start past them is refused with a log line and
+    // answered with a log message and the session's cancellation. A
+    // connection holding fewer than KeptSessionsPerConnection may start one
+    // past the bound of all, so that others' open sessions cannot lock a
+    // client out.
     static constexpr int MaxSessionsPerConnection = 1000;
+    static constexpr int MaxOpenSessions = 8 * MaxSessionsPerConnection;
+    static constexpr int KeptSessionsPerConnection = 4;
+    // How many sessions of lost connections go in one turn of the event loop,
+    // so that the other connections' messages are handled in between.
+    static constexpr int ReleasedSessionsPerTurn = 50;
 
 private slots:
     void OnNewConnection();
@@ -64,9 +75,12 @@ private:
     void Forward(KLServerBatchSession* session, void (KLServerBatchSession::*signal)(Args...),
                  void (KLTaskManager::*handler)(KLServerBatchSession*, Args...));
     void StartSession(KLPipeSession* connection, const QString& id);
-    // The session's id written into bytes; false when it has none (it was
-    // released).
-    bool WriteSessionId(KLServerBatchSession* session, QByteArray& bytes) const;
+    // Tells the client that its session was not started, and why.
+    void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason);
+    // Releases the next sessions of the lost connections, and lets a
+    // connection go once it has none left.
+    void ReleaseLostSessions();
+    // Sends nothing for a session that has no id (it was released).
     template <class... Fields>
     void SendFor(KLServerBatchSession* session, KLBatchMessage::Message message, const Fields&... fields);
     void Send(KLServerBatchSession* session, KLBatchMessage::Message message, const QByteArray& bytes);
@@ -80,7 +94,9 @@ private:
     QMap<KLServerBatchSession*, QString> m_ids;
     QMap<KLServerBatchSession*, KLPipeSession*> m_sessionConnections;
     // The sessions that each connection holds open.
-    QHash<KLPipeSession*, int> m_openSessions;
+    QHash<KLPipeSession*, QSet<KLServerBatchSession*>> m_openSessions;
+    // Lost connections whose sessions are still being released.
+    QList<KLPipeSession*> m_lostConnections;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

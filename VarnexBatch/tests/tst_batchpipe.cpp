@@ -19,7 +19,10 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
+#include <cerrno>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -95,6 +98,15 @@ QProcessEnvironment CrashingChildEnvironment()
     return environment;
 }
 
+// A child whose freed memory is given back at once rather than held by the
+// sanitizer, so that its resident size shows what it holds.
+QProcessEnvironment PromptFreeingEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
+    return environment;
+}
+
 // A server of the tree started directly, and a bare client connected to it.
 struct PipeServer
 {
@@ -106,6 +118,15 @@ struct PipeServer
         process.setArguments({name});
         process.start();
         return process.waitForStarted(30000);
+    }
+    // Makes the tree, starts the server, connects the client and starts the
+    // client's session of that id.
+    bool StartServing(BatchServerTest::Tree& tree, const QString& id)
+    {
+        if (!tree.Make() || !Start(tree) || !QTest::qWaitFor([this] { return TryConnect(); }, 60000))
+            return false;
+        client->Send(QStringLiteral("0"), PipeData(id));
+        return true;
     }
     // One connection attempt once the server's socket is there; each attempt
     // is heard out before the next, as a new one would drop a connection
@@ -234,6 +255,85 @@ bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
         60000);
 }
 
+// Opens count sessions on the client, named by the prefix and their number,
+// and waits until the server has taken them: a run on the last one ends after
+// every start before it.
+bool PipeOpenSessions(KLPipeSession* client, const QString& prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        client->Send(QStringLiteral("0"), PipeData(prefix + QString::number(i)));
+    return PipePing(client, prefix + QString::number(count - 1)) >= 0;
+}
+
+// A reply's session id and, for a log message, its text.
+QString PipeReplyId(const QList<QVariant>& reply, QString* text = nullptr)
+{
+    QDataStream stream(reply.at(1).toByteArray());
+    QString id;
+    stream >> id;
+    if (text)
+        stream >> *text;
+    return id;
+}
+
+// The slowest of a few round trips, in nanoseconds; -1 when one got no end.
+qint64 PipeSlowestPing(KLPipeSession* client, const QString& id, int count)
+{
+    qint64 slowest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const qint64 time = PipePing(client, id);
+        if (time < 0)
+            return -1;
+        slowest = qMax(slowest, time);
+    }
+    return slowest;
+}
+
+// A raw connection to the server's socket that writes without waiting; -1
+// when it cannot connect.
+int PipeRawConnection(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(name));
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Once other connections have gone: the server's own client (session "s")
+// and a later one are still answered, the server ends on the close message,
+// and its log refuses no one.
+bool PipeServedToTheEnd(PipeServer& server, KLPipeSession* later, const QString& laterId)
+{
+    if (PipePing(server.client, QStringLiteral("s")) < 0 || PipePing(later, laterId) < 0
+        || server.process.state() != QProcess::Running)
+        return false;
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    if (!server.process.waitForFinished(60000) || server.process.exitCode() != 0)
+        return false;
+    for (const QString& line : PipeLogLines())
+    {
+        if (line.contains(QLatin1String("refused")))
+        {
+            qWarning("%s", qPrintable(line));
+            return false;
+        }
+    }
+    return true;
+}
+
 // Inputs in.../A/a.png, A/bad.png, A/B/b.png and c.png, as the input model
 // holds them.
 void PipeNestedInputs(KLBatchDocument& document, const QString& root)
@@ -269,6 +369,11 @@ private slots:
     void endedSessionsKeepMessagesFast();
     void openSessionsKeepMessagesFast();
     void announcedFramesLeaveOthersServed();
+    void stalledFramesLeaveOthersServed_data();
+    void stalledFramesLeaveOthersServed();
+    void refusedSessionStartIsAnswered_data();
+    void refusedSessionStartIsAnswered();
+    void lostSessionsGoWithoutHoldingOthers();
     void squattedPrivateFolderIsRefused_data();
     void squattedPrivateFolderIsRefused();
     void refusedPeerLeavesTheServerRunning();
@@ -662,10 +767,7 @@ void TestBatchPipe::endedSessionsKeepMessagesFast()
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     PipeServer server;
-    // Freed memory is given back at once rather than held by the sanitizer.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
-    server.process.setProcessEnvironment(environment);
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
     QVERIFY(server.Start(tree));
     QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
@@ -712,10 +814,8 @@ void TestBatchPipe::openSessionsKeepMessagesFast()
 {
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
-    // Freed memory is given back at once rather than held by the sanitizer,
-    // in both servers alike.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
+    // Both servers give freed memory back at once.
+    QProcessEnvironment environment = PromptFreeingEnvironment();
     PipeServer server;
     server.process.setProcessEnvironment(environment);
     QVERIFY(server.Start(tree));
@@ -797,14 +897,224 @@ void TestBatchPipe::announcedFramesLeaveOthersServed()
     for (const auto& holder : holders)
         QCOMPARE(holder->state(), QLocalSocket::ConnectedState);
     holders.clear();
+    QVERIFY(PipeServedToTheEnd(server, &later, QStringLiteral("t")));
+}
+
+void TestBatchPipe::stalledFramesLeaveOthersServed_data()
+{
+    QTest::addColumn<int>("stalled");
+    QTest::newRow("4 connections") << 4;
+    QTest::newRow("8 connections") << 8;
+}
+
+// Connections that each send 127 MiB of a 128 MiB frame and stop fill the
+// room of the pipes: a connection that was being served goes on being served
+// throughout, a new one is too, and the server stays up after they close.
+void TestBatchPipe::stalledFramesLeaveOthersServed()
+{
+    QFETCH(int, stalled);
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    QVERIFY(PipePing(&later, QStringLiteral("t")) >= 0);
+
+    const QByteArray length = [] {
+        QByteArray bytes(4, '\0');
+        qToBigEndian<qint32>(KLPipeSession::MaxFrameSize, bytes.data());
+        return bytes;
+    }();
+    const qint64 frameBytes = 4 + KLPipeSession::MaxFrameSize - 1024 * 1024;
+    // Every connection writes from the same block, as far as the server reads.
+    const QByteArray block(1024 * 1024, 'x');
+    std::vector<int> connections;
+    std::vector<qint64> sent(size_t(stalled), 0);
+    const auto closeAll = [&connections] {
+        for (const int fd : connections)
+            ::close(fd);
+        connections.clear();
+    };
+    for (int i = 0; i < stalled; ++i)
+    {
+        connections.push_back(PipeRawConnection(server.name));
+        if (connections.back() < 0)
+        {
+            closeAll();
+            QFAIL("no raw connection");
+        }
+    }
+    // However the room is shared out, the server takes four connections'
+    // frames' worth before every connection waits.
+    const qint64 taken = qMin(stalled, 4) * frameBytes;
+    qint64 total = 0;
+    qint64 nextPing = 64 * 1024 * 1024;
+    qint64 slowestPing = 0;
+    while (total < taken)
+    {
+        std::vector<struct pollfd> polled;
+        for (int i = 0; i < stalled; ++i)
+        {
+            if (sent[size_t(i)] < frameBytes)
+                polled.push_back({connections[size_t(i)], POLLOUT, 0});
+        }
+        if (polled.empty() || ::poll(polled.data(), polled.size(), 60000) <= 0)
+            break;
+        for (int i = 0, p = 0; i < stalled; ++i)
+        {
+            qint64& done = sent[size_t(i)];
+            if (done >= frameBytes || !(polled[size_t(p++)].revents & POLLOUT))
+                continue;
+            const char* from = done < 4 ? length.constData() + done : block.constData();
+            const qint64 size = done < 4 ? 4 - done : qMin<qint64>(block.size(), frameBytes - done);
+            const ssize_t written = ::send(connections[size_t(i)], from, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (written > 0)
+            {
+                done += written;
+                total += written;
+            }
+            else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            {
+                closeAll();
+                QFAIL(qPrintable(QStringLiteral("connection %1 was closed after %2 bytes").arg(i).arg(done)));
+            }
+        }
+        if (total >= nextPing)
+        {
+            nextPing += 64 * 1024 * 1024;
+            const qint64 time = PipePing(server.client, QStringLiteral("s"));
+            if (time < 0)
+                break;
+            slowestPing = qMax(slowestPing, time);
+        }
+    }
+    if (total < taken)
+    {
+        closeAll();
+        QFAIL(qPrintable(QStringLiteral("the server took %1 bytes, not %2").arg(total).arg(taken)));
+    }
+
+    // The room is full now: the served connection and new ones are answered.
+    const qint64 resident = PipeResidentKb(server.process.processId());
+    std::vector<std::unique_ptr<KLPipeSession>> later;
+    qint64 slowestNew = 0;
+    for (int i = 0; i < 3; ++i)
+    {
+        const qint64 served = PipeSlowestPing(server.client, QStringLiteral("s"), 5);
+        later.push_back(std::make_unique<KLPipeSession>(server.name, nullptr));
+        const bool connected = later.back()->WaitForConnected(30000);
+        const QString id = QStringLiteral("t%1").arg(i);
+        if (connected)
+            later.back()->Send(QStringLiteral("0"), PipeData(id));
+        const qint64 fresh = connected ? PipeSlowestPing(later.back().get(), id, 5) : -1;
+        if (served < 0 || fresh < 0)
+        {
+            closeAll();
+            QFAIL(qPrintable(QStringLiteral("round %1: served %2 ns, new %3 ns").arg(i).arg(served).arg(fresh)));
+        }
+        slowestPing = qMax(slowestPing, served);
+        slowestNew = qMax(slowestNew, fresh);
+    }
+    qInfo("%d stalled connections, %lld bytes written: server resident %lld MiB; slowest round trip of the "
+          "served connection %.1f ms, of a new one %.1f ms",
+          stalled, total, resident / 1024, slowestPing / 1e6, slowestNew / 1e6);
+
+    closeAll();
+    QVERIFY(PipeServedToTheEnd(server, later.back().get(), QStringLiteral("t2")));
+}
+
+void TestBatchPipe::refusedSessionStartIsAnswered_data()
+{
+    QTest::addColumn<int>("openers");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("past its connection's bound")
+        << 1
+        << QStringLiteral("Session refused refused: its connection holds %1 open sessions already.")
+               .arg(KLTaskManager::MaxSessionsPerConnection);
+    QTest::newRow("past the bound of all connections")
+        << KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection
+        << QStringLiteral("Session refused refused: the server holds %1 open sessions already.")
+               .arg(KLTaskManager::MaxOpenSessions + KLTaskManager::KeptSessionsPerConnection);
+}
+
+// A start that the server refuses is answered: the session's log message says
+// why and the session ends as cancelled. Past the bound of all connections, a
+// connection holding few sessions can still start some.
+void TestBatchPipe::refusedSessionStartIsAnswered()
+{
+    QFETCH(int, openers);
+    QFETCH(QString, reason);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    std::vector<std::unique_ptr<KLPipeSession>> holders;
+    for (int i = 0; i < openers; ++i)
+    {
+        holders.push_back(std::make_unique<KLPipeSession>(server.name, nullptr));
+        QVERIFY(holders.back()->WaitForConnected(30000));
+        QVERIFY(PipeOpenSessions(holders.back().get(), QStringLiteral("c%1-").arg(i),
+                                 KLTaskManager::MaxSessionsPerConnection));
+    }
+    QVERIFY(PipeOpenSessions(server.client, QStringLiteral("few"), KLTaskManager::KeptSessionsPerConnection));
+    KLPipeSession* asker = openers == 1 ? holders.front().get() : server.client;
+    QSignalSpy replies(asker, &KLPipeSession::IncomingMessage);
+    asker->Send(QStringLiteral("0"), PipeData(QStringLiteral("refused")));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("14"), 60000);
+    QStringList answers;
+    QString text;
+    for (const QList<QVariant>& reply : qAsConst(replies))
+        answers << reply.at(0).toString() + QLatin1Char(' ') + PipeReplyId(reply, &text);
+    QCOMPARE(answers, (QStringList{QStringLiteral("10 refused"), QStringLiteral("14 refused")}));
+    QVERIFY(PipeReplyId(replies.first(), &text) == QLatin1String("refused") && !text.isEmpty());
+    // The refused session does not exist: a run of it gets no answer, while
+    // the asker's own sessions still run.
+    asker->Send(QStringLiteral("5"), PipeData(QStringLiteral("refused"), QString(), qint32(2), qint32(2), qint32(2),
+                                              qint32(0), qint32(2)));
+    QVERIFY(PipePing(asker, openers == 1 ? QStringLiteral("c0-0") : QStringLiteral("few0")) >= 0);
+    int aboutRefused = 0;
+    for (const QList<QVariant>& reply : qAsConst(replies))
+        aboutRefused += PipeReplyId(reply) == QLatin1String("refused") ? 1 : 0;
+    QCOMPARE(aboutRefused, 2);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), reason));
+}
+
+// Connections that go with a thousand open sessions each do not hold up the
+// others: while their sessions go, a round trip on another connection stays
+// within 100 ms of the slowest one of that connection beforehand.
+void TestBatchPipe::lostSessionsGoWithoutHoldingOthers()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("ping")));
+    std::vector<std::unique_ptr<KLPipeSession>> holders;
+    for (int i = 0; i + 1 < KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection; ++i)
+    {
+        holders.push_back(std::make_unique<KLPipeSession>(server.name, nullptr));
+        QVERIFY(holders.back()->WaitForConnected(30000));
+        QVERIFY(PipeOpenSessions(holders.back().get(), QStringLiteral("c%1-").arg(i),
+                                 KLTaskManager::MaxSessionsPerConnection));
+    }
+    const qint64 before = PipeSlowestPing(server.client, QStringLiteral("ping"), 20);
+    QVERIFY(before > 0);
+    holders.clear();
+    const qint64 during = PipeSlowestPing(server.client, QStringLiteral("ping"), 40);
+    QVERIFY(during > 0);
+    qInfo("slowest round trip before %.1f ms, while %d sessions go %.1f ms", before / 1e6,
+          KLTaskManager::MaxOpenSessions - KLTaskManager::MaxSessionsPerConnection, during / 1e6);
+    QVERIFY2(during <= before + 100 * 1000 * 1000,
+             qPrintable(QStringLiteral("before %1 ns, while the sessions go %2 ns").arg(before).arg(during)));
+    // Their room is free again: another connection opens as many.
+    KLPipeSession opener(server.name, nullptr);
+    QVERIFY(opener.WaitForConnected(30000));
+    QVERIFY(PipeOpenSessions(&opener, QStringLiteral("again"), KLTaskManager::MaxSessionsPerConnection));
     QCOMPARE(server.process.state(), QProcess::Running);
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
-    for (const QString& line : PipeLogLines())
-        QVERIFY2(!line.contains(QLatin1String("refused")), qPrintable(line));
 }
 
 void TestBatchPipe::squattedPrivateFolderIsRefused_data()

@@ -30,7 +30,7 @@ public:
     void RunReadCycle();
     bool IsConnected() const;
     // True once this end has closed the connection on its own, refusing the
-    // peer (another user, a frame above the limits).
+    // peer (another user, a frame above the limits or stalled).
     bool WasRefused() const;
     // Waits for the session thread's report on the latest connection attempt.
     bool WaitForConnected(int msecs);
@@ -45,9 +45,21 @@ public:
     // and its messages not yet handled: past it, the connection is read again
     // only once its messages have been handled.
     static constexpr qint64 MaxConnectionBytes = MaxFrameSize;
-    // The bytes that all pipes of a process together may hold, room for four
-    // connections' shares; a frame that would pass it closes its connection.
-    static constexpr qint64 MaxBufferedBytes = 4 * MaxConnectionBytes;
+    // Frames up to this payload size are taken up only once they have wholly
+    // arrived, and may use the room kept for small frames.
+    static constexpr qint32 MaxSmallFrameSize = 64 * 1024;
+    // The room kept above the connections' shares for small frames, and what
+    // one connection may hold, its small frame included, to use it.
+    static constexpr qint64 KeptSmallFrameBytes = 16 * 1024 * 1024;
+    static constexpr qint64 KeptConnectionBytes = 1024 * 1024;
+    // The bytes that all pipes of a process together may hold: room for four
+    // connections' shares and the room kept for small frames. A connection
+    // whose frame would pass it waits until others give room back.
+    static constexpr qint64 MaxBufferedBytes = 4 * MaxConnectionBytes + KeptSmallFrameBytes;
+    // A frame of which nothing more could be read for this long, because its
+    // peer stopped sending or because it waits for room, is dropped with its
+    // connection, so that stalled frames give their room back.
+    static constexpr int FrameStallTimeout = 30000;
 
 signals:
     void SessionDown();

@@ -1,6 +1,7 @@
 #include "BatchTestSupport.h"
 #include "KLPipeBudget.h"
 #include "KLPipeSession.h"
+#include "KLPipeSessionPrivate.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -50,6 +51,7 @@ class tst_pipesession : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void socketPathIsInPrivateFolder();
     void closeMessageBytes();
     void frameSplitAtEveryByte();
@@ -61,6 +63,8 @@ private slots:
     void budgetCountsSharesAndBound_data();
     void budgetCountsSharesAndBound();
     void announcedFrameHoldsNothing();
+    void stalledFrameGivesItsRoomBack_data();
+    void stalledFrameGivesItsRoomBack();
     void unhandledMessagesPauseTheirConnection();
     void oversizedFrameIsNotSent();
     void sendWhileUnconnectedIsDropped();
@@ -206,28 +210,44 @@ void tst_pipesession::oversizedFrameClosesConnection()
     QCOMPARE(incoming.count(), 0);
 }
 
+void tst_pipesession::cleanup()
+{
+    KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(KLPipeSession::FrameStallTimeout);
+}
+
 void tst_pipesession::budgetCountsSharesAndBound_data()
 {
-    // Connections 0, 1 and 2 take bytes in turn from a bound of 100 with
-    // shares of 40; -1 gives back the hold that connection took last.
+    // Connections 0 to 3 take bytes in turn from a bound of 120 with shares of
+    // 40, of which the top 20 is kept for small frames of connections that
+    // hold at most 10; -1 gives back the hold that connection took last.
     QTest::addColumn<QVector<int>>("connections");
     QTest::addColumn<QVector<qint64>>("bytes");
+    QTest::addColumn<QVector<bool>>("small");
     QTest::addColumn<QVector<int>>("results");
     QTest::addColumn<qint64>("held");
-    QTest::newRow("within its share") << QVector<int>{0, 0} << QVector<qint64>{30, 10}
-                                      << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken} << qint64(40);
+    const int taken = KLPipeConnectionBytes::Taken;
+    const int overShare = KLPipeConnectionBytes::OverShare;
+    const int overTotal = KLPipeConnectionBytes::OverTotal;
+    QTest::newRow("within its share") << QVector<int>{0, 0} << QVector<qint64>{30, 10} << QVector<bool>{false, false}
+                                      << QVector<int>{taken, taken} << qint64(40);
     QTest::newRow("past its share, others go on")
-        << QVector<int>{0, 0, 1} << QVector<qint64>{30, 11, 40}
-        << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::OverShare, KLPipeConnectionBytes::Taken}
-        << qint64(70);
+        << QVector<int>{0, 0, 1} << QVector<qint64>{30, 11, 40} << QVector<bool>{false, false, false}
+        << QVector<int>{taken, overShare, taken} << qint64(70);
     QTest::newRow("past the bound")
-        << QVector<int>{0, 1, 2, 2} << QVector<qint64>{40, 40, 21, 20}
-        << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::OverTotal,
-                        KLPipeConnectionBytes::Taken}
-        << qint64(100);
+        << QVector<int>{0, 1, 2, 2} << QVector<qint64>{40, 40, 21, 20} << QVector<bool>{false, false, false, false}
+        << QVector<int>{taken, taken, overTotal, taken} << qint64(100);
     QTest::newRow("room given back")
-        << QVector<int>{0, -1, 0} << QVector<qint64>{40, 0, 40}
-        << QVector<int>{KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken, KLPipeConnectionBytes::Taken}
+        << QVector<int>{0, -1, 0} << QVector<qint64>{40, 0, 40} << QVector<bool>{false, false, false}
+        << QVector<int>{taken, taken, taken} << qint64(40);
+    QTest::newRow("kept room takes small frames only")
+        << QVector<int>{0, 1, 2, 3, 3, 3} << QVector<qint64>{40, 40, 20, 1, 10, 1}
+        << QVector<bool>{false, false, false, false, true, true}
+        << QVector<int>{taken, taken, taken, overTotal, taken, overTotal} << qint64(110);
+    QTest::newRow("kept room not for a connection holding much")
+        << QVector<int>{0, 1, 2, 2} << QVector<qint64>{40, 40, 15, 6} << QVector<bool>{false, false, false, true}
+        << QVector<int>{taken, taken, taken, overTotal} << qint64(95);
+    QTest::newRow("small frames use the common room too")
+        << QVector<int>{0, 0} << QVector<qint64>{30, 10} << QVector<bool>{true, true} << QVector<int>{taken, taken}
         << qint64(40);
 }
 
@@ -237,24 +257,22 @@ void tst_pipesession::budgetCountsSharesAndBound()
 {
     QFETCH(QVector<int>, connections);
     QFETCH(QVector<qint64>, bytes);
+    QFETCH(QVector<bool>, small);
     QFETCH(QVector<int>, results);
     QFETCH(qint64, held);
-    KLPipeBudget budget(100, 40);
+    KLPipeBudget budget(120, 40, 20, 10);
     QVector<QSharedPointer<KLPipeConnectionBytes>> ends;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         ends << QSharedPointer<KLPipeConnectionBytes>::create(budget);
     QVector<KLPipeFrameHold> holds;
-    QVector<int> last;
     for (int step = 0; step < connections.size(); ++step)
     {
         if (connections[step] < 0)
         {
             holds.removeLast();
-            last.removeLast();
             continue;
         }
-        holds << KLPipeFrameHold::create(ends[connections[step]]);
-        last << connections[step];
+        holds << KLPipeFrameHold::create(ends[connections[step]], small[step]);
         QCOMPARE(int(holds.last()->Grow(bytes[step])), results[step]);
     }
     QCOMPARE(budget.Held(), held);
@@ -292,6 +310,40 @@ void tst_pipesession::announcedFrameHoldsNothing()
     QTRY_COMPARE(incoming.count(), 3);
     QCOMPARE(incoming.at(2).at(0).toString(), QStringLiteral("2"));
     QVERIFY(idle.session->IsConnected());
+}
+
+void tst_pipesession::stalledFrameGivesItsRoomBack_data()
+{
+    QTest::addColumn<qint32>("length");
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<qint64>("held");
+    QTest::newRow("large frame") << KLPipeSession::MaxFrameSize << 54 * 1024 * 1024 << qint64(54 * 1024 * 1024);
+    // A small frame is taken up whole: its first part holds no room.
+    QTest::newRow("small frame") << qint32(1000) << 500 << qint64(0);
+}
+
+// A frame counts the bytes that have arrived, not the room its buffer grew
+// to; once nothing more arrives for a while it is dropped with its connection
+// and gives its room back.
+void tst_pipesession::stalledFrameGivesItsRoomBack()
+{
+    QFETCH(qint32, length);
+    QFETCH(int, sent);
+    QFETCH(qint64, held);
+    const qint64 before = KLPipeBudget::Process().Held();
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy down(pair.session.get(), &KLPipeSession::SessionDown);
+    pair.raw->write(BatchTest::LengthBytes(length) + QByteArray(sent, 'z'));
+    QTRY_COMPARE_WITH_TIMEOUT(pair.raw->bytesToWrite(), qint64(0), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(KLPipeBudget::Process().Held() - before, held, 120000);
+    QVERIFY(pair.session->IsConnected());
+    QVERIFY(down.isEmpty());
+    KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(200);
+    QTRY_COMPARE_WITH_TIMEOUT(down.count(), 1, 60000);
+    QVERIFY(pair.session->WasRefused());
+    QCOMPARE(KLPipeBudget::Process().Held(), before);
+    QTRY_COMPARE(pair.raw->state(), QLocalSocket::UnconnectedState);
 }
 
 // Messages that the owner has not handled yet keep counting: past its share a

@@ -2,19 +2,22 @@
 
 #include "KLPipeSession.h"
 
-KLPipeBudget::KLPipeBudget(qint64 total, qint64 share)
+KLPipeBudget::KLPipeBudget(qint64 total, qint64 share, qint64 kept, qint64 keptShare)
     : m_total(total)
     , m_share(share)
+    , m_kept(kept)
+    , m_keptShare(keptShare)
 {
 }
 
 KLPipeBudget& KLPipeBudget::Process()
 {
-    static KLPipeBudget budget(KLPipeSession::MaxBufferedBytes, KLPipeSession::MaxConnectionBytes);
+    static KLPipeBudget budget(KLPipeSession::MaxBufferedBytes, KLPipeSession::MaxConnectionBytes,
+                               KLPipeSession::KeptSmallFrameBytes, KLPipeSession::KeptConnectionBytes);
     return budget;
 }
 
-KLPipeConnectionBytes::Result KLPipeConnectionBytes::Take(qint64 bytes)
+KLPipeConnectionBytes::Result KLPipeConnectionBytes::Take(qint64 bytes, bool small)
 {
     qint64 mine = m_held.load();
     do
@@ -22,10 +25,12 @@ KLPipeConnectionBytes::Result KLPipeConnectionBytes::Take(qint64 bytes)
         if (mine + bytes > m_budget.m_share)
             return OverShare;
     } while (!m_held.compare_exchange_weak(mine, mine + bytes));
+    const qint64 bound =
+        small && mine + bytes <= m_budget.m_keptShare ? m_budget.m_total : m_budget.m_total - m_budget.m_kept;
     qint64 all = m_budget.m_held.load();
     do
     {
-        if (all + bytes > m_budget.m_total)
+        if (all + bytes > bound)
         {
             m_held -= bytes;
             return OverTotal;
@@ -47,7 +52,7 @@ KLPipeFrameBytes::~KLPipeFrameBytes()
 
 KLPipeConnectionBytes::Result KLPipeFrameBytes::Grow(qint64 bytes)
 {
-    const KLPipeConnectionBytes::Result result = m_connection->Take(bytes);
+    const KLPipeConnectionBytes::Result result = m_connection->Take(bytes, m_small);
     if (result == KLPipeConnectionBytes::Taken)
         m_bytes += bytes;
     return result;

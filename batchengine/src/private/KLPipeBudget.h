@@ -10,12 +10,16 @@
 // The room that frames take while they are received and until their messages
 // have been handled: a bound for all pipes together and, inside it, a share
 // for each connection, so that one or two connections cannot take the room
-// that the others' messages need. Bytes are counted as they arrive, never as
-// a frame's length announces them.
+// that the others' messages need. The top of the bound is kept for small
+// frames of connections that hold little, so that connections filling the
+// rest with large frames cannot keep anyone's short messages out. Bytes are
+// counted as they arrive, never as a frame's length announces them.
 class BATCHENGINE_EXPORT KLPipeBudget
 {
 public:
-    KLPipeBudget(qint64 total, qint64 share);
+    // kept: the top of total that only small frames may take, and only while
+    // their connection holds at most keptShare with them.
+    KLPipeBudget(qint64 total, qint64 share, qint64 kept = 0, qint64 keptShare = 0);
     // The bound of all pipes of the process.
     static KLPipeBudget& Process();
 
@@ -27,6 +31,8 @@ private:
     friend class KLPipeConnectionBytes;
     const qint64 m_total;
     const qint64 m_share;
+    const qint64 m_kept;
+    const qint64 m_keptShare;
     std::atomic<qint64> m_held{0};
 };
 
@@ -42,7 +48,8 @@ public:
         // The connection would pass its share: it waits until its messages
         // have been handled.
         OverShare,
-        // All pipes together would pass the bound.
+        // All pipes together would pass the bound: the connection waits
+        // until others have given room back.
         OverTotal
     };
 
@@ -53,7 +60,8 @@ public:
     KLPipeConnectionBytes(const KLPipeConnectionBytes&) = delete;
     KLPipeConnectionBytes& operator=(const KLPipeConnectionBytes&) = delete;
 
-    Result Take(qint64 bytes);
+    // Small: the bytes of a small frame, which may use the kept room.
+    Result Take(qint64 bytes, bool small);
     void Give(qint64 bytes);
     qint64 Held() const { return m_held.load(); }
     const KLPipeBudget& Budget() const { return m_budget; }
@@ -69,8 +77,9 @@ private:
 class BATCHENGINE_EXPORT KLPipeFrameBytes
 {
 public:
-    explicit KLPipeFrameBytes(QSharedPointer<KLPipeConnectionBytes> connection)
+    KLPipeFrameBytes(QSharedPointer<KLPipeConnectionBytes> connection, bool small)
         : m_connection(std::move(connection))
+        , m_small(small)
     {
     }
     ~KLPipeFrameBytes();
@@ -84,6 +93,7 @@ public:
 
 private:
     QSharedPointer<KLPipeConnectionBytes> m_connection;
+    const bool m_small;
     qint64 m_bytes = 0;
 };
 using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;

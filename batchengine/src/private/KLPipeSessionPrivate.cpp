@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace
@@ -31,9 +32,10 @@ qint64 PipePeerUid(const QLocalSocket* socket)
 // Data blocks above this size are written and read without an extra copy.
 const int pipeCopyLimit = 64 * 1024;
 
-// A frame's buffer grows by at least this much at a time, and at most to
-// twice its size, so that it never takes more room than has nearly arrived.
+// A frame's buffer grows by at least this much at a time.
 const qint64 pipeBufferStep = 64 * 1024;
+
+std::atomic<int> pipeFrameStallTimeout{KLPipeSession::FrameStallTimeout};
 
 // What the socket may buffer ahead of the frames: past it, the peer waits.
 const qint64 pipeSocketBuffer = 1024 * 1024;
@@ -94,6 +96,11 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
         KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Connection of another user refused."));
         Refuse();
     }
+}
+
+void KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(int msecs)
+{
+    pipeFrameStallTimeout = msecs;
 }
 
 void KLPipeSessionPrivate::Refuse()
@@ -166,6 +173,8 @@ void KLPipeSessionPrivate::ReportAttempt()
 void KLPipeSessionPrivate::DropFrame()
 {
     m_inFrame = false;
+    m_smallFrame = false;
+    m_frameSeen = 0;
     m_missing = 0;
     m_offset = 0;
     m_buffer.clear();
@@ -264,7 +273,7 @@ void KLPipeSessionPrivate::ReadCycle()
 {
     if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
         return;
-    while (m_socket->bytesAvailable() > 0)
+    for (;;)
     {
         if (!m_inFrame)
         {
@@ -282,13 +291,22 @@ void KLPipeSessionPrivate::ReadCycle()
             }
             if (length <= 0)
                 continue;
-            m_inFrame = true;
-            m_missing = length;
-            m_offset = 0;
-            m_frameHold = KLPipeFrameHold::create(m_connectionBytes);
+            StartFrame(length);
         }
         if (!ReceiveFrameBytes())
+        {
+            const int stallTimeout = pipeFrameStallTimeout;
+            if (m_inFrame && m_frameClock.hasExpired(stallTimeout))
+            {
+                KL_LOG_ERROR(pipeSessionLogPath,
+                             QStringLiteral("Frame of %1 bytes dropped: it has not moved on for %2 ms; the connection "
+                                            "is closed.")
+                                 .arg(m_offset + m_missing)
+                                 .arg(stallTimeout));
+                Refuse();
+            }
             return;
+        }
         QString message;
         QByteArray data;
         PipeDecode(m_buffer, message, data);
@@ -298,44 +316,68 @@ void KLPipeSessionPrivate::ReadCycle()
     }
 }
 
+void KLPipeSessionPrivate::StartFrame(qint32 length)
+{
+    m_inFrame = true;
+    m_smallFrame = length <= KLPipeSession::MaxSmallFrameSize;
+    m_missing = length;
+    m_offset = 0;
+    m_frameSeen = 0;
+    m_frameClock.start();
+    m_frameHold = KLPipeFrameHold::create(m_connectionBytes, m_smallFrame);
+}
+
 bool KLPipeSessionPrivate::ReceiveFrameBytes()
 {
     while (m_missing > 0)
     {
-        const qint64 arrived = qMin<qint64>(m_missing, m_socket->bytesAvailable());
-        if (arrived <= 0)
+        const qint64 available = m_socket->bytesAvailable();
+        if (available > m_frameSeen)
+            m_frameClock.restart();
+        m_frameSeen = available;
+        // A small frame is taken up whole: until all of it has arrived it
+        // waits in the socket's own bounded buffer and holds no room.
+        const qint64 arrived = qMin<qint64>(m_missing, available);
+        if (arrived <= 0 || (m_smallFrame && arrived < m_missing))
             return false;
-        if (m_offset + arrived > m_buffer.size())
+        switch (m_frameHold->Grow(arrived))
         {
-            const qint64 size = qMin<qint64>(
-                m_offset + m_missing, qMax(m_offset + arrived, m_buffer.size() + qMax<qint64>(m_buffer.size(), pipeBufferStep)));
-            switch (m_frameHold->Grow(size - m_buffer.size()))
-            {
-            case KLPipeConnectionBytes::Taken:
-                break;
-            case KLPipeConnectionBytes::OverShare:
-                // The connection's earlier messages are still being handled:
-                // the read timer comes back once they have gone.
-                return false;
-            case KLPipeConnectionBytes::OverTotal:
-                KL_LOG_ERROR(pipeSessionLogPath,
-                             QStringLiteral("Frame of %1 bytes refused: the pipes would hold more than %2 bytes; the "
-                                            "connection is closed.")
-                                 .arg(m_offset + m_missing)
-                                 .arg(m_connectionBytes->Budget().Total()));
-                Refuse();
-                return false;
-            }
-            m_buffer.resize(int(size));
-        }
-        const qint64 read = m_socket->read(m_buffer.data() + m_offset, arrived);
-        if (read <= 0)
+        case KLPipeConnectionBytes::Taken:
+            break;
+        case KLPipeConnectionBytes::OverShare:
+            // The connection's earlier messages are still being handled: the
+            // read timer comes back once they have gone. The wait is this
+            // end's, not the peer's, and does not count as a stall.
+            m_frameClock.restart();
             return false;
-        m_missing -= qint32(read);
-        m_offset += qint32(read);
+        case KLPipeConnectionBytes::OverTotal:
+            // Other connections hold the room: the read timer comes back, and
+            // frames that stall give theirs back.
+            return false;
+        }
+        GrowFrameBuffer(arrived);
+        // The socket's own buffer holds all of them: the read takes them all.
+        m_socket->read(m_buffer.data() + m_offset, arrived);
+        m_missing -= qint32(arrived);
+        m_offset += qint32(arrived);
+        m_frameSeen = m_socket->bytesAvailable();
+        m_frameClock.restart();
     }
     m_inFrame = false;
     return true;
+}
+
+void KLPipeSessionPrivate::GrowFrameBuffer(qint64 arrived)
+{
+    const qint64 needed = m_offset + arrived;
+    if (needed <= m_buffer.size())
+        return;
+    const qint64 step = qMax<qint64>(m_buffer.size() / 4, pipeBufferStep);
+    const qint64 size = qMin<qint64>(m_offset + m_missing, qMax(needed, m_buffer.size() + step));
+    // Reserving first allocates exactly that much; a plain resize would round
+    // the allocation up to the next power of two.
+    m_buffer.reserve(int(size));
+    m_buffer.resize(int(size));
 }
 
 void KLPipeSessionPrivate::Write(QString message, QByteArray data)

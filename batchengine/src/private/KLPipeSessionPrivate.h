@@ -3,6 +3,7 @@
 #include "KLPipeBudget.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QSharedPointer>
@@ -33,6 +34,10 @@ public:
     bool IsConnected() const;
     bool WasRefused() const;
 
+    // How long a frame may stall before it is dropped, KLPipeSession::
+    // FrameStallTimeout unless a test shortens it.
+    BATCHENGINE_EXPORT static void SetFrameStallTimeoutForTesting(int msecs);
+
 signals:
     void SessionDown();
     void SessionConnected();
@@ -53,9 +58,13 @@ protected:
 
 private:
     void ReadCycle();
+    void StartFrame(qint32 length);
     // Reads what has arrived of the frame being received; false while more
-    // is to come, the connection waits for room, or it was refused.
+    // is to come or the connection waits for room.
     bool ReceiveFrameBytes();
+    // Grows the frame's buffer to hold what has arrived, by a quarter at a
+    // time at most, so that it never holds much more than has arrived.
+    void GrowFrameBuffer(qint64 arrived);
     void DropFrame();
     void RestartReadTimer();
     void WireConnectedSocket();
@@ -71,6 +80,11 @@ private:
     int m_readTimerId = -1;
     qint32 m_missing = 0;
     bool m_inFrame = false;
+    bool m_smallFrame = false;
+    // Restarted whenever the frame moves on: bytes read into it, more bytes
+    // arrived for it, or it waited for this connection's own messages.
+    QElapsedTimer m_frameClock;
+    qint64 m_frameSeen = 0;
     QByteArray m_buffer;
     QSharedPointer<KLPipeConnectionBytes> m_connectionBytes;
     KLPipeFrameHold m_frameHold;
