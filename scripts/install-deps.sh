@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev
-  liblcms2-dev libmagick++-dev libraw-dev libimath-dev libpng-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev
+  liblcms2-dev libmagick++-dev libraw-dev libimath-dev libpng-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libtiff-dev
   libbenchmark-dev imagemagick libvips-tools
   xvfb xauth fonts-dejavu-core openbox libxcb1-dev gdb
 )

@@ -40,9 +40,10 @@ bool WithinLargest(quint64 columns, quint64 rows)
 // picture's size. A picture larger than a document may be is refused from
 // the header's own fields before ImageMagick sees the bytes, since its
 // decoders size their buffers by them even for a ping; its size is then the
-// declared one ((-1, -1) beyond what a QSize holds). Gives 0,
+// declared one ((-1, -1) beyond what a QSize holds). A header whose size
+// cannot be read never reaches a decoder either. Gives 0,
 // ReadStatusTooLarge, or ReadStatusError (logged) when the file cannot be
-// loaded or pinged or has no pixels.
+// loaded, has no readable size, cannot be pinged or has no pixels.
 int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size)
 {
@@ -58,7 +59,13 @@ int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
         return ReadStatusError;
     const VNImageFilesHeaderSize header =
         ReadHeaderSize(source.coder, static_cast<const char*>(source.blob.data()), source.blob.length());
-    if (header.known && !WithinLargest(header.columns, header.rows))
+    if (!header.known)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is damaged: its header declares no size that can be read.")
+                                    .arg(fileName));
+        return ReadStatusError;
+    }
+    if (!WithinLargest(header.columns, header.rows))
         return measured(header.columns, header.rows);
     if (!IsWhole(fileName, source))
         return ReadStatusError;

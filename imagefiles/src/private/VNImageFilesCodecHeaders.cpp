@@ -1,0 +1,203 @@
+#include "VNImageFilesCodecHeaders.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+namespace
+{
+// The signature and the IHDR chunk: its length, type, 13 bytes of data and CRC.
+constexpr size_t PngHeaderBytes = 8 + 4 + 4 + 13 + 4;
+// No directory of a picture the reader may open needs a single allocation
+// this large; a larger one is a claim the header makes, not data it holds.
+constexpr tmsize_t TiffLargestAllocation = 64 * 1024 * 1024;
+
+// The bytes handed to a library, read from the start.
+struct MemoryInput
+{
+    const unsigned char* bytes;
+    size_t size;
+    size_t at = 0;
+    bool ended = false;
+};
+
+void PngRead(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (length > input->size - input->at)
+    {
+        input->ended = true;
+        png_error(png, "end of the header");
+    }
+    std::memcpy(data, input->bytes + input->at, length);
+    input->at += length;
+}
+
+void PngFail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngIgnore(png_structp, png_const_charp) {}
+
+// libpng errors out of a jump; nothing with a destructor may live here.
+bool ReadPngHeader(png_structp png, png_infop info, MemoryInput& input)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return input.ended && input.at == PngHeaderBytes;
+    png_set_read_fn(png, &input, PngRead);
+    png_read_info(png, info);
+    return false;
+}
+
+struct JpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void JpegFail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+void JpegIgnoreMessage(j_common_ptr, int) {}
+
+void JpegIgnoreOutput(j_common_ptr) {}
+
+// libjpeg errors out of a jump; nothing with a destructor may live here. A
+// frame header whose sides libjpeg refuses after reading them (beyond the
+// 65500 pixels it decodes) still declares them.
+bool ReadJpegHeader(jpeg_decompress_struct& info, JpegErrors& errors, const unsigned char* bytes, size_t size)
+{
+    if (setjmp(errors.jump))
+        return info.image_width > 0 && info.image_height > 0;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
+}
+
+tmsize_t TiffRead(thandle_t handle, void* data, tmsize_t length)
+{
+    auto* input = static_cast<MemoryInput*>(handle);
+    if (length < 0 || input->at > input->size)
+        return 0;
+    const size_t count = std::min(size_t(length), input->size - input->at);
+    std::memcpy(data, input->bytes + input->at, count);
+    input->at += count;
+    return tmsize_t(count);
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* input = static_cast<MemoryInput*>(handle);
+    if (whence == SEEK_SET)
+    {
+        input->at = size_t(offset);
+        return offset;
+    }
+    const toff_t base = whence == SEEK_END ? toff_t(input->size) : toff_t(input->at);
+    // From the current position or the end, the offset is a signed one.
+    const bool back = static_cast<int64_t>(offset) < 0;
+    const toff_t distance = back ? toff_t(0) - offset : offset;
+    if (back ? distance > base : distance > UINT64_MAX - base)
+        return toff_t(-1);
+    input->at = size_t(back ? base - distance : base + distance);
+    return toff_t(input->at);
+}
+
+int TiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t TiffSize(thandle_t handle)
+{
+    return toff_t(static_cast<MemoryInput*>(handle)->size);
+}
+
+int TiffMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+int TiffIgnore(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+} // namespace
+
+VNImageFilesHeaderSize PngHeaderSize(const unsigned char* bytes, size_t size)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngIgnore);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    VNImageFilesHeaderSize header;
+    if (info)
+    {
+        // Only the signature and the first chunk are handed over; libpng has
+        // read the IHDR chunk through when it asks for the next one. Its own
+        // limit on the sides is lifted so that the reader judges them, and a
+        // damaged checksum does not hide them.
+        png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        MemoryInput input{bytes, std::min(size, PngHeaderBytes)};
+        if (ReadPngHeader(png, info, input))
+            header = VNImageFilesHeaderSize::Known(png_get_image_width(png, info), png_get_image_height(png, info));
+    }
+    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
+    return header;
+}
+
+VNImageFilesHeaderSize JpegHeaderSize(const unsigned char* bytes, size_t size)
+{
+    jpeg_decompress_struct info;
+    std::memset(&info, 0, sizeof info);
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegFail;
+    errors.manager.emit_message = JpegIgnoreMessage;
+    errors.manager.output_message = JpegIgnoreOutput;
+    const bool read = ReadJpegHeader(info, errors, bytes, size);
+    const VNImageFilesHeaderSize header =
+        read ? VNImageFilesHeaderSize::Known(info.image_width, info.image_height) : VNImageFilesHeaderSize();
+    jpeg_destroy_decompress(&info);
+    return header;
+}
+
+VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return VNImageFilesHeaderSize();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, TiffLargestAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffIgnore, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffIgnore, nullptr);
+    MemoryInput input{bytes, size};
+    // Read only, without mapping, strip chopping or loading the strip
+    // tables: only the directory's fields are wanted.
+    TIFF* tiff = TIFFClientOpenExt("header", "rmcD", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                   TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return VNImageFilesHeaderSize();
+    uint32_t columns = 0;
+    uint32_t rows = 0;
+    const bool read = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &columns) == 1 &&
+                      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows) == 1;
+    TIFFClose(tiff);
+    return read ? VNImageFilesHeaderSize::Known(columns, rows) : VNImageFilesHeaderSize();
+}
