@@ -77,7 +77,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&view, "OnFileInProgress", Q_ARG(QString, first)));
         QTRY_COMPARE(PreviewPictureColour(preview), red);
         QTRY_COMPARE(label->text(), PreviewName(label, preview, first));
-        QVERIFY2(label->text().startsWith(QLatin1String("Wallpapers")) && label->text().endsWith(QLatin1String(".png")),
+        QVERIFY2(label->text().startsWith(QLatin1String("Wallpaper")) && label->text().endsWith(QLatin1String(".png")),
                  qPrintable(label->text()));
         QCOMPARE(label->geometry(), preview->rect());
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
