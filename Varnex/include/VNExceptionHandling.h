@@ -5,9 +5,11 @@
 // The log: one UTF-8 text file per run in the user data folder's "log" folder,
 // every Qt message one line, flushed at once. The crash handlers: fatal signals
 // write their line, "Seh", a dump into the "dumps" folder and its line, restart
-// the editor with "-w" and a message, then die by the signal; SIGINT and
-// SIGTERM log once and go on. The crash lock is always taken before the log
-// lock, never the other way round.
+// the editor with "-w" and a message, then die by the signal; the first
+// SIGINT or SIGTERM logs its line and hands a termination request to the
+// event loop (VNTerminationRequest), a second one ends the program at once.
+// The crash lock is always taken before the log lock, never the other way
+// round.
 
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
@@ -43,7 +45,8 @@ void ConsoleMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 
 // SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT (fatal, on an alternate stack of
 // the installing thread) and one-shot SIGINT and SIGTERM. Everything a handler
-// needs (texts, folders, restart arguments) is prepared here.
+// needs (texts, folders, restart arguments, the termination request's pipe)
+// is prepared here.
 void InstallExceptionHandlers();
 // The terminate handler: logs "Terminate"; the abort that follows takes the
 // SIGABRT path.

@@ -8,10 +8,12 @@
 #include "mainwindow.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QSessionManager>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QDesktopWidget>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMenuBar>
@@ -236,6 +238,32 @@ bool KLMainWindow::DecideCommitData(bool interactionAllowed)
 bool KLMainWindow::IsShuttingDown() const
 {
     return m_shutdown;
+}
+
+void KLMainWindow::EndOnRequest()
+{
+    // Long enough not to spin while an operation finishes, short against
+    // the time a session's end allows.
+    constexpr int RetryMilliseconds = 50;
+    m_shutdown = true;
+    m_pMainWindow->SkipCloseQuestions();
+    // A pop-up or modal window ends its own event loop; the close follows
+    // once that loop has returned to its caller.
+    QWidget* open = QApplication::activePopupWidget();
+    if (!open)
+        open = QApplication::activeModalWidget();
+    if (open)
+    {
+        open->close();
+        QTimer::singleShot(RetryMilliseconds, this, &KLMainWindow::EndOnRequest);
+        return;
+    }
+    if (isVisible() && !close())
+    {
+        QTimer::singleShot(RetryMilliseconds, this, &KLMainWindow::EndOnRequest);
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 void KLMainWindow::OnCommitDataRequest(QSessionManager& manager)

@@ -32,6 +32,12 @@ public:
     // documents are asked only when the session allows interaction.
     bool DecideCommitData(bool interactionAllowed);
     bool IsShuttingDown() const;
+    // The end that a termination request asks for: a close that asks
+    // nothing (MainWindow::SkipCloseQuestions), then the end of the event
+    // loop. An open pop-up or modal window is closed first, and the close is
+    // tried again while something keeps the window open (a dialog that
+    // stays, a document an operation holds).
+    void EndOnRequest();
 
 signals:
     void DropFiles(QStringList fileNames);

@@ -1,11 +1,13 @@
 // Fatal signals, the one-shot interrupt and termination signals and the
 // terminate handler. A handler may run on any thread in any state, so it only
 // makes async-signal-safe calls on what InstallExceptionHandlers prepared: the
-// log lines, the dump folder, the log descriptor and the restart arguments.
+// log lines, the dump folder, the log descriptor, the restart arguments and
+// the termination request's pipe.
 
 #include "VNExceptionHandling.h"
 
 #include "VNApplication.h"
+#include "VNTerminationRequest.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -352,6 +354,8 @@ void OnInterruptSignal(int signalNumber, siginfo_t*, void*)
         CrashWriteLine(signalNumber == SIGINT ? Crash().lineInt : Crash().lineTerm);
         ReleaseCrashLock();
     }
+    // The program ends from its event loop, as a close ends it.
+    VNTerminationRequest::Post();
     errno = savedErrno;
 }
 
@@ -437,6 +441,7 @@ void InstallExceptionHandlers()
 {
     PrepareCrashHandling();
     InstallCrashStack();
+    VNTerminationRequest::Prepare();
     InstallCrashAction(SIGABRT, OnFatalSignal, SA_ONSTACK);
     InstallCrashAction(SIGINT, OnInterruptSignal, SA_RESETHAND | SA_RESTART);
     InstallCrashAction(SIGTERM, OnInterruptSignal, SA_RESETHAND | SA_RESTART);

@@ -12,6 +12,7 @@
 #include "VNApplication.h"
 #include "KLVersion.h"
 #include "VNExceptionHandling.h"
+#include "VNTerminationRequest.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QThreadPool>
@@ -88,6 +89,15 @@ int MainFirstInstance(int& argc, char** argv)
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     application->WriteLogHeader();
     application->InstallCrashHandlers();
+    // A termination request closes the editor's window as the user would,
+    // without questions; before the window is up there is nothing to close.
+    auto* termination = new VNTerminationRequest(application.get());
+    QObject::connect(termination, &VNTerminationRequest::Requested, termination, [&mainWindow] {
+        if (mainWindow && mainWindow->isVisible())
+            mainWindow->EndOnRequest();
+        else
+            QCoreApplication::quit();
+    });
     QWidget* screen = MainRecordScreenSize();
     startDialog.reset(new KLStartDlg(&mainWindow, screen));
     startDialog->show();

@@ -81,6 +81,9 @@ public:
     bool CloseAllWithPrompts();
     bool CloseDocumentsForQuit();
     bool PrepareQuit(QCloseEvent* event);
+    // From here on closing asks nothing: unsaved documents and batches close
+    // unsaved and a running batch is stopped.
+    void SkipCloseQuestions();
 
     // Window and panel state.
     void RestoreWindowState();

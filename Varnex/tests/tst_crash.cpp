@@ -1,5 +1,5 @@
-// Fatal signals, the terminate path and the one-shot termination signals, in
-// child processes with the sanitizer's own handlers off.
+// Fatal signals, the terminate path and the termination signals, in child
+// processes with the sanitizer's own handlers off.
 
 #include "VarnexTree.h"
 
@@ -93,22 +93,42 @@ private slots:
         QCOMPARE(QDir(tree.DataFolder()).entryList({QStringLiteral("*.dmp")}, QDir::Files).size(), 1);
     }
 
-    void terminationOnce()
+    // One SIGTERM or SIGINT logs its line and ends the editor as a close
+    // does: an unsaved document is not asked about, the main loop is left
+    // and the program ends normally, without a restart.
+    void terminationEndsAsCloseDoes_data()
     {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<int>("signalNumber");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("SIGTERM") << QByteArray("main") << int(SIGTERM) << QStringLiteral("Unexpected term");
+        QTest::newRow("SIGINT") << QByteArray("main") << int(SIGINT) << QStringLiteral("Unexpected int");
+        QTest::newRow("SIGTERM, unsaved document") << QByteArray("unsaved") << int(SIGTERM) << QStringLiteral("Unexpected term");
+    }
+    void terminationEndsAsCloseDoes()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(int, signalNumber);
+        QFETCH(QString, line);
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), true));
         QProcess process;
-        tree.Prepare(process, "main", true);
+        tree.Prepare(process, mode, true);
         process.start();
         QByteArray output;
-        QTRY_VERIFY((output += process.readAllStandardOutput()).contains("SHOWN"));
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QTRY_VERIFY(tree.Log().contains(QLatin1String("Unexpected term")));
-        QVERIFY(!process.waitForFinished(300));
-        ::kill(pid_t(process.processId()), SIGTERM);
-        QVERIFY(process.waitForFinished(10000));
-        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(process.exitCode(), int(SIGTERM));
+        const QByteArray ready = mode == "unsaved" ? QByteArray("UNSAVED 1") : QByteArray("SHOWN");
+        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains(ready), 90000);
+        const int before = output.size();
+        QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+        QVERIFY(process.waitForFinished(90000));
+        output += process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY2(!output.mid(before).contains("BOX "), output.constData());
+        const QString log = tree.Log();
+        const int logged = log.indexOf(line);
+        QVERIFY2(logged >= 0, qPrintable(log));
+        QVERIFY2(log.indexOf(QLatin1String("end application"), logged) > logged, qPrintable(log));
         QVERIFY(tree.Recorded().isEmpty());
     }
 };

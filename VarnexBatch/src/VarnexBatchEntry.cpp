@@ -6,6 +6,7 @@
 #include "KLTaskManager.h"
 #include "VNApplication.h"
 #include "VNExceptionHandling.h"
+#include "VNTerminationRequest.h"
 
 #include <exception>
 
@@ -31,6 +32,11 @@ int main(int argc, char** argv)
         const QString pipeName = KLApplication::PipeNameArgument(argc, argv);
         KL_LOG_ERROR(entryLogPath, QStringLiteral("pipe name:'%1'").arg(pipeName));
         QGuiApplication::setQuitOnLastWindowClosed(false);
+        // A termination request ends the server as the editor's close
+        // message does: the sessions are cancelled and the files in work
+        // finished before the program returns.
+        VNTerminationRequest termination;
+        QObject::connect(&termination, &VNTerminationRequest::Requested, &application, &QCoreApplication::quit);
         int code = 0;
         {
             KLTaskManager manager(pipeName, nullptr);

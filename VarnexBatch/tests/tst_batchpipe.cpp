@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -362,7 +363,8 @@ private slots:
     void twoRunsLeaveOneLog();
     void oddMessagesAreIgnored();
     void lostConnectionDropsItsSessionsReports();
-    void clientGoneMidRunLeavesWholeOutputs();
+    void runEndedMidwayLeavesWholeOutputs_data();
+    void runEndedMidwayLeavesWholeOutputs();
     void killedServerLeavesItsLog();
     void crashLeavesOneDumpAndStartsTheEditor();
     void killedRunsFilesAreReclaimed();
@@ -636,8 +638,23 @@ void TestBatchPipe::lostConnectionDropsItsSessionsReports()
     QVERIFY(!PipeLogHas(PipeLogLines(), QStringLiteral("Socket error: 1")));
 }
 
-void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
+// A run ended once its first file is written, by its client going or by one
+// termination signal, ends the server normally with every output whole. The
+// signal is logged and ends the server as the editor's close message does:
+// the socket and the swap file go.
+void TestBatchPipe::runEndedMidwayLeavesWholeOutputs_data()
 {
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("client gone") << 0 << QString();
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("Unexpected term");
+    QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("Unexpected int");
+}
+
+void TestBatchPipe::runEndedMidwayLeavesWholeOutputs()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, line);
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     QTemporaryDir work;
@@ -645,10 +662,18 @@ void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
     PipeServer server;
     QVERIFY(server.Start(tree));
     QTRY_VERIFY(server.TryConnect());
-    // Gone once the first file is written.
     QVERIFY(PipeRunUntilFirstWritten(server, work));
-    delete server.client;
-    server.client = nullptr;
+    const qint64 pid = server.process.processId();
+    if (signalNumber)
+    {
+        QCOMPARE(PipeSwapFilesOf(pid).size(), 1);
+        QCOMPARE(::kill(pid_t(pid), signalNumber), 0);
+    }
+    else
+    {
+        delete server.client;
+        server.client = nullptr;
+    }
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.process.exitCode(), 0);
@@ -656,6 +681,12 @@ void TestBatchPipe::clientGoneMidRunLeavesWholeOutputs()
     QVERIFY(!files.isEmpty());
     for (const QString& name : files)
         QCOMPARE(QImage(out + QLatin1Char('/') + name).size(), QSize(300, 200));
+    if (!signalNumber)
+        return;
+    const QStringList lines = PipeLogLines();
+    QVERIFY2(PipeLogHas(lines, line), qPrintable(lines.join('\n')));
+    QVERIFY(!QFileInfo::exists(KLPipeSession::SocketPath(server.name)));
+    QVERIFY(PipeSwapFilesOf(pid).isEmpty());
 }
 
 // A server killed in the middle of a run leaves the lines it logged up to

@@ -77,6 +77,10 @@ public:
 
 signals:
     void PreviewHasLoaded(QImage image);
+    // The input file whose rendering is now painted, when that changes; an
+    // empty path for the default picture. Loads are coalesced, so this names
+    // what is shown, which may lag the last path given.
+    void ShownInputChanged(QString path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -153,6 +153,7 @@ void KLBatchPreview::LoadInput(const QString& path)
         return;
     }
     d->loadingRunning = true;
+    d->loadingPath = path;
     d->loadingWatcher.setFuture(QtConcurrent::run(LoadInputContent(), path, PreviewLoadBound));
 }
 
@@ -160,6 +161,7 @@ void KLBatchPreview::OnLoadReadyAt(int index)
 {
     const LoadResult result = d->loadingWatcher.resultAt(index);
     d->sourcePicture = result.image;
+    d->sourcePath = d->loadingPath;
     d->fullSize = result.size;
     if (!d->sourcePicture)
     {
@@ -178,6 +180,7 @@ void KLBatchPreview::OnLoadFinished()
         return;
     d->loadPending = false;
     d->loadingRunning = true;
+    d->loadingPath = d->inputPath;
     d->loadingWatcher.setFuture(QtConcurrent::run(LoadInputContent(), d->inputPath, PreviewLoadBound));
 }
 
@@ -190,6 +193,7 @@ void KLBatchPreview::UpdatePreview()
     }
     d->renderingPending = false;
     d->renderingRunning = true;
+    d->renderingPath = d->sourcePath;
     QStringList effectIds;
     QList<QByteArray> effectParameters;
     GetEffects(effectIds, effectParameters);
@@ -224,6 +228,10 @@ void KLBatchPreview::OnUpdateReadyAt(int index)
     d->lastRendering = d->renderingWatcher.resultAt(index);
     d->shownPicture = d->lastRendering;
     update();
+    if (d->renderingPath == d->shownPath)
+        return;
+    d->shownPath = d->renderingPath;
+    emit ShownInputChanged(d->shownPath);
 }
 
 void KLBatchPreview::OnUpdateFinished()

@@ -60,6 +60,8 @@ KLBatchView::KLBatchView(QWidget* parent, Qt::WindowFlags flags)
     d->m_running = false;
     d->m_processing.m_pPreviewWidget->SetStyleProxy(d->m_pProcessingProxy);
     d->m_processing.m_pPreviewWidget->SetInputFile(QString());
+    connect(d->m_processing.m_pPreviewWidget, &KLBatchPreview::ShownInputChanged, this,
+            [this](const QString& path) { d->ShowProcessingName(path); });
     connect(d->m_processing.m_pClose, &QPushButton::clicked, this, &KLBatchView::OnProcessingClose);
     connect(d->m_processing.m_pPause, &QPushButton::clicked, this, &KLBatchView::OnProcessingPause);
     connect(d->m_processing.m_pResume, &QPushButton::clicked, this, &KLBatchView::OnProcessingResume);
@@ -446,8 +448,16 @@ void KLBatchView::OnProgress(int value)
 
 void KLBatchView::OnFileInProgress(const QString& path)
 {
-    d->m_processing.m_pPreviewLabel->setText(QFileInfo(path).fileName());
+    // The name follows once the preview shows the file's picture.
     d->m_processing.m_pPreviewWidget->SetInputFile(path);
+}
+
+void KLBatchView::Private::ShowProcessingName(const QString& path)
+{
+    QLabel* label = m_processing.m_pPreviewLabel;
+    // The label fills the preview, whose size is fixed.
+    const int room = m_processing.m_pPreviewWidget->contentsRect().width() - 2 * label->margin();
+    label->setText(label->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, room));
 }
 
 void KLBatchView::OnFileProcessed(const QString& inputFileName, const QString& outputFileName)

@@ -9,7 +9,9 @@
 #include "ViewToolMouseSupport.h"
 #include "navigatorprivate/Navigator_p.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFutureWatcher>
+#include <QtGui/QFontDatabase>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDoubleSpinBox>
@@ -17,6 +19,8 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolButton>
+
+#include <limits>
 
 namespace NavigatorToolTest
 {
@@ -205,6 +209,55 @@ private slots:
         emit histogram->StatsNoInfo();
         QVERIFY(bench.Label("m_pLevelLbl")->text().isEmpty());
         QVERIFY(bench.Label("m_pCountLbl")->text().isEmpty());
+    }
+
+    // Under the theme's style sheet, at the application's font and a larger
+    // one, every label of the Histogram tab shows its whole text, also with
+    // the largest values, and lies within the tab.
+    void histogramLabelsFit_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("9 pt, a 5120 x 2880 photo") << 9 << 5120 * 2880;
+        QTest::newRow("9 pt, the largest count") << 9 << std::numeric_limits<int>::max();
+        QTest::newRow("13 pt, the largest count") << 13 << std::numeric_limits<int>::max();
+    }
+    void histogramLabelsFit()
+    {
+        QFETCH(int, pointSize);
+        QFETCH(int, pixels);
+        QVERIFY(QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) >= 0);
+        QFile sheet(QStringLiteral(":/Dark/pixel.qss"));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        NavigatorBench bench;
+        QWidget* panel = bench.Panel();
+        panel->setStyleSheet(QString::fromLatin1(sheet.readAll()));
+        panel->setFont(QFont(QStringLiteral("DejaVu Sans"), pointSize));
+        auto* histogram = panel->findChild<HistogramWidget*>();
+        QVERIFY(histogram);
+        emit histogram->CurrentLevelRangeChanged(12, 255);
+        emit histogram->CountChanged(pixels);
+        emit histogram->StatsChanged(255, pixels);
+        bench.Entry()->setChecked(true);
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(bench.Tabs()->currentIndex(), 2);
+        QWidget* tab = bench.Tabs()->currentWidget();
+        for (const char* name : {"label", "label_2", "label_3", "label_4", "label_7", "label_8", "m_pRangeLbl",
+                                 "m_pPixelsLbl", "m_pLevelLbl", "m_pCountLbl"})
+        {
+            QLabel* label = bench.Label(name);
+            QVERIFY(label);
+            QVERIFY(!label->text().isEmpty());
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QTRY_VERIFY2(label->contentsRect().width() >= needed,
+                         qPrintable(QStringLiteral("%1 \"%2\": %3 < %4")
+                                        .arg(QLatin1String(name), label->text())
+                                        .arg(label->contentsRect().width())
+                                        .arg(needed)));
+            const QRect place(label->mapTo(tab, QPoint(0, 0)), label->size());
+            QVERIFY2(tab->rect().contains(place), name);
+        }
+        bench.Entry()->setChecked(false);
     }
 
     void followsViews()

@@ -53,6 +53,8 @@ bool MainWindow::AskCloseDocument(VNDocumentWidget* widget)
         return false;
     if (KeloUndoStack* history = widget->GetView()->GetHistory())
         history->commit();
+    if (d->m_skipCloseQuestions)
+        return true;
     if (!KLImageStyleWidget::CanCloseDocument(document, this))
         return false;
     if (document->GetDocumentState() == 0)
@@ -81,6 +83,12 @@ bool MainWindow::AskCloseBatch(KLBatchView* view)
     KLBatchDocument* batch = view->GetDocument();
     const QString name = batch ? batch->GetDocumentName() : QString();
     QPointer<KLBatchView> guarded(view);
+    if (d->m_skipCloseQuestions)
+    {
+        if (view->GetCurrentState() == KLBatchView::Processing)
+            view->StopProcessing();
+        return true;
+    }
     if (view->GetCurrentState() == KLBatchView::Processing)
     {
         const int answer = d->AskWarning(
@@ -145,6 +153,11 @@ bool MainWindow::CloseDocumentsForQuit()
             return false;
     }
     return true;
+}
+
+void MainWindow::SkipCloseQuestions()
+{
+    d->m_skipCloseQuestions = true;
 }
 
 bool MainWindow::PrepareQuit(QCloseEvent* event)

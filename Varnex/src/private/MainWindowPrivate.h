@@ -157,6 +157,7 @@ public:
     QPointer<KLDialog> m_notice;
     bool m_quitAccepted = false;
     bool m_closingAll = false;
+    bool m_skipCloseQuestions = false;
     bool m_stateSaved = false;
     // The keyboard focus waits for the editor's window to be on the screen.
     bool m_focusPending = false;

@@ -2,8 +2,9 @@
 // modal box by printing it ("BOX title|text", "DIAG label|problem;...") and
 // closing it, prints the start-up sequence as it happens, on request
 // crashes in a given way once the crash handlers are installed, stores the
-// theme for the next start, grabs the shown window from the screen, or
-// reports where the panels that its menus show as ticked stand.
+// theme for the next start, grabs the shown window from the screen, opens a
+// document that was never saved, or reports where the panels that its menus
+// show as ticked stand.
 
 #include "KLApplication.h"
 #include "KLDialog.h"
@@ -22,6 +23,7 @@
 #include "OToolBoxWidget.h"
 #include "VNExceptionHandling.h"
 #include "VNDocumentView.h"
+#include "VNDocumentWidget.h"
 #include "VNUpdate.h"
 #include "main.h"
 #include "mainwindow.h"
@@ -514,6 +516,14 @@ void ProbeWatchMainWindow()
     }
     if (mode == "close")
         QTimer::singleShot(0, window, [window] { window->close(); });
+    if (mode == "unsaved")
+        QTimer::singleShot(0, window, [window] {
+            // A dropped picture becomes a new document that was never saved.
+            QImage picture(64, 48, QImage::Format_ARGB32);
+            picture.fill(Qt::darkGreen);
+            emit window->DropImage(picture);
+            ProbePrint(QStringLiteral("UNSAVED %1").arg(window->findChildren<VNDocumentWidget*>().size()));
+        });
     if (mode == "grab")
         QTimer::singleShot(0, window, [window] { ProbeGrab(window); });
     if (mode == "panels")

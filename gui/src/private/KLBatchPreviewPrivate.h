@@ -31,6 +31,12 @@ public:
     QFutureWatcher<QSharedPointer<QImage>> renderingWatcher;
     QFutureWatcher<KLBatchPreview::LoadResult> loadingWatcher;
     QString inputPath;
+    // The paths that the running load, the source picture, the running
+    // rendering and the painted rendering belong to.
+    QString loadingPath;
+    QString sourcePath;
+    QString renderingPath;
+    QString shownPath;
     bool renderingRunning = false;
     bool loadingRunning = false;
     bool loadPending = false;

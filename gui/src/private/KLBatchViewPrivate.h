@@ -52,6 +52,9 @@ public:
     void Stop();
     void EndRun(bool terminated, bool aborted);
     void PreviewOutputSettings(KLBatchPreview* preview) const;
+    // The processing preview's label names the file whose picture it shows,
+    // cut in the middle to the preview's width.
+    void ShowProcessingName(const QString& path);
     void AppendConsole(const QString& text);
     enum Question
     {

@@ -13,6 +13,7 @@
 
 #include <QtWidgets/QAction>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
 
 #include <algorithm>
@@ -31,6 +32,26 @@ int NavigatorChannel(int index)
 {
     static const int channels[] = {7, 0, 1, 2, 4, 3, 5};
     return index >= 0 && index < 7 ? channels[index] : 6;
+}
+
+// A number of that many digits, each the widest digit of the font.
+QString NavigatorWidestNumber(const QFontMetrics& metrics, int digits)
+{
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit)
+    {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest))
+            widest = QLatin1Char(digit);
+    }
+    return QString(digits, widest);
+}
+
+void NavigatorReserveWidth(QLabel* label, const QString& widest)
+{
+    label->ensurePolished();
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(widest) + 2 * label->margin() + margins.left()
+                           + margins.right());
 }
 
 // The view centre as the handle gives it: the middle of its rectangle.
@@ -157,7 +178,22 @@ void NavigatorPrivate::CreateToolWidget()
     m_picture->setEnabled(false);
     m_picture->installEventFilter(this);
     m_camera->installEventFilter(this);
+    ReserveHistogramValueWidths();
+    for (QLabel* label : {m_form->m_pRangeLbl, m_form->m_pPixelsLbl, m_form->m_pLevelLbl, m_form->m_pCountLbl})
+        label->installEventFilter(this);
     m_toolWidget->resize(400, 300);
+}
+
+void NavigatorPrivate::ReserveHistogramValueWidths()
+{
+    // Levels go up to 255; counts up to the largest pixel count, ten digits.
+    const QFontMetrics range = m_form->m_pRangeLbl->fontMetrics();
+    NavigatorReserveWidth(m_form->m_pRangeLbl, NavigatorWidestNumber(range, 3)
+                                                   + QCoreApplication::translate("NavigatorWidget", " to ")
+                                                   + NavigatorWidestNumber(range, 3));
+    NavigatorReserveWidth(m_form->m_pLevelLbl, NavigatorWidestNumber(m_form->m_pLevelLbl->fontMetrics(), 3));
+    NavigatorReserveWidth(m_form->m_pPixelsLbl, NavigatorWidestNumber(m_form->m_pPixelsLbl->fontMetrics(), 10));
+    NavigatorReserveWidth(m_form->m_pCountLbl, NavigatorWidestNumber(m_form->m_pCountLbl->fontMetrics(), 10));
 }
 
 bool NavigatorPrivate::eventFilter(QObject* watched, QEvent* event)
@@ -172,6 +208,10 @@ bool NavigatorPrivate::eventFilter(QObject* watched, QEvent* event)
     else if (m_camera && watched == m_camera && type == QEvent::Show)
     {
         SetCameraViewWidgetVisible(true);
+    }
+    else if (type == QEvent::FontChange && m_form && qobject_cast<QLabel*>(watched))
+    {
+        ReserveHistogramValueWidths();
     }
     return KLViewToolBase::eventFilter(watched, event);
 }

@@ -89,6 +89,9 @@ private:
     void SetSpinValue(double value);
     // Steps the spin box to the next preset up or down.
     void StepZoom(bool in);
+    // The histogram's value labels take the width of the widest value each
+    // can show in its font: the channel box gives way, never the numbers.
+    void ReserveHistogramValueWidths();
 
     QPointer<NavigatorToolWidget> m_toolWidget;
     QPointer<NavigatorWidget> m_picture;
