@@ -26,6 +26,9 @@ public:
 
     void SetMode(int mode) override;
     void Process() override;
+    // A JPEG preview is checked and decoded as the general reader checks and
+    // decodes a file's preview: status 8 when its header claims more than a
+    // document holds, 16 when it decodes only in part.
     void ReadThumbnail() override;
     void Cancel() override;
     KLImage<KLRGBA32i, 128, 128>& GetImage() override;

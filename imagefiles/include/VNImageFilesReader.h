@@ -3,8 +3,8 @@
 // tif and psd files through ImageMagick, into a tiled image or a one-layer
 // document. Each read builds one read processor; with the prompt flag on a
 // reader of the GUI thread it runs behind a progress prompt and may ask the
-// colour profile questions. The status of the last read is GetLastError; a
-// file that decodes only in part (cut short) still reads with status 0, and
+// colour profile questions. The status of the last read is GetLastError, and
+// a read that fails hands back an empty picture; a file that decodes only in part (cut short) still reads with status 0, and
 // its damage is GetReadWarning (also the property "readWarning", for callers
 // that know the reader only as a VNImageFileReader). A caller that makes the
 // picture at most half as large in both directions right after reading it may

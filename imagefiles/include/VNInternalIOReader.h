@@ -45,9 +45,10 @@ public:
     QByteArray GetSettings() override;
     int GetLastError() override;
     void SetColorProfile(const VNCMSProfile& profile) override;
-    // The content that the last read opened empty although the file is whole
-    // (a text layer too large to draw); empty otherwise. With the prompt, the
-    // user has been told of it once.
+    // The first content that the last read opened empty (a text layer too
+    // large to draw) or left out (a block, layer, mask, path or style it
+    // cannot use); empty otherwise. With the prompt, the user has been told of
+    // it once, as of a damaged file.
     QString GetReadWarning();
 
 private:

@@ -44,8 +44,10 @@ public:
     void Cancel();
     bool IsCancelled() const;
     int GetStatus() const;
-    // What a read with status 0 could not show (a text layer too large to
-    // draw opens empty); empty when the whole file shows.
+    // What a read with status 0 could not show: the first content that opens
+    // empty (a text layer too large to draw) or is left out (a block, layer,
+    // mask, path or style the reader cannot use); empty when the whole file
+    // shows.
     QString GetWarning() const;
     VNCMSProfile GetDocumentProfile() const;
     KLDocumentInterface* TakeDocument();

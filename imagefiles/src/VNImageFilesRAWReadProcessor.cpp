@@ -5,6 +5,7 @@
 #include "VNImageFilesRAWPixels.h"
 #include "VNImageFilesRAWReadProcessorPrivate.h"
 #include "VNImageFilesReadProcessor.h"
+#include "VNImageFilesReadProcessorPrivate.h"
 #include "VNProgressProxy.h"
 #include "VNWhiteBalanceTriple.h"
 
@@ -61,6 +62,8 @@ public:
     ~RawProgressScope() { m_decoder.set_progress_handler(RawProgressCallback, nullptr); }
     RawProgressScope(const RawProgressScope&) = delete;
     RawProgressScope& operator=(const RawProgressScope&) = delete;
+
+    VNProgressProxy& Proxy() { return m_proxy; }
 
 private:
     LibRaw& m_decoder;
@@ -213,7 +216,7 @@ void VNImageFilesRAWReadProcessor::ReadThumbnail()
 {
     if (!d->owner)
         return;
-    const RawProgressScope progress(*d);
+    RawProgressScope progress(*d);
     if (d->decoder.imgdata.progress_flags == 0)
     {
         const int result = d->decoder.OpenFile(d->fileName, RawDevelopBufferLimit);
@@ -230,7 +233,8 @@ void VNImageFilesRAWReadProcessor::ReadThumbnail()
         d->status = RawStatusPreview;
         return;
     }
-    d->thumbnail = VNImageFilesRAW::ConvertPreview(d->decoder.imgdata.thumbnail, [this] { return IsCancelled(); });
+    d->status = VNImageFilesRAW::ConvertPreview(d->decoder.imgdata.thumbnail, d->fileName, progress.Proxy(),
+                                                d->thumbnail);
 }
 
 void VNImageFilesRAWReadProcessor::Cancel()
@@ -491,8 +495,12 @@ QList<VNEXIFElement> ReadRawExif(const QString& fileName)
         VNImageFilesMagick::Source source;
         source.blob.update(preview.thumb, preview.tlength);
         source.coder = "JPEG";
+        // The header carries the EXIF block: the preview is checked as the
+        // general reader checks a file, and pinged, never decoded.
         Magick::Image image;
-        VNImageFilesMagick::ReadFirstFrame(image, source);
+        QSize size;
+        if (VNImageFilesRead::PingWithinLargest(fileName, source, image, size) != 0)
+            return {};
         return ExtractExif(image);
     }
     catch (const std::exception& e)

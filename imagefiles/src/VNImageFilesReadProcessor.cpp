@@ -36,15 +36,21 @@ bool WithinLargest(quint64 columns, quint64 rows)
     return columns <= KLDocumentInterface::MAX_DOC_DIMENSION && rows <= KLDocumentInterface::MAX_DOC_DIMENSION;
 }
 
-// Loads the file and pings its first frame into pinged; size becomes the
-// picture's size. A picture larger than a document may be is refused from
-// the header's own fields before ImageMagick sees the bytes, since its
-// decoders size their buffers by them even for a ping; its size is then the
-// declared one ((-1, -1) beyond what a QSize holds). A header whose size
-// cannot be read never reaches a decoder either. Gives 0,
-// ReadStatusTooLarge, or ReadStatusError (logged) when the file cannot be
-// loaded, has no readable size, cannot be pinged or has no pixels.
-int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& source, Magick::Image& pinged,
+// Loads the file and makes the checks of VNImageFilesRead::PingWithinLargest
+// on it; ReadStatusError (logged) when it cannot be loaded.
+int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& source, Magick::Image& pinged,
+                      QSize& size)
+{
+    size = QSize(-1, -1);
+    if (!VNImageFilesMagick::LoadSource(fileName, source))
+        return ReadStatusError;
+    return VNImageFilesRead::PingWithinLargest(fileName, source, pinged, size);
+}
+} // namespace
+
+namespace VNImageFilesRead
+{
+int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size)
 {
     using namespace VNImageFilesMagick;
@@ -55,8 +61,6 @@ int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
             size = QSize(int(columns), int(rows));
         return WithinLargest(columns, rows) ? 0 : ReadStatusTooLarge;
     };
-    if (!LoadSource(fileName, source))
-        return ReadStatusError;
     const VNImageFilesHeaderSize header =
         ReadHeaderSize(source.coder, static_cast<const char*>(source.blob.data()), source.blob.length());
     if (!header.known)
@@ -78,7 +82,59 @@ int PingWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
     }
     return measured(pinged.columns(), pinged.rows());
 }
-} // namespace
+
+int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
+                  VNProgressProxy& proxy, QImage& preview)
+{
+    using namespace VNImageFilesMagick;
+    Magick::Image pinged;
+    QSize size;
+    const int status = PingWithinLargest(fileName, source, pinged, size);
+    if (status != 0)
+        return status;
+    size = size.scaled(256, 256, Qt::KeepAspectRatio);
+    // A thin picture keeps at least one pixel on its short side.
+    size = size.expandedTo(QSize(1, 1));
+    proxy.SetStage(ReadingStage(), -1);
+    proxy.SetRange(0, 100);
+    preview = QImage(size, QImage::Format_ARGB32);
+    preview.fill(0);
+
+    MagickCore::SetImageInfoProgressMonitor(magick.imageInfo(), ProgressMonitor, &proxy);
+    Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
+    geometry.aspect(true);
+    QString damage;
+    AllowReducedDecode(magick, source, size_t(size.width()), size_t(size.height()));
+    if (!RunStep([&] { ReadFirstFrame(magick, source); }, false, &damage))
+        return ReadStatusError;
+    // A preview scaled from a file cut short would show its missing part
+    // as if it were the picture, so only a whole decode answers.
+    if (!damage.isEmpty() || !magick.isValid() || magick.columns() == 0 || magick.rows() == 0)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no whole preview.").arg(fileName));
+        return ReadStatusDamaged;
+    }
+    if (!RunStep([&] {
+            magick.scale(geometry);
+            magick.modifyImage();
+            magick.colorSpace(Magick::sRGBColorspace);
+        }) ||
+        magick.columns() != size_t(size.width()) || magick.rows() != size_t(size.height()))
+        return ReadStatusError;
+    const bool matte = magick.matte();
+    for (int y = 0; y < size.height(); ++y)
+    {
+        if (proxy.IsCancelled())
+            break;
+        const Magick::PixelPacket* pixels = nullptr;
+        if (!RunStep([&] { pixels = magick.getConstPixels(0, y, size_t(size.width()), 1); }, true) || !pixels)
+            return ReadStatusError;
+        ConvertRow(pixels, size_t(size.width()), matte, preview.scanLine(y));
+        proxy.SetValue(70 + y * 30 / size.height());
+    }
+    return 0;
+}
+} // namespace VNImageFilesRead
 
 void VNImageFilesReadProcessorPrivate::RunJob(const std::function<void(VNProgressProxy&)>& job)
 {
@@ -128,7 +184,7 @@ void VNImageFilesReadProcessor::Decode(const QSize& least)
         Source source;
         Magick::Image pinged;
         QSize size;
-        d->status = PingWithinLargest(d->fileName, source, pinged, size);
+        d->status = LoadWithinLargest(d->fileName, source, pinged, size);
         if (d->status != 0)
             return;
         const size_t columns = size_t(size.width());
@@ -262,65 +318,11 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
 
 void VNImageFilesReadProcessor::DecodeThumbnail()
 {
-    using namespace VNImageFilesMagick;
     d->RunJob([this](VNProgressProxy& proxy) {
-        Source source;
-        Magick::Image pinged;
-        QSize size;
-        d->status = PingWithinLargest(d->fileName, source, pinged, size);
-        if (d->status != 0)
-            return;
-        size = size.scaled(256, 256, Qt::KeepAspectRatio);
-        // A thin picture keeps at least one pixel on its short side.
-        size = size.expandedTo(QSize(1, 1));
-        proxy.SetStage(ReadingStage(), -1);
-        proxy.SetRange(0, 100);
-        d->thumbnail = QImage(size, QImage::Format_ARGB32);
-        d->thumbnail.fill(0);
-
-        MagickCore::SetImageInfoProgressMonitor(d->magick.imageInfo(), ProgressMonitor, &proxy);
-        Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
-        geometry.aspect(true);
-        QString damage;
-        AllowReducedDecode(d->magick, source, size_t(size.width()), size_t(size.height()));
-        if (!RunStep([&] { ReadFirstFrame(d->magick, source); }, false, &damage))
-        {
-            d->status = ReadStatusError;
-            return;
-        }
-        // A preview scaled from a file cut short would show its missing part
-        // as if it were the picture, so only a whole decode answers.
-        if (!damage.isEmpty() || !d->magick.isValid() || d->magick.columns() == 0 || d->magick.rows() == 0)
-        {
-            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no whole preview.").arg(d->fileName));
-            d->status = ReadStatusDamaged;
-            return;
-        }
-        if (!RunStep([&] {
-                d->magick.scale(geometry);
-                d->magick.modifyImage();
-                d->magick.colorSpace(Magick::sRGBColorspace);
-            }) ||
-            d->magick.columns() != size_t(size.width()) || d->magick.rows() != size_t(size.height()))
-        {
-            d->status = ReadStatusError;
-            return;
-        }
-        const bool matte = d->magick.matte();
-        for (int y = 0; y < size.height(); ++y)
-        {
-            if (d->IsCancelled())
-                break;
-            const Magick::PixelPacket* pixels = nullptr;
-            if (!RunStep([&] { pixels = d->magick.getConstPixels(0, y, size_t(size.width()), 1); }, true) ||
-                !pixels)
-            {
-                d->status = ReadStatusError;
-                return;
-            }
-            ConvertRow(pixels, size_t(size.width()), matte, d->thumbnail.scanLine(y));
-            proxy.SetValue(70 + y * 30 / size.height());
-        }
+        VNImageFilesMagick::Source source;
+        d->status = VNImageFilesMagick::LoadSource(d->fileName, source)
+                        ? VNImageFilesRead::DecodePreview(d->fileName, source, d->magick, proxy, d->thumbnail)
+                        : ReadStatusError;
     });
     // A preview filled in part (or not at all) is no answer: the callers
     // take a null image for "no preview".
@@ -389,7 +391,7 @@ QSize ReadImageSize(const QString& fileName)
     {
         VNImageFilesMagick::Source source;
         Magick::Image image;
-        PingWithinLargest(fileName, source, image, size);
+        LoadWithinLargest(fileName, source, image, size);
     }
     catch (const std::exception& e)
     {

@@ -124,7 +124,11 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
         d->runningJob = nullptr;
         d->settings = settings;
     }
-    if (status == 0 && !processor.GetDamage().isEmpty())
+    // A failed read hands back no picture, never one of the announced size
+    // that was never filled.
+    if (status != 0)
+        return Image();
+    if (!processor.GetDamage().isEmpty())
         ReportDamage(processor.GetDamage(), fileName, parent, ask);
     // The picture carries the profile and EXIF list of its file.
     Image image = processor.GetImage();

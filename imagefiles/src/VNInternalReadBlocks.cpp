@@ -28,22 +28,31 @@ constexpr int ReadBlocksRefused = 256;
 constexpr quint64 ReadBlocksNodeBytes = 56;
 constexpr quint64 ReadBlocksSubpathBytes = 8;
 
+enum class ReadBlocksPathResult
+{
+    Whole,
+    CutShort,
+    Damaged
+};
+
 // The subpaths of a path data stream. Counts are checked against the bytes
-// that remain, and a stream cut short keeps the subpaths read whole. False
+// that remain, and a stream cut short keeps the subpaths read whole. Damaged
 // for a node out of range.
-bool ReadBlocksPath(const QByteArray& data, KLPath& path)
+ReadBlocksPathResult ReadBlocksPath(const QByteArray& data, KLPath& path)
 {
     QDataStream stream(data);
     stream.setVersion(QDataStream::Qt_5_15);
     quint32 count = 0;
     stream >> count;
-    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i)
+    if (stream.status() != QDataStream::Ok)
+        return ReadBlocksPathResult::CutShort;
+    for (quint32 i = 0; i < count; ++i)
     {
         quint32 nodes = 0;
         stream >> nodes;
         if (stream.status() != QDataStream::Ok ||
             quint64(nodes) * ReadBlocksNodeBytes + ReadBlocksSubpathBytes - 4 > VNInternalRead::BytesLeft(stream.device()))
-            break;
+            return ReadBlocksPathResult::CutShort;
         KLPathNodes subpath;
         subpath.reserve(int(nodes));
         for (quint32 n = 0; n < nodes; ++n)
@@ -52,16 +61,16 @@ bool ReadBlocksPath(const QByteArray& data, KLPath& path)
             stream >> element;
             if (stream.status() == QDataStream::ReadCorruptData ||
                 (stream.status() == QDataStream::Ok && !VNInternalReadRanges::IsPathNode(element)))
-                return false;
+                return ReadBlocksPathResult::Damaged;
             subpath.append(element);
         }
         qint32 operation = 0;
         stream >> operation;
         if (stream.status() != QDataStream::Ok)
-            break;
+            return ReadBlocksPathResult::CutShort;
         path.append(qMakePair(subpath, int(operation)));
     }
-    return true;
+    return ReadBlocksPathResult::Whole;
 }
 } // namespace
 
@@ -81,13 +90,16 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
     if (!layer.Read(device) || !VNInternalReadRanges::IsLayer(layer))
         return d->Damaged("Read layer error.");
     const quint64 p = quint64(device->pos());
+    const QString name = layer.GetName();
     if (layer.GetContentRecordSize() == 0)
+    {
+        d->Warn(QStringLiteral("Layer \"%1\" has no content; it is left out.").arg(name));
         return d->SkipBlockRest(device, p, layer.GetPayloadSize(), "Read layer error.");
+    }
     if (!VNInternalRead::SeekTo(device, p, layer.GetContentRecordOffset()))
         return d->Damaged("Read layer error.");
     KLDocumentInterface* document = d->document;
     const uint index = document->GetLayersCount();
-    const QString name = layer.GetName();
     switch (layer.GetKind())
     {
     case quint16(VNInternalLayerKind::Raster): {
@@ -144,8 +156,8 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
         document->SetLayerText(index, text.GetText());
         document->SetTextLayerTransformation(index, text.GetTransformation());
         document->SetTextLayerOffset(index, QPoint(text.GetTextX(), text.GetTextY()));
-        if (!VNInternalRead::DrawText(document, index) && d->warning.isEmpty())
-            d->warning = QStringLiteral("Text layer \"%1\" is too large to draw; it opens empty.").arg(name);
+        if (!VNInternalRead::DrawText(document, index))
+            d->Warn(QStringLiteral("Text layer \"%1\" is too large to draw; it opens empty.").arg(name));
         break;
     }
     case quint16(VNInternalLayerKind::Adjustment): {
@@ -158,19 +170,24 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
         {
             KL_LOG_ERROR(d->LogSource,
                          QStringLiteral("Adjustment is not exists UID\"%1\"").arg(record.GetAdjustmentID()));
+            d->Warn(QStringLiteral("Adjustment layer \"%1\" names an unknown adjustment; it is left out.").arg(name));
             break;
         }
+        bool created = false;
         const auto create = [&] {
-            document->CreateAdjustmentLayer(name, index, adjustment);
+            created = document->CreateAdjustmentLayer(name, index, adjustment);
             QString session;
             if (!record.GetParameters().isEmpty() && document->GetAdjustmentUID(index, session))
                 adjustment->SetSessionData(session, record.GetParameters());
         };
         if (!VNInternalRead::InDocumentThread(document, create, [this] { return IsCancelled(); }))
             return true;
+        if (!created)
+            d->Warn(QStringLiteral("Adjustment layer \"%1\" was refused; it is left out.").arg(name));
         break;
     }
     default:
+        d->Warn(QStringLiteral("Layer \"%1\" is of unknown kind %2; it is left out.").arg(name).arg(layer.GetKind()));
         break;
     }
     document->SetBlendingMode(index, layer.GetBlendMode());
@@ -188,7 +205,9 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
             (!VNInternalRead::SeekTo(device, quint64(device->pos()), mask.GetDataOffset()) ||
              !ReadRasterData(device, image, mask.GetDataSize())))
             return d->Damaged("Read mask raster error.");
-        document->CreateMask(index, image, mask.GetType() != 0);
+        // The document refuses the mask of a layer left out, among others.
+        if (!document->CreateMask(index, image, mask.GetType() != 0))
+            d->Warn(QStringLiteral("The mask of layer \"%1\" is left out.").arg(name));
         document->SetMaskLinked(index, mask.GetLinked() != 0);
         document->SetMaskEnabled(index, mask.GetEnabled() != 0);
         document->SetMaskOffset(index, QPoint(mask.GetX(), mask.GetY()));
@@ -246,12 +265,18 @@ bool VNInternalReadProcessor::ReadPathBlock(QIODevice* device)
     if (!record.Read(device))
         return d->Damaged("Read path error.");
     KLPathsListModel* model = d->document->GetPathListModel();
-    if (!model)
-        return true;
     KLPath path;
-    if (!ReadBlocksPath(record.GetPathData(), path))
+    const ReadBlocksPathResult read = ReadBlocksPath(record.GetPathData(), path);
+    if (read == ReadBlocksPathResult::Damaged)
         return d->Damaged("Read path error.");
-    model->InsertPath(model->rowCount(QModelIndex()), path, record.GetName());
+    if (!model)
+        d->Warn(QStringLiteral("Path \"%1\" is left out: the document holds no paths.").arg(record.GetName()));
+    else
+    {
+        if (read == ReadBlocksPathResult::CutShort)
+            d->Warn(QStringLiteral("Path \"%1\" is cut short; only its whole subpaths open.").arg(record.GetName()));
+        model->InsertPath(model->rowCount(QModelIndex()), path, record.GetName());
+    }
     return d->SkipBlockRest(device, quint64(device->pos()), record.GetTrailingSize(), "Read path error.");
 }
 
@@ -262,8 +287,13 @@ bool VNInternalReadProcessor::ReadSamplesBlock(QIODevice* device)
         return d->Damaged("Read samples error.");
     KLColorSampleModel* model = d->document->GetColorSamples();
     const QByteArray data = record.GetSamplesData();
-    if (!model || data.isEmpty())
+    if (data.isEmpty())
         return true;
+    if (!model)
+    {
+        d->Warn(QStringLiteral("The colour samples are left out: the document holds none."));
+        return true;
+    }
     QDataStream stream(data);
     stream.setVersion(QDataStream::Qt_5_15);
     while (!stream.atEnd())

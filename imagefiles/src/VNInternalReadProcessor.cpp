@@ -282,6 +282,7 @@ void VNInternalReadProcessor::Read()
         d->document->SetSize(QSize(int(header.GetWidth()), int(header.GetHeight())));
         d->document->SetDPI(int(header.GetResolution()));
         bool layerRead = false;
+        bool unknownBlock = false;
         uchar code[2];
         while (const qint64 got = file.read(reinterpret_cast<char*>(code), 2))
         {
@@ -313,6 +314,13 @@ void VNInternalReadProcessor::Read()
                 read = ReadSamplesBlock(&file);
                 break;
             default:
+                // Its length is unknown: the reader goes on at the next two
+                // bytes, which may hold many more such codes; the first
+                // tells.
+                if (!unknownBlock)
+                    d->Warn(QStringLiteral("A block of unknown type %1 is left out.")
+                                .arg(qFromLittleEndian<quint16>(code)));
+                unknownBlock = true;
                 break;
             }
             if (!read)
@@ -360,20 +368,24 @@ void VNInternalReadProcessorPrivate::ApplyStyle(const QByteArray& bytes)
     stream.setVersion(QDataStream::Qt_5_15);
     qint32 version = 0;
     stream >> version;
-    if (stream.status() != QDataStream::Ok)
-        return;
-    if (version != 1)
+    if (stream.status() == QDataStream::Ok && version != 1)
     {
         KL_LOG_ERROR(LogSource, QStringLiteral("Incompatible style version."));
+        Warn(QStringLiteral("The document style of version %1 is left out.").arg(version));
         return;
     }
     QString name, uid, serialized;
     qint8 switchedOn = 0;
-    if (!InternalReadStyleString(stream, name) || !InternalReadStyleString(stream, uid))
+    bool whole = stream.status() == QDataStream::Ok && InternalReadStyleString(stream, name) &&
+                 InternalReadStyleString(stream, uid);
+    if (whole)
+        stream >> switchedOn;
+    whole = whole && stream.status() == QDataStream::Ok && InternalReadStyleString(stream, serialized);
+    if (!whole)
+    {
+        Warn(QStringLiteral("The document style is cut short; it is left out."));
         return;
-    stream >> switchedOn;
-    if (stream.status() != QDataStream::Ok || !InternalReadStyleString(stream, serialized))
-        return;
+    }
     KLStyleProxy* proxy = document->GetStyleProxy();
     if (!proxy)
     {
@@ -411,6 +423,13 @@ void VNInternalReadProcessorPrivate::Fail(int code)
 {
     if (status == 0)
         status = code;
+}
+
+void VNInternalReadProcessorPrivate::Warn(const QString& text)
+{
+    KL_LOG_ERROR(LogSource, text);
+    if (warning.isEmpty())
+        warning = text;
 }
 
 bool VNInternalReadProcessorPrivate::Damaged(const char* message)

@@ -123,6 +123,27 @@ QByteArray PngChunk(const char* type, const QByteArray& data)
     return chunk + body + crc;
 }
 
+QByteArray ExifWithDates(const char* changed, const char* taken)
+{
+    QByteArray tiff("II*\0", 4);
+    const auto u16 = [&tiff](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xffff));
+        u16(quint16(v >> 16));
+    };
+    u32(8);
+    u16(2);                    // IFD0 at 8: two entries, ends at 38
+    u16(0x0132), u16(2), u32(20), u32(38);
+    u16(0x8769), u16(4), u32(1), u32(58);
+    u32(0);
+    tiff.append(changed, 19).append('\0'); // 38..58
+    u16(1);                                 // EXIF IFD at 58, its string at 76
+    u16(0x9003), u16(2), u32(20), u32(76);
+    u32(0);
+    tiff.append(taken, 19).append('\0');
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
 bool WriteLargePng(const QString& path, int width, int height)
 {
     QFile file(path);

@@ -47,6 +47,10 @@ void WritePicture(const QImage& picture, const QString& path, const std::string&
 bool ReplaceFile(const QString& path, const QByteArray& bytes);
 // A PNG chunk: length, type, data and the CRC over type and data.
 QByteArray PngChunk(const char* type, const QByteArray& data);
+// An EXIF block ("Exif" and the TIFF structure, as a JPEG's APP1 holds it)
+// with DateTime in the first directory and DateTimeOriginal in the EXIF
+// directory; each date of 19 characters.
+QByteArray ExifWithDates(const char* changed, const char* taken);
 // Writes an 8-bit RGB PNG file row by row, each row red rising by column and
 // green by row, so that a picture of any size costs one row of memory; false
 // when the file cannot be written.

@@ -202,8 +202,7 @@ private slots:
             const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
             const int status = reader.GetLastError();
             QVERIFY2(status == 0 || status == 8 || status == 256, qPrintable(QString::number(status)));
-            if (status == 0)
-                QVERIFY(!read.IsEmpty());
+            QCOMPARE(read.IsEmpty(), status != 0);
             const QImage thumbnail = reader.ReadThumbnail(path);
             const int thumbnailStatus = reader.GetLastError();
             QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 8 || thumbnailStatus == 16 || thumbnailStatus == 256,
@@ -212,6 +211,27 @@ private slots:
             const QSize size = reader.GetImageSize(path);
             QVERIFY(size == QSize(-1, -1) || (size.width() > 0 && size.height() > 0));
         }
+    }
+
+    // A file whose header promises a large picture that its data does not
+    // hold is refused, and the read hands back no picture with the refusal.
+    void refusedReadGivesNoPicture()
+    {
+        QByteArray header(13, '\0');
+        qToBigEndian(quint32(2000), header.data());
+        qToBigEndian(quint32(2000), header.data() + 4);
+        header[8] = 8;
+        header[9] = 2;
+        const QByteArray bytes = QByteArray::fromHex("89504e470d0a1a0a") + ImageFilesTest::PngChunk("IHDR", header) +
+                                 ImageFilesTest::PngChunk("IDAT", qCompress(QByteArray(6001, '\0')).mid(4)) +
+                                 ImageFilesTest::PngChunk("IEND", QByteArray());
+        const QString path = m_dir.filePath(QStringLiteral("refused.png"));
+        DamagedTest::WriteAll(path, bytes);
+        VNImageFilesReader reader;
+        QCOMPARE(reader.GetImageSize(path), QSize(2000, 2000));
+        const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 256);
+        QVERIFY(read.IsEmpty());
     }
 
     // Layered PSD files written by ImageMagick and by a writer of the

@@ -19,29 +19,6 @@
 
 namespace DocumentsTest
 {
-// An EXIF block with DateTime in the first directory and DateTimeOriginal
-// in the EXIF directory.
-QByteArray ExifWithDates(const char* changed, const char* taken)
-{
-    QByteArray tiff("II*\0", 4);
-    const auto u16 = [&tiff](quint16 v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
-    const auto u32 = [&](quint32 v) {
-        u16(quint16(v & 0xffff));
-        u16(quint16(v >> 16));
-    };
-    u32(8);
-    u16(2);                    // IFD0 at 8: two entries, ends at 38
-    u16(0x0132), u16(2), u32(20), u32(38);
-    u16(0x8769), u16(4), u32(1), u32(58);
-    u32(0);
-    tiff.append(changed, 19).append('\0'); // 38..58
-    u16(1);                                 // EXIF IFD at 58, its string at 76
-    u16(0x9003), u16(2), u32(20), u32(76);
-    u32(0);
-    tiff.append(taken, 19).append('\0');
-    return QByteArray("Exif\0\0", 6) + tiff;
-}
-
 QMap<int, QString> ExifMap(const QList<VNEXIFElement>& exif)
 {
     QMap<int, QString> map;
@@ -90,7 +67,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("dated.jpeg"));
         Magick::Image image = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(20, 10, 30));
         image.matte(false);
-        const QByteArray exifBlock = DocumentsTest::ExifWithDates("2020:01:02 03:04:05", "2019:06:07 08:09:10");
+        const QByteArray exifBlock = ImageFilesTest::ExifWithDates("2020:01:02 03:04:05", "2019:06:07 08:09:10");
         image.profile("EXIF", Magick::Blob(exifBlock.constData(), size_t(exifBlock.size())));
         ImageFilesTest::Write(image, path, "JPEG");
 

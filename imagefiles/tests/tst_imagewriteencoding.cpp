@@ -3,12 +3,15 @@
 // reports and file names that ImageMagick would otherwise read as syntax.
 #include "ImageFilesTestSupport.h"
 #include "ImageWriteTestSupport.h"
+#include "VNImageFilesJpegEncoder.h"
 #include "VNImageFilesWriter.h"
 #include "VNJPEGCompressionSettings.h"
 #include "VNPNGCompressionSettings.h"
 #include "VNTIFFCompressionSettings.h"
 
 #include <Magick++.h>
+
+#include <cstdio>
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -255,6 +258,59 @@ private slots:
         QCOMPARE(Write(image, EncodingJPEG(3, 95), limited, {MaxFileSize, QVariant(qlonglong(200000))}), 0);
         QVERIFY(QFileInfo(limited).size() <= 200000);
         QVERIFY(QFileInfo(limited).size() > 0);
+    }
+
+    // The profile goes into as few APP2 chunks as hold it, numbered and
+    // counted, none of them empty, whatever its size.
+    void jpegProfileChunks_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("chunks");
+        QTest::newRow("1 byte") << 1 << 1;
+        QTest::newRow("one byte short of a chunk") << 65518 << 1;
+        QTest::newRow("one chunk") << 65519 << 1;
+        QTest::newRow("one byte over a chunk") << 65520 << 2;
+        QTest::newRow("two chunks") << 2 * 65519 << 2;
+    }
+    void jpegProfileChunks()
+    {
+        QFETCH(int, size);
+        QFETCH(int, chunks);
+        VNImageFilesJpegEncoder::Settings settings;
+        settings.iccProfile.resize(size);
+        for (int i = 0; i < size; ++i)
+            settings.iccProfile[i] = char(i * 7 + i / 251);
+        const QString path = m_dir.filePath(QStringLiteral("chunks.jpg"));
+        const QByteArray samples(8 * 8 * 3, '\x40');
+        {
+            FILE* stream = std::fopen(QFile::encodeName(path).constData(), "wb");
+            QVERIFY(stream);
+            QString error;
+            const bool written = VNImageFilesJpegEncoder::Encode(
+                stream, 8, 8, settings, 8, [&](int) { return reinterpret_cast<const uchar*>(samples.constData()); },
+                error);
+            std::fclose(stream);
+            QVERIFY2(written, qPrintable(error));
+        }
+        const QByteArray bytes = ImageWriteTest::FileBytes(path);
+        const QByteArray tag("ICC_PROFILE\0", 12);
+        QList<QByteArray> found;
+        // The markers up to the start of the scan.
+        for (int at = 2; at + 4 <= bytes.size() && uchar(bytes[at]) == 0xFF && uchar(bytes[at + 1]) != 0xDA;)
+        {
+            const int length = int(uchar(bytes[at + 2])) << 8 | int(uchar(bytes[at + 3]));
+            const QByteArray payload = bytes.mid(at + 4, length - 2);
+            if (uchar(bytes[at + 1]) == 0xE2 && payload.startsWith(tag))
+            {
+                QCOMPARE(int(uchar(payload[12])), found.size() + 1);
+                QCOMPARE(int(uchar(payload[13])), chunks);
+                QVERIFY(payload.size() > 14);
+                found.append(payload.mid(14));
+            }
+            at += 2 + length;
+        }
+        QCOMPARE(found.size(), chunks);
+        QCOMPARE(found.join(), settings.iccProfile);
     }
 
     void pngPixelFormats_data()

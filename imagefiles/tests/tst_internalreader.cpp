@@ -7,6 +7,7 @@
 #include "KLPathElementStream.h"
 #include "KLPathsListModel.h"
 #include "VNInternalIOReader.h"
+#include "VNInternalIOWriter.h"
 #include "VarnxTestBytes.h"
 #include "VarnxTestFile.h"
 #include "VarnexTestLog.h"
@@ -21,6 +22,7 @@
 #include <QtGui/QImageWriter>
 #include <QtTest/QtTest>
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -77,6 +79,13 @@ QByteArray ReaderPathData(quint32 subpaths)
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << subpaths;
     return bytes;
+}
+
+// Writes the bytes as the whole file at path.
+bool ReaderWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QStringList ReaderLeftovers()
@@ -496,6 +505,119 @@ private slots:
         QCOMPARE(reader.GetImageSize(folder), QSize(-1, -1));
         QVERIFY(reader.ReadThumbnail(folder).isNull());
         QCOMPARE(reader.GetLastError(), 4);
+    }
+
+    // Content that the file holds but the document does not get opens the
+    // rest of the file with a warning naming it; a whole file gives none.
+    void leftOutContentWarns_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        // The document's layer count including the composite.
+        QTest::addColumn<int>("layers");
+        // A part of the warning; empty: no warning.
+        QTest::addColumn<QString>("warning");
+        const QByteArray png = ReaderPng(8, 8);
+        const QByteArray style = ReaderStyle(1, true);
+        const auto file = [&](const std::function<void(VarnxTestFileBuilder&)>& add, const QByteArray& styleBlock) {
+            VarnxTestFileBuilder builder;
+            builder.SetCanvas(40, 30, 72);
+            builder.SetMetadata(QByteArray(), QByteArray(), QByteArray(), QByteArray(), styleBlock);
+            add(builder);
+            builder.AddRasterLayer(ReaderLayer("After"), VarnxTestRasterValues(), png);
+            return builder.Build();
+        };
+        QTest::newRow("whole") << file([](VarnxTestFileBuilder&) {}, style) << 2 << QString();
+        QTest::newRow("unknown block code") << file([](VarnxTestFileBuilder& b) { b.AddBlockCode(7); }, style) << 2
+                                            << "unknown type 7";
+        QTest::newRow("layer without content")
+            << file([](VarnxTestFileBuilder& b) { b.AddEmptyLayer(ReaderLayer("Empty"), QByteArray("payload")); },
+                    style)
+            << 2 << "\"Empty\"";
+        // The kind is set in the layer record, its CRC made right again.
+        QByteArray odd = file(
+            [&](VarnxTestFileBuilder& b) {
+                const VarnxTestMaskValues mask;
+                b.AddRasterLayer(ReaderLayer("Odd"), VarnxTestRasterValues(), png, &mask, png);
+            },
+            style);
+        const int record = odd.indexOf("Odd") - 2 - 40 - 4;
+        const int crc = record + 2 + 40 + 4 + 3 + 8 + 2 + 2 + 1;
+        odd[record] = 5;
+        const QByteArray fixed = VarnxTestPacker().U32(VarnxTestCRC(odd, record, crc)).Bytes();
+        odd.replace(crc, 4, fixed);
+        QTest::newRow("unknown layer kind, masked") << odd << 2 << "kind 5";
+        VarnxTestAdjustmentValues adjustment;
+        adjustment.id = "{not-registered}";
+        QTest::newRow("adjustment not registered")
+            << file([&](VarnxTestFileBuilder& b) { b.AddAdjustmentLayer(ReaderLayer("Missing"), adjustment); }, style)
+            << 2 << "\"Missing\"";
+        QTest::newRow("style version 2") << file([](VarnxTestFileBuilder&) {}, ReaderStyle(2, true)) << 2
+                                         << "style of version 2";
+        QTest::newRow("style cut short") << file([](VarnxTestFileBuilder&) {}, ReaderStyle(1, false)) << 2
+                                         << "style is cut short";
+        VarnxTestPathValues path;
+        path.data = ReaderPathData(0xFFFFFFFFu);
+        path.name = "Endless";
+        QTest::newRow("path cut short") << file([&](VarnxTestFileBuilder& b) { b.AddPath(path); }, style) << 2
+                                        << "\"Endless\"";
+    }
+    void leftOutContentWarns()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, layers);
+        QFETCH(QString, warning);
+        const QString path = m_dir.filePath(QStringLiteral("leftout.varnx"));
+        QVERIFY(ReaderWrite(path, bytes));
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(document);
+        const int count = int(document->GetLayersCount());
+        const QString name = document->GetLayerName(uint(count - 1));
+        InternalTest::ReleaseDocument(document);
+        QCOMPARE(count, layers);
+        QCOMPARE(name, QStringLiteral("After"));
+        QVERIFY2(warning.isEmpty() ? reader.GetReadWarning().isEmpty() : reader.GetReadWarning().contains(warning),
+                 qPrintable(reader.GetReadWarning()));
+        // The flattened picture is read with the same warning.
+        reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(reader.GetReadWarning().isEmpty(), warning.isEmpty());
+    }
+
+    // One bit flipped in the adjustment id of a document saved by the editor:
+    // that layer is left out and the read says so.
+    void flippedAdjustmentId()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("flipped.varnx"));
+        KLDocumentInterface* original = InternalTest::NewDocument();
+        InternalTest::FillDocument(original, InternalTest::WorkingProfile());
+        const int layers = int(original->GetLayersCount());
+        {
+            VNInternalIOWriter writer;
+            writer.WriteDocument(original, path, QByteArray(), false, nullptr);
+            InternalTest::ReleaseDocument(original);
+            QCOMPARE(writer.GetLastError(), 0);
+        }
+        QByteArray bytes;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes = file.readAll();
+        }
+        const int id = bytes.indexOf(InternalTest::AdjustmentID().toUtf8());
+        QVERIFY(id > 0);
+        bytes[id + 1] = char(bytes[id + 1] ^ 0x04);
+        QVERIFY(ReaderWrite(path, bytes));
+
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(document);
+        QCOMPARE(int(document->GetLayersCount()), layers - 1);
+        InternalTest::ReleaseDocument(document);
+        QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("unknown adjustment")),
+                 qPrintable(reader.GetReadWarning()));
     }
 
     // A path stream cut inside its second subpath keeps the first whole.

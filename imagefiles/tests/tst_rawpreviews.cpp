@@ -1,15 +1,20 @@
 // The embedded previews of raw files: bitmaps, grey bitmaps, JPEG previews
-// reduced to fit 256 by 256, and previews LibRaw must not be asked to read.
+// reduced to fit 256 by 256 after the general reader's checks, their EXIF
+// lists, and previews LibRaw must not be asked to read.
 
 #include "DngTestWriter.h"
 #include "ImageFilesTestSupport.h"
 #include "VNImageFilesRAWReadProcessor.h"
 #include "VNImageFilesRAWReader.h"
+#include "VNImageFilesReader.h"
 #include "VarnexTestLog.h"
 
 #include <Magick++.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
+#include <QtCore/QtEndian>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
@@ -22,6 +27,31 @@ QByteArray PreviewEncoded(int width, int height, const char* coder)
     Magick::Blob blob;
     image.write(&blob);
     return QByteArray(static_cast<const char*>(blob.data()), int(blob.length()));
+}
+
+QByteArray PreviewFrameHeader(const QSize& size)
+{
+    QByteArray header = QByteArray::fromHex("ffc0001108") + QByteArray(4, '\0');
+    qToBigEndian(quint16(size.height()), header.data() + 5);
+    qToBigEndian(quint16(size.width()), header.data() + 7);
+    return header;
+}
+
+// A colour JPEG of the given size whose frame header claims another size.
+QByteArray PreviewClaiming(QByteArray jpeg, const QSize& size, const QSize& claimed)
+{
+    const QByteArray header = PreviewFrameHeader(size);
+    if (jpeg.count(header) != 1)
+        return QByteArray();
+    return jpeg.replace(header, PreviewFrameHeader(claimed));
+}
+
+QMap<int, QString> PreviewExifMap(const QList<VNEXIFElement>& exif)
+{
+    QMap<int, QString> map;
+    for (const VNEXIFElement& element : exif)
+        map.insert(element.GetType(), element.GetValue().toString());
+    return map;
 }
 } // namespace
 
@@ -36,6 +66,17 @@ class TestRawPreviews : public QObject
         DngTest::Mosaic mosaic;
         mosaic.preview = preview;
         return m_files.Write(name, mosaic);
+    }
+
+    // A DNG file whose preview is the JPEG bytes of a 96 x 64 picture.
+    QString WriteJpegDng(const QString& name, const QByteArray& jpeg)
+    {
+        DngTest::Preview preview;
+        preview.kind = DngTest::Preview::Bytes;
+        preview.width = 96;
+        preview.height = 64;
+        preview.bytes = jpeg;
+        return WriteDng(name, preview);
     }
 
 private slots:
@@ -119,6 +160,82 @@ private slots:
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(image.size(), expected);
         QCOMPARE(qAlpha(image.pixel(10, 10)), 255);
+    }
+
+    // A JPEG preview passes the checks of the general reader and gets its
+    // answer for the same JPEG: a header that claims more than a document
+    // holds is too large (8) before any decoder sees it; a preview that holds
+    // less than its header claims is damaged (16). Neither gives a preview.
+    void jpegPreviewChecks_data()
+    {
+        QTest::addColumn<QSize>("claimed");
+        QTest::addColumn<int>("status");
+        QTest::newRow("whole") << QSize(96, 64) << 0;
+        QTest::newRow("20000 x 20000") << QSize(20000, 20000) << 8;
+        QTest::newRow("20000 x 1") << QSize(20000, 1) << 8;
+        QTest::newRow("10001 x 10001") << QSize(10001, 10001) << 8;
+        QTest::newRow("10000 x 10000 holding 96 x 64") << QSize(10000, 10000) << 16;
+    }
+
+    void jpegPreviewChecks()
+    {
+        QFETCH(QSize, claimed);
+        QFETCH(int, status);
+        const QByteArray jpeg = PreviewClaiming(PreviewEncoded(96, 64, "JPEG"), QSize(96, 64), claimed);
+        QVERIFY(!jpeg.isEmpty());
+        const QString path = WriteJpegDng(QStringLiteral("checked.dng"), jpeg);
+        VNImageFilesRAWReader reader;
+        const QImage image = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), status);
+        QCOMPARE(image.isNull(), status != 0);
+        if (status == 0)
+            QCOMPARE(image.size(), QSize(96, 64).scaled(256, 256, Qt::KeepAspectRatio));
+
+        const QString jpegPath = m_files.Path(QStringLiteral("checked.jpg"));
+        {
+            QFile file(jpegPath);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(jpeg), qint64(jpeg.size()));
+        }
+        VNImageFilesReader general;
+        QCOMPARE(general.ReadThumbnail(jpegPath).isNull(), status != 0);
+        QCOMPARE(general.GetLastError(), status);
+        // The picture develops whatever the preview.
+        QVERIFY(!reader.Read(path, false, nullptr).IsEmpty());
+        QCOMPARE(reader.GetLastError(), 0);
+    }
+
+    // The EXIF list comes from the JPEG preview's header; a preview whose
+    // header claims more than a document holds gives none.
+    void previewExif_data()
+    {
+        QTest::addColumn<QSize>("claimed");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("whole") << QSize(96, 64) << true;
+        QTest::newRow("20000 x 20000") << QSize(20000, 20000) << false;
+    }
+
+    void previewExif()
+    {
+        QFETCH(QSize, claimed);
+        QFETCH(bool, listed);
+        Magick::Image magick = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(96, 64, 7));
+        const QByteArray exif = ImageFilesTest::ExifWithDates("2020:01:02 03:04:05", "2019:06:07 08:09:10");
+        magick.profile("EXIF", Magick::Blob(exif.constData(), size_t(exif.size())));
+        magick.magick("JPEG");
+        Magick::Blob blob;
+        magick.write(&blob);
+        const QByteArray jpeg = PreviewClaiming(
+            QByteArray(static_cast<const char*>(blob.data()), int(blob.length())), QSize(96, 64), claimed);
+        QVERIFY(!jpeg.isEmpty());
+        const QMap<int, QString> listedExif = PreviewExifMap(ReadRawExif(WriteJpegDng(QStringLiteral("exif.dng"), jpeg)));
+        if (!listed)
+        {
+            QVERIFY(listedExif.isEmpty());
+            return;
+        }
+        QCOMPARE(listedExif.value(22), QStringLiteral("2020:01:02 03:04:05"));
+        QCOMPARE(listedExif.value(47), QStringLiteral("2019:06:07 08:09:10"));
     }
 
     // Bytes of other formats in place of the JPEG preview give no preview,

@@ -36,7 +36,9 @@ constexpr int JpegIccMarker = JPEG_APP0 + 2;
 void JpegWriteProfile(j_compress_ptr info, const QByteArray& profile)
 {
     const int size = profile.size();
-    const int chunks = size / JpegProfileChunk + 1;
+    // A profile of an exact multiple of the chunk size fills its last chunk:
+    // no empty chunk follows.
+    const int chunks = (size + JpegProfileChunk - 1) / JpegProfileChunk;
     JOCTET head[14] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 0, 0};
     head[13] = JOCTET(chunks);
     for (int i = 0; i < chunks; ++i)

@@ -1,7 +1,10 @@
 #include "VNImageFilesRAWPixels.h"
 
 #include "KLConvertImage.h"
+#include "KLLog.h"
 #include "VNImageFilesMagick.h"
+#include "VNImageFilesRAWDecoder.h"
+#include "VNImageFilesReadProcessorPrivate.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QSize>
@@ -12,6 +15,11 @@ namespace VNImageFilesRAW
 {
 namespace
 {
+// The processor statuses of a JPEG preview.
+constexpr int RawPreviewTooLarge = 8;
+constexpr int RawPreviewDamaged = 16;
+constexpr int RawPreviewUnreadable = 128;
+
 // Whether a picture of width x height pixels of `samples` bytes fits in size.
 bool RawPixelsFit(quint64 width, quint64 height, quint64 samples, quint64 size)
 {
@@ -35,41 +43,31 @@ QImage RawBitmapPreview(const libraw_thumbnail_t& preview)
     return image;
 }
 
-QImage RawJpegPreview(const libraw_thumbnail_t& preview, const std::function<bool()>& cancelled)
+// The preview's JPEG goes through the checks and the preview decoding of
+// the general reader: a header that claims more than a document holds is
+// refused before any decoder sees it, and a preview that decodes only in
+// part is refused as damaged.
+int RawJpegPreview(const libraw_thumbnail_t& preview, const QString& fileName, VNProgressProxy& proxy, QImage& image)
 {
     using namespace VNImageFilesMagick;
     if (!preview.thumb || preview.tlength == 0 || CoderOf(preview.thumb, preview.tlength) != "JPEG")
-        return QImage();
-    Source source;
-    source.blob.update(preview.thumb, preview.tlength);
-    source.coder = "JPEG";
-    Magick::Image magick;
-    if (!RunStep([&] { ReadFirstFrame(magick, source); }) || !magick.isValid())
-        return QImage();
-    const QSize size = QSize(int(magick.columns()), int(magick.rows())).scaled(256, 256, Qt::KeepAspectRatio);
-    if (size.width() <= 0 || size.height() <= 0)
-        return QImage();
-    Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
-    geometry.aspect(true);
-    if (!RunStep([&] {
-            magick.scale(geometry);
-            magick.modifyImage();
-            magick.colorSpace(Magick::sRGBColorspace);
-            magick.type(Magick::TrueColorMatteType);
-        }) ||
-        magick.columns() != size_t(size.width()) || magick.rows() != size_t(size.height()))
-        return QImage();
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(0);
-    const bool matte = magick.matte();
-    for (int y = 0; y < size.height() && !cancelled(); ++y)
+        return 0;
+    int status = RawPreviewUnreadable;
+    try
     {
-        const Magick::PixelPacket* pixels = nullptr;
-        if (!RunStep([&] { pixels = magick.getConstPixels(0, ssize_t(y), size_t(size.width()), 1); }) || !pixels)
-            break;
-        ConvertRow(pixels, size_t(size.width()), matte, image.scanLine(y));
+        Source source;
+        source.blob.update(preview.thumb, preview.tlength);
+        source.coder = "JPEG";
+        Magick::Image magick;
+        status = VNImageFilesRead::DecodePreview(fileName, source, magick, proxy, image);
     }
-    return image;
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(VNImageFilesRAW::LogSource, e);
+    }
+    if (status != 0)
+        image = QImage();
+    return status == RawPreviewDamaged || status == RawPreviewTooLarge || status == 0 ? status : RawPreviewUnreadable;
 }
 } // namespace
 
@@ -104,16 +102,19 @@ bool ConvertMemoryImage(const libraw_processed_image_t& memory, KLImage<KLRGBA32
     return true;
 }
 
-QImage ConvertPreview(const libraw_thumbnail_t& preview, const std::function<bool()>& cancelled)
+int ConvertPreview(const libraw_thumbnail_t& preview, const QString& fileName, VNProgressProxy& proxy,
+                   QImage& image)
 {
+    image = QImage();
     switch (preview.tformat)
     {
     case LIBRAW_THUMBNAIL_JPEG:
-        return RawJpegPreview(preview, cancelled);
+        return RawJpegPreview(preview, fileName, proxy, image);
     case LIBRAW_THUMBNAIL_BITMAP:
-        return RawBitmapPreview(preview);
+        image = RawBitmapPreview(preview);
+        return 0;
     default:
-        return QImage();
+        return 0;
     }
 }
 } // namespace VNImageFilesRAW

@@ -11,7 +11,8 @@
 
 #include <QtGui/QImage>
 
-#include <functional>
+class QString;
+class VNProgressProxy;
 
 namespace VNImageFilesRAW
 {
@@ -19,8 +20,13 @@ namespace VNImageFilesRAW
 // other shape, or data shorter than the size announces, gives false.
 bool ConvertMemoryImage(const libraw_processed_image_t& memory, KLImage<KLRGBA32i, 128, 128>& result);
 
-// A null image for previews of other formats or shapes; a JPEG preview is
-// decoded by ImageMagick only when its bytes are JPEG. cancelled is asked
-// before each row of a JPEG preview.
-QImage ConvertPreview(const libraw_thumbnail_t& preview, const std::function<bool()>& cancelled);
+// The preview into image, with the processor status it gives: a null image
+// and 0 for previews of other formats or shapes. A JPEG preview is decoded
+// only when its bytes are JPEG, and then as the general reader decodes the
+// preview of a file (named fileName in the log), with the proxy's progress
+// and cancel flag: 8 (null image) when its header claims more than a
+// document holds, 16 when it decodes only in part, 128 when it cannot be
+// decoded.
+int ConvertPreview(const libraw_thumbnail_t& preview, const QString& fileName, VNProgressProxy& proxy,
+                   QImage& image);
 } // namespace VNImageFilesRAW

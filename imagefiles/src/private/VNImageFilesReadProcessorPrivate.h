@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VNImageFilesMagick.h"
 #include "VNImageFilesReadProcessor.h"
 
 #include <Magick++.h>
@@ -9,6 +10,29 @@
 #include <functional>
 
 class VNProgressProxy;
+
+// The checks of the general reader, for the bytes of a file in memory; the
+// camera raw reader makes them on the JPEG preview of a raw file too.
+namespace VNImageFilesRead
+{
+// Pings the first frame of the source into pinged; size becomes the
+// picture's size. A picture larger than a document may be is refused from
+// the header's own fields before ImageMagick sees the bytes, since its
+// decoders size their buffers by them even for a ping; its size is then the
+// declared one ((-1, -1) beyond what a QSize holds). A header whose size
+// cannot be read never reaches a decoder either. Gives 0, 8 (too large), or
+// 256 (logged under fileName) when the header has no readable size, or the
+// source is cut short, cannot be pinged or has no pixels.
+int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& pinged,
+                      QSize& size);
+// The preview of the source, of at most 256 by 256 pixels, decoded into
+// magick (a JPEG at the reduced scale nearest above the preview's size) with
+// the proxy's progress and cancel flag. Gives 0 or the status of
+// PingWithinLargest, 16 when the decode went past damage (logged) and 256
+// when it failed; preview is then partly filled or null.
+int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
+                  VNProgressProxy& proxy, QImage& preview);
+} // namespace VNImageFilesRead
 
 class VNImageFilesReadProcessorPrivate
 {

@@ -39,6 +39,11 @@ public:
     // message, when that passes the end of the file: the file was cut short.
     bool SkipBlockRest(QIODevice* device, quint64 base, quint64 size, const char* message);
     void ApplyStyle(const QByteArray& bytes);
+    // Content that opens empty, or that the file holds but the document does
+    // not get (a block, layer, mask, path or style the reader cannot use):
+    // logged, and the first becomes the warning, so that the user learns that
+    // the file opened in part. The read goes on.
+    void Warn(const QString& text);
 
     VNInternalIOReader* reader = nullptr;
     VNInternalReadProcessor::Image image;
@@ -49,7 +54,7 @@ public:
     bool cancelled = false;
     KLDocumentInterface* document = nullptr;
     VNProgressProxy* progress = nullptr;
-    // The first content that opens empty although the file is whole.
+    // The first content that opens empty or is left out.
     QString warning;
 };
 
