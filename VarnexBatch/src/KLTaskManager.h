@@ -16,6 +16,7 @@
 #include <memory>
 
 class QLocalServer;
+class QTimer;
 class QLockFile;
 class KLPipeSession;
 class KLServerBatchSession;
@@ -25,7 +26,9 @@ class KLTaskManager : public QObject
     Q_OBJECT
 
 public:
-    KLTaskManager(const QString& pipeName, QObject* parent);
+    // The server ends when no connection has come within firstConnectionWait
+    // milliseconds of this.
+    KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
     // Cancels every session and waits for the pool's work before the
     // connections, the server and the sessions go.
     ~KLTaskManager() override;
@@ -39,6 +42,11 @@ public:
     // How many sessions one connection may hold open at once; its further
     // start messages are refused with a log line.
     static constexpr int MaxSessionsPerConnection = 1000;
+    // How long the server waits for its first connection, in milliseconds:
+    // well beyond the time the editor takes to connect to the server it
+    // started, which it tries every 10 seconds, and short enough that a
+    // server whose editor died before connecting does not stay.
+    static constexpr int FirstConnectionWait = 60000;
 
 private slots:
     void OnNewConnection();
@@ -81,6 +89,8 @@ private:
     QMap<KLServerBatchSession*, KLPipeSession*> m_sessionConnections;
     // The sessions that each connection holds open.
     QHash<KLPipeSession*, int> m_openSessions;
+    // Runs while the server has no connection and has served none.
+    QTimer* m_firstConnectionTimer;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

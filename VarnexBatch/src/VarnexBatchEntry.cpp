@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         QGuiApplication::setQuitOnLastWindowClosed(false);
         int code = 0;
         {
-            KLTaskManager manager(pipeName, nullptr);
+            KLTaskManager manager(pipeName, nullptr, KLApplication::FirstConnectionWaitArgument(argc, argv));
             code = application.exec();
         }
         return code;
