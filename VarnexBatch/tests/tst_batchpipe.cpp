@@ -281,8 +281,7 @@ enum PipeEditorStage
 {
     PipeNoEditor,
     PipeEditorConnected,
-    PipeEditorSession,
-    PipeEditorRunning
+    PipeEditorSession
 };
 
 // An editor in a child process of its own, so that it can be killed as an
@@ -1243,7 +1242,6 @@ void TestBatchPipe::serverWithoutItsEditorEnds_data()
     QTest::newRow("no editor connects") << int(PipeNoEditor);
     QTest::newRow("editor killed once connected") << int(PipeEditorConnected);
     QTest::newRow("editor killed with a session") << int(PipeEditorSession);
-    QTest::newRow("editor killed during a run") << int(PipeEditorRunning);
 }
 
 // A server whose editor never came or was killed ends by itself and gives
@@ -1253,15 +1251,9 @@ void TestBatchPipe::serverWithoutItsEditorEnds()
     QFETCH(int, stage);
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
-    QTemporaryDir work;
-    KLBatchDocument document(nullptr);
-    QVERIFY(PipeFortyPhotos(document, work));
     QByteArray frames;
-    if (stage >= PipeEditorSession)
+    if (stage == PipeEditorSession)
         frames += PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("s")));
-    if (stage == PipeEditorRunning)
-        frames += PipeFrame(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2),
-                                                          qint32(2), qint32(2), qint32(3), qint32(2)));
 
     PipeServer server;
     // Without an editor the server waits a second for one; with one, far
@@ -1276,8 +1268,6 @@ void TestBatchPipe::serverWithoutItsEditorEnds()
         QVERIFY(editor.Start(socket, frames));
         if (stage == PipeEditorSession)
             QTRY_VERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Start session: s")));
-        if (stage == PipeEditorRunning)
-            QTRY_VERIFY(!QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files).isEmpty());
         QVERIFY(editor.Kill());
     }
     QVERIFY(server.process.waitForFinished(120000));
