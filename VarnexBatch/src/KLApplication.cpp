@@ -76,3 +76,10 @@ QString KLApplication::PipeNameArgument(int argc, char** argv)
 {
     return argc > 1 ? QString::fromLatin1(argv[1]) : QString();
 }
+
+int KLApplication::FirstConnectionWaitArgument(int argc, char** argv)
+{
+    bool ok = false;
+    const int wait = argc > 2 ? QByteArray(argv[2]).toInt(&ok) : 0;
+    return ok && wait > 0 ? wait : KLTaskManager::FirstConnectionWait;
+}

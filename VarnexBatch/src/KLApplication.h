@@ -21,6 +21,10 @@ public:
 
     // The pipe name of the command line: the first argument, empty without one.
     static QString PipeNameArgument(int argc, char** argv);
+    // How long the server waits for its first connection, in milliseconds:
+    // the second argument when it is a positive number, else the task
+    // manager's own wait.
+    static int FirstConnectionWaitArgument(int argc, char** argv);
 
 private:
     bool m_refused = false;

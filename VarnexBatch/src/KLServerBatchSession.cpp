@@ -201,9 +201,23 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     // parse runs on nothing rather than on the previous batch.
     m_document = QSharedPointer<KLBatchDocument>(new KLBatchDocument(nullptr), SessionDeleteDocument);
     m_fileShared.reset();
-    m_document->Deserialize(document);
+    if (!m_document->Deserialize(document))
+    {
+        RefuseDocument();
+        return;
+    }
     StartOutputStructure();
     emit LogMessage(tr("Start building output structure..."));
+}
+
+void KLServerBatchSession::RefuseDocument()
+{
+    // A text that is no batch is not run as an empty batch would be: the
+    // client hears that its batch could not be read, and the run ends
+    // cancelled rather than finished.
+    emit LogMessage(tr("The batch cannot be read: its text is not a whole batch document."));
+    emit ProgressError(QString(), QString(), 2, KLBatchMessage::EmptyBatchDocument);
+    EndCancelled();
 }
 
 void KLServerBatchSession::StartOutputStructure()
@@ -272,6 +286,8 @@ void KLServerBatchSession::OnProcessResultReadyAt(int index)
     if (!SessionRunsFiles(m_state))
         return;
     const SaveResult result = m_processWatcher.resultAt(index);
+    if (!result.warning.isEmpty())
+        emit LogMessage(result.warning);
     emit Progress(m_allInputs.size() - m_queue.size());
     if (result.errorCode == KLBatchMessage::NoError)
     {

@@ -83,6 +83,8 @@ private slots:
 private:
     void Answer(int question, int answer, bool remember);
     void SkipFailedFile();
+    // Ends a run whose batch text did not read as a batch document.
+    void RefuseDocument();
     void EndCancelled();
     void EndFinished();
 

@@ -10,6 +10,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
 #include <QtCore/QThreadPool>
+#include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
@@ -33,10 +34,20 @@ QByteArray TaskManagerData(const QString& id, const Fields&... fields)
 }
 } // namespace
 
-KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent)
+KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait)
     : QObject(parent)
     , m_server(new QLocalServer(this))
+    , m_firstConnectionTimer(new QTimer(this))
 {
+    // An editor that dies before it connects leaves nobody to end the server.
+    m_firstConnectionTimer->setSingleShot(true);
+    m_firstConnectionTimer->setInterval(firstConnectionWait);
+    connect(m_firstConnectionTimer, &QTimer::timeout, this, [this] {
+        KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("No connection within %1 ms; the server ends.")
+                                             .arg(m_firstConnectionTimer->interval()));
+        QCoreApplication::quit();
+    });
+    m_firstConnectionTimer->start();
     connect(m_server, &QLocalServer::newConnection, this, &KLTaskManager::OnNewConnection);
     // The name becomes a socket in the user's private folder; a name that
     // would lead elsewhere is refused.
@@ -93,6 +104,7 @@ void KLTaskManager::OnNewConnection()
                 [this, connection](QString message, QByteArray data) { OnSessionMessage(connection, message, data); });
         connection->RunReadCycle();
         m_connections.append(connection);
+        m_firstConnectionTimer->stop();
     }
 }
 
@@ -109,8 +121,13 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     if (m_lostConnections.size() == 1)
         QMetaObject::invokeMethod(this, &KLTaskManager::ReleaseLostSessions, Qt::QueuedConnection);
     // A peer that the server refused never ends it: only the last of the
-    // connections it served does.
-    if (m_connections.isEmpty() && !connection->WasRefused())
+    // connections it served does. After refused peers alone, the editor gets
+    // the time to connect that it had at start.
+    if (!m_connections.isEmpty())
+        return;
+    if (connection->WasRefused())
+        m_firstConnectionTimer->start();
+    else
         QCoreApplication::quit();
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QLocalServer;
+class QTimer;
 class QLockFile;
 class KLPipeSession;
 class KLServerBatchSession;
@@ -27,7 +28,9 @@ class KLTaskManager : public QObject
     Q_OBJECT
 
 public:
-    KLTaskManager(const QString& pipeName, QObject* parent);
+    // The server ends when no connection has come within firstConnectionWait
+    // milliseconds of this.
+    KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
     // Cancels every session and waits for the pool's work before the
     // connections, the server and the sessions go.
     ~KLTaskManager() override;
@@ -50,6 +53,11 @@ public:
     // How many sessions of lost connections go in one turn of the event loop,
     // so that the other connections' messages are handled in between.
     static constexpr int ReleasedSessionsPerTurn = 50;
+    // How long the server waits for its first connection, in milliseconds:
+    // well beyond the time the editor takes to connect to the server it
+    // started, which it tries every 10 seconds, and short enough that a
+    // server whose editor died before connecting does not stay.
+    static constexpr int FirstConnectionWait = 60000;
 
 private slots:
     void OnNewConnection();
@@ -97,6 +105,8 @@ private:
     QHash<KLPipeSession*, QSet<KLServerBatchSession*>> m_openSessions;
     // Lost connections whose sessions are still being released.
     QList<KLPipeSession*> m_lostConnections;
+    // Runs while the server has no connection and has served none.
+    QTimer* m_firstConnectionTimer;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

@@ -9,6 +9,7 @@
 #include "VNImageFileReader.h"
 #include "VNImageFileWriter.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QReadWriteLock>
 
@@ -125,6 +126,17 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     }
 
     stage = Stage::Reading;
+    // The file system takes a name only up to a NUL character: such a name
+    // would be read as another file than the one it names.
+    if (input.inputPath.contains(QChar(0)))
+    {
+        KL_LOG_ERROR(processFileLogPath,
+                     QStringLiteral("\"%1\": the name holds a NUL character; the file is not read.")
+                         .arg(QString(input.inputPath).replace(QChar(0), QStringLiteral("\\0"))));
+        result.errorCode = KLBatchMessage::ReadFileError;
+        result.action = ActionFor(m_inputPolicy);
+        return result;
+    }
     VNImageFileManager* files = VNImageFileManager::GetInstance();
     VNImageFileReader* reader = files ? files->CreateReader(QFileInfo(input.inputPath).suffix()) : nullptr;
     if (!reader)
@@ -183,11 +195,15 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         return result;
     }
     // A damaged file that could be read in part (a JPEG cut short) goes on with
-    // what was read; the log says which file it was and what the reader found.
+    // what was read; the server's log and the client's say which file it was
+    // and what the reader found.
     if (!readWarning.isEmpty())
-        KL_LOG_ERROR(processFileLogPath,
-                     QStringLiteral("\"%1\": Warning: the file is damaged; only the part that could be read is processed (%2).")
-                         .arg(input.inputPath, readWarning));
+    {
+        result.warning = QCoreApplication::translate("ProcessFile", "\"%1\": Warning: the file is damaged; only the "
+                                                                     "part that could be read is processed (%2).")
+                             .arg(input.inputPath, readWarning);
+        KL_LOG_ERROR(processFileLogPath, result.warning);
+    }
 
     stage = Stage::Steps;
     int code = 0;

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
         QObject::connect(&termination, &VNTerminationRequest::Requested, &application, &QCoreApplication::quit);
         int code = 0;
         {
-            KLTaskManager manager(pipeName, nullptr);
+            KLTaskManager manager(pipeName, nullptr, KLApplication::FirstConnectionWaitArgument(argc, argv));
             code = application.exec();
         }
         return code;

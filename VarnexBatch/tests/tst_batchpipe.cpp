@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -111,12 +113,12 @@ QProcessEnvironment PromptFreeingEnvironment()
 // A server of the tree started directly, and a bare client connected to it.
 struct PipeServer
 {
-    bool Start(BatchServerTest::Tree& tree, bool crashes = false)
+    bool Start(BatchServerTest::Tree& tree, bool crashes = false, const QStringList& more = {})
     {
         if (crashes)
             process.setProcessEnvironment(CrashingChildEnvironment());
         process.setProgram(tree.Program());
-        process.setArguments({name});
+        process.setArguments(QStringList{name} + more);
         process.start();
         return process.waitForStarted(30000);
     }
@@ -161,11 +163,12 @@ struct PipeServer
 // message to its end (message 6), in nanoseconds; -1 when no end came.
 qint64 PipePing(KLPipeSession* client, const QString& id)
 {
+    static const QString emptyBatch = KLBatchDocument(nullptr).Serialize();
     QSignalSpy replies(client, &KLPipeSession::IncomingMessage);
     QElapsedTimer timer;
     timer.start();
     client->Send(QStringLiteral("5"),
-                 PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
+                 PipeData(id, emptyBatch, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
     while (replies.isEmpty() || replies.last().at(0).toString() != QLatin1String("6"))
     {
         if (!replies.wait(60000))
@@ -227,11 +230,9 @@ QStringList PipeSwapFilesOf(qint64 pid)
     return found;
 }
 
-// Starts a run of 40 photos into work's "out" folder on the server's session
-// "s" and waits until the first of them has been written.
-bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
+// A batch of 40 photos in work's "in" folder, written into its "out" folder.
+bool PipeFortyPhotos(KLBatchDocument& document, const QTemporaryDir& work)
 {
-    KLBatchDocument document(nullptr);
     BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
     for (int i = 0; i < 40; ++i)
     {
@@ -240,6 +241,16 @@ bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
             return false;
         document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
     }
+    return true;
+}
+
+// Starts a run of 40 photos into work's "out" folder on the server's session
+// "s" and waits until the first of them has been written.
+bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
+{
+    KLBatchDocument document(nullptr);
+    if (!PipeFortyPhotos(document, work))
+        return false;
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
@@ -351,6 +362,96 @@ void PipeNestedInputs(KLBatchDocument& document, const QString& root)
         QModelIndex());
     document.GetInputModel()->InsertBranch(FileNode(root + QStringLiteral("/c.png")), QModelIndex());
 }
+
+// A frame as the pipe carries it: the payload's length, then the message name
+// and the data block.
+QByteArray PipeFrame(const QString& message, const QByteArray& data)
+{
+    QByteArray payload;
+    {
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream << message << data;
+    }
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<qint32>(qint32(payload.size()), frame.data());
+    return frame + payload;
+}
+
+// How far an editor got before it was killed.
+enum PipeEditorStage
+{
+    PipeNoEditor,
+    PipeEditorConnected,
+    PipeEditorSession
+};
+
+// An editor in a child process of its own, so that it can be killed as an
+// editor is: it connects to the server's socket, writes its frames, tells the
+// parent so and reads whatever comes until it is killed. Plain system calls
+// only, as befits a child of a threaded process.
+class PipeEditorProcess
+{
+public:
+    // True once the child has connected and written the bytes.
+    bool Start(const QString& socketPath, const QByteArray& bytes)
+    {
+        const QByteArray path = QFile::encodeName(socketPath);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return false;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::alarm(120);
+            ::close(ready[0]);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0)
+                ::_exit(3);
+            for (qint64 written = 0; written < bytes.size();)
+            {
+                const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+                if (n <= 0)
+                    ::_exit(4);
+                written += n;
+            }
+            const char signal = 1;
+            if (::write(ready[1], &signal, 1) != 1)
+                ::_exit(5);
+            char buffer[4096];
+            while (::read(fd, buffer, sizeof(buffer)) > 0)
+            {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        const bool connected = m_pid > 0 && ::read(ready[0], &signal, 1) == 1;
+        ::close(ready[0]);
+        return connected;
+    }
+    // Kills the child as a killed editor is killed; true when it was still
+    // there to be killed.
+    bool Kill()
+    {
+        if (m_pid <= 0)
+            return false;
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        const bool killed = ::waitpid(m_pid, &status, 0) == m_pid && WIFSIGNALED(status)
+            && WTERMSIG(status) == SIGKILL;
+        m_pid = -1;
+        return killed;
+    }
+    ~PipeEditorProcess() { Kill(); }
+
+private:
+    pid_t m_pid = -1;
+};
 } // namespace
 
 class TestBatchPipe : public QObject
@@ -360,6 +461,7 @@ private slots:
     void cleanup();
     void managerRunsNestedFolders();
     void managerRunsPhotosThroughTheBuiltPlugIn();
+    void managerHearsOfAnUnreadableBatch();
     void twoRunsLeaveOneLog();
     void oddMessagesAreIgnored();
     void lostConnectionDropsItsSessionsReports();
@@ -383,7 +485,11 @@ private slots:
     void startWritesLanguagesIntoTheLog();
     void pictureTooLargeToRead_data();
     void pictureTooLargeToRead();
+    void damagedPictureIsNamedInTheLog_data();
     void damagedPictureIsNamedInTheLog();
+    void nulInAnInputNameIsRefused();
+    void serverWithoutItsEditorEnds_data();
+    void serverWithoutItsEditorEnds();
 };
 
 void TestBatchPipe::cleanup()
@@ -495,6 +601,34 @@ void TestBatchPipe::managerRunsPhotosThroughTheBuiltPlugIn()
     const QRgb centre = QImage(out + QStringLiteral("/A/a.jpg")).pixel(10, 6);
     QVERIFY2(qAbs(qRed(centre) - 200) <= 12 && qAbs(qGreen(centre) - 40) <= 12 && qAbs(qBlue(centre) - 30) <= 12,
              qPrintable(QString::number(centre, 16)));
+    delete session;
+}
+
+// A batch text cut short reaches the client's session as an error and a
+// cancelled run, never as a finished one.
+void TestBatchPipe::managerHearsOfAnUnreadableBatch()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
+    KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
+    KLBatchManager::KLBatchSession* session = nullptr;
+    QTRY_VERIFY((session = KLBatchManager::Instance()->CreateBatchSession()) != nullptr);
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
+    QSignalSpy logs(session, &KLBatchManager::KLBatchSession::LogMessage);
+    QSignalSpy errors(session, &KLBatchManager::KLBatchSession::ProcessError);
+    QSignalSpy finished(session, &KLBatchManager::KLBatchSession::Finished);
+    QSignalSpy cancelled(session, &KLBatchManager::KLBatchSession::Cancelled);
+    session->Process(document.Serialize().chopped(40));
+    QTRY_COMPARE(cancelled.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(2).toInt(), 2);
+    QCOMPARE(errors.at(0).at(3).toInt(), int(KLBatchMessage::EmptyBatchDocument));
+    QVERIFY(!logs.isEmpty());
+    QCOMPARE(logs.at(0).at(0).toString(), QStringLiteral("The batch cannot be read: its text is not a whole batch document."));
     delete session;
 }
 
@@ -1272,8 +1406,11 @@ namespace
 {
 // Runs the document on a started server with input and processing failures
 // skipped, until the run ends, then closes the server: the names of the files
-// written, and "<input> action <a> code <c>" for each file reported failed.
-void PipeRunSkippingFailures(PipeServer& server, const KLBatchDocument& document, QStringList& written, QStringList& errors)
+// written, "<input> action <a> code <c>" for each file reported failed, and
+// in the order heard "<message> <first text after the id>" for the messages
+// 9 (file written), 10 (log line) and 15 (file failed).
+void PipeRunSkippingFailures(PipeServer& server, const KLBatchDocument& document, QStringList& written,
+                             QStringList& errors, QStringList* heard = nullptr)
 {
     QTRY_VERIFY(server.TryConnect());
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
@@ -1287,6 +1424,8 @@ void PipeRunSkippingFailures(PipeServer& server, const KLBatchDocument& document
         QString id, input, output;
         qint32 action = 0, code = 0;
         stream >> id >> input >> output;
+        if (heard && QStringList({"9", "10", "15"}).contains(reply.at(0).toString()))
+            *heard << reply.at(0).toString() + QLatin1Char(' ') + input;
         if (reply.at(0).toString() == QLatin1String("15"))
         {
             stream >> action >> code;
@@ -1353,10 +1492,19 @@ void TestBatchPipe::pictureTooLargeToRead()
     QVERIFY(!PipeLogHas(lines, QStringLiteral("has no pixels.")));
 }
 
-// A JPEG cut short is processed with what could be read, and the log names
-// the file with the reader's warning.
+void TestBatchPipe::damagedPictureIsNamedInTheLog_data()
+{
+    QTest::addColumn<int>("keptTenths");
+    QTest::newRow("cut at 30 %") << 3;
+    QTest::newRow("cut at 60 %") << 6;
+}
+
+// A JPEG cut short is processed with what could be read; the server's log and
+// the client's name the file with the reader's warning, the client's before
+// the file's result.
 void TestBatchPipe::damagedPictureIsNamedInTheLog()
 {
+    QFETCH(int, keptTenths);
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make(BatchServerTest::Tree::BuiltImageFiles));
     QTemporaryDir work;
@@ -1373,7 +1521,7 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(photo.save(&buffer, "JPG", 95));
-        QVERIFY(BatchServerTest::WriteBytes(cut, buffer.data().left(buffer.data().size() * 3 / 10)));
+        QVERIFY(BatchServerTest::WriteBytes(cut, buffer.data().left(buffer.data().size() * keptTenths / 10)));
     }
     document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(cut), QModelIndex());
 
@@ -1381,7 +1529,8 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
     QVERIFY(server.Start(tree));
     QStringList written;
     QStringList errors;
-    PipeRunSkippingFailures(server, document, written, errors);
+    QStringList heard;
+    PipeRunSkippingFailures(server, document, written, errors, &heard);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(written, QStringList{QStringLiteral("cut.jpg")});
@@ -1390,6 +1539,85 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
     const QStringList warned = lines.filter(QStringLiteral("\"%1\": Warning: the file is damaged").arg(cut));
     QVERIFY2(warned.size() == 1 && warned.first().endsWith(QLatin1String(").")) && !warned.first().endsWith(QLatin1String("().")),
              qPrintable(lines.join('\n')));
+    const QRegularExpression clientWarning(
+        QStringLiteral("^10 \"%1\": Warning: the file is damaged; only the part that could be read is processed \\(.+\\)\\.$")
+            .arg(QRegularExpression::escape(cut)));
+    const int warning = heard.indexOf(clientWarning);
+    QVERIFY2(warning >= 0 && heard.indexOf(QStringLiteral("9 ") + cut) > warning, qPrintable(heard.join('\n')));
+}
+
+// A name that holds a NUL character would reach the file system as the part
+// before it, another file: it is refused as a file that cannot be read.
+void TestBatchPipe::nulInAnInputNameIsRefused()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make(BatchServerTest::Tree::BuiltImageFiles));
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    const QString good = work.filePath(QStringLiteral("in/good_0.jpg"));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("in"))));
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(qRgb(10, 200, 30));
+    QVERIFY(photo.save(good, "JPG"));
+    const QString named = good + QChar(0) + QStringLiteral(".png");
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(named), QModelIndex());
+
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QStringList written;
+    QStringList errors;
+    PipeRunSkippingFailures(server, document, written, errors);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(errors, QStringList{QStringLiteral("good_0.jpg") + QChar(0)
+                                 + QStringLiteral(".png action 1 code %1").arg(int(KLBatchMessage::ReadFileError))});
+    QVERIFY(written.isEmpty());
+    QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+void TestBatchPipe::serverWithoutItsEditorEnds_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::newRow("no editor connects") << int(PipeNoEditor);
+    QTest::newRow("editor killed once connected") << int(PipeEditorConnected);
+    QTest::newRow("editor killed with a session") << int(PipeEditorSession);
+}
+
+// A server whose editor never came or was killed ends by itself and gives
+// back the lock of its socket and its swap file.
+void TestBatchPipe::serverWithoutItsEditorEnds()
+{
+    QFETCH(int, stage);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QByteArray frames;
+    if (stage == PipeEditorSession)
+        frames += PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+
+    PipeServer server;
+    // Without an editor the server waits a second for one; with one, far
+    // longer than the test waits, so that only the editor's end can end it.
+    QVERIFY(server.Start(tree, false, {QString::number(stage == PipeNoEditor ? 1000 : 600000)}));
+    const qint64 pid = server.process.processId();
+    const QString socket = KLPipeSession::SocketPath(server.name);
+    PipeEditorProcess editor;
+    if (stage != PipeNoEditor)
+    {
+        QTRY_VERIFY(QFileInfo::exists(socket));
+        QVERIFY(editor.Start(socket, frames));
+        if (stage == PipeEditorSession)
+            QTRY_VERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Start session: s")));
+        QVERIFY(editor.Kill());
+    }
+    QVERIFY(server.process.waitForFinished(120000));
+    QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process.exitCode(), 0);
+    QCOMPARE(PipeLogHas(PipeLogLines(), QStringLiteral("No connection within 1000 ms; the server ends.")),
+             stage == PipeNoEditor);
+    QVERIFY(PipeSwapFilesOf(pid).isEmpty());
+    QVERIFY(!QFileInfo::exists(socket + QStringLiteral(".lock")));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipe, PipeChildSanitizer)

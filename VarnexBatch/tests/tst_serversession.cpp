@@ -111,7 +111,8 @@ private slots:
     void emptyBatchFinishesAtOnce();
     void wholeRun();
     void runSharesItsBackground();
-    void unparsableBatchNeverRunsThePreviousOne();
+    void unreadableBatchIsAnError_data();
+    void unreadableBatchIsAnError();
     void pauseWhileBuilding();
     void cancelWhileBuilding();
     void inputQuestion_data();
@@ -251,20 +252,42 @@ void TestServerSession::runSharesItsBackground()
     }
 }
 
-void TestServerSession::unparsableBatchNeverRunsThePreviousOne()
+void TestServerSession::unreadableBatchIsAnError_data()
 {
+    QTest::addColumn<QString>("text"); // "half" for the first half of a whole batch
+    QTest::newRow("garbage") << QStringLiteral("\x01\x02 no markup at all <<<");
+    QTest::newRow("cut in half") << QStringLiteral("half");
+    QTest::newRow("nested 10000 deep") << QStringLiteral("<!DOCTYPE batch><batch>") + QStringLiteral("<a>").repeated(10000)
+            + QStringLiteral("</a>").repeated(10000) + QStringLiteral("</batch>");
+    QTest::newRow("not a batch") << QStringLiteral("<!DOCTYPE other><other/>");
+    QTest::newRow("empty text") << QString();
+}
+
+// A text that is not a whole batch document is no empty batch: the client
+// hears an error and the run ends cancelled, whatever the session ran before.
+void TestServerSession::unreadableBatchIsAnError()
+{
+    QFETCH(QString, text);
     SessionBatch batch;
     batch.Add(QStringLiteral("a.png"));
+    if (text == QLatin1String("half"))
+        text = batch.document.Serialize().left(batch.document.Serialize().size() / 2);
     KLServerBatchSession session(nullptr);
     SessionRecorder recorder(session);
     session.HandleMessage(5, batch.Process());
     QTRY_VERIFY(recorder.Has(QStringLiteral("reply 6")));
     recorder.Take();
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Wrong document\\.|Error to parse")));
-    session.HandleMessage(5, SessionData(QStringLiteral("<not a batch"), qint32(2), qint32(2), qint32(2), qint32(0),
-                                         qint32(2)));
+    session.HandleMessage(5, SessionData(text, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
+    QTRY_VERIFY(recorder.Has(QStringLiteral("reply 14")));
+    QCOMPARE(recorder.Take(),
+             (QStringList{"log The batch cannot be read: its text is not a whole batch document.",
+                          QStringLiteral("error  code %1 action 2").arg(int(KLBatchMessage::EmptyBatchDocument)),
+                          "log Processing cancelled.", "reply 14"}));
+    QCOMPARE(session.GetState(), int(KLServerBatchSession::Ended));
+    // The session takes a readable batch after it.
+    session.HandleMessage(5, batch.Process(2, 2, 2, 0, 2));
     QTRY_VERIFY(recorder.Has(QStringLiteral("reply 6")));
-    QCOMPARE(recorder.Take(), (sessionStart + QStringList{"range 0 0", "log Processing finished.", "reply 6"}));
 }
 
 void TestServerSession::pauseWhileBuilding()
