@@ -10,13 +10,28 @@
 
 #include <exception>
 
+#include <malloc.h>
+
 namespace
 {
 const char* const entryLogPath = "src\\VarnexBatchEntry";
+// Free memory at the top of the heap above this is given back to the system.
+constexpr int KeptFreeHeapBytes = 512 * 1024 * 1024;
 }
 
 int main(int argc, char** argv)
 {
+    // Every file task allocates tens of MB anew: the decoder's pixel cache,
+    // the encoder's coefficients, band buffers. As fresh mappings, each of
+    // their pages is faulted in again for every file, which on a virtual
+    // machine costs more than the decoding itself; kept in the heap, the next
+    // file reuses them. Only the free memory beyond a large file's needs goes
+    // back to the system. One heap for every thread: the file tasks run on
+    // whichever pool thread is free, and a thread's own heap gives its whole
+    // free parts back to the system, whatever the threshold.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, KeptFreeHeapBytes);
+    mallopt(M_ARENA_MAX, 1);
     VNApplication::UseInstallationMagickPolicy();
     // No display is needed: the server runs offscreen unless a platform is set.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
