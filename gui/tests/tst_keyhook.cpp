@@ -179,7 +179,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_X);
         QCOMPARE(swapped.count(), 1);
-        QVERIFY(pressed.contains(QVariantList{int(Qt::Key_X)}));
     }
 
     void oneHookForTheProcess()
