@@ -200,6 +200,20 @@ bool MainWindowTabMovesFocus(const QMainWindow* mainWindow, QObject* watched, co
         || (qobject_cast<const QDockWidget*>(window) && window->parentWidget() == mainWindow);
     return !ownWindow || QApplication::activeModalWidget();
 }
+
+// Whether the hidden widget is a window that took the keyboard from the
+// editor's window: a dialog, modal or not (the filters' tool dialogs), or a
+// floating panel. Without a window manager nobody else hands the keyboard
+// back as it goes; a pop-up gives it back to the window it opened from.
+bool MainWindowGivesFocusBack(const QMainWindow* mainWindow, const QWidget* hidden)
+{
+    if (hidden->isModal())
+        return true;
+    if (!hidden->isWindow() || hidden == mainWindow->window())
+        return false;
+    const Qt::WindowType kind = hidden->windowType();
+    return kind == Qt::Dialog || kind == Qt::Tool;
+}
 } // namespace
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -222,7 +236,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             QMetaObject::invokeMethod(this, [this] { TakeKeyboardFocus(); }, Qt::QueuedConnection);
         return false;
     }
-    if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isModal())
+    if (type == QEvent::Hide && watched->isWidgetType() && MainWindowGivesFocusBack(this, static_cast<QWidget*>(watched)))
     {
         QMetaObject::invokeMethod(this, [this] { RegainKeyboardFocus(); }, Qt::QueuedConnection);
         return false;
@@ -319,8 +333,10 @@ void MainWindow::RegainKeyboardFocus()
     const QWidget* top = window();
     if (!top->isVisible() || top->isMinimized() || QApplication::activePopupWidget())
         return;
+    // A window just hidden may still count as the active one until the
+    // window system says otherwise.
     const QWidget* active = QApplication::activeWindow();
-    if (active && active != top)
+    if (active && active != top && active->isVisible())
         return;
     TakeKeyboardFocus();
 }

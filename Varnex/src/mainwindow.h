@@ -203,15 +203,16 @@ private:
     void CreatePanels();
     // Moves the visible floating windows over the document area, clear of
     // each other, when they lie outside it or over another one, and raises
-    // them above the editor's window.
+    // them above the editor's window, and the dialogs above them.
     void PlaceFloatingPanels();
+    void RaiseDialogsOverPanels();
     // Floating panels are windows of their own: shown before the editor's
     // window is on the screen they would stand alone there, or under it.
     // Until it is on the screen they are hidden and kept, and then shown.
     void HoldFloatingPanels();
     void ShowHeldPanels();
-    // After a modal window of the editor went away, the editor's window takes
-    // the focus back unless another of its windows has it.
+    // After a dialog or a floating window of the editor went away, the
+    // editor's window takes the focus back unless another of its windows has it.
     void RegainKeyboardFocus();
     void CreateMenus();
     void CreateFileMenu();

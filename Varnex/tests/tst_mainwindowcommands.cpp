@@ -228,10 +228,24 @@ private slots:
         LoadDistributorStrings();
     }
 
+    // The notice needs both the distribution's wish and the user's ticked
+    // "Show on start" box; without either the timer still stops and shows
+    // nothing.
+    void startupTimerWithoutNotice_data()
+    {
+        QTest::addColumn<QByteArray>("notifyOnStart");
+        QTest::addColumn<QVariant>("showOnStartup");
+        QTest::newRow("distribution says no") << QByteArray("0") << QVariant();
+        QTest::newRow("user unticked the box") << QByteArray("1") << QVariant(false);
+    }
+
     void startupTimerWithoutNotice()
     {
-        CommandsResourceFile strings(QStringLiteral("Distributor/default/strings.ini"), "notifyonstart=0\n");
+        QFETCH(QByteArray, notifyOnStart);
+        QFETCH(QVariant, showOnStartup);
+        CommandsResourceFile strings(QStringLiteral("Distributor/default/strings.ini"), "notifyonstart=" + notifyOnStart + "\n");
         LoadDistributorStrings();
+        VNApplication::SetUserValue(QStringLiteral("InfoDlg/ShowOnStartup"), showOnStartup);
         {
             MainWindowFixture::Window window;
             MainWindowFixture::ModalAnswerer answerer([](QWidget* modal) { qobject_cast<KLDialog*>(modal)->Done(0); });
@@ -239,6 +253,7 @@ private slots:
             QTest::qWait(1300);
             QCOMPARE(answerer.Count(), 0);
         }
+        VNApplication::SetUserValue(QStringLiteral("InfoDlg/ShowOnStartup"), QVariant());
         QFile::remove(strings.Path());
         LoadDistributorStrings();
     }

@@ -5,6 +5,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 KeloAppKeyHook* KeloAppKeyHook::m_pInstance = nullptr;
 
@@ -54,6 +56,31 @@ Qt::KeyboardModifier KeyHookModifierOf(int key)
         return Qt::NoModifier;
     }
 }
+
+// While a menu, a pop-up or a modal dialog is open, the keys typed are its
+// own: the tools listening to the hook do not see them.
+bool KeyHookWindowOpen()
+{
+    return QApplication::activePopupWidget() || QApplication::activeModalWidget();
+}
+
+// Whether a menu or pop-up is open and the key is one of a registered
+// shortcut outside it: its letters belong to the open menu.
+bool KeyHookBelongsToPopup(const QKeyEvent* key, const QSet<KLShortcut*>& shortcuts)
+{
+    const QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+        return false;
+    const QKeySequence typed(int(key->modifiers() & ~Qt::KeypadModifier) | key->key());
+    for (KLShortcut* shortcut : shortcuts)
+    {
+        const auto* owner = qobject_cast<const QWidget*>(shortcut->parent());
+        if (shortcut->IsEnabled() && shortcut->Key().matches(typed) == QKeySequence::ExactMatch
+            && !(owner && (owner == popup || popup->isAncestorOf(owner))))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool KeloAppKeyHook::eventFilter(QObject* object, QEvent* event)
@@ -62,10 +89,21 @@ bool KeloAppKeyHook::eventFilter(QObject* object, QEvent* event)
         return QObject::eventFilter(object, event);
     switch (event->type())
     {
+    case QEvent::ShortcutOverride:
+        // Taken for the open menu or pop-up: Qt would otherwise give the key
+        // to a shortcut of the windows under it.
+        if (KeyHookBelongsToPopup(static_cast<QKeyEvent*>(event), m_shortcuts))
+        {
+            event->accept();
+            return true;
+        }
+        break;
     case QEvent::KeyPress:
     {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat())
+        if (KeyHookWindowOpen())
+            m_modifiers |= KeyHookModifierOf(key->key());
+        else if (!key->isAutoRepeat())
             OnKeyPress(key->key());
         break;
     }

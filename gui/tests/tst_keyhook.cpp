@@ -1,10 +1,17 @@
 // The application key hook: pressed keys seen through nested widgets,
-// auto-repeat, releases never pressed, deactivation, tracked modifiers.
+// auto-repeat, releases never pressed, deactivation, tracked modifiers; the
+// keys of an open menu or modal dialog are theirs.
 #include "KeloAppKeyHook.h"
+
+#include "KLShortcut.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
 #include <memory>
@@ -117,6 +124,61 @@ private slots:
         KeyHookTest::RunKeyStep(&target, QString::number(Qt::Key_Alt).prepend(QLatin1Char('R')));
         QCOMPARE(KeloAppKeyHook::keyboardModifiers() & (Qt::AltModifier | Qt::ShiftModifier),
                  before & (Qt::AltModifier | Qt::ShiftModifier));
+    }
+
+    // "x" is a shortcut of the window (the colour swap) and the underlined
+    // letter of a menu entry, or text for a modal dialog's field: while the
+    // menu or the dialog is open, the key is theirs, and the tools listening
+    // to the hook do not see it. Once closed, the shortcut works again.
+    void openMenuOrDialogOwnsItsKeys_data()
+    {
+        QTest::addColumn<bool>("menu");
+        QTest::newRow("menu") << true;
+        QTest::newRow("modal dialog") << false;
+    }
+
+    void openMenuOrDialogOwnsItsKeys()
+    {
+        QFETCH(bool, menu);
+        QWidget window;
+        auto* swap = new KLShortcut(&window, QKeySequence(Qt::Key_X));
+        QSignalSpy swapped(swap, &KLShortcut::Activated);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy pressed(KeloAppKeyHook::instance(), &KeloAppKeyHook::KeyPressed);
+
+        if (menu)
+        {
+            QMenu file(&window);
+            QAction* exit = file.addAction(QStringLiteral("E&xit"));
+            QSignalSpy chosen(exit, &QAction::triggered);
+            file.popup(window.mapToGlobal(QPoint(10, 10)));
+            QTRY_COMPARE(QApplication::activePopupWidget(), &file);
+            QTest::keyClick(&file, Qt::Key_X);
+            QCOMPARE(chosen.count(), 1);
+            QVERIFY(!file.isVisible());
+        }
+        else
+        {
+            QDialog dialog(&window);
+            auto* field = new QLineEdit(&dialog);
+            (new QVBoxLayout(&dialog))->addWidget(field);
+            dialog.setModal(true);
+            dialog.show();
+            field->setFocus();
+            QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
+            QTest::keyClick(field, Qt::Key_X);
+            QCOMPARE(field->text(), QStringLiteral("x"));
+        }
+        QCOMPARE(swapped.count(), 0);
+        QVERIFY(!pressed.contains(QVariantList{int(Qt::Key_X)}));
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_X);
+        QCOMPARE(swapped.count(), 1);
     }
 
     void oneHookForTheProcess()

@@ -7,6 +7,7 @@
 #include "KLDistributor.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentModel.h"
+#include "KLInfoDlg.h"
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLMdiSubWindow.h"
@@ -296,7 +297,9 @@ void MainWindow::timerEvent(QTimerEvent* event)
     // fire again and stack dialogs.
     killTimer(d->m_startupTimer);
     d->m_startupTimer = -1;
-    if (GetDistributorValue(4).toInt() != 0)
+    // Shown where the distribution asks for it and the user left its "Show
+    // on start" box ticked.
+    if (GetDistributorValue(4).toInt() != 0 && KLInfoDlg::IsShowOnStartup())
         OnShowInfo();
     // The window may have been closed while the notice was up.
     if (!d->m_quitAccepted)

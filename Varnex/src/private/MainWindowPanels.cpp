@@ -4,6 +4,7 @@
 
 #include "KLBatchFSSettings.h"
 #include "KLBatchView.h"
+#include "KLDialog.h"
 #include "KLDockWidget.h"
 #include "KLDocumentArea.h"
 #include "KLImageStyleWidget.h"
@@ -25,6 +26,7 @@
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
 
 namespace
 {
@@ -136,6 +138,23 @@ void MainWindow::PlaceFloatingPanels()
         }
         panel->raise();
     }
+    RaiseDialogsOverPanels();
+}
+
+// A dialog or message box up while a floating window comes or is raised (a
+// file named at the start that cannot be opened reports so before the
+// panels follow the window) would lie under it, its text and buttons hidden:
+// the dialogs go back on top, the modal one last, and it keeps the keyboard.
+void MainWindow::RaiseDialogsOverPanels()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != modal && top->isVisible() && (top->windowType() == Qt::Dialog || qobject_cast<KLDialog*>(top)))
+            top->raise();
+    if (!modal || !modal->isVisible())
+        return;
+    modal->raise();
+    modal->activateWindow();
 }
 
 void MainWindow::HoldFloatingPanels()

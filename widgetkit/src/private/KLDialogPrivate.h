@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QPoint>
+
 class QEventLoop;
 
 class KLDialogPrivate
@@ -7,4 +9,8 @@ class KLDialogPrivate
 public:
     int result = 0;
     QEventLoop* runningLoop = nullptr;
+    // The place computed as the dialog was shown, kept until the window
+    // system has placed the window once.
+    bool placing = false;
+    QPoint placedAt;
 };
