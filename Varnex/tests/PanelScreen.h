@@ -220,9 +220,6 @@ struct PanelScreenReport
     };
     quint32 main = 0;
     bool active = false;
-    // The modal window up, if any, and its class.
-    quint32 modal = 0;
-    QString modalClass;
     QHash<QString, QRect> bars;
     QList<Panel> panels;
     QStringList unknown;
@@ -254,11 +251,6 @@ inline PanelScreenReport PanelScreenParse(const QStringList& lines)
                                                       words.at(4) == QLatin1String("1"), rect(words, 5)};
         else if (words.first() == QLatin1String("ACTIVE") && words.size() == 2)
             report.active = words.at(1) == QLatin1String("1");
-        else if (words.first() == QLatin1String("MODAL") && words.size() == 3)
-        {
-            report.modal = words.at(1).toUInt();
-            report.modalClass = words.at(2);
-        }
         else if (words.first() == QLatin1String("UNKNOWN"))
             report.unknown << line.mid(8);
     }
