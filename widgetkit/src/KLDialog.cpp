@@ -178,28 +178,11 @@ void KLDialog::showEvent(QShowEvent* event)
     {
         const Qt::WindowStates state = windowState();
         AdjustPosition(parentWidget());
-        d->placing = true;
-        d->placedAt = pos();
         setAttribute(Qt::WA_Moved, false);
         if (state != windowState())
             setWindowState(state);
     }
     KLWidget::showEvent(event);
-}
-
-// A window manager may place a window that asked for no place of its own as
-// it maps it (openbox now and then at the screen's corner, over the menus):
-// the window system's first move after the show, unless a drag, goes back to
-// the place computed over the parent.
-void KLDialog::moveEvent(QMoveEvent* event)
-{
-    if (d->placing && event->spontaneous() && isVisible())
-    {
-        d->placing = false;
-        if (pos() != d->placedAt && QGuiApplication::mouseButtons() == Qt::NoButton)
-            move(d->placedAt);
-    }
-    KLWidget::moveEvent(event);
 }
 
 void KLDialog::AdjustPosition(QWidget* w)
