@@ -181,6 +181,7 @@ void KLDialog::showEvent(QShowEvent* event)
         setAttribute(Qt::WA_Moved, false);
         if (state != windowState())
             setWindowState(state);
+        d->placement.Place(this);
     }
     KLWidget::showEvent(event);
 }
