@@ -181,7 +181,6 @@ void KLDialog::showEvent(QShowEvent* event)
         setAttribute(Qt::WA_Moved, false);
         if (state != windowState())
             setWindowState(state);
-        d->placement.Place(this);
     }
     KLWidget::showEvent(event);
 }

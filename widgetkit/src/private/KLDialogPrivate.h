@@ -1,7 +1,5 @@
 #pragma once
 
-#include "KLDialogPlacement.h"
-
 class QEventLoop;
 
 class KLDialogPrivate
@@ -9,5 +7,4 @@ class KLDialogPrivate
 public:
     int result = 0;
     QEventLoop* runningLoop = nullptr;
-    KLDialogPlacement placement;
 };
