@@ -32,6 +32,13 @@ public:
     // The current size of the open swap file, without touching the device object
     // that the input/output thread uses.
     qint64 Size() const;
+    // Transfers of the open swap file at an explicit offset on the calling
+    // thread. Positional reads and writes share no file position, so threads
+    // move different slots at once, with neither a lock nor a hand-off to
+    // another thread. Return the bytes moved: size, or fewer on end of file
+    // or a device error (disk full).
+    qint64 Read(char* data, qint64 size, qint64 offset) const;
+    qint64 Write(const char* data, qint64 size, qint64 offset) const;
 
 private:
     bool Reuse(const QString& path, KLManagedFile* file);
