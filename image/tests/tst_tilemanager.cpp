@@ -398,8 +398,8 @@ void TestTileManager::concurrentReadBackAndEvictionKeepContents()
 
     std::atomic<int> wrong{0};
     std::atomic<int> failed{0};
-    // A tile of the writer's holds seed ReadTiles + WriteTiles * generation + k.
-    const auto writerSeed = [](int k, quint32 generation) {
+    // A tile of the writer's holds the pattern ReadTiles + WriteTiles * generation + k.
+    const auto writerPattern = [](int k, quint32 generation) {
         return quint32(ReadTiles) + quint32(WriteTiles) * generation + quint32(k);
     };
     // The next tile a thread visits, drawn from its own sequence.
@@ -454,9 +454,9 @@ void TestTileManager::concurrentReadBackAndEvictionKeepContents()
             try
             {
                 void* memory = store->GetMemory(tile, true);
-                if (!HasPattern(memory, writerSeed(k, generations[size_t(k)])))
+                if (!HasPattern(memory, writerPattern(k, generations[size_t(k)])))
                     ++wrong;
-                FillPattern(memory, writerSeed(k, ++generations[size_t(k)]));
+                FillPattern(memory, writerPattern(k, ++generations[size_t(k)]));
                 store->FreeMemory(tile);
             }
             catch (...)
@@ -475,8 +475,8 @@ void TestTileManager::concurrentReadBackAndEvictionKeepContents()
     // Every tile still holds its last contents, in RAM or in its slot.
     for (int t = 0; t < ReadTiles + WriteTiles; ++t)
     {
-        const quint32 seed = t < ReadTiles ? quint32(t) : writerSeed(t - ReadTiles, generations[size_t(t - ReadTiles)]);
-        QVERIFY2(HasPattern(store->GetMemory(tiles[t], false), seed), qPrintable(QString::number(t)));
+        const quint32 pattern = t < ReadTiles ? quint32(t) : writerPattern(t - ReadTiles, generations[size_t(t - ReadTiles)]);
+        QVERIFY2(HasPattern(store->GetMemory(tiles[t], false), pattern), qPrintable(QString::number(t)));
         store->FreeMemory(tiles[t]);
     }
     const KLTileManager::MemoryInfo info = KLTileManager::GetMemInfo();

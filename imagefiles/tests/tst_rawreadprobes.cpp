@@ -115,8 +115,8 @@ private slots:
         QCOMPARE(reader.GetImageSize(path), QSize(64, 48));
     }
 
-    // Cuts of a DNG at every length that LibRaw tells apart, and seeded bit
-    // flips in its header, pixels and IFD.
+    // Cuts of a DNG at every length that LibRaw tells apart, and random bit
+    // flips in its header, pixels and IFD (the logged start repeats a run).
     void damagedFiles()
     {
         // Just above LibRaw's smallest picture (22 pixels each way): any

@@ -29,8 +29,7 @@ public:
     // deleted. Returns false when no swap file can be opened.
     bool Open(const QString& folder, bool newSwapFile, KLManagedFile* file);
     QString FileName() const { return m_fileName; }
-    // The current size of the open swap file, without touching the device object
-    // that the input/output thread uses.
+    // The current size of the open swap file, read from its handle.
     qint64 Size() const;
     // Transfers of the open swap file at an explicit offset on the calling
     // thread. Positional reads and writes share no file position, so threads
