@@ -28,8 +28,15 @@ public:
     // The plain pixels of image (its tiles shared).
     explicit KLPackedTiledImage(const Image& image);
     // An image of width x height whose tiles are the bytes of tiles, one per
-    // slot of its grid in the grid's order, each as qCompress made it.
-    KLPackedTiledImage(unsigned width, unsigned height, std::vector<QByteArray> tiles);
+    // slot of its grid in the grid's order, each as qCompress made it. tiles
+    // may point into blocks, which the image keeps as long as it needs them.
+    KLPackedTiledImage(unsigned width, unsigned height, std::vector<QByteArray> tiles,
+                       std::vector<QByteArray> blocks = {});
+
+    // The most bytes qCompress makes of one tile: its 4-byte size and zlib's
+    // bound for a tile's bytes. A longer packed tile can only be damage.
+    static constexpr quint32 MaxPackedTileBytes = 4 + KLTileData::Bytes + (KLTileData::Bytes >> 12)
+                                                  + (KLTileData::Bytes >> 14) + (KLTileData::Bytes >> 25) + 13;
 
     // The slots of the grid of an image of width x height.
     static quint64 TileCount(unsigned width, unsigned height);
@@ -45,5 +52,6 @@ private:
     unsigned m_width = 0;
     unsigned m_height = 0;
     std::vector<QByteArray> m_tiles;
+    std::vector<QByteArray> m_blocks;
     bool m_packed = false;
 };

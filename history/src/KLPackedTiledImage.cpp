@@ -15,10 +15,12 @@ KLPackedTiledImage::KLPackedTiledImage(const Image& image)
 {
 }
 
-KLPackedTiledImage::KLPackedTiledImage(unsigned width, unsigned height, std::vector<QByteArray> tiles)
+KLPackedTiledImage::KLPackedTiledImage(unsigned width, unsigned height, std::vector<QByteArray> tiles,
+                                       std::vector<QByteArray> blocks)
     : m_width(width)
     , m_height(height)
     , m_tiles(std::move(tiles))
+    , m_blocks(std::move(blocks))
     , m_packed(true)
 {
 }
@@ -72,6 +74,7 @@ bool KLPackedTiledImage::Pixels(Image& image)
     }
     m_image = result;
     m_tiles = std::vector<QByteArray>();
+    m_blocks = std::vector<QByteArray>();
     m_packed = false;
     image = result;
     return true;

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include <random>
+
 class HistoryFixture
 {
 public:
@@ -61,6 +63,22 @@ public:
         {
             for (int x = 0; x < size.width(); ++x)
                 row[x] = 0xFF000000u | ((quint32(x) * 2654435761u + quint32(y) * 40503u + variant) & 0x00FFFFFFu);
+            image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
+        }
+        return image;
+    }
+
+    // Pixels of a seeded generator: tiles that barely compress, so each
+    // tile's bytes in the undo data file are as long as they get.
+    static Image Noise(const QSize& size, quint32 seed)
+    {
+        Image image(unsigned(size.width()), unsigned(size.height()));
+        std::mt19937 generator(seed);
+        QVector<quint32> row(size.width());
+        for (int y = 0; y < size.height(); ++y)
+        {
+            for (quint32& pixel : row)
+                pixel = quint32(generator());
             image.SetRow(unsigned(y), row.constData(), unsigned(row.size() * 4));
         }
         return image;

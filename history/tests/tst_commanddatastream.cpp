@@ -2,6 +2,7 @@
 // tile records of tiled images, reading back in order, and the open rules.
 
 #include "HistoryFixture.h"
+#include "KLPackedTiledImage.h"
 #include "KLPathElementStream.h"
 #include "KeloReaderWriter.h"
 #include "KeloStreamForms.h"
@@ -121,16 +122,21 @@ private slots:
     void tiledImageIsWrittenTileByTile_data()
     {
         QTest::addColumn<QSize>("size");
-        QTest::newRow("a few tiles") << QSize(300, 200);
+        QTest::addColumn<bool>("noise");
+        QTest::newRow("a few tiles") << QSize(300, 200) << false;
         // More tiles than are compressed together, the last batch partial.
-        QTest::newRow("several batches") << QSize(1300, 900);
+        QTest::newRow("several batches") << QSize(1300, 900) << false;
+        // Tiles of nearly 64 KiB each, read back in pieces that grow from
+        // 16 KiB: some tiles lie across the end of a piece, others inside one.
+        QTest::newRow("tiles that do not compress") << QSize(1300, 900) << true;
     }
 
     void tiledImageIsWrittenTileByTile()
     {
         QFETCH(QSize, size);
+        QFETCH(bool, noise);
         HistoryFixture fixture;
-        const HistoryFixture::Image image = HistoryFixture::Pattern(size, 7);
+        const HistoryFixture::Image image = noise ? HistoryFixture::Noise(size, 7) : HistoryFixture::Pattern(size, 7);
         const QString path = NewPath(QStringLiteral("tiled"));
         KeloReaderWriter file;
         QVERIFY(file.Open(path));
@@ -382,6 +388,18 @@ private slots:
         QTest::newRow("not compressed") << record(QByteArray()).left(8) + QByteArray::fromHex("00000004" "01020304");
         QTest::newRow("missing tile") << record(QByteArray()).left(8);
         QTest::newRow("negative size") << QByteArray::fromHex("ffffffff" "00000001");
+        // A tile's length longer than any compressed tile can be, with that
+        // many bytes present, and one near 4 GiB with few.
+        auto withLength = [](quint32 length, int present) {
+            QByteArray out;
+            QDataStream s(&out, QIODevice::WriteOnly);
+            s << qint32(128) << qint32(128) << length;
+            return out + QByteArray(present, 'x');
+        };
+        QTest::newRow("tile longer than compression makes")
+            << withLength(KLPackedTiledImage::MaxPackedTileBytes + 1, int(KLPackedTiledImage::MaxPackedTileBytes + 1));
+        QTest::newRow("tile length near 4 GiB") << withLength(0xfffffffeu, 100);
+        QTest::newRow("null tile") << withLength(0xffffffffu, 0);
         // A row of 80 tiles, more than are uncompressed together, one of a
         // later batch broken.
         auto row = [](int broken, const QByteArray& raw) {

@@ -4,6 +4,7 @@
 #include "KLManagedFile.h"
 #include "KLPackedTiledImage.h"
 #include "KLPathElementStream.h"
+#include "KeloReadAhead.h"
 #include "KeloStreamForms.h"
 #include "KeloTemporaryFiles.h"
 
@@ -24,58 +25,6 @@
 namespace
 {
 const char* const kReaderWriterPath = "src\\kelocommandprivate\\KeloReaderWriter";
-
-// Reads from another device in pieces that grow. Every read of the file
-// device is a trip to the file thread, and a tiled image is read as
-// thousands of small records; through this device they cost a trip per
-// piece. The first piece is small and each next one doubles up to a cap, so
-// a mask or a small layer reads little more than its own records while a
-// whole canvas still takes few trips. It keeps no buffer of QIODevice's
-// own, so Consumed() is what its readers took.
-class KeloReadAhead : public QIODevice
-{
-public:
-    explicit KeloReadAhead(QIODevice* source)
-        : m_source(source)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 Consumed() const { return m_consumed; }
-
-protected:
-    qint64 readData(char* data, qint64 size) override
-    {
-        constexpr qint64 largestPiece = 4 << 20;
-        qint64 done = 0;
-        while (done < size)
-        {
-            if (m_at == m_piece.size())
-            {
-                m_piece = m_source->read(m_nextPiece);
-                m_nextPiece = std::min(m_nextPiece * 2, largestPiece);
-                m_at = 0;
-                if (m_piece.isEmpty())
-                    break;
-            }
-            const qint64 part = std::min(size - done, qint64(m_piece.size()) - m_at);
-            std::memcpy(data + done, m_piece.constData() + m_at, size_t(part));
-            m_at += part;
-            done += part;
-        }
-        m_consumed += done;
-        return done;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QIODevice* m_source;
-    QByteArray m_piece;
-    qint64 m_at = 0;
-    qint64 m_consumed = 0;
-    qint64 m_nextPiece = 16 << 10;
-};
 } // namespace
 
 // The file device of a reader/writer: a managed file at the normal priority,
@@ -389,7 +338,7 @@ bool KeloReaderWriter::ReadTiledItem(Step step)
         KeloReadAhead ahead(device);
         QDataStream pieces(&ahead);
         pieces.setVersion(s.version());
-        step(pieces);
+        step(pieces, ahead);
         // The file goes on right after what the image took.
         if (!device->seek(start + ahead.Consumed()))
             s.setStatus(QDataStream::ReadCorruptData);
@@ -399,12 +348,14 @@ bool KeloReaderWriter::ReadTiledItem(Step step)
 
 bool KeloReaderWriter::ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image)
 {
-    return ReadTiledItem([&](QDataStream& s) { KeloStreamForms::ReadTiledImage(s, image); });
+    return ReadTiledItem([&](QDataStream& s, KeloReadAhead& pieces) { KeloStreamForms::ReadTiledImage(s, pieces, image); });
 }
 
 bool KeloReaderWriter::ReadPackedTiledImage(KLPackedTiledImage& image)
 {
-    return ReadTiledItem([&](QDataStream& s) { KeloStreamForms::ReadPackedTiledImage(s, image); });
+    return ReadTiledItem([&](QDataStream& s, KeloReadAhead& pieces) {
+        KeloStreamForms::ReadPackedTiledImage(s, pieces, image);
+    });
 }
 
 bool KeloReaderWriter::ReadBrush(QBrush& brush)

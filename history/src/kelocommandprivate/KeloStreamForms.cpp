@@ -4,6 +4,7 @@
 #include "KLPackedTiledImage.h"
 #include "KLParallelFor.h"
 #include "KLPathElementStream.h"
+#include "KeloReadAhead.h"
 #include "KeloReaderWriter.h"
 
 #include <QtCore/QByteArray>
@@ -23,6 +24,8 @@ using KeloTiledImage = KLImage<KLRGBA32i, 128, 128>;
 // Tiles compressed together before they are written: enough to keep every
 // pool thread busy, few enough that their compressed bytes stay small.
 constexpr int kKeloTilesPerBatch = 64;
+// QDataStream's length of a null QByteArray.
+constexpr quint32 kNullByteArrayLength = 0xffffffffu;
 
 void KeloMarkCorrupt(QDataStream& stream)
 {
@@ -119,15 +122,15 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
         stopped);
 }
 
-void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloTiledImage& image)
+void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KeloTiledImage& image)
 {
     KLPackedTiledImage packed;
-    ReadPackedTiledImage(stream, packed);
+    ReadPackedTiledImage(stream, pieces, packed);
     if (stream.status() == QDataStream::Ok && !packed.Pixels(image))
         KeloMarkCorrupt(stream);
 }
 
-void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KLPackedTiledImage& image)
+void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image)
 {
     if (stream.status() != QDataStream::Ok)
         return;
@@ -142,15 +145,27 @@ void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KLPackedTiledIma
     if (count > KeloTiledImage::MaxTiles)
         return KeloMarkCorrupt(stream);
     std::vector<QByteArray> tiles;
+    std::vector<QByteArray> blocks;
+    tiles.reserve(size_t(count));
     for (quint64 i = 0; i < count; ++i)
     {
-        QByteArray tile;
-        stream >> tile;
+        // A QByteArray item: its length, then its bytes, taken from the
+        // pieces without a copy of their own.
+        quint32 length = 0;
+        stream >> length;
         if (stream.status() != QDataStream::Ok)
             return;
+        QByteArray tile;
+        if (length != kNullByteArrayLength)
+        {
+            if (length > KLPackedTiledImage::MaxPackedTileBytes)
+                return KeloMarkCorrupt(stream);
+            if (!pieces.Take(length, tile, blocks))
+                return stream.setStatus(QDataStream::ReadPastEnd);
+        }
         tiles.push_back(std::move(tile));
     }
-    image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles));
+    image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
 }
 
 void KeloStreamForms::ReadPathElements(QDataStream& stream, KLPathNodes& nodes)

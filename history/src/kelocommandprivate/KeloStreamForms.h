@@ -13,6 +13,7 @@
 class QDataStream;
 class QImage;
 class KLPackedTiledImage;
+class KeloReadAhead;
 union KLRGBA32i;
 template <class P, int TW, int TH>
 class KLImage;
@@ -25,9 +26,10 @@ void ReadImage(QDataStream& stream, QImage& image);
 // answers true the write ends soon, with the stream failed.
 HISTORY_EXPORT void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i, 128, 128>& image,
                                     const std::function<bool()>& stopped = nullptr);
-void ReadTiledImage(QDataStream& stream, KLImage<KLRGBA32i, 128, 128>& image);
+// stream reads from pieces, which hands out the tiles' bytes.
+void ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLImage<KLRGBA32i, 128, 128>& image);
 // The same record with its tiles left compressed.
-void ReadPackedTiledImage(QDataStream& stream, KLPackedTiledImage& image);
+void ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image);
 void ReadPathElements(QDataStream& stream, KLPathNodes& nodes);
 void ReadSubpaths(QDataStream& stream, KLPath& path);
 
