@@ -2,6 +2,7 @@
 
 #include "KLLog.h"
 #include "KLTileLock.h"
+#include "VNImageFilesJpegEncoder.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesWriteMagick.h"
 #include "VNImageFilesWriteProcessorPrivate.h"
@@ -359,7 +360,13 @@ void VNImageFilesWriteProcessorPrivate::ApplyJPEG(Magick::Image& magick) const
     const QVariant extent = FormatOption(VNImageFilesWriter::MaxFileSize);
     if (extent.userType() == QMetaType::LongLong && !extent.isNull())
         DefineWriteOption(magick, "jpeg", "extent", QStringLiteral("%1B").arg(extent.toLongLong()));
-    EmbedProfile(magick);
+    // ImageMagick's coder takes any profile and would count a larger one's
+    // markers in a byte that wraps.
+    const QByteArray profile = ProfileBytes();
+    const QString tooLarge = VNImageFilesJpegEncoder::ProfileTooLarge(profile);
+    if (!tooLarge.isEmpty())
+        throw std::runtime_error(tooLarge.toStdString());
+    EmbedProfile(magick, profile);
 }
 
 void VNImageFilesWriteProcessorPrivate::ApplyPNG(Magick::Image& magick) const
@@ -380,7 +387,7 @@ void VNImageFilesWriteProcessorPrivate::ApplyPNG(Magick::Image& magick) const
         DefineWriteOption(magick, "png", "color-type", QStringLiteral("6"));
     }
     if (png.m_embedICCProfile && png.m_colorSpace != 0)
-        EmbedProfile(magick);
+        EmbedProfile(magick, ProfileBytes());
 }
 
 void VNImageFilesWriteProcessorPrivate::ApplyTIFF(Magick::Image& magick) const
@@ -403,13 +410,12 @@ void VNImageFilesWriteProcessorPrivate::ApplyTIFF(Magick::Image& magick) const
     if (tiff.m_embedICCProfile && tiff.m_colorSpace == 1)
     {
         magick.type(Magick::TrueColorMatteType);
-        EmbedProfile(magick);
+        EmbedProfile(magick, ProfileBytes());
     }
 }
 
-void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick) const
+void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick, const QByteArray& bytes)
 {
-    const QByteArray bytes = ProfileBytes();
     if (!bytes.isEmpty())
         magick.iccColorProfile(Magick::Blob(bytes.constData(), size_t(bytes.size())));
 }

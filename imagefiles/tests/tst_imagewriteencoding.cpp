@@ -341,6 +341,31 @@ private slots:
         QCOMPARE(bands, 0);
     }
 
+    // A document whose profile no JPEG file can hold fails to save as JPEG,
+    // whichever encoder writes it, and leaves no file behind.
+    void jpegWriteRefusesProfileTooLarge_data()
+    {
+        QTest::addColumn<bool>("sizeLimit");
+        QTest::newRow("own encoder") << false;
+        // A file size limit leaves the encoding to ImageMagick's coder.
+        QTest::newRow("ImageMagick's coder") << true;
+    }
+    void jpegWriteRefusesProfileTooLarge()
+    {
+        QFETCH(bool, sizeLimit);
+        // A description of 8.5 million characters, stored as UTF-16; made
+        // once for both rows.
+        static const QByteArray profile =
+            ImageFilesTest::RGBProfile(std::string(8500000, 'd').c_str(), 2.2);
+        QVERIFY(profile.size() > 255 * 65519);
+        const QString path = m_dir.filePath(QStringLiteral("profile-too-large.jpg"));
+        const ImageWriteTest::Image image = ImageWriteTest::FromQImage(ImageWriteTest::Gradient(40, 30, 255), profile);
+        const int status = sizeLimit ? Write(image, EncodingJPEG(3, 95), path, {MaxFileSize, QVariant(qlonglong(200000))})
+                                     : Write(image, EncodingJPEG(3, 95), path);
+        QVERIFY(status != 0);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
     void pngPixelFormats_data()
     {
         QTest::addColumn<int>("colorSpace");

@@ -60,18 +60,24 @@ void JpegWriteProfile(j_compress_ptr info, const QByteArray& profile)
 
 namespace VNImageFilesJpegEncoder
 {
+QString ProfileTooLarge(const QByteArray& profile)
+{
+    // A larger profile cannot be numbered in its chunks; written all the
+    // same, its counts would wrap.
+    if (profile.size() <= JpegLargestProfile)
+        return QString();
+    return QStringLiteral("the colour profile of %1 bytes is larger than a JPEG file holds (%2 bytes)")
+        .arg(profile.size())
+        .arg(JpegLargestProfile);
+}
+
 bool Encode(FILE* stream, int width, int height, const Settings& settings, int bandRows,
             const std::function<const uchar*(int band)>& band, QString& error)
 {
-    // A larger profile cannot be numbered in its chunks: refused before
-    // anything is written, rather than written with counts that wrap.
-    if (settings.iccProfile.size() > JpegLargestProfile)
-    {
-        error = QStringLiteral("the colour profile of %1 bytes is larger than a JPEG file holds (%2 bytes)")
-                    .arg(settings.iccProfile.size())
-                    .arg(JpegLargestProfile);
+    // Refused before anything is written.
+    error = ProfileTooLarge(settings.iccProfile);
+    if (!error.isEmpty())
         return false;
-    }
     jpeg_compress_struct info;
     JpegFailure failure;
     std::memset(&info, 0, sizeof(info));

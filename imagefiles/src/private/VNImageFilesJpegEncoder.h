@@ -31,6 +31,10 @@ struct Settings
     QByteArray iccProfile;
 };
 
+// Empty when profile fits the APP2 markers of one JPEG file; otherwise the
+// message that says why it cannot be written.
+QString ProfileTooLarge(const QByteArray& profile);
+
 // Encodes a width x height picture into stream. band(n) gives band n: rows
 // n * bandRows on (fewer in the last band), each width samples of one (grey)
 // or three bytes, back to back; its bytes stay valid until the next call. A

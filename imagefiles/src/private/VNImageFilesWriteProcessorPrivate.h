@@ -44,7 +44,7 @@ public:
     void ApplyJPEG(Magick::Image& magick) const;
     void ApplyPNG(Magick::Image& magick) const;
     void ApplyTIFF(Magick::Image& magick) const;
-    void EmbedProfile(Magick::Image& magick) const;
+    static void EmbedProfile(Magick::Image& magick, const QByteArray& bytes);
     // The image's ICC profile as bytes; empty without one or when it cannot
     // be serialised (logged).
     QByteArray ProfileBytes() const;
