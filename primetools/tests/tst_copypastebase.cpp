@@ -1,10 +1,12 @@
-// The floating-content frame of the move tool: coalesced posted moves on the
-// worker, Flush, the forwarding thread and its failure signals.
+// The floating-content frame of the move tool: the lift posted by Begin,
+// coalesced posted moves on the worker, Flush, the forwarding thread and its
+// failure signals.
 
 #include "movetoolprivate/CopyPasteBase.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -15,8 +17,12 @@
 
 namespace
 {
+// Where the lift stands among the recorded points.
+const QPoint LiftMark(-9, -9);
+
 // Records every MoveTo; a gated point makes MoveTo wait until opened; a
-// failing point returns false, a throwing point throws an int.
+// failing point returns false, a throwing point throws an int. Begin posts
+// the lift when asked, recorded as LiftMark; a failing lift throws after it.
 class RecordingMoveObject : public CopyPasteBase
 {
 public:
@@ -24,7 +30,18 @@ public:
     {
         m_view = view;
         bound = true;
+        if (lifting)
+            PostLift();
         return true;
+    }
+    void Lift() override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            points << LiftMark;
+        }
+        if (failingLift)
+            throw std::runtime_error("lift");
     }
     bool Finish(KeloUndoStack*) override
     {
@@ -79,6 +96,8 @@ public:
     QSemaphore moved;
     std::atomic<int> endDrags{0};
     bool throwOnEndDrag = false;
+    bool lifting = false;
+    bool failingLift = false;
 };
 
 // Holds a move event the worker has taken off its queue until opened.
@@ -104,6 +123,8 @@ class tst_CopyPasteBase : public QObject
     Q_OBJECT
 private slots:
     void moveEventCarriesPoint();
+    void liftRunsBeforeTheMoves_data();
+    void liftRunsBeforeTheMoves();
     void postedMovesCoalesce();
     void flushWaitsForRunningMoveAndDropsPending();
     void flushSkipsMoveAlreadyTaken();
@@ -121,6 +142,72 @@ void tst_CopyPasteBase::moveEventCarriesPoint()
     CopyPasteBase::MoveEvent event(QPoint(3, -4));
     QCOMPARE(int(event.type()), 1001);
     QCOMPARE(event.GetPoint(), QPoint(3, -4));
+}
+
+void tst_CopyPasteBase::liftRunsBeforeTheMoves_data()
+{
+    QTest::addColumn<bool>("flushed");
+    QTest::addColumn<bool>("failing");
+    for (bool flushed : {false, true})
+        for (bool failing : {false, true})
+            QTest::addRow("%s, %s", flushed ? "by a flush while the worker is busy" : "on the worker",
+                          failing ? "failing" : "lifted")
+                << flushed << failing;
+}
+
+// The lift Begin posts runs before every move posted after Begin, on the
+// worker or by a flush that finds the worker busy. A failed lift is announced
+// once; the moves and the end of the drag after it move nothing, and the end
+// of the drag is still announced.
+void tst_CopyPasteBase::liftRunsBeforeTheMoves()
+{
+    QFETCH(bool, flushed);
+    QFETCH(bool, failing);
+    auto* object = new RecordingMoveObject;
+    object->lifting = true;
+    object->failingLift = failing;
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy failures(&thread, &CopyPasteThread::LiftFailed);
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    auto* filter = new CopyPasteHoldingFilter;
+    const auto cleanup = qScopeGuard([&] {
+        filter->gate.release(100);
+        thread.Flush();
+        object->removeEventFilter(filter);
+        filter->deleteLater();
+    });
+    if (flushed)
+    {
+        filter->moveToThread(&thread);
+        object->installEventFilter(filter);
+        // The worker holds a move posted before Begin: the flush finds the
+        // lift still waiting and runs it itself.
+        thread.PostMove(QPoint(1, 1));
+        QVERIFY(filter->taken.tryAcquire(1, 5000));
+    }
+    QVERIFY(thread.Begin(nullptr, 1));
+    thread.PostMove(QPoint(2, 2));
+    if (flushed)
+    {
+        thread.Flush();
+        QCOMPARE(object->Points(), QList<QPoint>{LiftMark});
+        filter->gate.release(100);
+        thread.PostMove(QPoint(2, 2));
+    }
+    if (!failing)
+        QVERIFY(object->moved.tryAcquire(1, 5000));
+    thread.PostEndDrag(QPoint(3, 3));
+    QVERIFY(ended.wait(5000));
+    thread.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), failing ? 1 : 0);
+    QCOMPARE(object->endDrags.load(), failing ? 0 : 1);
+    const QList<QPoint> expected =
+        failing ? QList<QPoint>{LiftMark} : QList<QPoint>{LiftMark, QPoint(2, 2), QPoint(3, 3)};
+    QCOMPARE(object->Points(), expected);
+    // A move run on the caller after a failed lift moves nothing either.
+    QVERIFY(thread.MoveNow(QPoint(4, 4)));
+    QCOMPARE(object->Points().size(), expected.size() + (failing ? 0 : 1));
 }
 
 void tst_CopyPasteBase::postedMovesCoalesce()

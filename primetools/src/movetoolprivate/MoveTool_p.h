@@ -91,6 +91,7 @@ private slots:
     void OnAboutDocumentViewDestroyed(VNDocumentView* view);
     void OnUnexpectedException(CopyPasteThread* worker);
     void OnUnexpectedError(CopyPasteThread* worker);
+    void OnLiftFailed(CopyPasteThread* worker);
     void OnDragEnded(CopyPasteThread* worker);
     void OnFlushData();
 
@@ -184,6 +185,9 @@ private:
     void SetMoving(PendingMove* move, bool moving);
     void RaiseState(KLDocumentInterface* document, int by);
     void AbandonAllWorkers();
+    // A failed worker is answered once: the box with the text, its content
+    // rolled back, its pending move and the drag ended.
+    void AnswerFailure(CopyPasteThread* worker, const QString& text);
 
     // Keys (MoveToolKeys.cpp).
     void BuildShortcuts();
