@@ -2,9 +2,10 @@
 // enabled, the message instead of a dialog, the layer holding the gaussian
 // blur processing's result while the dialog is open, Ok as one undoable step
 // with byte-exact undo and redo (through a selection aligned to whole tiles),
-// reject and a cancelled wait restoring the layer, a computation that throws,
-// another document or layer chosen during the wait, the view closed under the
-// dialog, and the last filter repeated.
+// reject and a cancelled wait restoring the layer, a wide blur's reduced
+// stand-in replaced by the exact blur (cancelled or zoomed while it shows),
+// a computation that throws, another document or layer chosen during the
+// wait, the view closed under the dialog, and the last filter repeated.
 #include "FilterDialogStage.h"
 #include "KLApplyLastFilter.h"
 #include "KLGaussianBlurWidget.h"
@@ -206,6 +207,71 @@ private slots:
         QCOMPARE(stage.ViewOf(document)->GetHistory()->count(), 0);
         QVERIFY(!DialogIsOpen(*filter));
         QVERIFY(filter->GetAction()->isEnabled());
+    }
+
+    void wideBlurStandIn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("ok after the exact blur") << QStringLiteral("nothing");
+        QTest::newRow("cancel while the stand-in shows") << QStringLiteral("cancel");
+        QTest::newRow("zoom while the stand-in shows") << QStringLiteral("zoom");
+    }
+
+    // A wide blur of a view fit to window shows a reduced stand-in first,
+    // which the exact blur replaces; Ok records the exact blur. Cancelled
+    // while the stand-in shows, the layer gets its own pixels back; zoomed
+    // meanwhile, the exact blur still replaces the stand-in.
+    void wideBlurStandIn()
+    {
+        QFETCH(QString, meanwhile);
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<KLGaussianBlurFilter>();
+        KLDocumentInterface* document = stage.Open(documents, QSize(1000, 700));
+        VNDocumentView* view = stage.ViewOf(document);
+        view->FitSizeToViewPort();
+        const Image original = DialogStage::LayerPixels(document, 1);
+        const QVector<quint32> originalWords = Pixels(original);
+        const QVector<quint32> five = Pixels(GaussianByProcessing(original, 5.0));
+        const QVector<quint32> exact = Pixels(GaussianByProcessing(original, 40.0));
+        filter->OnActivateFilter();
+        KLGaussianBlurWidget* widget = DialogWidget(*filter);
+        QTRY_COMPARE(Pixels(DialogStage::LayerPixels(document, 1)), five);
+
+        QList<QVector<quint32>> shown;
+        QObject watching;
+        connect(widget, &KLFilterWidgetBase::ImageReady, &watching, [&] {
+            shown << Pixels(DialogStage::LayerPixels(document, 1));
+            if (shown.size() != 1)
+                return;
+            if (meanwhile == QLatin1String("cancel"))
+                emit widget->Cancel();
+            else if (meanwhile == QLatin1String("zoom"))
+                view->Scale(2.0, QPointF(500.0, 350.0));
+        });
+        widget->findChild<QSpinBox*>()->setValue(40);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 60000);
+        QVERIFY(shown.first() != exact);
+        QVERIFY(shown.first() != five);
+        QVERIFY(shown.first() != originalWords);
+
+        KeloUndoStack* history = view->GetHistory();
+        if (meanwhile == QLatin1String("cancel"))
+        {
+            QTRY_VERIFY_WITH_TIMEOUT(!document->GetLockState(), 60000);
+            QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), originalWords);
+            QCOMPARE(history->count(), 0);
+            QCOMPARE(shown.size(), 1);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Pixels(DialogStage::LayerPixels(document, 1)), exact, 60000);
+        QCOMPARE(shown.last(), exact);
+        emit widget->Ok();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), exact);
+        history->undo();
+        QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), originalWords);
     }
 
     void acceptWhileComputing_data()

@@ -3,13 +3,16 @@
 // spin box, kept in the gaussian blur record, and the preview computed with
 // the gaussian blur processing, the view's area first when the view shows
 // only part of the layer, and before it, when that would take too long, a
-// quick reduced stand-in of the view's area that the exact result replaces.
+// quick reduced stand-in of the view's area that the exact result replaces;
+// the stand-in's reduced source is kept for the next change of the radius.
 
 #include "filterpanels_export.h"
 #include "KLFilterProcessingBlur.h"
 #include "KLFilterWidget.h"
 
 #include <QtCore/QFutureInterface>
+
+#include <memory>
 
 namespace Ui
 {
@@ -29,6 +32,8 @@ public:
     void SetValue(const KLGaussianBlurProcessing::Params& params);
 
     void Reset() override;
+    // Forgets the kept reduced source.
+    void ClearInternal() override;
 
 signals:
     void ValueChanged();
@@ -42,10 +47,13 @@ protected:
 private:
     // The whole blurred source, and first, reported to future, the source
     // with viewArea alone blurred; before that, when reducedFactor is above
-    // 1, a stand-in of viewArea blurred at that fraction of its resolution.
+    // 1, a stand-in of viewArea blurred at that fraction of its resolution,
+    // its reduced source taken from (or left in) kept.
     Image Process(KLGaussianBlurProcessing::BlurData data, const QRect& viewArea, int reducedFactor,
-                  QFutureInterface<Image> future);
+                  std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> kept, QFutureInterface<Image> future);
 
     Ui::GaussianBlur* m_ui;
     KLGaussianBlurProcessing::Params m_params;
+    // Only ever replaced on the GUI thread; a running computation holds its own.
+    std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> m_reducedSource;
 };

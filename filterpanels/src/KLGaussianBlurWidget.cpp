@@ -26,6 +26,7 @@ int GaussianSpinValue(double radius, int minimum, int maximum)
 KLGaussianBlurWidget::KLGaussianBlurWidget(bool dialog, QWidget* parent, Qt::WindowFlags flags)
     : KLFilterWidget(dialog, parent, flags)
     , m_ui(new Ui::GaussianBlur)
+    , m_reducedSource(std::make_shared<KLGaussianBlurProcessing::ReducedSource>())
 {
     m_ui->setupUi(GetUIContent());
     SetValue(m_params);
@@ -60,6 +61,11 @@ void KLGaussianBlurWidget::Reset()
     emit DataChanged();
 }
 
+void KLGaussianBlurWidget::ClearInternal()
+{
+    m_reducedSource = std::make_shared<KLGaussianBlurProcessing::ReducedSource>();
+}
+
 void KLGaussianBlurWidget::OnRadiusChanged(int value)
 {
     m_params.radius = double(value);
@@ -80,18 +86,21 @@ void KLGaussianBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
     const int reducedFactor = KLGaussianBlurProcessing::ReducedFactor((viewArea & data.source.GetRect()).size(),
                                                                       data.radius, GetViewSampling().scale);
     QFutureInterface<Image> future;
-    watcher->setFuture(KLOperationStagedRun<Image>::Start(future, [this, data, viewArea, reducedFactor, future] {
-        return Process(data, viewArea, reducedFactor, future);
-    }));
+    watcher->setFuture(
+        KLOperationStagedRun<Image>::Start(future, [this, data, viewArea, reducedFactor, kept = m_reducedSource, future] {
+            return Process(data, viewArea, reducedFactor, kept, future);
+        }));
 }
 
 KLGaussianBlurWidget::Image KLGaussianBlurWidget::Process(KLGaussianBlurProcessing::BlurData data,
                                                           const QRect& viewArea, int reducedFactor,
+                                                          std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> kept,
                                                           QFutureInterface<Image> future)
 {
     KLGaussianBlurProcessing processing(GetDataGuard(), GetNewData());
     processing.SetFirstArea(viewArea, [&future](const Image& image) { future.reportResult(image); });
     processing.SetReducedFactor(reducedFactor);
+    processing.SetReducedSource(std::move(kept));
     connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLFilterWidgetBase::ProgressRangeChanged,
             Qt::QueuedConnection);
     connect(&processing, &KLAdjustmentProcessing::ProgressChanged, this, &KLFilterWidgetBase::ProgressValueChanged,

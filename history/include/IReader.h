@@ -18,6 +18,7 @@ class QRect;
 class QSize;
 class QString;
 class QTransform;
+class KLPackedTiledImage;
 union KLRGBA32i;
 template <class P, int TW, int TH>
 class KLImage;
@@ -41,6 +42,9 @@ public:
     virtual bool ReadString(QString& text) = 0;
     virtual bool ReadTransform(QTransform& transform) = 0;
     virtual bool ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image) = 0;
+    // The item ReadTiledImage reads, with its tiles left compressed until
+    // the caller asks for the pixels.
+    virtual bool ReadPackedTiledImage(KLPackedTiledImage& image) = 0;
     virtual bool ReadBrush(QBrush& brush) = 0;
     virtual bool ReadMatrix(QMatrix4x4& matrix) = 0;
     virtual bool ReadFont(QFont& font) = 0;

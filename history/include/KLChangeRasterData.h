@@ -3,7 +3,9 @@
 // before (undo) and after (redo) the change, and the layer's document index.
 // The values live in one record that the first setter or Deserialize creates
 // and ReleaseSerializeData frees; while it is absent every getter answers
-// false.
+// false. Images read back from the undo data file are uncompressed by their
+// getter's first call, which answers false (logged) when their bytes are
+// damaged.
 
 #include "history_export.h"
 

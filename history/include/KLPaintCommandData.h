@@ -5,8 +5,10 @@
 // (redo geometry), the part of each image to use, and the layer's index, all
 // in document coordinates. The values live in one record that the first
 // setter or Deserialize creates and ReleaseSerializeData frees; while it is
-// absent every getter answers false. The layer and mask data differ only in
-// their type numbers.
+// absent every getter answers false. Images read back from the undo data
+// file are uncompressed by their getter's first call, which answers false
+// (logged) when their bytes are damaged. The layer and mask data differ only
+// in their type numbers.
 
 #include "history_export.h"
 

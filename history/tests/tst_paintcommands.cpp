@@ -2,6 +2,7 @@
 // data moved to its file and memory released, undo and redo restoring the
 // pixels and the geometry, growth and shrinking, and refused data.
 
+#include "CommandStreamFixture.h"
 #include "HistoryFixture.h"
 #include "KLCompositing.h"
 #include "KLDocumentLockers.h"
@@ -10,7 +11,9 @@
 #include "LayerMaskPaintCommandData.h"
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
+#include "KeloStreamForms.h"
 
+#include <QtCore/QDataStream>
 #include <QtCore/QTemporaryDir>
 
 namespace
@@ -315,6 +318,102 @@ private slots:
         command.undoExec(data);
         QVERIFY(HistoryFixture::SamePixels(PaintMaskCopy(document, 1), original));
         delete data;
+    }
+
+    // Steps that follow each other faster than the job stores and frees the
+    // data between them, once it was read back from its file.
+    void quickStepsAfterReadBack()
+    {
+        HistoryFixture fixture;
+        const QSize size(700, 300);
+        KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
+        const PaintImage before = HistoryFixture::Pattern(size, 5);
+        const PaintImage after = HistoryFixture::Pattern(size, 6);
+        {
+            KLDocumentLayerLockerForWrite locker(document, 1);
+            *document->GetLayerImage(1) = before;
+        }
+        auto stack = std::make_unique<KeloUndoStack>(nullptr);
+        stack->setTemporaryFolder(QDir(m_dir.path()));
+        const QRect whole(QPoint(), size);
+        auto* command = new LayerPaintCommand(document, true);
+        command->SetCommandData(PaintData<LayerPaintCommandData>(1, whole, whole, before, after));
+        stack->push(command);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+        HistoryFixture::WaitForJobs();
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
+        for (int round = 0; round < 3; ++round)
+        {
+            stack->undo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+            stack->redo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+        }
+        stack->undo();
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+        // Gone with the stack while the job may still hold the data.
+        stack.reset();
+        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+    }
+
+    void damagedImageRefusesOnlyItsStep_data()
+    {
+        QTest::addColumn<bool>("undoDamaged");
+        QTest::newRow("image before the change") << true;
+        QTest::newRow("image after the change") << false;
+    }
+
+    // Read back from its file, the data uncompresses only the image its step
+    // needs: damaged bytes of one image refuse that step, changing nothing,
+    // while the other step still gives its exact pixels.
+    void damagedImageRefusesOnlyItsStep()
+    {
+        QFETCH(bool, undoDamaged);
+        HistoryFixture fixture;
+        const QSize size(300, 200);
+        const PaintImage before = HistoryFixture::Pattern(size, 3);
+        const PaintImage after = HistoryFixture::Pattern(size, 4);
+        KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
+        {
+            KLDocumentLayerLockerForWrite locker(document, 1);
+            *document->GetLayerImage(1) = after;
+        }
+        const QRect whole(QPoint(), size);
+        std::unique_ptr<LayerPaintCommandData> written(
+            PaintData<LayerPaintCommandData>(1, whole, whole, before, after));
+        CommandStreamFixture files(m_dir.path());
+        bool ok = false;
+        QByteArray bytes = files.WriteOut(*written, &ok);
+        QVERIFY(ok);
+        // The second image's record starts where the first one's ends; the
+        // first tile's compressed bytes follow the size and their count.
+        QByteArray first;
+        {
+            QDataStream stream(&first, QIODevice::WriteOnly);
+            stream.setVersion(KeloReaderWriter::StreamVersion);
+            KeloStreamForms::WriteTiledImage(stream, before);
+        }
+        QVERIFY(bytes.startsWith(first));
+        const int tile = (undoDamaged ? 0 : first.size()) + 12;
+        for (int i = tile + 8; i < tile + 200; i += 3)
+            bytes[i] = char(bytes[i] ^ 0x5a);
+
+        LayerPaintCommandData data;
+        QVERIFY(files.ReadBack(bytes, data));
+        LayerPaintCommand command(document, true);
+        const int state = document->GetDocumentState();
+        command.undoExec(&data);
+        if (undoDamaged)
+        {
+            QCOMPARE(document->GetDocumentState(), state);
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            return;
+        }
+        QCOMPARE(document->GetDocumentState(), state - 1);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+        command.redoExec(&data);
+        QCOMPARE(document->GetDocumentState(), state - 1);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
     }
 
     void stackDestroyedWhileWritingLeavesNoFile()

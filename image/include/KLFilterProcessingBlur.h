@@ -9,10 +9,12 @@
 #include "KLFilterProcessingInput.h"
 
 #include <QtCore/QDataStream>
+#include <QtCore/QMutex>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
 #include <functional>
+#include <memory>
 
 class IMAGE_EXPORT KLBoxBlurProcessing : public KLFilterProcessingBase
 {
@@ -66,6 +68,20 @@ public:
     // divided by the factor, laid back interpolated between the blocks), for
     // a view to show until the exact result comes. Never the run's result.
     void SetReducedFactor(int factor);
+    // The reduced source of a stand-in, kept by a caller that runs again and
+    // again over one source (a dialog's slider steps): a later stand-in over
+    // the same source pixels at the same factor takes its blocks from here
+    // instead of reading the whole source again. Filled by the run that
+    // makes it; the caller drops it when its source goes.
+    struct ReducedSource
+    {
+        QMutex guard;
+        Image source;
+        QRect grown;
+        int factor = 0;
+        Image blocks;
+    };
+    void SetReducedSource(std::shared_ptr<ReducedSource> kept);
     // The factor for a stand-in of area at radius when the view shows it at
     // viewScale: 1 (none) while the exact area is quick enough to come first;
     // otherwise at least the pixels the view takes for one of its own, and
@@ -78,6 +94,7 @@ public:
 private:
     QRect m_firstArea;
     int m_reducedFactor = 1;
+    std::shared_ptr<ReducedSource> m_reducedSource;
     std::function<void(const Image&)> m_areaDone;
 };
 

@@ -108,7 +108,12 @@ private:
     void MakeResident(TileData* tile);
     void AddToSwapList(TileData* tile);
     void RemoveFromSwapList(TileData* tile);
-    bool SwapBlock();
+    // Under the swap mutex: the oldest unlocked tile that can be write-locked,
+    // taken out of the swap list and left write-locked; null when none can.
+    TileData* ChooseVictim();
+    // Outside the swap mutex: writes the victim out when its slot is not up to
+    // date and gives its block to tile; throws with the victim as before.
+    void SwapBlock(TileData* victim, TileData* tile);
     void PushToSwap(TileData* tile);
     void PopFromSwap(TileData* tile);
     void Release(TileData* tile);
@@ -122,9 +127,10 @@ private:
     qint64 m_swappedTiles = 0;
     TileData* m_swapHead = nullptr;
     QMutex m_swapMutex;
-    QReadWriteLock m_fileLock;
     std::unique_ptr<KLTilePoolPrivate> m_pool;
-    std::unique_ptr<KLSwapFilePrivate> m_swapFileEntry; // name, lock and removal of m_swapFile
+    // Name, lock and removal of m_swapFile, and the positional transfers of its
+    // slots, made on the calling thread.
+    std::unique_ptr<KLSwapFilePrivate> m_swapFileEntry;
     qint64 m_allocatedTiles = 0;
     std::unique_ptr<TileData[]> m_descriptors;
     std::vector<TileData*> m_freeDescriptors; // the back is the front of the list

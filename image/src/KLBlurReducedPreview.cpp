@@ -3,6 +3,8 @@
 #include "KLParallelFor.h"
 #include "KLScreenMapping.h"
 
+#include <QtCore/QMutexLocker>
+
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -18,9 +20,24 @@ KLRGBA32i* NewTile(KLBlurReducedPreview::Image::Tile& tile, KLTileWriteLock& loc
     lock.Attach(tile.data());
     return reinterpret_cast<KLRGBA32i*>(lock.Data());
 }
+
+// Whether both images hold the very same tiles, so the same pixels.
+bool SharesEveryTile(const KLBlurReducedPreview::Image& a, const KLBlurReducedPreview::Image& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.IsEmpty())
+        return false;
+    const size_t count = size_t(a.GetTilesAcross()) * size_t(a.GetTilesDown());
+    const KLBlurReducedPreview::Image::Tile* first = a.GetTileRow(0);
+    const KLBlurReducedPreview::Image::Tile* second = b.GetTileRow(0);
+    for (size_t n = 0; n < count; ++n)
+        if (first[n].constData() != second[n].constData())
+            return false;
+    return true;
+}
 } // namespace
 
-KLBlurReducedPreview::KLBlurReducedPreview(const Image& source, const QRect& area, int reach, int factor)
+KLBlurReducedPreview::KLBlurReducedPreview(const Image& source, const QRect& area, int reach, int factor,
+                                           KLGaussianBlurProcessing::ReducedSource* kept)
     : m_source(source)
     , m_factor(std::max(2, factor))
 {
@@ -30,6 +47,26 @@ KLBlurReducedPreview::KLBlurReducedPreview(const Image& source, const QRect& are
     m_tiles = QRect(QPoint(shown.left() / Side * Side, shown.top() / Side * Side),
                     QPoint(shown.right() / Side * Side + Side - 1, shown.bottom() / Side * Side + Side - 1));
     m_grown = shown.adjusted(-reach, -reach, reach, reach) & source.GetRect();
+    if (kept == nullptr)
+    {
+        Reduce();
+        return;
+    }
+    QMutexLocker locker(&kept->guard);
+    if (kept->factor == m_factor && kept->grown == m_grown && SharesEveryTile(kept->source, source))
+    {
+        m_reduced = kept->blocks;
+        return;
+    }
+    Reduce();
+    kept->source = source;
+    kept->grown = m_grown;
+    kept->factor = m_factor;
+    kept->blocks = m_reduced;
+}
+
+void KLBlurReducedPreview::Reduce()
+{
     const int across = (m_grown.width() + m_factor - 1) / m_factor;
     const int down = (m_grown.height() + m_factor - 1) / m_factor;
     m_reduced = Image(unsigned(across), unsigned(down));
@@ -39,45 +76,66 @@ KLBlurReducedPreview::KLBlurReducedPreview(const Image& source, const QRect& are
     for (size_t n = 0; n < targets.size(); ++n)
         targets[n] = m_reduced.GetTile(quint32(int(n) % tilesAcross), quint32(int(n) / tilesAcross));
     const int f = m_factor;
+    const Image& pixels = m_source;
     KLParallelFor(int(targets.size()), [&](int n) {
         const int firstColumn = n % tilesAcross * Side;
         const int firstRow = n / tilesAcross * Side;
         const int columns = std::min(Side, across - firstColumn);
         const int rows = std::min(Side, down - firstRow);
-        const int x = m_grown.left() + firstColumn * f;
-        const int span = std::min(columns * f, m_grown.right() + 1 - x);
+        // The source pixels of this tile's blocks.
+        const QRect blocks = QRect(m_grown.left() + firstColumn * f, m_grown.top() + firstRow * f, columns * f,
+                                   rows * f) &
+                             m_grown;
+        std::vector<quint32> sums(size_t(columns) * size_t(rows) * 4, 0u);
+        // Each source tile is taken once and its pixels added to the blocks
+        // they fall in, row by row.
+        KLTileReadLock read;
+        for (int ty = blocks.top() / Side; ty <= blocks.bottom() / Side; ++ty)
+        {
+            const int top = std::max(blocks.top(), ty * Side);
+            const int bottom = std::min(blocks.bottom(), ty * Side + Side - 1);
+            for (int tx = blocks.left() / Side; tx <= blocks.right() / Side; ++tx)
+            {
+                const int left = std::max(blocks.left(), tx * Side);
+                const int right = std::min(blocks.right(), tx * Side + Side - 1);
+                read.Attach(pixels.GetTile(quint32(tx), quint32(ty))->constData());
+                const auto* tile = reinterpret_cast<const KLRGBA32i*>(read.Data());
+                if (tile == nullptr)
+                    continue;
+                for (int y = top; y <= bottom; ++y)
+                {
+                    const KLRGBA32i* line = tile + (y - ty * Side) * Side - tx * Side;
+                    quint32* rowSums = sums.data() + size_t((y - blocks.top()) / f) * size_t(columns) * 4;
+                    for (int x = left; x <= right;)
+                    {
+                        const int k = (x - blocks.left()) / f;
+                        const int end = std::min(right, blocks.left() + (k + 1) * f - 1);
+                        quint32* sum = rowSums + size_t(k) * 4;
+                        for (; x <= end; ++x)
+                        {
+                            sum[0] += line[x].b;
+                            sum[1] += line[x].g;
+                            sum[2] += line[x].r;
+                            sum[3] += line[x].a;
+                        }
+                    }
+                }
+            }
+        }
+        read.Release();
         Image::Tile tile;
         KLTileWriteLock lock;
         KLRGBA32i* out = NewTile(tile, lock);
         if (out == nullptr)
             return;
         std::fill_n(out, Side * Side, KLRGBA32i());
-        std::vector<KLRGBA32i> line(static_cast<size_t>(span));
-        std::vector<quint32> sums(size_t(columns) * 4);
         for (int j = 0; j < rows; ++j)
         {
-            const int top = m_grown.top() + (firstRow + j) * f;
-            const int end = std::min(top + f, m_grown.bottom() + 1);
-            std::fill(sums.begin(), sums.end(), 0u);
-            for (int y = top; y < end; ++y)
-            {
-                m_source.GetRow(unsigned(y), unsigned(x), line.data(), unsigned(span) * 4u);
-                for (int k = 0; k < columns; ++k)
-                {
-                    quint32* sum = sums.data() + size_t(k) * 4;
-                    for (int i = k * f, last = std::min(i + f, span); i < last; ++i)
-                    {
-                        sum[0] += line[size_t(i)].b;
-                        sum[1] += line[size_t(i)].g;
-                        sum[2] += line[size_t(i)].r;
-                        sum[3] += line[size_t(i)].a;
-                    }
-                }
-            }
+            const int height = std::min(f, blocks.bottom() + 1 - (blocks.top() + j * f));
             for (int k = 0; k < columns; ++k)
             {
-                const quint32 count = quint32(std::min(f, span - k * f) * (end - top));
-                const quint32* sum = sums.data() + size_t(k) * 4;
+                const quint32 count = quint32(std::min(f, blocks.right() + 1 - (blocks.left() + k * f)) * height);
+                const quint32* sum = sums.data() + (size_t(j) * size_t(columns) + size_t(k)) * 4;
                 KLRGBA32i& pixel = out[j * Side + k];
                 pixel.b = quint8((sum[0] + count / 2) / count);
                 pixel.g = quint8((sum[1] + count / 2) / count);
@@ -123,6 +181,26 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
             image.GetTile(quint32(m_tiles.left() / Side + n % across), quint32(m_tiles.top() / Side + n / across));
     const int reducedAcross = m_reduced.GetWidth();
     const int reducedDown = m_reduced.GetHeight();
+    // The reduced image in plain memory, one more column repeating the last
+    // so that a weight of 0 may read past it: every output tile reads its
+    // rows without taking tiles of the store again.
+    const size_t stride = size_t(reducedAcross) + 1;
+    std::vector<KLRGBA32i> plain(stride * size_t(reducedDown));
+    const int reducedTilesAcross = int(m_reduced.GetTilesAcross());
+    KLParallelFor(reducedTilesAcross * int(m_reduced.GetTilesDown()), [&](int n) {
+        const int tx = n % reducedTilesAcross;
+        const int ty = n / reducedTilesAcross;
+        KLTileReadLock read(m_reduced.GetTile(quint32(tx), quint32(ty))->constData());
+        const auto* tile = reinterpret_cast<const KLRGBA32i*>(read.Data());
+        const int columns = std::min(Side, reducedAcross - tx * Side);
+        for (int r = 0, rows = std::min(Side, reducedDown - ty * Side); r < rows && tile != nullptr; ++r)
+        {
+            KLRGBA32i* row = plain.data() + size_t(ty * Side + r) * stride + size_t(tx * Side);
+            std::copy_n(tile + r * Side, columns, row);
+            if (tx * Side + columns == reducedAcross)
+                row[columns] = row[columns - 1];
+        }
+    });
     std::atomic<bool> complete{true};
     KLParallelFor(count, [&](int n) {
         if (!complete || stopped())
@@ -136,24 +214,8 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
         int columnWeight[Side];
         for (int x = 0; x < Side; ++x)
             Position(left + x, m_grown.left(), reducedAcross, columnOf[x], columnWeight[x]);
-        int firstRow = 0;
-        int weight = 0;
-        Position(top, m_grown.top(), reducedDown, firstRow, weight);
-        int lastRow = 0;
-        Position(top + Side - 1, m_grown.top(), reducedDown, lastRow, weight);
-        lastRow = std::min(lastRow + 1, reducedDown - 1);
-        // The reduced pixels the tile reads, one more column repeating the
-        // last so that a weight of 0 may read past it.
         const int firstColumn = columnOf[0];
         const int width = std::min(columnOf[Side - 1] + 1, reducedAcross - 1) - firstColumn + 1;
-        const int height = lastRow - firstRow + 1;
-        std::vector<KLRGBA32i> block(size_t(width + 1) * size_t(height));
-        for (int r = 0; r < height; ++r)
-        {
-            KLRGBA32i* row = block.data() + size_t(r) * size_t(width + 1);
-            m_reduced.GetRow(unsigned(firstRow + r), unsigned(firstColumn), row, unsigned(width) * 4u);
-            row[width] = row[width - 1];
-        }
         Image::Tile tile;
         KLTileWriteLock lock;
         KLRGBA32i* pixels = NewTile(tile, lock);
@@ -164,9 +226,10 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
         for (int y = 0; y < Side; ++y)
         {
             int row = 0;
+            int weight = 0;
             Position(top + y, m_grown.top(), reducedDown, row, weight);
-            const KLRGBA32i* upper = block.data() + size_t(row - firstRow) * size_t(width + 1);
-            const KLRGBA32i* lower = weight > 0 ? upper + (width + 1) : upper;
+            const KLRGBA32i* upper = plain.data() + size_t(row) * stride + size_t(firstColumn);
+            const KLRGBA32i* lower = weight > 0 ? upper + stride : upper;
             for (int k = 0; k <= width; ++k)
             {
                 quint16* v = between.data() + size_t(k) * 4;

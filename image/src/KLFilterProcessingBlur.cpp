@@ -37,6 +37,11 @@ void KLGaussianBlurProcessing::SetReducedFactor(int factor)
     m_reducedFactor = factor;
 }
 
+void KLGaussianBlurProcessing::SetReducedSource(std::shared_ptr<ReducedSource> kept)
+{
+    m_reducedSource = std::move(kept);
+}
+
 namespace
 {
 // The multiply-adds of a first result that the pool finishes well within a
@@ -84,7 +89,7 @@ KLGaussianBlurProcessing::Image KLGaussianBlurProcessing::run(BlurData data)
     const bool areaAlone = m_areaDone && !data.selectionRect.isValid() && !first.isEmpty();
     if (areaAlone && m_reducedFactor > 1)
     {
-        KLBlurReducedPreview reduced(data.source, first, kernel.Left(), m_reducedFactor);
+        KLBlurReducedPreview reduced(data.source, first, kernel.Left(), m_reducedFactor, m_reducedSource.get());
         const KLGaussian1D small(sigma / m_reducedFactor);
         KLFilterInput input;
         std::swap(input.source, reduced.Reduced());

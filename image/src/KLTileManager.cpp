@@ -35,6 +35,12 @@ KLTMSwapFileError::~KLTMSwapFileError() = default;
 // that the block may differ from the tile's swap slot: it is set under the
 // tile's write lock and cleared when block and slot are made equal, so an
 // eviction needs no write for a tile that was only read since.
+//
+// The slot of a tile is read and written without the swap mutex: a read back
+// holds the tile's lock and mutex, an eviction's write holds the tile's
+// write lock with the tile out of the swap list, and ReadMemory holds its read
+// lock; so a slot is never written while it is read, and different tiles'
+// slots move at once on their callers' threads.
 struct KLTileManager::TileData
 {
     char* memory = nullptr;
@@ -200,17 +206,27 @@ void* KLTileManager::GetMemory(void* tile, bool write)
 
 // Pins an unpinned tile and gives it a RAM block, evicting the oldest unlocked
 // tile when the pool is full and reading the tile's image back when it has
-// one in the swap file. On failure the tile is as before the call.
+// one in the swap file. On failure the tile is as before the call. The swap
+// mutex is held only to take a block or a victim, never over a transfer, so
+// that threads reading back or evicting other tiles do not queue behind it.
 void KLTileManager::MakeResident(TileData* tile)
 {
-    QMutexLocker swapLocker(&m_swapMutex);
-    RemoveFromSwapList(tile);
-    if (tile->memory)
-        return;
-    if (m_freeBlocks.empty() && !SwapBlock())
-        throw KLTMSwapError();
-    tile->memory = m_freeBlocks.back();
-    m_freeBlocks.pop_back();
+    TileData* victim = nullptr;
+    {
+        QMutexLocker swapLocker(&m_swapMutex);
+        RemoveFromSwapList(tile);
+        if (tile->memory)
+            return;
+        if (!m_freeBlocks.empty())
+        {
+            tile->memory = m_freeBlocks.back();
+            m_freeBlocks.pop_back();
+        }
+        else if (!(victim = ChooseVictim()))
+            throw KLTMSwapError();
+    }
+    if (victim)
+        SwapBlock(victim, tile);
     if (!tile->inSwapFile)
         return;
     try
@@ -221,6 +237,7 @@ void KLTileManager::MakeResident(TileData* tile)
     catch (...)
     {
         // The block goes back; the tile keeps its image in the swap file.
+        QMutexLocker swapLocker(&m_swapMutex);
         m_freeBlocks.push_back(tile->memory);
         tile->memory = nullptr;
         throw;
@@ -279,8 +296,7 @@ void KLTileManager::ReadMemory(void* tile, char* buffer)
         std::memcpy(buffer, memory, size_t(m_tileSize));
         return;
     }
-    QReadLocker fileLocker(&m_fileLock);
-    if (m_swapFile->read(buffer, m_tileSize, data->swapOffset) != m_tileSize)
+    if (m_swapFileEntry->Read(buffer, m_tileSize, data->swapOffset) != m_tileSize)
         throw KLTMSwapError();
 }
 
@@ -320,10 +336,10 @@ void KLTileManager::RemoveFromSwapList(TileData* tile)
     --m_swapListCount;
 }
 
-bool KLTileManager::SwapBlock()
+KLTileManager::TileData* KLTileManager::ChooseVictim()
 {
     if (!m_swapHead)
-        return false;
+        return nullptr;
     TileData* const first = m_swapHead->next;
     TileData* victim = first;
     while (!victim->lock.tryLockForWrite())
@@ -331,44 +347,55 @@ bool KLTileManager::SwapBlock()
         m_swapHead = victim; // the skipped candidate counts as the newest
         victim = victim->next;
         if (victim == first)
-            return false;
+            return nullptr;
     }
+    RemoveFromSwapList(victim);
+    return victim;
+}
+
+void KLTileManager::SwapBlock(TileData* victim, TileData* tile)
+{
+    // Nobody reaches the victim meanwhile: it is write-locked and out of the
+    // swap list. The slot already holds what a tile only read since its last
+    // swap has.
     try
     {
-        // The slot already holds what a tile only read since its last swap has.
         if (victim->written || !victim->inSwapFile)
             PushToSwap(victim);
     }
     catch (...)
     {
-        // The victim keeps its block and its place in the list.
+        // The victim keeps its block and goes back to the list.
+        {
+            QMutexLocker swapLocker(&m_swapMutex);
+            AddToSwapList(victim);
+        }
         victim->lock.unlock();
         throw;
     }
-    m_freeBlocks.push_back(victim->memory);
-    victim->memory = nullptr;
-    victim->written = false;
-    if (!victim->inSwapFile)
     {
-        victim->inSwapFile = 1;
-        ++m_swappedTiles;
+        QMutexLocker swapLocker(&m_swapMutex);
+        tile->memory = victim->memory;
+        victim->memory = nullptr;
+        victim->written = false;
+        if (!victim->inSwapFile)
+        {
+            victim->inSwapFile = 1;
+            ++m_swappedTiles;
+        }
     }
-    RemoveFromSwapList(victim);
     victim->lock.unlock();
-    return true;
 }
 
 void KLTileManager::PushToSwap(TileData* tile)
 {
-    QWriteLocker fileLocker(&m_fileLock);
-    if (m_swapFile->write(tile->memory, m_tileSize, tile->swapOffset) != m_tileSize)
+    if (m_swapFileEntry->Write(tile->memory, m_tileSize, tile->swapOffset) != m_tileSize)
         throw KLTMSwapError();
 }
 
 void KLTileManager::PopFromSwap(TileData* tile)
 {
-    QReadLocker fileLocker(&m_fileLock);
-    if (m_swapFile->read(tile->memory, m_tileSize, tile->swapOffset) != m_tileSize)
+    if (m_swapFileEntry->Read(tile->memory, m_tileSize, tile->swapOffset) != m_tileSize)
         throw KLTMSwapError();
 }
 

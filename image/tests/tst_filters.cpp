@@ -149,6 +149,7 @@ private slots:
     void gaussianFirstArea();
     void gaussianReducedStandIn_data();
     void gaussianReducedStandIn();
+    void gaussianReducedSourceKept();
     void gaussianReducedFactor_data();
     void gaussianReducedFactor();
     void halfSelectionMixes_data();
@@ -409,6 +410,49 @@ void TestFilters::gaussianReducedStandIn()
         QCOMPARE(largest, 0);
     QVERIFY2(largest <= 12, qPrintable(QString::number(largest)));
     QVERIFY2(total / (4.0 * inside.width() * inside.height()) < 1.5, qPrintable(QString::number(total)));
+}
+
+// A kept reduced source gives the stand-in of a run without one: taken again
+// over the same source (the run's blur must not write into the kept blocks),
+// and read afresh for another source or another area.
+void TestFilters::gaussianReducedSourceKept()
+{
+    const int width = 500;
+    const int height = 300;
+    const Grid edges = EdgesGrid(width, height);
+    Grid inverted = edges;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            inverted.At(x, y).argb ^= 0x00FF00FFu;
+    const auto standIn = [](const Image& source, const QRect& area,
+                            std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> kept) {
+        QReadWriteLock guard;
+        bool cancel = false;
+        KLGaussianBlurProcessing processing(guard, cancel);
+        QList<Grid> shown;
+        processing.SetFirstArea(area, [&shown](const Image& image) { shown << FilterTest::FromImage(image); });
+        processing.SetReducedFactor(4);
+        processing.SetReducedSource(std::move(kept));
+        KLGaussianBlurProcessing::BlurData data;
+        data.source = source;
+        data.radius = 20.0;
+        processing.run(data);
+        return shown.isEmpty() ? Grid() : shown.first();
+    };
+    const QRect whole(0, 0, width, height);
+    const QRect part(100, 60, 200, 120);
+    const Image source = FilterTest::ToImage(edges);
+    const Image other = FilterTest::ToImage(inverted);
+    const Grid alone = standIn(source, whole, nullptr);
+    QVERIFY(!alone.pixels.empty());
+    auto kept = std::make_shared<KLGaussianBlurProcessing::ReducedSource>();
+    QVERIFY(standIn(source, whole, kept) == alone);
+    QCOMPARE(kept->factor, 4);
+    const Image blocks = kept->blocks;
+    QVERIFY(standIn(source, whole, kept) == alone);
+    QVERIFY(kept->blocks.GetTileRow(0)->constData() == blocks.GetTileRow(0)->constData());
+    QVERIFY(standIn(other, whole, kept) == standIn(other, whole, nullptr));
+    QVERIFY(standIn(source, part, kept) == standIn(source, part, nullptr));
 }
 
 void TestFilters::gaussianReducedFactor_data()

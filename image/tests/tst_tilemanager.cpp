@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLockFile>
+#include <QtCore/QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtTest/QtTest>
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -116,6 +118,7 @@ private slots:
     void unmatchedFreeMemoryTouchesNoLock();
     void failedReadBackLeavesTileSwappedAndUsable();
     void failedSwapOutLeavesVictimResident();
+    void concurrentReadBackAndEvictionKeepContents();
     void memInfo();
     void memInfoWhileSwapMutexBusy();
     void swapFolderAndFileArePrivate();
@@ -374,6 +377,111 @@ void TestTileManager::failedSwapOutLeavesVictimResident()
     FillPattern(store->GetMemory(tiles[1], true), 1);
     store->FreeMemory(tiles[1]);
     QVERIFY(HasPattern(ReadSlot(OpenSwapFile(), 0).constData(), 0));
+}
+
+void TestTileManager::concurrentReadBackAndEvictionKeepContents()
+{
+    // Far more tiles than RAM blocks: nearly every access reads a tile back
+    // and evicts another. Readers pin tiles of fixed contents or copy them
+    // without pinning, while a writer rewrites tiles of its own, so that
+    // evictions both write slots and drop tiles whose slot is up to date.
+    // Each thread holds at most one tile and one victim at a time, so the
+    // pool always keeps an unlocked tile to evict.
+    constexpr int ReadTiles = 80;
+    constexpr int WriteTiles = 16;
+    constexpr int Readers = 4;
+    constexpr int Rounds = 1500;
+    KLTileManagerTestAccess::InitInstance(true, 16, 128);
+    KLTileManager* store = KLTileManager::Instance();
+    const QList<void*> tiles = store->MakeTiles(ReadTiles + WriteTiles);
+    WriteEach(store, tiles);
+
+    std::atomic<int> wrong{0};
+    std::atomic<int> failed{0};
+    // A tile of the writer's holds the pattern ReadTiles + WriteTiles * generation + k.
+    const auto writerPattern = [](int k, quint32 generation) {
+        return quint32(ReadTiles) + quint32(WriteTiles) * generation + quint32(k);
+    };
+    // The next tile a thread visits, drawn from its own sequence.
+    const auto draw = [](quint32& state, int count) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % quint32(count));
+    };
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int r = 0; r < Readers; ++r)
+        threads.emplace_back(QThread::create([&, r] {
+            quint32 state = quint32(r) + 1;
+            for (int i = 0; i < Rounds; ++i)
+            {
+                const int t = draw(state, ReadTiles);
+                try
+                {
+                    if (!HasPattern(store->GetMemory(tiles[t], false), quint32(t)))
+                        ++wrong;
+                    store->FreeMemory(tiles[t]);
+                }
+                catch (...)
+                {
+                    ++failed;
+                }
+            }
+        }));
+    threads.emplace_back(QThread::create([&] {
+        QByteArray copy(kTileBytes, 0);
+        quint32 state = 99;
+        for (int i = 0; i < Rounds; ++i)
+        {
+            const int t = draw(state, ReadTiles);
+            try
+            {
+                store->ReadMemory(tiles[t], copy.data());
+                if (!HasPattern(copy.constData(), quint32(t)))
+                    ++wrong;
+            }
+            catch (...)
+            {
+                ++failed;
+            }
+        }
+    }));
+    std::vector<quint32> generations(WriteTiles, 0);
+    threads.emplace_back(QThread::create([&] {
+        quint32 state = 7;
+        for (int i = 0; i < Rounds; ++i)
+        {
+            const int k = draw(state, WriteTiles);
+            void* const tile = tiles[ReadTiles + k];
+            try
+            {
+                void* memory = store->GetMemory(tile, true);
+                if (!HasPattern(memory, writerPattern(k, generations[size_t(k)])))
+                    ++wrong;
+                FillPattern(memory, writerPattern(k, ++generations[size_t(k)]));
+                store->FreeMemory(tile);
+            }
+            catch (...)
+            {
+                ++failed;
+            }
+        }
+    }));
+    for (const std::unique_ptr<QThread>& thread : threads)
+        thread->start();
+    for (const std::unique_ptr<QThread>& thread : threads)
+        QVERIFY(thread->wait());
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(wrong.load(), 0);
+
+    // Every tile still holds its last contents, in RAM or in its slot.
+    for (int t = 0; t < ReadTiles + WriteTiles; ++t)
+    {
+        const quint32 pattern = t < ReadTiles ? quint32(t) : writerPattern(t - ReadTiles, generations[size_t(t - ReadTiles)]);
+        QVERIFY2(HasPattern(store->GetMemory(tiles[t], false), pattern), qPrintable(QString::number(t)));
+        store->FreeMemory(tiles[t]);
+    }
+    const KLTileManager::MemoryInfo info = KLTileManager::GetMemInfo();
+    QCOMPARE(info.ramUsedBytes, info.ramPoolBytes);
+    store->CleanUpTiles(tiles);
 }
 
 void TestTileManager::memInfo()

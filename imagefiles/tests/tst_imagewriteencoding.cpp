@@ -271,6 +271,7 @@ private slots:
         QTest::newRow("one chunk") << 65519 << 1;
         QTest::newRow("one byte over a chunk") << 65520 << 2;
         QTest::newRow("two chunks") << 2 * 65519 << 2;
+        QTest::newRow("the most chunks a count holds") << 255 * 65519 << 255;
     }
     void jpegProfileChunks()
     {
@@ -311,6 +312,33 @@ private slots:
         }
         QCOMPARE(found.size(), chunks);
         QCOMPARE(found.join(), settings.iccProfile);
+    }
+
+    // A profile beyond 255 chunks cannot be counted in them: the encoding
+    // fails with a message that says so and writes nothing.
+    void jpegProfileTooLarge()
+    {
+        VNImageFilesJpegEncoder::Settings settings;
+        settings.iccProfile = QByteArray(255 * 65519 + 1, '\x5a');
+        const QString path = m_dir.filePath(QStringLiteral("too-large-profile.jpg"));
+        const QByteArray samples(8 * 8 * 3, '\x40');
+        int bands = 0;
+        FILE* stream = std::fopen(QFile::encodeName(path).constData(), "wb");
+        QVERIFY(stream);
+        QString error;
+        const bool written = VNImageFilesJpegEncoder::Encode(
+            stream, 8, 8, settings, 8,
+            [&](int) {
+                ++bands;
+                return reinterpret_cast<const uchar*>(samples.constData());
+            },
+            error);
+        const long end = std::ftell(stream);
+        std::fclose(stream);
+        QVERIFY(!written);
+        QVERIFY2(error.contains(QLatin1String("colour profile")), qPrintable(error));
+        QCOMPARE(end, 0L);
+        QCOMPARE(bands, 0);
     }
 
     void pngPixelFormats_data()

@@ -494,9 +494,9 @@ private slots:
         constexpr int Height = 768;
         KLDocumentInterface* document = InternalTest::NewDocument();
         document->SetSize(QSize(Width, Height));
-        for (int seed = 1; seed <= 3; ++seed)
-            QVERIFY(document->AddLayer(QStringLiteral("Layer %1").arg(seed),
-                                       InternalTest::Pattern(Width, Height, seed, seed % 2 == 0)));
+        for (int layer = 1; layer <= 3; ++layer)
+            QVERIFY(document->AddLayer(QStringLiteral("Layer %1").arg(layer),
+                                       InternalTest::Pattern(Width, Height, layer, layer % 2 == 0)));
         QThreadPool* pool = QThreadPool::globalInstance();
         const int before = pool->maxThreadCount();
         pool->setMaxThreadCount(threads);

@@ -326,9 +326,11 @@ private slots:
     // and bit flips from a printed random start, give a status, never a crash.
     void damagedFiles()
     {
+        // Just above LibRaw's smallest picture (22 pixels each way): any
+        // smaller and it refuses every variant before developing.
         DngTest::Mosaic mosaic;
-        mosaic.width = 16;
-        mosaic.height = 8;
+        mosaic.width = 24;
+        mosaic.height = 22;
         mosaic.preview.kind = DngTest::Preview::RGB;
         mosaic.preview.width = 8;
         mosaic.preview.height = 6;
@@ -337,6 +339,13 @@ private slots:
         const quint32 start = QRandomGenerator::global()->generate();
         qInfo("bit flip random start %u", start);
         VNImageFilesRAWReader owner;
+        QVERIFY(ImageFilesTest::ReplaceFile(path, good));
+        {
+            VNImageFilesRAWReadProcessor processor(path, &owner);
+            processor.Process();
+            QCOMPARE(processor.GetStatus(), 0);
+            QCOMPARE(processor.GetImage().GetSize(), QSize(24, 22));
+        }
         const QtMessageHandler previous = qInstallMessageHandler(&DevelopSilent);
         QString failure;
         for (int length : DngTest::CutLengths(mosaic))

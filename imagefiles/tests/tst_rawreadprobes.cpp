@@ -115,15 +115,19 @@ private slots:
         QCOMPARE(reader.GetImageSize(path), QSize(64, 48));
     }
 
-    // Cuts of a DNG at every length that LibRaw tells apart, and seeded bit
-    // flips in its header, pixels and IFD.
+    // Cuts of a DNG at every length that LibRaw tells apart, and random bit
+    // flips in its header, pixels and IFD (the logged start repeats a run).
     void damagedFiles()
     {
+        // Just above LibRaw's smallest picture (22 pixels each way): any
+        // smaller and it refuses every variant before reading the picture.
         DngTest::Mosaic mosaic;
-        mosaic.width = 16;
-        mosaic.height = 8;
+        mosaic.width = 24;
+        mosaic.height = 22;
         const QByteArray good = DngTest::Write(mosaic);
         const QString path = m_files.Path(QStringLiteral("damaged.dng"));
+        QVERIFY(ImageFilesTest::ReplaceFile(path, good));
+        QCOMPARE(ReadRawImageSize(path), QSize(24, 22));
         const quint32 seed = QRandomGenerator::global()->generate();
         qInfo("bit flip seed %u", seed);
         const QtMessageHandler previous = qInstallMessageHandler(&RawProbesSilent);

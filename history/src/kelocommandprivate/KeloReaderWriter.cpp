@@ -2,6 +2,7 @@
 
 #include "KLLog.h"
 #include "KLManagedFile.h"
+#include "KLPackedTiledImage.h"
 #include "KLPathElementStream.h"
 #include "KeloStreamForms.h"
 #include "KeloTemporaryFiles.h"
@@ -379,7 +380,8 @@ bool KeloReaderWriter::ReadTransform(QTransform& transform)
     return ReadItem([&](QDataStream& s) { s >> transform; });
 }
 
-bool KeloReaderWriter::ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image)
+template <class Step>
+bool KeloReaderWriter::ReadTiledItem(Step step)
 {
     return ReadItem([&](QDataStream& s) {
         QIODevice* device = s.device();
@@ -387,12 +389,22 @@ bool KeloReaderWriter::ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image)
         KeloReadAhead ahead(device);
         QDataStream pieces(&ahead);
         pieces.setVersion(s.version());
-        KeloStreamForms::ReadTiledImage(pieces, image);
+        step(pieces);
         // The file goes on right after what the image took.
         if (!device->seek(start + ahead.Consumed()))
             s.setStatus(QDataStream::ReadCorruptData);
         s.setStatus(pieces.status());
     });
+}
+
+bool KeloReaderWriter::ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image)
+{
+    return ReadTiledItem([&](QDataStream& s) { KeloStreamForms::ReadTiledImage(s, image); });
+}
+
+bool KeloReaderWriter::ReadPackedTiledImage(KLPackedTiledImage& image)
+{
+    return ReadTiledItem([&](QDataStream& s) { KeloStreamForms::ReadPackedTiledImage(s, image); });
 }
 
 bool KeloReaderWriter::ReadBrush(QBrush& brush)

@@ -72,6 +72,7 @@ public:
     bool ReadString(QString& text) override;
     bool ReadTransform(QTransform& transform) override;
     bool ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image) override;
+    bool ReadPackedTiledImage(KLPackedTiledImage& image) override;
     bool ReadBrush(QBrush& brush) override;
     bool ReadMatrix(QMatrix4x4& matrix) override;
     bool ReadFont(QFont& font) override;
@@ -82,6 +83,10 @@ private:
     bool WriteItem(Step step);
     template <class Step>
     bool ReadItem(Step step);
+    // A read of the many small records of a tiled image through a read-ahead
+    // device, the file left right after them.
+    template <class Step>
+    bool ReadTiledItem(Step step);
 
     std::unique_ptr<KeloReaderWriterDevice> m_device;
 };

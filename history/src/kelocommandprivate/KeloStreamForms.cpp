@@ -1,6 +1,7 @@
 #include "KeloStreamForms.h"
 
 #include "KLImage"
+#include "KLPackedTiledImage.h"
 #include "KLParallelFor.h"
 #include "KLPathElementStream.h"
 #include "KeloReaderWriter.h"
@@ -29,27 +30,22 @@ void KeloMarkCorrupt(QDataStream& stream)
         stream.setStatus(QDataStream::ReadCorruptData);
 }
 
-// Compressing or uncompressing a tile takes far longer than writing or
-// reading its bytes, and each tile is packed on its own: the tiles go in
-// batches, the stream's part of a batch in the grid's order on the calling
-// thread (first, before the packing, for a reader; after it for a writer) and
-// the packing of the batch on the pool, so the bytes are those of one tile
-// after the other while only one batch is held at a time. Each step takes the
-// tile's index in the grid and its place in the batch; the batches stop once
-// the stream fails, or once stopped answers true: the tiles of the batch not
-// yet begun are then left unpacked and the stream fails.
-template <class Before, class Pack, class After>
-void KeloTileBatches(QDataStream& stream, int count, const Before& before, const Pack& pack, const After& after,
-                     const std::function<bool()>& stopped = nullptr)
+// Compressing a tile takes far longer than writing its bytes, and each tile
+// is packed on its own: the tiles go in batches, each batch packed on the
+// pool and then written in the grid's order on the calling thread, so the
+// bytes are those of one tile after the other while only one batch is held at
+// a time. pack and write take the tile's index in the grid and its place in
+// the batch; the batches stop once the stream fails, or once stopped answers
+// true: the tiles of the batch not yet begun are then left unpacked and the
+// stream fails.
+template <class Pack, class Write>
+void KeloTileBatches(QDataStream& stream, int count, const Pack& pack, const Write& write,
+                     const std::function<bool()>& stopped)
 {
     const auto stop = [&stopped] { return stopped && stopped(); };
     for (int first = 0; first < count && stream.status() == QDataStream::Ok; first += kKeloTilesPerBatch)
     {
         const int batch = std::min(kKeloTilesPerBatch, count - first);
-        for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
-            before(quint32(first + i), size_t(i));
-        if (stream.status() != QDataStream::Ok)
-            return;
         KLParallelFor(batch, [&](int i) {
             if (!stop())
                 pack(quint32(first + i), size_t(i));
@@ -57,7 +53,7 @@ void KeloTileBatches(QDataStream& stream, int count, const Before& before, const
         if (stop())
             return stream.setStatus(QDataStream::WriteFailed);
         for (int i = 0; i < batch && stream.status() == QDataStream::Ok; ++i)
-            after(quint32(first + i), size_t(i));
+            write(size_t(i));
     }
 }
 } // namespace
@@ -106,7 +102,7 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
     const int count = int(across * image.GetTilesDown());
     std::vector<QByteArray> packed(size_t(std::min(count, kKeloTilesPerBatch)));
     KeloTileBatches(
-        stream, count, [](quint32, size_t) {},
+        stream, count,
         [&](quint32 tile, size_t i) {
             // The tile's access is given back before the slow compression runs.
             QByteArray buffer(KLTileData::Bytes, Qt::Uninitialized);
@@ -116,7 +112,7 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
             }
             packed[i] = qCompress(buffer);
         },
-        [&](quint32, size_t i) {
+        [&](size_t i) {
             stream << packed[i];
             packed[i] = QByteArray();
         },
@@ -124,6 +120,14 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
 }
 
 void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloTiledImage& image)
+{
+    KLPackedTiledImage packed;
+    ReadPackedTiledImage(stream, packed);
+    if (stream.status() == QDataStream::Ok && !packed.Pixels(image))
+        KeloMarkCorrupt(stream);
+}
+
+void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KLPackedTiledImage& image)
 {
     if (stream.status() != QDataStream::Ok)
         return;
@@ -134,39 +138,19 @@ void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloTiledImage& image)
         return;
     if (width < 0 || height < 0)
         return KeloMarkCorrupt(stream);
-    // Built aside and handed over whole, so a broken file never leaves a
-    // partly read image behind.
-    KeloTiledImage result{unsigned(width), unsigned(height)};
-    const quint32 across = result.GetTilesAcross();
-    const int count = int(across * result.GetTilesDown());
-    const size_t batch = size_t(std::min(count, kKeloTilesPerBatch));
-    std::vector<QByteArray> packed(batch);
-    // A tile of its own for each, not shared with the fill tiles of the new
-    // image; null when its bytes do not uncompress to a whole tile.
-    std::vector<KeloTiledImage::Tile> tiles(batch);
-    KeloTileBatches(
-        stream, count, [&](quint32, size_t i) { stream >> packed[i]; },
-        [&](quint32, size_t i) {
-            const QByteArray tile = qUncompress(packed[i]);
-            packed[i] = QByteArray();
-            tiles[i] = KeloTiledImage::Tile();
-            if (tile.size() != KLTileData::Bytes)
-                return;
-            KeloTiledImage::Tile fresh(new KLTileData);
-            {
-                KLTileWriteLock lock(fresh.data());
-                std::memcpy(lock.Data(), tile.constData(), size_t(KLTileData::Bytes));
-            }
-            tiles[i] = fresh;
-        },
-        [&](quint32 tile, size_t i) {
-            if (!tiles[i])
-                return KeloMarkCorrupt(stream);
-            *result.GetTile(tile % across, tile / across) = tiles[i];
-            tiles[i] = KeloTiledImage::Tile();
-        });
-    if (stream.status() == QDataStream::Ok)
-        image = result;
+    const quint64 count = KLPackedTiledImage::TileCount(unsigned(width), unsigned(height));
+    if (count > KeloTiledImage::MaxTiles)
+        return KeloMarkCorrupt(stream);
+    std::vector<QByteArray> tiles;
+    for (quint64 i = 0; i < count; ++i)
+    {
+        QByteArray tile;
+        stream >> tile;
+        if (stream.status() != QDataStream::Ok)
+            return;
+        tiles.push_back(std::move(tile));
+    }
+    image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles));
 }
 
 void KeloStreamForms::ReadPathElements(QDataStream& stream, KLPathNodes& nodes)

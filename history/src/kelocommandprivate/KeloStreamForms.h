@@ -12,6 +12,7 @@
 
 class QDataStream;
 class QImage;
+class KLPackedTiledImage;
 union KLRGBA32i;
 template <class P, int TW, int TH>
 class KLImage;
@@ -25,6 +26,8 @@ void ReadImage(QDataStream& stream, QImage& image);
 HISTORY_EXPORT void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i, 128, 128>& image,
                                     const std::function<bool()>& stopped = nullptr);
 void ReadTiledImage(QDataStream& stream, KLImage<KLRGBA32i, 128, 128>& image);
+// The same record with its tiles left compressed.
+void ReadPackedTiledImage(QDataStream& stream, KLPackedTiledImage& image);
 void ReadPathElements(QDataStream& stream, KLPathNodes& nodes);
 void ReadSubpaths(QDataStream& stream, KLPath& path);
 

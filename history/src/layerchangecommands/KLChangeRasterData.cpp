@@ -2,11 +2,14 @@
 
 #include "IReader.h"
 #include "IWriter.h"
+#include "KLPackedTiledImage.h"
 
+// The images read back from the undo data file stay packed until a step asks
+// for one of them.
 struct KLChangeRasterData::Values
 {
-    Image undoImage;
-    Image redoImage;
+    KLPackedTiledImage undoImage;
+    KLPackedTiledImage redoImage;
     QPoint undoPosition;
     QPoint redoPosition;
     unsigned int layer = 0;
@@ -32,14 +35,14 @@ void KLChangeRasterData::SetUndoImage(const QPoint& position, const Image& image
 {
     Values& values = Record();
     values.undoPosition = position;
-    values.undoImage = image;
+    values.undoImage = KLPackedTiledImage(image);
 }
 
 void KLChangeRasterData::SetRedoImage(const QPoint& position, const Image& image)
 {
     Values& values = Record();
     values.redoPosition = position;
-    values.redoImage = image;
+    values.redoImage = KLPackedTiledImage(image);
 }
 
 bool KLChangeRasterData::GetLayerID(unsigned int& layer) const
@@ -52,19 +55,17 @@ bool KLChangeRasterData::GetLayerID(unsigned int& layer) const
 
 bool KLChangeRasterData::GetUndoImage(QPoint& position, Image& image) const
 {
-    if (!m_values)
+    if (!m_values || !m_values->undoImage.Pixels(image))
         return false;
     position = m_values->undoPosition;
-    image = m_values->undoImage;
     return true;
 }
 
 bool KLChangeRasterData::GetRedoImage(QPoint& position, Image& image) const
 {
-    if (!m_values)
+    if (!m_values || !m_values->redoImage.Pixels(image))
         return false;
     position = m_values->redoPosition;
-    image = m_values->redoImage;
     return true;
 }
 
@@ -72,8 +73,11 @@ bool KLChangeRasterData::Serialize(IWriter* writer)
 {
     if (!m_values || !writer)
         return false;
-    const Values& values = *m_values;
-    return writer->WriteTiledImage(values.undoImage) && writer->WriteTiledImage(values.redoImage)
+    Values& values = *m_values;
+    Image undo;
+    Image redo;
+    return values.undoImage.Pixels(undo) && values.redoImage.Pixels(redo) && writer->WriteTiledImage(undo)
+           && writer->WriteTiledImage(redo)
            && writer->WritePoint(values.undoPosition) && writer->WritePoint(values.redoPosition)
            && writer->WriteInt(int(values.layer));
 }
@@ -84,7 +88,7 @@ bool KLChangeRasterData::Deserialize(IReader* reader)
         return false;
     Values& values = Record();
     int layer = 0;
-    const bool read = reader->ReadTiledImage(values.undoImage) && reader->ReadTiledImage(values.redoImage)
+    const bool read = reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
                       && reader->ReadPoint(values.undoPosition) && reader->ReadPoint(values.redoPosition)
                       && reader->ReadInt(layer);
     values.layer = static_cast<unsigned int>(layer);

@@ -2,13 +2,16 @@
 
 #include "IReader.h"
 #include "IWriter.h"
+#include "KLPackedTiledImage.h"
 #include "LayerMaskPaintCommandData.h"
 #include "LayerPaintCommandData.h"
 
+// The images read back from the undo data file stay packed until a step asks
+// for one of them.
 struct KLPaintCommandData::Payload
 {
-    Image undoImage;
-    Image redoImage;
+    KLPackedTiledImage undoImage;
+    KLPackedTiledImage redoImage;
     QRect undoGeometry;
     QRect redoGeometry;
     QRect undoImageRect;
@@ -53,14 +56,14 @@ void KLPaintCommandData::SetRedoGeometry(const QRect& rect)
 void KLPaintCommandData::SetUndoImage(const Image& image, const QRect& rect)
 {
     Payload& values = Values();
-    values.undoImage = image;
+    values.undoImage = KLPackedTiledImage(image);
     values.undoImageRect = PaintDataImageRect(image, rect);
 }
 
 void KLPaintCommandData::SetRedoImage(const Image& image, const QRect& rect)
 {
     Payload& values = Values();
-    values.redoImage = image;
+    values.redoImage = KLPackedTiledImage(image);
     values.redoImageRect = PaintDataImageRect(image, rect);
 }
 
@@ -90,18 +93,16 @@ bool KLPaintCommandData::GetRedoGeometry(QRect& rect) const
 
 bool KLPaintCommandData::GetUndoImage(Image& image, QRect& rect) const
 {
-    if (!m_payload)
+    if (!m_payload || !m_payload->undoImage.Pixels(image))
         return false;
-    image = m_payload->undoImage;
     rect = m_payload->undoImageRect;
     return true;
 }
 
 bool KLPaintCommandData::GetRedoImage(Image& image, QRect& rect) const
 {
-    if (!m_payload)
+    if (!m_payload || !m_payload->redoImage.Pixels(image))
         return false;
-    image = m_payload->redoImage;
     rect = m_payload->redoImageRect;
     return true;
 }
@@ -110,8 +111,11 @@ bool KLPaintCommandData::Serialize(IWriter* writer)
 {
     if (!m_payload || !writer)
         return false;
-    const Payload& values = *m_payload;
-    return writer->WriteTiledImage(values.undoImage) && writer->WriteTiledImage(values.redoImage)
+    Payload& values = *m_payload;
+    Image undo;
+    Image redo;
+    return values.undoImage.Pixels(undo) && values.redoImage.Pixels(redo) && writer->WriteTiledImage(undo)
+           && writer->WriteTiledImage(redo)
            && writer->WriteRect(values.undoGeometry) && writer->WriteRect(values.redoGeometry)
            && writer->WriteRect(values.undoImageRect) && writer->WriteRect(values.redoImageRect)
            && writer->WriteUInt(values.layer);
@@ -122,7 +126,7 @@ bool KLPaintCommandData::Deserialize(IReader* reader)
     if (!reader)
         return false;
     Payload& values = Values();
-    return reader->ReadTiledImage(values.undoImage) && reader->ReadTiledImage(values.redoImage)
+    return reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
            && reader->ReadRect(values.undoGeometry) && reader->ReadRect(values.redoGeometry)
            && reader->ReadRect(values.undoImageRect) && reader->ReadRect(values.redoImageRect)
            && reader->ReadUInt(values.layer);

@@ -5,8 +5,11 @@
 // channel alone, as the blur treats them), the caller blurs that small image
 // in place with its kernel shrunk by the factor, and Spread lays it back over
 // the tiles that hold the area, interpolated bilinearly between the blocks'
-// centres. Tiles away from the area keep the source's pixels.
+// centres. Tiles away from the area keep the source's pixels. The blocks of
+// a kept reduced source over the same pixels at the same factor are taken as
+// they are.
 
+#include "KLFilterProcessingBlur.h"
 #include "KLImage"
 
 #include <QtCore/QRect>
@@ -18,9 +21,11 @@ class KLBlurReducedPreview
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
-    // Reads the blocks (tiles spread over the pool). factor is at least 2;
-    // an area outside the source leaves Reduced() empty.
-    KLBlurReducedPreview(const Image& source, const QRect& area, int reach, int factor);
+    // Reads the blocks (tiles spread over the pool), or takes them from kept
+    // (when not null) and leaves the ones it read there. factor is at least
+    // 2; an area outside the source leaves Reduced() empty.
+    KLBlurReducedPreview(const Image& source, const QRect& area, int reach, int factor,
+                         KLGaussianBlurProcessing::ReducedSource* kept);
 
     Image& Reduced() { return m_reduced; }
 
@@ -30,6 +35,8 @@ public:
     Image Spread(const std::function<bool()>& stopped) const;
 
 private:
+    // The mean of every block, each source tile taken once.
+    void Reduce();
     // Where the bilinear sample of layer line `line` falls among reduced lines
     // 0 .. count - 1, blocks starting at `origin`: the first line and the
     // weight of the next one, in 1/256.

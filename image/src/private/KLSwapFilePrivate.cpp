@@ -13,6 +13,28 @@
 
 #include <cerrno>
 
+namespace
+{
+// Repeats a positional transfer (step, given the bytes already moved) until
+// size bytes are moved, the file ends or the device fails; an interrupted
+// step is tried again.
+template <class Step>
+qint64 Transfer(qint64 size, Step step)
+{
+    qint64 done = 0;
+    while (done < size)
+    {
+        const ssize_t n = step(done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+} // namespace
+
 KLSwapFilePrivate::KLSwapFilePrivate() = default;
 
 KLSwapFilePrivate::~KLSwapFilePrivate()
@@ -43,6 +65,20 @@ qint64 KLSwapFilePrivate::Size() const
 {
     struct stat info;
     return ::fstat(m_handle, &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+qint64 KLSwapFilePrivate::Read(char* data, qint64 size, qint64 offset) const
+{
+    return Transfer(size, [&](qint64 done) {
+        return ::pread(m_handle, data + done, size_t(size - done), off_t(offset + done));
+    });
+}
+
+qint64 KLSwapFilePrivate::Write(const char* data, qint64 size, qint64 offset) const
+{
+    return Transfer(size, [&](qint64 done) {
+        return ::pwrite(m_handle, data + done, size_t(size - done), off_t(offset + done));
+    });
 }
 
 bool KLSwapFilePrivate::Reuse(const QString& path, KLManagedFile* file)

@@ -29,9 +29,15 @@ public:
     // deleted. Returns false when no swap file can be opened.
     bool Open(const QString& folder, bool newSwapFile, KLManagedFile* file);
     QString FileName() const { return m_fileName; }
-    // The current size of the open swap file, without touching the device object
-    // that the input/output thread uses.
+    // The current size of the open swap file, read from its handle.
     qint64 Size() const;
+    // Transfers of the open swap file at an explicit offset on the calling
+    // thread. Positional reads and writes share no file position, so threads
+    // move different slots at once, with neither a lock nor a hand-off to
+    // another thread. Return the bytes moved: size, or fewer on end of file
+    // or a device error (disk full).
+    qint64 Read(char* data, qint64 size, qint64 offset) const;
+    qint64 Write(const char* data, qint64 size, qint64 offset) const;
 
 private:
     bool Reuse(const QString& path, KLManagedFile* file);

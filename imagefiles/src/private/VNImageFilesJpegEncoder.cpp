@@ -29,6 +29,9 @@ void JpegErrorExit(j_common_ptr info)
 void JpegQuiet(j_common_ptr, int) {}
 
 constexpr int JpegProfileChunk = 65519;
+// A chunk's number and the count are one byte each.
+constexpr int JpegMaxProfileChunks = 255;
+constexpr qint64 JpegLargestProfile = qint64(JpegMaxProfileChunks) * JpegProfileChunk;
 constexpr int JpegIccMarker = JPEG_APP0 + 2;
 
 // The profile in chunks behind the "ICC_PROFILE" tag, each numbered and
@@ -60,6 +63,15 @@ namespace VNImageFilesJpegEncoder
 bool Encode(FILE* stream, int width, int height, const Settings& settings, int bandRows,
             const std::function<const uchar*(int band)>& band, QString& error)
 {
+    // A larger profile cannot be numbered in its chunks: refused before
+    // anything is written, rather than written with counts that wrap.
+    if (settings.iccProfile.size() > JpegLargestProfile)
+    {
+        error = QStringLiteral("the colour profile of %1 bytes is larger than a JPEG file holds (%2 bytes)")
+                    .arg(settings.iccProfile.size())
+                    .arg(JpegLargestProfile);
+        return false;
+    }
     jpeg_compress_struct info;
     JpegFailure failure;
     std::memset(&info, 0, sizeof(info));

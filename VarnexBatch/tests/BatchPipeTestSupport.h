@@ -1,0 +1,445 @@
+#pragma once
+// Shared parts of the tests of the server program over its pipe: a server
+// started directly with a bare client, round trips, its log and swap files,
+// raw connections and an editor in a child process that can be killed.
+
+#include "BatchServerTestSupport.h"
+#include "BatchServerTree.h"
+#include "KLPipeSession.h"
+#include "VNApplication.h"
+
+#include <QtCore/QDataStream>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace BatchPipeTest
+{
+inline const QString pipeTestName = QStringLiteral("\\\\.\\pipe\\VarnexBatch");
+
+inline QString PipeLogFolder()
+{
+    return VNApplication::GetUserDataFolder() + QStringLiteral("/batchlog");
+}
+
+inline QStringList PipeLogFiles()
+{
+    return QDir(PipeLogFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+}
+
+inline QStringList PipeLogLines()
+{
+    const QStringList files = PipeLogFiles();
+    if (files.size() != 1)
+        return {};
+    QFile file(PipeLogFolder() + QLatin1Char('/') + files.first());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+inline bool PipeLogHas(const QStringList& lines, const QString& text)
+{
+    for (const QString& line : lines)
+    {
+        if (line.endsWith(text))
+            return true;
+    }
+    return false;
+}
+
+inline QString PipeFileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+}
+
+template <class... Fields>
+inline QByteArray PipeData(const Fields&... fields)
+{
+    QByteArray data;
+    QDataStream stream(&data, QIODevice::WriteOnly);
+    (stream << ... << fields);
+    return data;
+}
+
+// Children run without the leak report. The environment is set once, before
+// any thread runs: changing it later races the threads that read it (the log
+// reads the time zone).
+inline void PipeChildSanitizer()
+{
+    qputenv("ASAN_OPTIONS", "detect_leaks=0");
+}
+
+// A child meant to crash also runs with the sanitizer's own signal handlers off.
+inline QProcessEnvironment CrashingChildEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       QStringLiteral("detect_leaks=0:handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:"
+                                      "handle_sigill=0:allow_user_segv_handler=1"));
+    return environment;
+}
+
+// A child whose freed memory is given back at once rather than held by the
+// sanitizer, so that its resident size shows what it holds.
+inline QProcessEnvironment PromptFreeingEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
+    return environment;
+}
+
+// A server of the tree started directly, and a bare client connected to it.
+struct PipeServer
+{
+    bool Start(BatchServerTest::Tree& tree, bool crashes = false, const QStringList& more = {})
+    {
+        if (crashes)
+            process.setProcessEnvironment(CrashingChildEnvironment());
+        process.setProgram(tree.Program());
+        process.setArguments(QStringList{name} + more);
+        process.start();
+        return process.waitForStarted(30000);
+    }
+    // Makes the tree, starts the server, connects the client and starts the
+    // client's session of that id.
+    bool StartServing(BatchServerTest::Tree& tree, const QString& id)
+    {
+        if (!tree.Make() || !Start(tree) || !QTest::qWaitFor([this] { return TryConnect(); }, 60000))
+            return false;
+        client->Send(QStringLiteral("0"), PipeData(id));
+        return true;
+    }
+    // One connection attempt once the server's socket is there; each attempt
+    // is heard out before the next, as a new one would drop a connection
+    // being made.
+    bool TryConnect()
+    {
+        if (process.state() != QProcess::Running || !QFileInfo::exists(KLPipeSession::SocketPath(name)))
+            return false;
+        if (!client)
+            client = new KLPipeSession(name, nullptr);
+        else if (!client->IsConnected())
+            client->Reconnect(name);
+        return client->WaitForConnected(10000) || client->IsConnected();
+    }
+    ~PipeServer()
+    {
+        delete client;
+        if (process.state() != QProcess::NotRunning)
+        {
+            process.kill();
+            process.waitForFinished(30000);
+        }
+    }
+
+    QString name = pipeTestName;
+    QProcess process;
+    KLPipeSession* client = nullptr;
+};
+
+// One round trip on a started session: the run of an empty batch, from its
+// message to its end (message 6), in nanoseconds; -1 when no end came.
+inline qint64 PipePing(KLPipeSession* client, const QString& id)
+{
+    static const QString emptyBatch = KLBatchDocument(nullptr).Serialize();
+    QSignalSpy replies(client, &KLPipeSession::IncomingMessage);
+    QElapsedTimer timer;
+    timer.start();
+    client->Send(QStringLiteral("5"),
+                 PipeData(id, emptyBatch, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
+    while (replies.isEmpty() || replies.last().at(0).toString() != QLatin1String("6"))
+    {
+        if (!replies.wait(60000))
+            return -1;
+    }
+    return timer.nsecsElapsed();
+}
+
+// The fastest of a few round trips, so that a busy machine's delays count less.
+inline qint64 PipeFastestPing(KLPipeSession* client, const QString& id)
+{
+    qint64 fastest = -1;
+    for (int i = 0; i < 15; ++i)
+    {
+        const qint64 time = PipePing(client, id);
+        if (time < 0)
+            return -1;
+        fastest = fastest < 0 ? time : qMin(fastest, time);
+    }
+    return fastest;
+}
+
+// The resident memory of a process in kB; -1 when unknown.
+inline qint64 PipeResidentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+    {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The private folder of the tests' sockets, and its swap folder.
+inline QString PipePrivateFolder()
+{
+    return QFileInfo(KLPipeSession::SocketPath(pipeTestName)).path();
+}
+
+inline QString PipeSwapFolder()
+{
+    return PipePrivateFolder() + QStringLiteral("/Varnex/tmp");
+}
+
+// The swap files whose lock names the process pid.
+inline QStringList PipeSwapFilesOf(qint64 pid)
+{
+    QStringList found;
+    const QDir folder(PipeSwapFolder());
+    for (const QString& lock : folder.entryList({QStringLiteral("*.swap.lock")}, QDir::Files))
+    {
+        QFile file(folder.filePath(lock));
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed().toLongLong() == pid)
+            found << folder.filePath(lock.chopped(5));
+    }
+    return found;
+}
+
+// A batch of 40 photos in work's "in" folder, written into its "out" folder.
+inline bool PipeFortyPhotos(KLBatchDocument& document, const QTemporaryDir& work)
+{
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
+    for (int i = 0; i < 40; ++i)
+    {
+        const QString path = work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        if (!BatchServerTest::WritePicture(path, 300, 200, qRgba(i, 0, 0, 255)))
+            return false;
+        document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
+    }
+    return true;
+}
+
+// Starts a run of 40 photos into work's "out" folder on the server's session
+// "s" and waits until the first of them has been written.
+inline bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
+{
+    KLBatchDocument document(nullptr);
+    if (!PipeFortyPhotos(document, work))
+        return false;
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
+                                                      qint32(2), qint32(3), qint32(2)));
+    return QTest::qWaitFor(
+        [&replies]() {
+            for (const QList<QVariant>& reply : qAsConst(replies))
+            {
+                if (reply.at(0).toString() == QLatin1String("9"))
+                    return true;
+            }
+            return false;
+        },
+        60000);
+}
+
+// Opens count sessions on the client, named by the prefix and their number,
+// and waits until the server has taken them: a run on the last one ends after
+// every start before it.
+inline bool PipeOpenSessions(KLPipeSession* client, const QString& prefix, int count)
+{
+    for (int i = 0; i < count; ++i)
+        client->Send(QStringLiteral("0"), PipeData(prefix + QString::number(i)));
+    return PipePing(client, prefix + QString::number(count - 1)) >= 0;
+}
+
+// A reply's session id and, for a log message, its text.
+inline QString PipeReplyId(const QList<QVariant>& reply, QString* text = nullptr)
+{
+    QDataStream stream(reply.at(1).toByteArray());
+    QString id;
+    stream >> id;
+    if (text)
+        stream >> *text;
+    return id;
+}
+
+// The slowest of a few round trips, in nanoseconds; -1 when one got no end.
+inline qint64 PipeSlowestPing(KLPipeSession* client, const QString& id, int count)
+{
+    qint64 slowest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const qint64 time = PipePing(client, id);
+        if (time < 0)
+            return -1;
+        slowest = qMax(slowest, time);
+    }
+    return slowest;
+}
+
+// A raw connection to the server's socket that writes without waiting; -1
+// when it cannot connect.
+inline int PipeRawConnection(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(name));
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(path.size()) >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0
+        || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Once other connections have gone: the server's own client (session "s")
+// and a later one are still answered, the server ends on the close message,
+// and its log refuses no one.
+inline bool PipeServedToTheEnd(PipeServer& server, KLPipeSession* later, const QString& laterId)
+{
+    if (PipePing(server.client, QStringLiteral("s")) < 0 || PipePing(later, laterId) < 0
+        || server.process.state() != QProcess::Running)
+        return false;
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    if (!server.process.waitForFinished(60000) || server.process.exitCode() != 0)
+        return false;
+    for (const QString& line : PipeLogLines())
+    {
+        if (line.contains(QLatin1String("refused")))
+        {
+            qWarning("%s", qPrintable(line));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Inputs in.../A/a.png, A/bad.png, A/B/b.png and c.png, as the input model
+// holds them.
+inline void PipeNestedInputs(KLBatchDocument& document, const QString& root)
+{
+    using namespace BatchServerTest;
+    WritePicture(root + QStringLiteral("/A/a.png"), 5, 4, qRgba(10, 0, 0, 255));
+    WriteBytes(root + QStringLiteral("/A/bad.png"), "broken");
+    WritePicture(root + QStringLiteral("/A/B/b.png"), 6, 4, qRgba(20, 0, 0, 255));
+    WritePicture(root + QStringLiteral("/c.png"), 7, 4, qRgba(30, 0, 0, 255));
+    document.GetInputModel()->InsertBranch(
+        FolderNode(root + QStringLiteral("/A"),
+                   {FileNode(root + QStringLiteral("/A/a.png")), FileNode(root + QStringLiteral("/A/bad.png")),
+                    FolderNode(root + QStringLiteral("/A/B"), {FileNode(root + QStringLiteral("/A/B/b.png"))})}),
+        QModelIndex());
+    document.GetInputModel()->InsertBranch(FileNode(root + QStringLiteral("/c.png")), QModelIndex());
+}
+
+// A frame as the pipe carries it: the payload's length, then the message name
+// and the data block.
+inline QByteArray PipeFrame(const QString& message, const QByteArray& data)
+{
+    QByteArray payload;
+    {
+        QDataStream stream(&payload, QIODevice::WriteOnly);
+        stream << message << data;
+    }
+    QByteArray frame(4, Qt::Uninitialized);
+    qToBigEndian<qint32>(qint32(payload.size()), frame.data());
+    return frame + payload;
+}
+
+// How far an editor got before it was killed.
+enum PipeEditorStage
+{
+    PipeNoEditor,
+    PipeEditorConnected,
+    PipeEditorSession
+};
+
+// An editor in a child process of its own, so that it can be killed as an
+// editor is: it connects to the server's socket, writes its frames, tells the
+// parent so and reads whatever comes until it is killed. Plain system calls
+// only, as befits a child of a threaded process.
+class PipeEditorProcess
+{
+public:
+    // True once the child has connected and written the bytes.
+    bool Start(const QString& socketPath, const QByteArray& bytes)
+    {
+        const QByteArray path = QFile::encodeName(socketPath);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof(address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return false;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::alarm(120);
+            ::close(ready[0]);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0)
+                ::_exit(3);
+            for (qint64 written = 0; written < bytes.size();)
+            {
+                const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+                if (n <= 0)
+                    ::_exit(4);
+                written += n;
+            }
+            const char signal = 1;
+            if (::write(ready[1], &signal, 1) != 1)
+                ::_exit(5);
+            char buffer[4096];
+            while (::read(fd, buffer, sizeof(buffer)) > 0)
+            {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char signal = 0;
+        const bool connected = m_pid > 0 && ::read(ready[0], &signal, 1) == 1;
+        ::close(ready[0]);
+        return connected;
+    }
+    // Kills the child as a killed editor is killed; true when it was still
+    // there to be killed.
+    bool Kill()
+    {
+        if (m_pid <= 0)
+            return false;
+        ::kill(m_pid, SIGKILL);
+        int status = 0;
+        const bool killed = ::waitpid(m_pid, &status, 0) == m_pid && WIFSIGNALED(status)
+            && WTERMSIG(status) == SIGKILL;
+        m_pid = -1;
+        return killed;
+    }
+    ~PipeEditorProcess() { Kill(); }
+
+private:
+    pid_t m_pid = -1;
+};
+} // namespace BatchPipeTest

@@ -1,0 +1,454 @@
+// The server program's pipe connections and sessions: odd messages, lost
+// connections, many sessions, refused starts and peers, and a squatted
+// private folder.
+
+#include "BatchPipeTestSupport.h"
+#include "KLTaskManager.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+
+using namespace BatchPipeTest;
+
+class TestBatchPipeSessions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oddMessagesAreIgnored();
+    void lostConnectionDropsItsSessionsReports();
+    void endedSessionsKeepMessagesFast();
+    void openSessionsKeepMessagesFast();
+    void refusedSessionStartIsAnswered_data();
+    void refusedSessionStartIsAnswered();
+    void lostSessionsGoWithoutHoldingOthers();
+    void squattedPrivateFolderIsRefused_data();
+    void squattedPrivateFolderIsRefused();
+    void refusedPeerLeavesTheServerRunning();
+};
+
+void TestBatchPipeSessions::oddMessagesAreIgnored()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    for (const QString& name : {QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
+                                QStringLiteral("10"), QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                                QStringLiteral("14"), QStringLiteral("15"), QStringLiteral("22"), QStringLiteral("abc")})
+        server.client->Send(name, PipeData(QStringLiteral("s"), qint32(1), qint32(2)));
+    // Ending a session that does not exist does nothing.
+    server.client->Send(QStringLiteral("1"), PipeData(QStringLiteral("zz")));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("2"), PipeData(QStringLiteral("zz")));
+    // An ended session is gone: its id starts a new one.
+    server.client->Send(QStringLiteral("1"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    // A real line feed breaks the log line; a backslash and an n stay as they are.
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("two\nlines")));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("one\\nline")));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(server.process.exitCode(), 0);
+    QCOMPARE(replies.count(), 0);
+    const QStringList lines = PipeLogLines();
+    int start = -1;
+    for (int i = 0; i < lines.size() && start < 0; ++i)
+    {
+        if (lines.at(i).endsWith(QLatin1String("Start session: s")))
+            start = i;
+    }
+    QVERIFY(start >= 0);
+    QVERIFY(lines.size() > start + 7);
+    QVERIFY(lines.at(start + 1).endsWith(QLatin1String("Session already created: s")));
+    QVERIFY(lines.at(start + 2).endsWith(QLatin1String("Error to process message 2 for the session zz:. Session does not exist.")));
+    QVERIFY(lines.at(start + 3).endsWith(QLatin1String("Start session: s")));
+    QVERIFY(lines.at(start + 4).endsWith(QLatin1String("Start session: two")));
+    QCOMPARE(lines.at(start + 5), QStringLiteral("lines"));
+    QVERIFY(lines.at(start + 6).endsWith(QLatin1String("Start session: one\\nline")));
+    QVERIFY(lines.at(start + 7).endsWith(QLatin1String("Close batch message.")));
+}
+
+// With two clients, the one that goes leaves the server up and takes its
+// sessions with it; its going is no socket error.
+void TestBatchPipeSessions::lostConnectionDropsItsSessionsReports()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    const QString input = work.filePath(QStringLiteral("in/p.png"));
+    QVERIFY(BatchServerTest::WritePicture(input, 5, 5, qRgba(1, 2, 3, 255)));
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(input), QModelIndex());
+    const auto process = [&document](const QString& id) {
+        return PipeData(id, document.Serialize(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2));
+    };
+
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    KLPipeSession* first = server.client;
+    server.client = nullptr;
+    QTRY_VERIFY(server.TryConnect());
+    QSignalSpy firstReplies(first, &KLPipeSession::IncomingMessage);
+    first->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
+    first->Send(QStringLiteral("5"), process(QStringLiteral("a")));
+    QTRY_VERIFY(!firstReplies.isEmpty() && firstReplies.last().at(0).toString() == QLatin1String("6"));
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("b")));
+    server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
+    QTRY_VERIFY(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"));
+    delete first;
+    replies.clear();
+    // The sessions of the client that went are gone with it: "a" can be
+    // started anew by the remaining client and reports to it. The server may
+    // see the first client go only after a first try, which then met the old
+    // "a" and reported to no one; a try after that never does.
+    const auto aFinished = [&replies] {
+        for (const QList<QVariant>& reply : qAsConst(replies))
+        {
+            QDataStream stream(reply.at(1).toByteArray());
+            QString id;
+            stream >> id;
+            if (id == QLatin1String("a") && reply.at(0).toString() == QLatin1String("6"))
+                return true;
+        }
+        return false;
+    };
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
+    server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
+    if (!QTest::qWaitFor(aFinished, VARNEX_TRY_TIMEOUT_MS))
+    {
+        server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
+        server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
+        QTRY_VERIFY(aFinished());
+    }
+    replies.clear();
+    server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
+    QTRY_VERIFY(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"));
+    for (const QList<QVariant>& reply : qAsConst(replies))
+    {
+        QDataStream stream(reply.at(1).toByteArray());
+        QString id;
+        stream >> id;
+        QCOMPARE(id, QStringLiteral("b"));
+    }
+    QCOMPARE(server.process.state(), QProcess::Running);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(!PipeLogHas(PipeLogLines(), QStringLiteral("Socket error: 1")));
+}
+
+// How much slower than a fresh server's a round trip may be after many
+// sessions. With every core busy, the wake-ups of the two processes alone
+// make even the fastest of several round trips two or three times what it is
+// on a quiet machine; a server whose every message cost as much as the
+// sessions it holds took 50 ms a round trip after 20,000, over 100 times a
+// fresh one's.
+constexpr qint64 PipeSlowerAtMost = 5;
+
+// Sessions that are started and ended go: after many of them a round trip
+// takes about as long as on a fresh server, and memory stays flat.
+void TestBatchPipeSessions::endedSessionsKeepMessagesFast()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
+    const qint64 fresh = PipeFastestPing(server.client, QStringLiteral("ping"));
+    QVERIFY(fresh > 0);
+
+    // Three parts of 10,000 sessions each: a steady loss per session shows in
+    // both later steps, while a one-off growth (a thread started, with its
+    // stack and the allocator's caches for it) shows in one only.
+    const int rounds = 10000;
+    qint64 resident[3] = {0, 0, 0};
+    for (int part = 0; part < 3; ++part)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            const QString id = QStringLiteral("s%1").arg(part * rounds + i);
+            server.client->Send(QStringLiteral("0"), PipeData(id));
+            server.client->Send(QStringLiteral("1"), PipeData(id));
+        }
+        // Messages of one connection are handled in order: the round trip
+        // ends after all of them.
+        QVERIFY(PipePing(server.client, QStringLiteral("ping")) >= 0);
+        resident[part] = PipeResidentKb(server.process.processId());
+        QVERIFY(resident[part] > 0);
+    }
+    const qint64 after = PipeFastestPing(server.client, QStringLiteral("ping"));
+    QVERIFY(after > 0);
+    QVERIFY2(after <= PipeSlowerAtMost * fresh, qPrintable(QStringLiteral("fresh %1 ns, after %2 ns").arg(fresh).arg(after)));
+    QVERIFY2(std::min(resident[1] - resident[0], resident[2] - resident[1]) < 8 * 1024,
+             qPrintable(QStringLiteral("%1 kB, then %2 kB, then %3 kB").arg(resident[0]).arg(resident[1]).arg(resident[2])));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+// Connections that announce the largest frames and send only their start
+// take no room from the others: a client that was being served goes on being
+// served, a new one is too, and the server stays up after they close.
+// Sessions that stay open cost each later message no more: a round trip on
+// another connection takes about as long as on a fresh server beside it, under
+// the same load of the machine, and a connection cannot hold more sessions open
+// than the bound.
+void TestBatchPipeSessions::openSessionsKeepMessagesFast()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    // Both servers give freed memory back at once.
+    QProcessEnvironment environment = PromptFreeingEnvironment();
+    PipeServer server;
+    server.process.setProcessEnvironment(environment);
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
+    // The fresh server keeps its log in a data folder of its own.
+    QTemporaryDir freshData;
+    PipeServer fresh;
+    fresh.name = QStringLiteral("\\\\.\\pipe\\VarnexBatchFresh");
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), freshData.path());
+    fresh.process.setProcessEnvironment(environment);
+    QVERIFY(fresh.Start(tree));
+    QTRY_VERIFY(fresh.TryConnect());
+    fresh.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("ping")));
+
+    KLPipeSession opener(server.name, nullptr);
+    QVERIFY(opener.WaitForConnected(30000));
+    opener.Send(QStringLiteral("0"), PipeData(QStringLiteral("own")));
+    const int total = 20000;
+    const int part = 4000;
+    for (int start = 0; start < total; start += part)
+    {
+        for (int i = start; i < start + part; ++i)
+            opener.Send(QStringLiteral("0"), PipeData(QStringLiteral("open%1").arg(i)));
+        // Messages of one connection are handled in order: this round trip
+        // ends after all of the part.
+        QVERIFY(PipePing(&opener, QStringLiteral("own")) >= 0);
+        const qint64 base = PipeFastestPing(fresh.client, QStringLiteral("ping"));
+        const qint64 now = PipeFastestPing(server.client, QStringLiteral("ping"));
+        QVERIFY(base > 0 && now > 0);
+        QVERIFY2(now <= PipeSlowerAtMost * base, qPrintable(QStringLiteral("after %1 starts: fresh server %2 ns, this one %3 ns")
+                                                  .arg(start + part)
+                                                  .arg(base)
+                                                  .arg(now)));
+    }
+    const QStringList lines = PipeLogLines();
+    const int bound = KLTaskManager::MaxSessionsPerConnection;
+    QVERIFY(PipeLogHas(lines, QStringLiteral("Start session: open%1").arg(bound - 2)));
+    QVERIFY(!PipeLogHas(lines, QStringLiteral("Start session: open%1").arg(bound - 1)));
+    QVERIFY(PipeLogHas(lines, QStringLiteral("Session open%1 refused: its connection holds %2 open sessions already.")
+                                  .arg(bound - 1)
+                                  .arg(bound)));
+    // Ending a session makes room for another.
+    opener.Send(QStringLiteral("1"), PipeData(QStringLiteral("open0")));
+    opener.Send(QStringLiteral("0"), PipeData(QStringLiteral("again")));
+    QVERIFY(PipePing(&opener, QStringLiteral("own")) >= 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Start session: again")));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+void TestBatchPipeSessions::refusedSessionStartIsAnswered_data()
+{
+    QTest::addColumn<int>("openers");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("past its connection's bound")
+        << 1
+        << QStringLiteral("Session refused refused: its connection holds %1 open sessions already.")
+               .arg(KLTaskManager::MaxSessionsPerConnection);
+    QTest::newRow("past the bound of all connections")
+        << KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection
+        << QStringLiteral("Session refused refused: the server holds %1 open sessions already.")
+               .arg(KLTaskManager::MaxOpenSessions + KLTaskManager::KeptSessionsPerConnection);
+}
+
+// A start that the server refuses is answered: the session's log message says
+// why and the session ends as cancelled. Past the bound of all connections, a
+// connection holding few sessions can still start some.
+void TestBatchPipeSessions::refusedSessionStartIsAnswered()
+{
+    QFETCH(int, openers);
+    QFETCH(QString, reason);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    std::vector<std::unique_ptr<KLPipeSession>> holders;
+    for (int i = 0; i < openers; ++i)
+    {
+        holders.push_back(std::make_unique<KLPipeSession>(server.name, nullptr));
+        QVERIFY(holders.back()->WaitForConnected(30000));
+        QVERIFY(PipeOpenSessions(holders.back().get(), QStringLiteral("c%1-").arg(i),
+                                 KLTaskManager::MaxSessionsPerConnection));
+    }
+    QVERIFY(PipeOpenSessions(server.client, QStringLiteral("few"), KLTaskManager::KeptSessionsPerConnection));
+    KLPipeSession* asker = openers == 1 ? holders.front().get() : server.client;
+    QSignalSpy replies(asker, &KLPipeSession::IncomingMessage);
+    asker->Send(QStringLiteral("0"), PipeData(QStringLiteral("refused")));
+    QTRY_VERIFY_WITH_TIMEOUT(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("14"), 60000);
+    QStringList answers;
+    QString text;
+    for (const QList<QVariant>& reply : qAsConst(replies))
+        answers << reply.at(0).toString() + QLatin1Char(' ') + PipeReplyId(reply, &text);
+    QCOMPARE(answers, (QStringList{QStringLiteral("10 refused"), QStringLiteral("14 refused")}));
+    QVERIFY(PipeReplyId(replies.first(), &text) == QLatin1String("refused") && !text.isEmpty());
+    // The refused session does not exist: a run of it gets no answer, while
+    // the asker's own sessions still run.
+    asker->Send(QStringLiteral("5"), PipeData(QStringLiteral("refused"), QString(), qint32(2), qint32(2), qint32(2),
+                                              qint32(0), qint32(2)));
+    QVERIFY(PipePing(asker, openers == 1 ? QStringLiteral("c0-0") : QStringLiteral("few0")) >= 0);
+    int aboutRefused = 0;
+    for (const QList<QVariant>& reply : qAsConst(replies))
+        aboutRefused += PipeReplyId(reply) == QLatin1String("refused") ? 1 : 0;
+    QCOMPARE(aboutRefused, 2);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), reason));
+}
+
+// Connections that go with a thousand open sessions each do not hold up the
+// others: while their sessions go, a round trip on another connection stays
+// within 100 ms of the slowest one of that connection beforehand.
+void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("ping")));
+    std::vector<std::unique_ptr<KLPipeSession>> holders;
+    for (int i = 0; i + 1 < KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection; ++i)
+    {
+        holders.push_back(std::make_unique<KLPipeSession>(server.name, nullptr));
+        QVERIFY(holders.back()->WaitForConnected(30000));
+        QVERIFY(PipeOpenSessions(holders.back().get(), QStringLiteral("c%1-").arg(i),
+                                 KLTaskManager::MaxSessionsPerConnection));
+    }
+    const qint64 before = PipeSlowestPing(server.client, QStringLiteral("ping"), 20);
+    QVERIFY(before > 0);
+    holders.clear();
+    const qint64 during = PipeSlowestPing(server.client, QStringLiteral("ping"), 40);
+    QVERIFY(during > 0);
+    qInfo("slowest round trip before %.1f ms, while %d sessions go %.1f ms", before / 1e6,
+          KLTaskManager::MaxOpenSessions - KLTaskManager::MaxSessionsPerConnection, during / 1e6);
+    QVERIFY2(during <= before + 100 * 1000 * 1000,
+             qPrintable(QStringLiteral("before %1 ns, while the sessions go %2 ns").arg(before).arg(during)));
+    // Their room is free again: another connection opens as many.
+    KLPipeSession opener(server.name, nullptr);
+    QVERIFY(opener.WaitForConnected(30000));
+    QVERIFY(PipeOpenSessions(&opener, QStringLiteral("again"), KLTaskManager::MaxSessionsPerConnection));
+    QCOMPARE(server.process.state(), QProcess::Running);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+void TestBatchPipeSessions::squattedPrivateFolderIsRefused_data()
+{
+    QTest::addColumn<bool>("otherOwner");
+    QTest::newRow("a link in its place") << false;
+    QTest::newRow("made by another user") << true;
+}
+
+// The private folder of the swap file and the socket, made first by someone
+// else: the server says why in its log and ends with a failure code.
+void TestBatchPipeSessions::squattedPrivateFolderIsRefused()
+{
+    QFETCH(bool, otherOwner);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("Only root can make a folder owned by another user here.");
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QString folder = temporary.filePath(QStringLiteral("VarnexLabs-%1").arg(::getuid()));
+    if (otherOwner)
+    {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
+    }
+    else
+    {
+        QVERIFY(QDir().mkpath(temporary.filePath(QStringLiteral("elsewhere"))));
+        QVERIFY(QFile::link(temporary.filePath(QStringLiteral("elsewhere")), folder));
+    }
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    server.setProcessEnvironment(environment);
+    server.start(tree.Program(), {pipeTestName});
+    QVERIFY(server.waitForFinished(60000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    QVERIFY(server.exitCode() != 0);
+    QVERIFY(PipeLogHas(PipeLogLines(),
+                       QStringLiteral("The private folder in %1 cannot be made or is not this user's own: the batch "
+                                      "server cannot run.")
+                           .arg(temporary.path())));
+}
+
+// A peer of another user is refused; being the server's only connection does
+// not end the server.
+void TestBatchPipeSessions::refusedPeerLeavesTheServerRunning()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root can connect as another user here.");
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(server.name));
+    QTRY_VERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0)
+    {
+        // Connects as user 65534 while still reaching the private folder as
+        // root, then waits for the server to close the connection; plain
+        // system calls only, as befits a child of a threaded process.
+        ::alarm(60);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::syscall(SYS_setresuid, -1, 65534, -1) != 0)
+            ::_exit(2);
+        ::syscall(SYS_setfsuid, 0);
+        if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        char byte;
+        ::_exit(::read(fd, &byte, 1) == 0 ? 0 : 4);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QTRY_VERIFY(server.TryConnect());
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Connection of another user refused.")));
+}
+
+VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeSessions, PipeChildSanitizer)
+#include "tst_batchpipesessions.moc"

@@ -1,0 +1,49 @@
+#pragma once
+// A tiled image as the undo data file holds it: its size and the bytes of
+// each tile of its grid, compressed on their own, in the grid's order; or its
+// plain pixels. Reading the bytes back is quick and uncompressing them slow,
+// so command data read back from its file keeps its images packed and
+// uncompresses one only when a step asks for its pixels: an undo needs the
+// image before the change, a redo the one after it, never both.
+//
+// Not for two threads at once: the first call of Pixels on a packed image
+// replaces the bytes with the pixels.
+
+#include "history_export.h"
+
+#include "KLImage"
+#include "KLPixelTypes.h"
+
+#include <QtCore/QByteArray>
+
+#include <vector>
+
+class HISTORY_EXPORT KLPackedTiledImage
+{
+public:
+    using Image = KLImage<KLRGBA32i, 128, 128>;
+
+    // An empty image (no pixels).
+    KLPackedTiledImage() = default;
+    // The plain pixels of image (its tiles shared).
+    explicit KLPackedTiledImage(const Image& image);
+    // An image of width x height whose tiles are the bytes of tiles, one per
+    // slot of its grid in the grid's order, each as qCompress made it.
+    KLPackedTiledImage(unsigned width, unsigned height, std::vector<QByteArray> tiles);
+
+    // The slots of the grid of an image of width x height.
+    static quint64 TileCount(unsigned width, unsigned height);
+
+    // The pixels into image. Packed tiles are uncompressed first, all at
+    // once on the pool; false, logged, when the count of tiles does not fit
+    // the grid or a tile does not uncompress to exactly one tile: image then
+    // stays as it was, and so do the bytes (every later call fails alike).
+    bool Pixels(Image& image);
+
+private:
+    Image m_image;
+    unsigned m_width = 0;
+    unsigned m_height = 0;
+    std::vector<QByteArray> m_tiles;
+    bool m_packed = false;
+};
