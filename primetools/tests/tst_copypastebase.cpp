@@ -1,7 +1,8 @@
 // The floating-content frame of the move tool: the lift posted by Begin,
-// coalesced posted moves on the worker, Flush, the forwarding thread and its
-// failure signals.
+// coalesced posted moves on the worker, Flush, the work ahead of a finish,
+// the forwarding thread and its failure signals.
 
+#include "WorkerTestSupport.h"
 #include "movetoolprivate/CopyPasteBase.h"
 
 #include <QtCore/QMutex>
@@ -23,6 +24,7 @@ const QPoint LiftMark(-9, -9);
 // Records every MoveTo; a gated point makes MoveTo wait until opened; a
 // failing point returns false, a throwing point throws an int. Begin posts
 // the lift when asked, recorded as LiftMark; a failing lift throws after it.
+// The work ahead of a finish is counted.
 class RecordingMoveObject : public CopyPasteBase
 {
 public:
@@ -79,6 +81,7 @@ public:
         if (throwOnEndDrag)
             throw 3;
     }
+    void PrepareFinish() override { ++prepares; }
     QList<QPoint> Points()
     {
         QMutexLocker lock(&mutex);
@@ -95,6 +98,7 @@ public:
     QSemaphore gate;
     QSemaphore moved;
     std::atomic<int> endDrags{0};
+    std::atomic<int> prepares{0};
     bool throwOnEndDrag = false;
     bool lifting = false;
     bool failingLift = false;
@@ -135,6 +139,8 @@ private slots:
     void endDragRunsOnceAfterTheMoves();
     void endDragFailures_data();
     void endDragFailures();
+    void workAheadRunsOnlyWhenAsked_data();
+    void workAheadRunsOnlyWhenAsked();
 };
 
 void tst_CopyPasteBase::moveEventCarriesPoint()
@@ -412,6 +418,57 @@ void tst_CopyPasteBase::endDragFailures()
     QCOMPARE(errors.count(), error ? 1 : 0);
     QCOMPARE(exceptions.count(), error ? 0 : 1);
     QCOMPARE(ended.count(), 0);
+}
+
+void tst_CopyPasteBase::workAheadRunsOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("prepares");
+    QTest::newRow("not asked") << QString() << 0;
+    QTest::newRow("asked") << QStringLiteral("alone") << 1;
+    QTest::newRow("asked, then flushed") << QStringLiteral("flush") << 0;
+    QTest::newRow("asked, then moved") << QStringLiteral("move") << 0;
+    QTest::newRow("asked after a failed lift") << QStringLiteral("failed lift") << 0;
+}
+
+// The end of a drag does not start the work ahead of a finish by itself: the
+// flush that follows its announcement would wait for it. Asked for after
+// that flush, it runs on the worker, unless a flush or a move comes before it
+// starts or the lift has failed.
+void tst_CopyPasteBase::workAheadRunsOnlyWhenAsked()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, prepares);
+    auto* object = new RecordingMoveObject;
+    object->lifting = true;
+    object->failingLift = asked == QLatin1String("failed lift");
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    QVERIFY(thread.Begin(nullptr, 1));
+    thread.PostEndDrag(QPoint(3, 3));
+    QVERIFY(ended.wait(5000));
+    QVERIFY(WorkerTest::WaitForWorker(&thread));
+    QCOMPARE(object->prepares.load(), 0);
+    thread.Flush();
+    QSemaphore gate;
+    if (!asked.isEmpty())
+    {
+        // The worker is held until the question and what follows it are
+        // posted.
+        auto* holder = new QObject;
+        holder->moveToThread(&thread);
+        QMetaObject::invokeMethod(holder, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
+        thread.PostPrepareFinish();
+        if (asked == QLatin1String("flush"))
+            thread.Flush();
+        else if (asked == QLatin1String("move"))
+            thread.PostMove(QPoint(4, 4));
+        gate.release();
+        holder->deleteLater();
+    }
+    QVERIFY(WorkerTest::WaitForWorker(&thread));
+    QCOMPARE(object->prepares.load(), prepares);
+    QCOMPARE(object->endDrags.load(), object->failingLift ? 0 : 1);
 }
 
 VARNEX_TEST_MAIN(tst_CopyPasteBase)

@@ -101,13 +101,18 @@ quint32 FloatAt(KLDocumentInterface* document, bool mask, const QPoint& point)
     return image->GetColor(point).argb;
 }
 
-// Ends a drag at the point on the worker and waits until the worker has
-// also done the work it does ahead of a finish.
+// Ends a drag at the point on the worker, then, as the move tool does once
+// the end is announced, flushes and asks for the work ahead of a finish, and
+// waits until the worker has done it.
 bool FloatEndDrag(CopyPasteThread& thread, const QPoint& point)
 {
     QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
     thread.PostEndDrag(point);
-    return ended.wait(VARNEX_TRY_TIMEOUT_MS) && WorkerTest::WaitForWorker(&thread);
+    if (!ended.wait(VARNEX_TRY_TIMEOUT_MS))
+        return false;
+    thread.Flush();
+    thread.PostPrepareFinish();
+    return WorkerTest::WaitForWorker(&thread);
 }
 
 // Posts a move and waits until the selection has followed it.

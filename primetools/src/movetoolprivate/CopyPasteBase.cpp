@@ -123,10 +123,7 @@ void CopyPasteBase::RunPendingEndDrag()
             return;
         }
         if (!m_liftFailed)
-        {
             EndDrag();
-            PostPrepareFinish();
-        }
         emit DragEnded();
     }
     catch (...)
@@ -138,10 +135,7 @@ void CopyPasteBase::RunPendingEndDrag()
 
 void CopyPasteBase::PostPrepareFinish()
 {
-    // A flush that ran the end of the drag on its own thread is about to use
-    // the object: nothing is worked ahead then.
-    if (QThread::currentThread() != thread())
-        return;
+    QMutexLocker operation(&m_operationMutex);
     QMutexLocker events(&m_eventMutex);
     m_prepareGeneration = m_flushGeneration;
     m_prepareMoves = m_moves;
@@ -156,7 +150,7 @@ void CopyPasteBase::RunPrepareFinish()
             return;
     }
     // A drag that has started since needs the worker for its moves.
-    if (m_ending || m_moves != m_prepareMoves)
+    if (m_ending || m_liftFailed || m_moves != m_prepareMoves)
         return;
     try
     {
@@ -306,6 +300,13 @@ void CopyPasteThread::PostEndDrag(const QPoint& point)
     QMutexLocker lock(&m_mutex);
     if (m_object)
         m_object->PostEndDrag(point);
+}
+
+void CopyPasteThread::PostPrepareFinish()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_object)
+        m_object->PostPrepareFinish();
 }
 
 void CopyPasteThread::Flush()

@@ -52,6 +52,12 @@ public:
     // the moves posted before it: MoveTo (point), then EndDrag, then
     // DragEnded(). Replaces a pending posted move.
     void PostEndDrag(const QPoint& point);
+    // GUI thread, once the end of a drag has been announced and the worker
+    // flushed: posts the work ahead of a finish to the worker, after anything
+    // posted already. It holds the operation mutex while it runs, so it is
+    // posted only after the flush that ends the drag, which then never waits
+    // for it. Skipped when a Flush, a move or the object's end comes first.
+    void PostPrepareFinish();
     // GUI thread: Finish and Rollback after a Flush; work ahead for a finish
     // that has not started by then is dropped.
     bool FlushedFinish(KeloUndoStack* stack);
@@ -80,7 +86,8 @@ protected:
     // Called by Begin once bound: posts Lift to the worker.
     void PostLift();
     // Work a finish may use, done ahead on the worker once a drag has ended
-    // there and nothing else waits; dropped by Flush and by the object's end.
+    // and the GUI thread has asked for it; dropped by Flush and by the
+    // object's end.
     virtual void PrepareFinish() {}
     // Under the operation mutex: whether the posted lift failed.
     bool IsLiftFailed() const { return m_liftFailed; }
@@ -121,11 +128,8 @@ private:
     void RunPendingLift();
     // Under the operation mutex: the posted end of drag, unless it has run.
     void RunPendingEndDrag();
-    // On the worker, after the end of a drag: posts the work ahead of a
-    // finish, after anything posted already.
-    void PostPrepareFinish();
-    // Under the operation mutex: the work ahead of a finish, unless a Flush
-    // or the object's end came after its posting.
+    // Under the operation mutex: the work ahead of a finish, unless a Flush,
+    // a move or the object's end came after its posting, or the lift failed.
     void RunPrepareFinish();
     // Under the operation mutex: one move, unless the lift failed; false
     // when the move failed.
@@ -148,6 +152,7 @@ public:
     void PostMove(const QPoint& point);
     bool MoveNow(const QPoint& point);
     void PostEndDrag(const QPoint& point);
+    void PostPrepareFinish();
     void Flush();
 
     // Cuts the failure links of the object, so that no further failure of it

@@ -163,6 +163,8 @@ private:
     // goes: the document lock kept for it is given back (unless a new drag
     // holds it) and, given the pending move, its moved flag cleared.
     void EndDragWait(PendingMove* move);
+    // EndDragWait for the pending move of the worker; that move, if any.
+    PendingMove* EndDragWaitOf(CopyPasteThread* worker);
     // Waits for the end of the last floating drag, when it still runs.
     void SettleDragEnd();
     void EndTemporaryActivation();
