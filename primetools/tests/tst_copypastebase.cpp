@@ -1,10 +1,13 @@
-// The floating-content frame of the move tool: coalesced posted moves on the
-// worker, Flush, the forwarding thread and its failure signals.
+// The floating-content frame of the move tool: the lift posted by Begin,
+// coalesced posted moves on the worker, Flush, the work ahead of a finish,
+// the forwarding thread and its failure signals.
 
+#include "WorkerTestSupport.h"
 #include "movetoolprivate/CopyPasteBase.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -15,8 +18,13 @@
 
 namespace
 {
+// Where the lift stands among the recorded points.
+const QPoint LiftMark(-9, -9);
+
 // Records every MoveTo; a gated point makes MoveTo wait until opened; a
-// failing point returns false, a throwing point throws an int.
+// failing point returns false, a throwing point throws an int. Begin posts
+// the lift when asked, recorded as LiftMark; a failing lift throws after it.
+// The work ahead of a finish is counted.
 class RecordingMoveObject : public CopyPasteBase
 {
 public:
@@ -24,7 +32,18 @@ public:
     {
         m_view = view;
         bound = true;
+        if (lifting)
+            PostLift();
         return true;
+    }
+    void Lift() override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            points << LiftMark;
+        }
+        if (failingLift)
+            throw std::runtime_error("lift");
     }
     bool Finish(KeloUndoStack*) override
     {
@@ -62,6 +81,7 @@ public:
         if (throwOnEndDrag)
             throw 3;
     }
+    void PrepareFinish() override { ++prepares; }
     QList<QPoint> Points()
     {
         QMutexLocker lock(&mutex);
@@ -78,7 +98,10 @@ public:
     QSemaphore gate;
     QSemaphore moved;
     std::atomic<int> endDrags{0};
+    std::atomic<int> prepares{0};
     bool throwOnEndDrag = false;
+    bool lifting = false;
+    bool failingLift = false;
 };
 
 // Holds a move event the worker has taken off its queue until opened.
@@ -104,6 +127,8 @@ class tst_CopyPasteBase : public QObject
     Q_OBJECT
 private slots:
     void moveEventCarriesPoint();
+    void liftRunsBeforeTheMoves_data();
+    void liftRunsBeforeTheMoves();
     void postedMovesCoalesce();
     void flushWaitsForRunningMoveAndDropsPending();
     void flushSkipsMoveAlreadyTaken();
@@ -114,6 +139,8 @@ private slots:
     void endDragRunsOnceAfterTheMoves();
     void endDragFailures_data();
     void endDragFailures();
+    void workAheadRunsOnlyWhenAsked_data();
+    void workAheadRunsOnlyWhenAsked();
 };
 
 void tst_CopyPasteBase::moveEventCarriesPoint()
@@ -121,6 +148,72 @@ void tst_CopyPasteBase::moveEventCarriesPoint()
     CopyPasteBase::MoveEvent event(QPoint(3, -4));
     QCOMPARE(int(event.type()), 1001);
     QCOMPARE(event.GetPoint(), QPoint(3, -4));
+}
+
+void tst_CopyPasteBase::liftRunsBeforeTheMoves_data()
+{
+    QTest::addColumn<bool>("flushed");
+    QTest::addColumn<bool>("failing");
+    for (bool flushed : {false, true})
+        for (bool failing : {false, true})
+            QTest::addRow("%s, %s", flushed ? "by a flush while the worker is busy" : "on the worker",
+                          failing ? "failing" : "lifted")
+                << flushed << failing;
+}
+
+// The lift Begin posts runs before every move posted after Begin, on the
+// worker or by a flush that finds the worker busy. A failed lift is announced
+// once; the moves and the end of the drag after it move nothing, and the end
+// of the drag is still announced.
+void tst_CopyPasteBase::liftRunsBeforeTheMoves()
+{
+    QFETCH(bool, flushed);
+    QFETCH(bool, failing);
+    auto* object = new RecordingMoveObject;
+    object->lifting = true;
+    object->failingLift = failing;
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy failures(&thread, &CopyPasteThread::LiftFailed);
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    auto* filter = new CopyPasteHoldingFilter;
+    const auto cleanup = qScopeGuard([&] {
+        filter->gate.release(100);
+        thread.Flush();
+        object->removeEventFilter(filter);
+        filter->deleteLater();
+    });
+    if (flushed)
+    {
+        filter->moveToThread(&thread);
+        object->installEventFilter(filter);
+        // The worker holds a move posted before Begin: the flush finds the
+        // lift still waiting and runs it itself.
+        thread.PostMove(QPoint(1, 1));
+        QVERIFY(filter->taken.tryAcquire(1, 5000));
+    }
+    QVERIFY(thread.Begin(nullptr, 1));
+    thread.PostMove(QPoint(2, 2));
+    if (flushed)
+    {
+        thread.Flush();
+        QCOMPARE(object->Points(), QList<QPoint>{LiftMark});
+        filter->gate.release(100);
+        thread.PostMove(QPoint(2, 2));
+    }
+    if (!failing)
+        QVERIFY(object->moved.tryAcquire(1, 5000));
+    thread.PostEndDrag(QPoint(3, 3));
+    QVERIFY(ended.wait(5000));
+    thread.Flush();
+    QCoreApplication::processEvents();
+    QCOMPARE(failures.count(), failing ? 1 : 0);
+    QCOMPARE(object->endDrags.load(), failing ? 0 : 1);
+    const QList<QPoint> expected =
+        failing ? QList<QPoint>{LiftMark} : QList<QPoint>{LiftMark, QPoint(2, 2), QPoint(3, 3)};
+    QCOMPARE(object->Points(), expected);
+    // A move run on the caller after a failed lift moves nothing either.
+    QVERIFY(thread.MoveNow(QPoint(4, 4)));
+    QCOMPARE(object->Points().size(), expected.size() + (failing ? 0 : 1));
 }
 
 void tst_CopyPasteBase::postedMovesCoalesce()
@@ -325,6 +418,57 @@ void tst_CopyPasteBase::endDragFailures()
     QCOMPARE(errors.count(), error ? 1 : 0);
     QCOMPARE(exceptions.count(), error ? 0 : 1);
     QCOMPARE(ended.count(), 0);
+}
+
+void tst_CopyPasteBase::workAheadRunsOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("prepares");
+    QTest::newRow("not asked") << QString() << 0;
+    QTest::newRow("asked") << QStringLiteral("alone") << 1;
+    QTest::newRow("asked, then flushed") << QStringLiteral("flush") << 0;
+    QTest::newRow("asked, then moved") << QStringLiteral("move") << 0;
+    QTest::newRow("asked after a failed lift") << QStringLiteral("failed lift") << 0;
+}
+
+// The end of a drag does not start the work ahead of a finish by itself: the
+// flush that follows its announcement would wait for it. Asked for after
+// that flush, it runs on the worker, unless a flush or a move comes before it
+// starts or the lift has failed.
+void tst_CopyPasteBase::workAheadRunsOnlyWhenAsked()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, prepares);
+    auto* object = new RecordingMoveObject;
+    object->lifting = true;
+    object->failingLift = asked == QLatin1String("failed lift");
+    CopyPasteThread thread(object, nullptr);
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    QVERIFY(thread.Begin(nullptr, 1));
+    thread.PostEndDrag(QPoint(3, 3));
+    QVERIFY(ended.wait(5000));
+    QVERIFY(WorkerTest::WaitForWorker(&thread));
+    QCOMPARE(object->prepares.load(), 0);
+    thread.Flush();
+    QSemaphore gate;
+    if (!asked.isEmpty())
+    {
+        // The worker is held until the question and what follows it are
+        // posted.
+        auto* holder = new QObject;
+        holder->moveToThread(&thread);
+        QMetaObject::invokeMethod(holder, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
+        thread.PostPrepareFinish();
+        if (asked == QLatin1String("flush"))
+            thread.Flush();
+        else if (asked == QLatin1String("move"))
+            thread.PostMove(QPoint(4, 4));
+        gate.release();
+        holder->deleteLater();
+    }
+    QVERIFY(WorkerTest::WaitForWorker(&thread));
+    QCOMPARE(object->prepares.load(), prepares);
+    QCOMPARE(object->endDrags.load(), object->failingLift ? 0 : 1);
 }
 
 VARNEX_TEST_MAIN(tst_CopyPasteBase)

@@ -1,15 +1,18 @@
 // The move tool's copy and cut objects on a real document behind a document
 // view: the pixels after Finish, undo and redo, and the exact former pixels
 // after Rollback; on a layer of many tiles, every pixel of the cut, the
-// finish, undo and redo against one compositing pass of each step.
+// finish, undo and redo against one compositing pass of each step; the paste
+// worked out after a drag against the one the finish does itself.
 
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
+#include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
 #include "KeloUndoStack.h"
 #include "PushFailureTestSupport.h"
 #include "VNApplication.h"
 #include "ViewToolTestSupport.h"
+#include "WorkerTestSupport.h"
 #include "movetoolprivate/CopyPasteObject.h"
 #include "movetoolprivate/CutPasteObject.h"
 
@@ -96,6 +99,27 @@ quint32 FloatAt(KLDocumentInterface* document, bool mask, const QPoint& point)
     const KLDocumentInterface* constDocument = document;
     const FloatImage* image = mask ? constDocument->GetMaskImage(1) : constDocument->GetLayerImage(1);
     return image->GetColor(point).argb;
+}
+
+// Ends a drag at the point on the worker, then, as the move tool does once
+// the end is announced, flushes and asks for the work ahead of a finish, and
+// waits until the worker has done it.
+bool FloatEndDrag(CopyPasteThread& thread, const QPoint& point)
+{
+    QSignalSpy ended(&thread, &CopyPasteThread::DragEnded);
+    thread.PostEndDrag(point);
+    if (!ended.wait(VARNEX_TRY_TIMEOUT_MS))
+        return false;
+    thread.Flush();
+    thread.PostPrepareFinish();
+    return WorkerTest::WaitForWorker(&thread);
+}
+
+// Posts a move and waits until the selection has followed it.
+bool FloatMoveTo(CopyPasteThread& thread, KLDocumentInterface* document, const QPoint& point)
+{
+    thread.PostMove(point);
+    return QTest::qWaitFor([&] { return document->GetSelectionMaskOffset() == point; }, VARNEX_TRY_TIMEOUT_MS);
 }
 
 CopyPasteBase* FloatMake(bool mask, bool cut)
@@ -225,6 +249,8 @@ private slots:
     void finishUndoRedoRollback();
     void largeContentMatchesReference_data();
     void largeContentMatchesReference();
+    void workedAheadPasteMatchesDirectOne_data();
+    void workedAheadPasteMatchesDirectOne();
     void threadDeletionRemovesToolLayer_data();
     void threadDeletionRemovesToolLayer();
     void failingPush_data();
@@ -286,9 +312,11 @@ void tst_FloatingContent::finishUndoRedoRollback()
 
     CopyPasteThread thread(FloatMake(mask, cut), nullptr);
     QVERIFY(thread.Begin(fixture.View(), 1));
+    // The lift has run once the worker is flushed.
+    thread.Flush();
     if (cut)
     {
-        // The hole is there at once.
+        // The hole is there.
         const quint32 inside = FloatAt(document, mask, FloatSelectionAt + QPoint(3, 3));
         QVERIFY(inside != before.at(2 + (FloatSelectionAt.y() + 3) * FloatCanvas.width() + FloatSelectionAt.x() + 3));
     }
@@ -365,16 +393,22 @@ void tst_FloatingContent::largeContentMatchesReference_data()
     QTest::addColumn<bool>("cut");
     QTest::addColumn<QPoint>("layerAt");
     QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<bool>("released");
     const QPoint whole(0, 0);
     for (bool cut : {true, false})
     {
         const char* kind = cut ? "cut" : "copy";
-        QTest::addRow("layer %s still", kind) << false << cut << whole << QPoint(0, 0);
-        QTest::addRow("layer %s across tiles", kind) << false << cut << whole << QPoint(140, 61);
-        QTest::addRow("layer %s up and left", kind) << false << cut << whole << QPoint(-45, -70);
-        QTest::addRow("layer %s partly off the canvas", kind) << false << cut << whole << QPoint(390, 300);
-        QTest::addRow("layer %s beyond a smaller layer", kind) << false << cut << QPoint(30, 50) << QPoint(-60, 170);
-        QTest::addRow("mask %s across tiles", kind) << true << cut << whole << QPoint(140, 61);
+        QTest::addRow("layer %s still", kind) << false << cut << whole << QPoint(0, 0) << false;
+        QTest::addRow("layer %s across tiles", kind) << false << cut << whole << QPoint(140, 61) << false;
+        QTest::addRow("layer %s up and left", kind) << false << cut << whole << QPoint(-45, -70) << false;
+        QTest::addRow("layer %s partly off the canvas", kind) << false << cut << whole << QPoint(390, 300) << false;
+        QTest::addRow("layer %s beyond a smaller layer", kind)
+            << false << cut << QPoint(30, 50) << QPoint(-60, 170) << false;
+        QTest::addRow("mask %s across tiles", kind) << true << cut << whole << QPoint(140, 61) << false;
+        // The finish takes the paste the worker worked out after the drag.
+        QTest::addRow("layer %s across tiles, released", kind) << false << cut << whole << QPoint(140, 61) << true;
+        QTest::addRow("layer %s still, released", kind) << false << cut << whole << QPoint(0, 0) << true;
+        QTest::addRow("mask %s across tiles, released", kind) << true << cut << whole << QPoint(140, 61) << true;
     }
 }
 
@@ -384,6 +418,7 @@ void tst_FloatingContent::largeContentMatchesReference()
     QFETCH(bool, cut);
     QFETCH(QPoint, layerAt);
     QFETCH(QPoint, delta);
+    QFETCH(bool, released);
 
     DocumentFixture documents;
     ViewToolTest::Managers managers;
@@ -411,6 +446,7 @@ void tst_FloatingContent::largeContentMatchesReference()
 
     CopyPasteThread thread(FloatMake(mask, cut), nullptr);
     QVERIFY(thread.Begin(widget.GetView(), 1));
+    thread.Flush();
     const FloatImage* tool = mask ? document->GetAdditionalMask(1) : document->GetAdditionalLayer(1);
     QVERIFY(tool);
     QCOMPARE(FloatValues(*tool), FloatValues(reference.floating));
@@ -422,6 +458,8 @@ void tst_FloatingContent::largeContentMatchesReference()
         QTRY_COMPARE(document->GetSelectionMaskOffset(), LargeSelectionAt + delta);
         thread.Flush();
     }
+    if (released)
+        QVERIFY(FloatEndDrag(thread, LargeSelectionAt + delta));
     QVERIFY(thread.Finish(stack));
     const QVector<quint32> finished = FloatValues(reference.finalContent);
     QCOMPARE(FloatBytes(document, 1, mask), finished);
@@ -434,6 +472,67 @@ void tst_FloatingContent::largeContentMatchesReference()
     stack->redo();
     QCOMPARE(FloatBytes(document, 1, mask), finished);
     QCOMPARE(document->GetSelectionMaskOffset(), LargeSelectionAt + delta);
+}
+
+void tst_FloatingContent::workedAheadPasteMatchesDirectOne_data()
+{
+    QTest::addColumn<bool>("mask");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("movedAgain");
+    for (bool mask : {false, true})
+    {
+        const char* content = mask ? "mask" : "layer";
+        QTest::addRow("%s", content) << mask << false << false;
+        QTest::addRow("%s written after the drag", content) << mask << true << false;
+        QTest::addRow("%s moved again", content) << mask << false << true;
+    }
+}
+
+// The paste the worker works out after a drag ends gives the pixels of the
+// finish that pastes itself, also when the content under the paste has been
+// written since (a soft edge pixel, whose result depends on what lies below)
+// or the content has moved again; undo and redo alike.
+void tst_FloatingContent::workedAheadPasteMatchesDirectOne()
+{
+    QFETCH(bool, mask);
+    QFETCH(bool, written);
+    QFETCH(bool, movedAgain);
+    const QPoint to = FloatSelectionAt + QPoint(5, 3);
+    const QPoint last = movedAgain ? to + QPoint(2, 1) : to;
+    const auto write = [&](KLDocumentInterface* document) {
+        if (!written)
+            return;
+        KLDocumentLayerLockerForWrite locker(document, 1);
+        FloatImage* image = mask ? document->GetMaskImage(1) : document->GetLayerImage(1);
+        image->SetColor(to.x(), to.y(), KLRGBA32i(0xC000FF00u));
+    };
+    // Each pass: the pixels after the finish, after undo and after redo.
+    const auto pass = [&](bool ahead) {
+        FloatDocument fixture(mask, true);
+        CopyPasteThread thread(FloatMake(mask, true), nullptr);
+        if (!thread.Begin(fixture.View(), 1))
+            return QVector<QVector<quint32>>();
+        QVector<QVector<quint32>> states;
+        if (!FloatMoveTo(thread, fixture.document, ahead ? to : last))
+            return states;
+        if (ahead && !FloatEndDrag(thread, to))
+            return states;
+        if (ahead && movedAgain && !FloatMoveTo(thread, fixture.document, last))
+            return states;
+        thread.Flush();
+        write(fixture.document);
+        if (!thread.Finish(fixture.Stack()))
+            return states;
+        states << FloatBytes(fixture.document, 1, mask);
+        fixture.Stack()->undo();
+        states << FloatBytes(fixture.document, 1, mask);
+        fixture.Stack()->redo();
+        states << FloatBytes(fixture.document, 1, mask);
+        return states;
+    };
+    const QVector<QVector<quint32>> direct = pass(false);
+    QCOMPARE(direct.size(), 3);
+    QCOMPARE(pass(true), direct);
 }
 
 void tst_FloatingContent::threadDeletionRemovesToolLayer_data()
@@ -453,6 +552,8 @@ void tst_FloatingContent::threadDeletionRemovesToolLayer()
     FloatDocument fixture(mask, false);
     auto* thread = new CopyPasteThread(FloatMake(mask, cut), nullptr);
     QVERIFY(thread->Begin(fixture.View(), 1));
+    // The floating pixels are in place once the lift has run.
+    thread->Flush();
     QVERIFY(!(mask ? fixture.document->GetAdditionalMaskRect(1) : fixture.document->GetAdditionalLayerRect(1))
                  .isEmpty());
     // A second Begin on a bound object is refused.

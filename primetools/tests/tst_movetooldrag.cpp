@@ -1,15 +1,19 @@
 // The move tool's drag on a shown document view: layer drags with one
 // "Move" step, locked layers, floating cut and copy content left pending, a
-// failed floating move, binding another view in the middle of a drag, and
-// the composition kept to the view while a drag runs, the locks a tool
-// ended in the middle of a drag gives back, and the document kept locked
-// while floating content merges at its release place.
+// failed floating move and a failed cut, the history's commit right after a
+// release, binding another view in the middle of a drag, and the composition
+// kept to the view while a drag runs, the locks a tool ended in the middle of
+// a drag gives back, and the document kept locked while floating content
+// merges at its release place.
 
 #include "IDocumentView.h"
 #include "KeloAppKeyHook.h"
 #include "MoveToolTestSupport.h"
+#include "WorkerTestSupport.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QSemaphore>
 #include <QtTest/QSignalSpy>
 
 namespace
@@ -33,6 +37,10 @@ private slots:
     void contentDragFloatsUntilCommit();
     void lockedImagePixelsRefuseContent();
     void failedFloatingMoveRollsBackOnce();
+    void failedCutEndsThePress_data();
+    void failedCutEndsThePress();
+    void commitRightAfterTheRelease_data();
+    void commitRightAfterTheRelease();
     void otherViewEndsDrag_data();
     void otherViewEndsDrag();
     void dragKeepsTheViewComposedFirst_data();
@@ -228,6 +236,119 @@ void tst_MoveToolDrag::failedFloatingMoveRollsBackOnce()
     // The release of the ended drag records nothing.
     bench.Release(DragInside + QPointF(5, 5));
     QCOMPARE(bench.Stack()->count(), count);
+}
+
+void tst_MoveToolDrag::failedCutEndsThePress_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::newRow("cut") << false;
+    QTest::newRow("copy, Alt at the press") << true;
+}
+
+// The pixels are lifted on the worker after the press has returned. When
+// that fails (here the floating layer is gone before the worker gets to it),
+// the press ends with one box, the layer keeps its pixels and the rest of
+// the gesture records nothing.
+void tst_MoveToolDrag::failedCutEndsThePress()
+{
+    QFETCH(bool, copy);
+    MoveToolTest::Bench bench;
+    bench.Select(DragSelection);
+    const QVector<quint32> before = MoveToolTest::Bytes(bench.document, 1);
+    const int state = bench.document->GetDocumentState();
+    const int count = bench.Stack()->count();
+    // Once the press has made the floating layer, the worker is held before
+    // it can fill it.
+    QSemaphore gate;
+    auto* holder = new QObject;
+    const auto release = qScopeGuard([&] {
+        gate.release();
+        bench.tool.reset();
+        delete holder;
+    });
+    const QMetaObject::Connection hold =
+        connect(bench.document, &KLDocumentInterface::AdditionalLayerCreated, this, [&] {
+            holder->moveToThread(bench.Workers().value(0));
+            QMetaObject::invokeMethod(holder, [&gate] { gate.acquire(); }, Qt::QueuedConnection);
+        });
+    bench.Press(DragInside, copy ? Qt::AltModifier : Qt::NoModifier);
+    QObject::disconnect(hold);
+    QVERIFY(bench.handle.GetState() & 1u);
+    QCOMPARE(bench.Workers().size(), 1);
+    QVERIFY(bench.document->RemoveAdditionalLayer(1));
+    SelectionClipboardTest::BoxAnswerer answerer;
+    gate.release();
+    QTRY_COMPARE(answerer.boxes, QStringList{QStringLiteral(
+                                     "Operation error|Cannot perform the operation. Insufficent system resources.")});
+    QTRY_VERIFY(bench.Workers().isEmpty());
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+    QCOMPARE(bench.document->GetSelectionMaskOffset(), DragSelection.topLeft());
+    QCOMPARE(bench.document->GetDocumentState(), state);
+    QVERIFY(!(bench.handle.GetState() & 1u));
+    QVERIFY(!bench.document->GetLockState());
+    bench.Move(DragInside + QPointF(5, 5));
+    bench.Release(DragInside + QPointF(5, 5));
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+    QCOMPARE(bench.Stack()->count(), count);
+    QCOMPARE(answerer.boxes.size(), 1);
+}
+
+void tst_MoveToolDrag::commitRightAfterTheRelease_data()
+{
+    QTest::addColumn<bool>("workedAhead");
+    QTest::newRow("while the worker ends the drag") << false;
+    QTest::newRow("after the worker's work ahead") << true;
+}
+
+// The history's commit right after the release lands the cut at its place,
+// whether the worker still ends the drag or has worked the paste out ahead;
+// undo gives back the exact former pixels and redo the landed ones.
+void tst_MoveToolDrag::commitRightAfterTheRelease()
+{
+    QFETCH(bool, workedAhead);
+    MoveToolTest::Bench bench;
+    bench.Select(DragSelection);
+    const QVector<quint32> before = MoveToolTest::Bytes(bench.document, 1);
+    const QPoint delta(6, 4);
+    // Opaque pixels, fully selected: the target takes the source's pixels,
+    // the rest of the source turns clear, everything else stays. The number
+    // of pixels that are not so.
+    const auto wrongPixels = [&] {
+        const QRect target = DragSelection.translated(delta);
+        int wrong = 0;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const quint32 pixel = MoveToolTest::PixelAt(bench.document, 1, QPoint(x, y));
+                if (target.contains(x, y))
+                    wrong += pixel != MoveToolTest::Pattern(x - delta.x(), y - delta.y());
+                else if (DragSelection.contains(x, y))
+                    wrong += (pixel >> 24) != 0;
+                else
+                    wrong += pixel != MoveToolTest::Pattern(x, y);
+            }
+        return wrong;
+    };
+    bench.Press(DragInside);
+    bench.Move(DragInside + QPointF(delta));
+    bench.ReleaseEvent(DragInside + QPointF(delta));
+    QCOMPARE(bench.Workers().size(), 1);
+    if (workedAhead)
+    {
+        QTRY_VERIFY(!bench.document->GetLockState());
+        QVERIFY(WorkerTest::WaitForWorker(bench.Workers().first()));
+    }
+    const int count = bench.Stack()->count();
+    bench.Stack()->commit();
+    QVERIFY(bench.Workers().isEmpty());
+    QVERIFY(!bench.document->GetLockState());
+    QCOMPARE(bench.Stack()->count(), count + 1);
+    QCOMPARE(wrongPixels(), 0);
+    const QVector<quint32> landed = MoveToolTest::Bytes(bench.document, 1);
+    bench.Stack()->undo();
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), before);
+    bench.Stack()->redo();
+    QCOMPARE(MoveToolTest::Bytes(bench.document, 1), landed);
 }
 
 void tst_MoveToolDrag::otherViewEndsDrag_data()

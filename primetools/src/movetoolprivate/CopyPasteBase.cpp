@@ -5,11 +5,17 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMutexLocker>
 
+#include <exception>
+
 namespace
 {
 const char* const CopyPasteBaseLogPath = "src/movetoolprivate/CopyPasteBase";
 // The event that runs a posted end of drag on the worker.
 constexpr int EndDragEventType = CopyPasteBase::MoveEvent::EventType + 1;
+// The event that runs the posted lift on the worker.
+constexpr int LiftEventType = CopyPasteBase::MoveEvent::EventType + 2;
+// The event that runs the work ahead of a finish on the worker.
+constexpr int PrepareFinishEventType = CopyPasteBase::MoveEvent::EventType + 3;
 }
 
 CopyPasteBase::MoveEvent::MoveEvent(const QPoint& point, quint64 generation)
@@ -36,9 +42,10 @@ void CopyPasteBase::PostMove(const QPoint& point)
 bool CopyPasteBase::MoveNow(const QPoint& point)
 {
     QMutexLocker operation(&m_operationMutex);
+    RunPendingLift();
     try
     {
-        return MoveTo(point);
+        return RunMove(point);
     }
     catch (...)
     {
@@ -46,6 +53,47 @@ bool CopyPasteBase::MoveNow(const QPoint& point)
     }
     emit UnexpectedError();
     return false;
+}
+
+void CopyPasteBase::PostLift()
+{
+    QMutexLocker events(&m_eventMutex);
+    m_liftPending = true;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(LiftEventType)), Qt::NormalEventPriority);
+}
+
+void CopyPasteBase::RunPendingLift()
+{
+    {
+        QMutexLocker events(&m_eventMutex);
+        if (!m_liftPending)
+            return;
+        m_liftPending = false;
+    }
+    try
+    {
+        Lift();
+        return;
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(CopyPasteBaseLogPath, e);
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(CopyPasteBaseLogPath);
+        m_liftFailed = true;
+        emit UnexpectedError();
+        return;
+    }
+    m_liftFailed = true;
+    emit LiftFailed();
+}
+
+bool CopyPasteBase::RunMove(const QPoint& point)
+{
+    ++m_moves;
+    return m_liftFailed || MoveTo(point);
 }
 
 void CopyPasteBase::PostEndDrag(const QPoint& point)
@@ -69,12 +117,13 @@ void CopyPasteBase::RunPendingEndDrag()
     }
     try
     {
-        if (!MoveTo(point))
+        if (!RunMove(point))
         {
             emit UnexpectedException();
             return;
         }
-        EndDrag();
+        if (!m_liftFailed)
+            EndDrag();
         emit DragEnded();
     }
     catch (...)
@@ -82,6 +131,55 @@ void CopyPasteBase::RunPendingEndDrag()
         KL_LOG_UNKNOWN_EXCEPTION(CopyPasteBaseLogPath);
         emit UnexpectedError();
     }
+}
+
+void CopyPasteBase::PostPrepareFinish()
+{
+    QMutexLocker operation(&m_operationMutex);
+    QMutexLocker events(&m_eventMutex);
+    m_prepareGeneration = m_flushGeneration;
+    m_prepareMoves = m_moves;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PrepareFinishEventType)), Qt::LowEventPriority);
+}
+
+void CopyPasteBase::RunPrepareFinish()
+{
+    {
+        QMutexLocker events(&m_eventMutex);
+        if (m_prepareGeneration != m_flushGeneration)
+            return;
+    }
+    // A drag that has started since needs the worker for its moves.
+    if (m_ending || m_liftFailed || m_moves != m_prepareMoves)
+        return;
+    try
+    {
+        PrepareFinish();
+    }
+    catch (const std::exception& e)
+    {
+        // The finish then does the work itself.
+        KL_LOG_EXCEPTION(CopyPasteBaseLogPath, e);
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(CopyPasteBaseLogPath);
+        emit UnexpectedError();
+    }
+}
+
+bool CopyPasteBase::FlushedFinish(KeloUndoStack* stack)
+{
+    m_ending = true;
+    Flush();
+    return Finish(stack);
+}
+
+bool CopyPasteBase::FlushedRollback()
+{
+    m_ending = true;
+    Flush();
+    return Rollback();
 }
 
 void CopyPasteBase::Flush()
@@ -93,13 +191,26 @@ void CopyPasteBase::Flush()
     }
     // Waits for a move that is running now; one that the worker has taken off
     // its queue but not started sees the new generation and is skipped. The
-    // end of a drag still pending places the content here instead.
+    // lift or the end of a drag still pending runs here instead.
     QMutexLocker operation(&m_operationMutex);
+    RunPendingLift();
     RunPendingEndDrag();
 }
 
 void CopyPasteBase::customEvent(QEvent* event)
 {
+    if (int(event->type()) == LiftEventType)
+    {
+        QMutexLocker operation(&m_operationMutex);
+        RunPendingLift();
+        return;
+    }
+    if (int(event->type()) == PrepareFinishEventType)
+    {
+        QMutexLocker operation(&m_operationMutex);
+        RunPrepareFinish();
+        return;
+    }
     if (int(event->type()) == EndDragEventType)
     {
         QMutexLocker operation(&m_operationMutex);
@@ -119,7 +230,7 @@ void CopyPasteBase::customEvent(QEvent* event)
     }
     try
     {
-        if (!MoveTo(point))
+        if (!RunMove(point))
             emit UnexpectedException();
     }
     catch (...)
@@ -141,6 +252,7 @@ CopyPasteThread::CopyPasteThread(CopyPasteBase* object, QObject* parent)
         connect(m_object, &CopyPasteBase::UnexpectedError, this, &CopyPasteThread::OnUnexpectedError,
                 Qt::QueuedConnection);
         connect(m_object, &CopyPasteBase::DragEnded, this, &CopyPasteThread::OnDragEnded, Qt::QueuedConnection);
+        connect(m_object, &CopyPasteBase::LiftFailed, this, &CopyPasteThread::OnLiftFailed, Qt::QueuedConnection);
     }
     start(QThread::InheritPriority);
 }
@@ -161,13 +273,13 @@ bool CopyPasteThread::Begin(VNDocumentView* view, int index)
 bool CopyPasteThread::Finish(KeloUndoStack* stack)
 {
     QMutexLocker lock(&m_mutex);
-    return m_object ? m_object->Finish(stack) : false;
+    return m_object ? m_object->FlushedFinish(stack) : false;
 }
 
 bool CopyPasteThread::Rollback()
 {
     QMutexLocker lock(&m_mutex);
-    return m_object ? m_object->Rollback() : false;
+    return m_object ? m_object->FlushedRollback() : false;
 }
 
 void CopyPasteThread::PostMove(const QPoint& point)
@@ -188,6 +300,13 @@ void CopyPasteThread::PostEndDrag(const QPoint& point)
     QMutexLocker lock(&m_mutex);
     if (m_object)
         m_object->PostEndDrag(point);
+}
+
+void CopyPasteThread::PostPrepareFinish()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_object)
+        m_object->PostPrepareFinish();
 }
 
 void CopyPasteThread::Flush()
@@ -217,4 +336,9 @@ void CopyPasteThread::OnUnexpectedError()
 void CopyPasteThread::OnDragEnded()
 {
     emit DragEnded(this);
+}
+
+void CopyPasteThread::OnLiftFailed()
+{
+    emit LiftFailed(this);
 }

@@ -137,6 +137,16 @@ void FloatingContentObject::UnlockTool()
         m_document->UnlockAdditionalLayer(Index());
 }
 
+FloatingContentObject::Image FloatingContentObject::ToolCopy()
+{
+    Image tool;
+    LockTool(false);
+    if (const Image* toolImage = ToolImage())
+        tool = *toolImage;
+    UnlockTool();
+    return tool;
+}
+
 void FloatingContentObject::SetToolOffset(const QPoint& offset)
 {
     if (IsMask())
@@ -159,6 +169,7 @@ void FloatingContentObject::Unbind()
     m_unmergedRect = QRect();
     m_adjustment = false;
     m_savedRegion = Image();
+    m_landing = Landing();
 }
 
 bool FloatingContentObject::Begin(VNDocumentView* view, int index)
@@ -185,8 +196,7 @@ bool FloatingContentObject::Begin(VNDocumentView* view, int index)
     bool created = false;
     try
     {
-        const QRect selectionRect = document->GetSelectionGeometry();
-        const QRect covered = ContentRect() & selectionRect;
+        const QRect covered = ContentRect() & document->GetSelectionGeometry();
         if (covered.isEmpty())
         {
             m_view = nullptr;
@@ -194,19 +204,12 @@ bool FloatingContentObject::Begin(VNDocumentView* view, int index)
         }
         created = true;
         Prepare();
-        if (IsCut())
-        {
-            document->LockSelectionMaskForRead();
-            const Image selection = document->GetSelectionMask();
-            document->UnlockSelectionMask();
-            CutOut(selection, selectionRect);
-        }
+        PostLift();
         return true;
     }
     catch (const std::exception& e)
     {
         KL_LOG_EXCEPTION(LogPath(), e);
-        UnlockTool();
         if (created)
             RemoveTool();
         Unbind();
@@ -215,7 +218,6 @@ bool FloatingContentObject::Begin(VNDocumentView* view, int index)
     catch (...)
     {
         KL_LOG_UNKNOWN_EXCEPTION(LogPath());
-        UnlockTool();
         throw;
     }
 }
@@ -223,7 +225,6 @@ bool FloatingContentObject::Begin(VNDocumentView* view, int index)
 void FloatingContentObject::Prepare()
 {
     const QRect covered = ContentRect() & m_document->GetSelectionGeometry();
-    KLSelectionMaskHelper helper(m_document);
     if (IsMask())
     {
         m_document->CreateAdditionalMask(Index(), false);
@@ -233,19 +234,35 @@ void FloatingContentObject::Prepare()
         m_document->CreateAdditionalLayer(Index(), false);
         m_document->SetAdditionalLayerFlags(Index(), 0);
     }
-    const Image floating =
-        IsMask() ? helper.GetSelectionMaskGrayScale(Index()) : helper.GetSelectionRGBA32iImage(Index());
-    LockTool(true);
-    if (Image* tool = ToolImage())
-        *tool = floating;
     m_startSelectionOffset = m_document->GetSelectionMaskOffset();
     m_startOffset = covered.topLeft();
     SetToolOffset(m_startOffset);
-    UnlockTool();
 }
 
-void FloatingContentObject::CutOut(const Image& selection, const QRect& selectionRect)
+void FloatingContentObject::Lift()
 {
+    if (!m_view || !m_document || m_adjustment)
+        return;
+    KLSelectionMaskHelper helper(m_document);
+    const Image floating =
+        IsMask() ? helper.GetSelectionMaskGrayScale(Index()) : helper.GetSelectionRGBA32iImage(Index());
+    LockTool(true);
+    Image* tool = ToolImage();
+    if (tool)
+        *tool = floating;
+    UnlockTool();
+    if (!tool)
+        throw std::runtime_error("no tool layer");
+    if (IsCut())
+        CutOut();
+}
+
+void FloatingContentObject::CutOut()
+{
+    m_document->LockSelectionMaskForRead();
+    const Image selection = m_document->GetSelectionMask();
+    const QRect selectionRect = m_document->GetSelectionGeometry();
+    m_document->UnlockSelectionMask();
     const QRect contentRect = ContentRect();
     const QRect covered = contentRect & selectionRect;
     const QRect selectionPart = covered.translated(-selectionRect.topLeft());
@@ -279,6 +296,7 @@ bool FloatingContentObject::MoveTo(const QPoint& point)
             m_document->MoveToSelection(point);
             return true;
         }
+        m_landing = Landing();
         const QRect old = m_document->GetSelectionGeometry();
         QRect area = old | old.translated(point - old.topLeft());
         SetToolOffset(m_startOffset + point - m_startSelectionOffset);
@@ -368,9 +386,10 @@ FloatingContentObject::FloatingMade FloatingContentObject::MakeMoveCommand()
 // former pixels of the target, covered by the floating content, clipped to
 // the canvas. Null when the content lies wholly off the canvas. A target
 // inside the content is pasted into the content here, under the caller's
-// write lock, and both images of the command share the content's tiles;
-// pasted then receives the former pixels. Another target grows the content
-// when the command first runs.
+// write lock (taking the tiles worked out after the drag where they still
+// hold), and both images of the command share the content's tiles; pasted
+// then receives the former pixels. Another target grows the content when the
+// command first runs.
 FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(const QRect& contentRect, Image& content,
                                                                             bool maskType, const Image& tool,
                                                                             const QRect& toolRect, Pasted& pasted)
@@ -379,14 +398,24 @@ FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(cons
     if (target.isEmpty())
         return {nullptr, nullptr};
     const QRect toolPart = target.translated(-toolRect.topLeft());
-    const unsigned mode = IsMask() ? KLBlendMode::LuminanceToAlpha : KLBlendMode::SourceOver;
+    const unsigned mode = PasteMode();
     const QRect kept = target & contentRect;
     const QRect place = kept.translated(-contentRect.topLeft());
     if (kept == target)
     {
-        pasted.former = FloatingSharedPart(content, place);
-        pasted.place = place;
-        BlendOnInBands(tool, toolPart, mode, content, place, 1.0, false);
+        if (LandingHolds(content, contentRect, toolRect, place))
+        {
+            pasted.former = m_landing.former;
+            pasted.place = place;
+            KLPlaceSource(m_landing.landed, m_landing.former.Area(), content, place);
+        }
+        else
+        {
+            pasted.former = FloatingSharedPart(content, place);
+            pasted.place = place;
+            BlendOnInBands(tool, toolPart, mode, content, place, 1.0, false);
+        }
+        m_landing = Landing();
         return MakePaintCommand(false, contentRect, target, pasted.former, FloatingSharedPart(content, place));
     }
     const Image undoImage = FloatingCopyPart(content, place);
@@ -396,6 +425,65 @@ FloatingContentObject::FloatingMade FloatingContentObject::MakePasteCommand(cons
         KLPlaceSource(undoImage, undoImage.GetRect(), redoImage, kept.translated(-target.topLeft()));
     BlendOnInBands(tool, toolPart, mode, redoImage, redoImage.GetRect(), 1.0, false);
     return MakePaintCommand(true, contentRect, target, Part{undoImage, QRect()}, Part{redoImage, QRect()});
+}
+
+unsigned FloatingContentObject::PasteMode() const
+{
+    return IsMask() ? KLBlendMode::LuminanceToAlpha : KLBlendMode::SourceOver;
+}
+
+// The paste worked out after the drag ended holds when the tool and the
+// content lie where they lay then and the content under the place still has
+// the very tiles it was worked on (any write to them gives the content tiles
+// of its own).
+bool FloatingContentObject::LandingHolds(const Image& content, const QRect& contentRect, const QRect& toolRect,
+                                         const QRect& place) const
+{
+    if (m_landing.landed.IsEmpty() || m_landing.toolRect != toolRect || m_landing.contentRect != contentRect ||
+        m_landing.place != place)
+        return false;
+    const Image& former = m_landing.former.image;
+    const QRect area = m_landing.former.Area();
+    const quint32 left = quint32((place.left() - area.left()) / 128);
+    const quint32 top = quint32((place.top() - area.top()) / 128);
+    for (quint32 row = 0; row < former.GetTilesDown(); ++row)
+    {
+        for (quint32 column = 0; column < former.GetTilesAcross(); ++column)
+        {
+            const Image::Tile* own = content.GetTile(left + column, top + row);
+            const Image::Tile* worked = former.GetTile(column, row);
+            if (!own || !worked || own->constData() != worked->constData())
+                return false;
+        }
+    }
+    return true;
+}
+
+// The in-place paste of a finish at the tool's place, on new tiles beside
+// the content's; the content itself is not written.
+void FloatingContentObject::PrepareFinish()
+{
+    m_landing = Landing();
+    if (!m_view || !m_document || m_adjustment)
+        return;
+    const QRect contentRect = ContentRect();
+    const QRect toolRect = ToolRect();
+    const QRect target = toolRect & QRect(QPoint(0, 0), m_document->GetSize());
+    if (target.isEmpty() || (target & contentRect) != target)
+        return;
+    Landing landing{toolRect, contentRect, target.translated(-contentRect.topLeft()), Part(), Image()};
+    const Image tool = ToolCopy();
+    {
+        KLDocumentLayerLockerForRead locker(m_document, Index());
+        const Image* content = ContentImage();
+        if (!content || tool.IsEmpty())
+            return;
+        landing.former = FloatingSharedPart(*content, landing.place);
+    }
+    landing.landed = landing.former.image;
+    BlendOnInBands(tool, target.translated(-toolRect.topLeft()), PasteMode(), landing.landed, landing.former.Area(),
+                   1.0, false);
+    m_landing = std::move(landing);
 }
 
 void FloatingContentObject::FinishAdjustment(KeloUndoStack* stack)
@@ -421,11 +509,7 @@ void FloatingContentObject::FinishContent(KeloUndoStack* stack)
     const QRect toolRect = ToolRect();
     // The tool's pixels stay with this copy of the image once the tool goes:
     // as before, the tool leaves the view before its content lands.
-    Image tool;
-    LockTool(false);
-    if (const Image* toolImage = ToolImage())
-        tool = *toolImage;
-    UnlockTool();
+    const Image tool = ToolCopy();
     {
         KLDocumentLayerLockerForRead locker(m_document, Index());
         const Image* content = ContentImage();
@@ -489,6 +573,11 @@ bool FloatingContentObject::Finish(KeloUndoStack* stack)
     {
         FinishAdjustment(stack);
         return true;
+    }
+    if (IsLiftFailed())
+    {
+        Rollback();
+        return false;
     }
     try
     {

@@ -1,8 +1,9 @@
 #pragma once
 // The shared body of the four pixel objects of the move tool: the selected
 // pixels of a layer (or of its mask) float in the document's additional layer
-// (or mask) of that layer while they move, and end as undo commands. A copy
-// leaves the source in place; a cut takes it out at Begin and keeps it as the
+// (or mask) of that layer while they move, and end as undo commands. Begin
+// makes the additional layer; the lift on the worker fills it. A copy leaves
+// the source in place; a cut takes it out in the lift and keeps it as the
 // saved region, so that Rollback can write it back.
 
 #include "CopyPasteBase.h"
@@ -54,6 +55,8 @@ protected:
         Cut
     };
     FloatingContentObject(Content content, Kind kind);
+    void Lift() override;
+    void PrepareFinish() override;
 
 private:
     // A new command and the data it holds.
@@ -64,6 +67,18 @@ private:
     {
         QRect place;
         Part former;
+    };
+    // The paste of a finish into the content worked out once a drag has
+    // ended: the content's tiles under the place (shared) and those tiles
+    // with the tool's pixels on them. It holds while the tool lies at
+    // toolRect over the same content tiles.
+    struct Landing
+    {
+        QRect toolRect;
+        QRect contentRect;
+        QRect place;
+        Part former;
+        Image landed;
     };
 
     bool IsMask() const { return m_content == Content::Mask; }
@@ -77,6 +92,8 @@ private:
     Image* ToolImage();
     void LockTool(bool write);
     void UnlockTool();
+    // The tool's image, sharing its tiles; empty when there is none.
+    Image ToolCopy();
     void SetToolOffset(const QPoint& offset);
     void RemoveTool();
     void Unbind();
@@ -85,13 +102,16 @@ private:
     void MergeMoved(QRect area);
 
     void Prepare();
-    void CutOut(const Image& selection, const QRect& selectionRect);
+    void CutOut();
     void WriteBack();
     FloatingMade MakePaintCommand(bool repaint, const QRect& undoGeometry, const QRect& redoGeometry, const Part& undo,
                                   const Part& redo);
     FloatingMade MakeMoveCommand();
     FloatingMade MakePasteCommand(const QRect& contentRect, Image& content, bool maskType, const Image& tool,
                                   const QRect& toolRect, Pasted& pasted);
+    unsigned PasteMode() const;
+    bool LandingHolds(const Image& content, const QRect& contentRect, const QRect& toolRect,
+                      const QRect& place) const;
     void FinishContent(KeloUndoStack* stack);
     void FinishAdjustment(KeloUndoStack* stack);
 
@@ -108,4 +128,7 @@ private:
     // Moved-over area left unmerged outside the document's composition focus
     // during a drag; merged once the focus is lifted or the drag ends.
     QRect m_unmergedRect;
+    // Worked out after the last drag ended; empty when none holds. Guarded by
+    // the operation mutex.
+    Landing m_landing;
 };

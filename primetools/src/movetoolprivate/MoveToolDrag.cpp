@@ -283,19 +283,18 @@ void MoveToolPrivate::EndDragWait(PendingMove* move)
         UnlockDocument();
 }
 
+// A press ends the wait itself; the worker is left free for its moves.
 void MoveToolPrivate::SettleDragEnd()
 {
     if (CopyPasteThread* worker = m_endingWorker)
     {
         worker->Flush();
-        OnDragEnded(worker);
+        EndDragWaitOf(worker);
     }
 }
 
-void MoveToolPrivate::OnDragEnded(CopyPasteThread* worker)
+PendingMove* MoveToolPrivate::EndDragWaitOf(CopyPasteThread* worker)
 {
-    if (!worker || worker != m_endingWorker)
-        return;
     PendingMove* ending = nullptr;
     for (PendingMove* move : qAsConst(m_pendingMoves))
     {
@@ -303,6 +302,18 @@ void MoveToolPrivate::OnDragEnded(CopyPasteThread* worker)
             ending = move;
     }
     EndDragWait(ending);
+    return ending;
+}
+
+// The paste a finish needs is worked out on the worker only now, after the
+// flush that ends the wait: that flush would otherwise wait for the paste,
+// which holds the worker's operation lock.
+void MoveToolPrivate::OnDragEnded(CopyPasteThread* worker)
+{
+    if (!worker || worker != m_endingWorker)
+        return;
+    if (EndDragWaitOf(worker))
+        worker->PostPrepareFinish();
 }
 
 void MoveToolPrivate::EndTemporaryActivation()

@@ -35,6 +35,11 @@ void MovePendingCritical(const QString& text)
     KLMessageBox::Critical(KLMdiArea::MainWindow(), MoveToolPrivate::tr("Operation error"), text, KLMessageBox::Close,
                            KLMessageBox::Close);
 }
+
+QString StartFailedText()
+{
+    return MoveToolPrivate::tr("Cannot perform the operation. Insufficent system resources.");
+}
 }
 
 PendingMove* MoveToolPrivate::FindPending(VNDocumentView* view) const
@@ -79,6 +84,7 @@ void MoveToolPrivate::ConnectPending(VNDocumentView* view, PendingMove* move)
         connect(move->worker, &CopyPasteThread::UnexpectedException, this, &MoveToolPrivate::OnUnexpectedException);
         connect(move->worker, &CopyPasteThread::UnexpectedError, this, &MoveToolPrivate::OnUnexpectedError);
         connect(move->worker, &CopyPasteThread::DragEnded, this, &MoveToolPrivate::OnDragEnded);
+        connect(move->worker, &CopyPasteThread::LiftFailed, this, &MoveToolPrivate::OnLiftFailed);
     }
 }
 
@@ -138,7 +144,7 @@ bool MoveToolPrivate::MakeContentPending(VNDocumentView* view, int layerIndex, K
     auto* worker = new CopyPasteThread(object, this);
     if (!worker->Begin(view, layerIndex))
     {
-        MovePendingCritical(tr("Cannot perform the operation. Insufficent system resources."));
+        MovePendingCritical(StartFailedText());
         delete worker;
         return false;
     }
@@ -316,10 +322,21 @@ void MoveToolPrivate::AbandonAllWorkers()
     }
 }
 
-// A failed move is answered once: the worker's failure links are cut and
-// its queue flushed before the first box, so that no other failure of it
-// re-enters while the box is open.
 void MoveToolPrivate::OnUnexpectedException(CopyPasteThread* worker)
+{
+    AnswerFailure(worker, tr("Unexpected error. Operation will be interrupted."));
+}
+
+// The press has been taken already: the failed start ends it as a failed
+// move does.
+void MoveToolPrivate::OnLiftFailed(CopyPasteThread* worker)
+{
+    AnswerFailure(worker, StartFailedText());
+}
+
+// The worker's failure links are cut and its queue flushed before the first
+// box, so that no other failure of it re-enters while the box is open.
+void MoveToolPrivate::AnswerFailure(CopyPasteThread* worker, const QString& text)
 {
     PendingMove* move = nullptr;
     VNDocumentView* view = nullptr;
@@ -345,7 +362,7 @@ void MoveToolPrivate::OnUnexpectedException(CopyPasteThread* worker)
     worker->Flush();
     if (worker == m_endingWorker)
         m_endingWorker = nullptr;
-    MovePendingCritical(tr("Unexpected error. Operation will be interrupted."));
+    MovePendingCritical(text);
     try
     {
         // The box runs events: the view may have gone with its record and

@@ -91,6 +91,7 @@ private slots:
     void OnAboutDocumentViewDestroyed(VNDocumentView* view);
     void OnUnexpectedException(CopyPasteThread* worker);
     void OnUnexpectedError(CopyPasteThread* worker);
+    void OnLiftFailed(CopyPasteThread* worker);
     void OnDragEnded(CopyPasteThread* worker);
     void OnFlushData();
 
@@ -162,6 +163,8 @@ private:
     // goes: the document lock kept for it is given back (unless a new drag
     // holds it) and, given the pending move, its moved flag cleared.
     void EndDragWait(PendingMove* move);
+    // EndDragWait for the pending move of the worker; that move, if any.
+    PendingMove* EndDragWaitOf(CopyPasteThread* worker);
     // Waits for the end of the last floating drag, when it still runs.
     void SettleDragEnd();
     void EndTemporaryActivation();
@@ -184,6 +187,9 @@ private:
     void SetMoving(PendingMove* move, bool moving);
     void RaiseState(KLDocumentInterface* document, int by);
     void AbandonAllWorkers();
+    // A failed worker is answered once: the box with the text, its content
+    // rolled back, its pending move and the drag ended.
+    void AnswerFailure(CopyPasteThread* worker, const QString& text);
 
     // Keys (MoveToolKeys.cpp).
     void BuildShortcuts();
