@@ -2,11 +2,12 @@
 // under openbox where the test runs with it and with no window manager
 // otherwise: each dialog, opened over a document view inside a main window
 // away from the screen's corner (as saving opens its format question), lies
-// centred over that window, Qt knows the place the server gave it, and the
-// dialog stays there when it grows. A reparenting window manager now and then
-// leaves Qt with the place of its half-built frame (the screen's corner),
-// where the dialog's next resize would move it. The server's state is read
-// through a connection of the test's own, not through Qt.
+// over that window, Qt knows the place the server gave it, the dialog stays
+// there when it grows, and it goes where its own code moves it. A reparenting
+// window manager now and then leaves Qt with the place of its half-built
+// frame (the screen's corner), where the dialog's next resize would move it.
+// The server's state is read through a connection of the test's own, not
+// through Qt.
 #include "KLMessageBox.h"
 #include "PanelScreen.h"
 #include "VNJPEGCompressionDialog.h"
@@ -25,11 +26,6 @@ Q_DECLARE_METATYPE(DialogMaker)
 
 namespace
 {
-QString RectText(const QRect& rect)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
-}
-
 // What is wrong with the dialog's place now; empty when nothing is.
 QString PlacementProblem(PanelScreenX& x, const QWidget& dialog, const QRect& parent)
 {
@@ -37,9 +33,9 @@ QString PlacementProblem(PanelScreenX& x, const QWidget& dialog, const QRect& pa
     if (shown.isEmpty())
         return QStringLiteral("the dialog is not on the screen");
     if (!parent.contains(shown))
-        return QStringLiteral("the dialog at %1 is not over its window at %2").arg(RectText(shown), RectText(parent));
+        return QStringLiteral("the dialog at %1 is not over its window at %2").arg(PanelScreenText(shown), PanelScreenText(parent));
     if (dialog.geometry() != shown)
-        return QStringLiteral("the dialog is at %1, Qt has it at %2").arg(RectText(shown), RectText(dialog.geometry()));
+        return QStringLiteral("the dialog is at %1, Qt has it at %2").arg(PanelScreenText(shown), PanelScreenText(dialog.geometry()));
     return QString();
 }
 } // namespace
@@ -108,10 +104,23 @@ private slots:
             dialog->resize(dialog->size() + QSize(40, 30));
             const auto grown = [&] {
                 const QRect shown = m_x.Inside(xcb_window_t(dialog->winId()));
-                problem = QStringLiteral("the dialog at %1 grew from %2").arg(RectText(shown), RectText(before));
+                problem = QStringLiteral("the dialog at %1 grew from %2").arg(PanelScreenText(shown), PanelScreenText(before));
                 return shown.size() == dialog->size() && shown.topLeft() == before.topLeft();
             };
             QVERIFY2(QTest::qWaitFor(grown, PanelScreenSettleBound), qPrintable(problem));
+
+            // A place the dialog's own code asks for, as its title bar's drag does, is kept.
+            const QPoint asked = before.topLeft() + QPoint(30, 20);
+            dialog->move(asked);
+            const auto moved = [&] {
+                const QRect shown = m_x.Inside(xcb_window_t(dialog->winId()));
+                problem = QStringLiteral("the dialog moved to %1,%2 is at %3, Qt has it at %4")
+                              .arg(asked.x())
+                              .arg(asked.y())
+                              .arg(PanelScreenText(shown), PanelScreenText(dialog->geometry()));
+                return shown.topLeft() == asked && dialog->pos() == asked;
+            };
+            QVERIFY2(QTest::qWaitFor(moved, PanelScreenSettleBound), qPrintable(problem));
             dialog->Reject();
         }
     }
