@@ -182,6 +182,8 @@ void KLDialog::showEvent(QShowEvent* event)
         if (state != windowState())
             setWindowState(state);
     }
+    if (!event->spontaneous())
+        d->placement.Place(this);
     KLWidget::showEvent(event);
 }
 
@@ -200,37 +202,21 @@ void KLDialog::AdjustPosition(QWidget* w)
         return;
     const QRect area = screen->availableGeometry();
 
-    // The native frame of the other windows, if any reports one.
-    int ew = 0;
-    int eh = 0;
-    const QWidgetList topLevels = QApplication::topLevelWidgets();
-    for (int i = 0; i < topLevels.size() && (ew == 0 || eh == 0); ++i)
-    {
-        const QWidget* top = topLevels.at(i);
-        if (!top->isVisible())
-            continue;
-        ew = qMax(ew, top->geometry().x() - top->x());
-        eh = qMax(eh, top->geometry().y() - top->y());
-    }
-    if (ew == 0 || eh == 0 || ew >= 10 || eh >= 40)
-    {
-        ew = 10;
-        eh = 40;
-    }
-
+    // The dialog is frameless: its geometry is all it shows, so it is centred
+    // as it is, with no allowance for a native frame.
     QPoint centre;
     if (w)
         centre = w->mapToGlobal(QPoint(0, 0)) + QPoint(w->width() / 2, w->height() / 2);
     else
         centre = QPoint(area.x() + area.width() / 2, area.y() + area.height() / 2);
-    QPoint p = centre - QPoint(width() / 2 + ew, height() / 2 + eh);
+    QPoint p = centre - QPoint(width() / 2, height() / 2);
 
-    if (p.x() + ew + width() > area.x() + area.width())
-        p.setX(area.x() + area.width() - width() - ew);
+    if (p.x() + width() > area.x() + area.width())
+        p.setX(area.x() + area.width() - width());
     if (p.x() < area.x())
         p.setX(area.x());
-    if (p.y() + eh + height() > area.y() + area.height())
-        p.setY(area.y() + area.height() - height() - eh);
+    if (p.y() + height() > area.y() + area.height())
+        p.setY(area.y() + area.height() - height());
     if (p.y() < area.y())
         p.setY(area.y());
     move(p);

@@ -193,14 +193,14 @@ private slots:
         KLDialog dialog;
         dialog.setFixedSize(size);
         dialog.show();
-        // Frameless windows report no native frame, so the fallback 10 by 40 applies.
+        // Frameless: centred as it is, no allowance for a native frame.
         QPoint expected = QPoint(area.x() + area.width() / 2, area.y() + area.height() / 2)
-                          - QPoint(size.width() / 2 + 10, size.height() / 2 + 40);
-        if (expected.x() + 10 + size.width() > area.x() + area.width())
-            expected.setX(area.x() + area.width() - size.width() - 10);
+                          - QPoint(size.width() / 2, size.height() / 2);
+        if (expected.x() + size.width() > area.x() + area.width())
+            expected.setX(area.x() + area.width() - size.width());
         expected.setX(qMax(expected.x(), area.x()));
-        if (expected.y() + 40 + size.height() > area.y() + area.height())
-            expected.setY(area.y() + area.height() - size.height() - 40);
+        if (expected.y() + size.height() > area.y() + area.height())
+            expected.setY(area.y() + area.height() - size.height());
         expected.setY(qMax(expected.y(), area.y()));
         QCOMPARE(dialog.pos(), expected);
         if (size.width() > area.width())
@@ -222,16 +222,9 @@ private slots:
         KLDialog dialog(&parent);
         dialog.setFixedSize(100, 60);
         dialog.show();
-        // The parent has a native frame here; its size is the frame extra of the placement.
-        int ew = parent.geometry().x() - parent.x();
-        int eh = parent.geometry().y() - parent.y();
-        if (ew == 0 || eh == 0 || ew >= 10 || eh >= 40)
-        {
-            ew = 10;
-            eh = 40;
-        }
+        // Other windows' native frames are no part of the dialog's place.
         const QPoint centre = parent.mapToGlobal(QPoint(0, 0)) + QPoint(200, 150);
-        QCOMPARE(dialog.pos(), centre - QPoint(50 + ew, 30 + eh));
+        QCOMPARE(dialog.pos(), centre - QPoint(50, 30));
     }
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KLDialogPlacement.h"
+
 class QEventLoop;
 
 class KLDialogPrivate
@@ -7,4 +9,5 @@ class KLDialogPrivate
 public:
     int result = 0;
     QEventLoop* runningLoop = nullptr;
+    KLDialogPlacement placement;
 };
