@@ -119,25 +119,15 @@ public:
     // as the server routes a typed key: to the window with the input focus.
     bool TypeKey(quint32 keysym, quint16 modifiers, xcb_window_t window)
     {
-        const xcb_keycode_t code = KeyCode(keysym);
-        if (!code)
-            return false;
-        for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
-        {
-            xcb_key_press_event_t key = {};
-            key.response_type = type;
-            key.detail = code;
-            key.time = XCB_CURRENT_TIME;
-            key.root = m_screen->root;
-            key.event = window;
-            key.child = XCB_NONE;
-            key.state = modifiers;
-            key.same_screen = 1;
-            xcb_send_event(m_connection, 1, XCB_SEND_EVENT_DEST_ITEM_FOCUS,
-                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char*>(&key));
-        }
-        return xcb_flush(m_connection) > 0;
+        return SendKey(keysym, modifiers, window, XCB_SEND_EVENT_DEST_ITEM_FOCUS);
+    }
+
+    // Sends the key's press and release to the window that holds the
+    // keyboard grab, as an open menu does: the server routes typed keys to
+    // it while the grab lasts, whichever window has the input focus.
+    bool TypeGrabbedKey(quint32 keysym, quint16 modifiers, xcb_window_t window)
+    {
+        return SendKey(keysym, modifiers, window, window);
     }
 
     // The windows the window is transient for, as text.
@@ -157,6 +147,29 @@ public:
     }
 
 private:
+    bool SendKey(quint32 keysym, quint16 modifiers, xcb_window_t window, xcb_window_t destination)
+    {
+        const xcb_keycode_t code = KeyCode(keysym);
+        if (!code)
+            return false;
+        for (const quint8 type : {quint8(XCB_KEY_PRESS), quint8(XCB_KEY_RELEASE)})
+        {
+            xcb_key_press_event_t key = {};
+            key.response_type = type;
+            key.detail = code;
+            key.time = XCB_CURRENT_TIME;
+            key.root = m_screen->root;
+            key.event = window;
+            key.child = XCB_NONE;
+            key.state = modifiers;
+            key.same_screen = 1;
+            xcb_send_event(m_connection, 1, destination,
+                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&key));
+        }
+        return xcb_flush(m_connection) > 0;
+    }
+
     xcb_atom_t Atom(const char* name)
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
@@ -220,6 +233,11 @@ struct PanelScreenReport
     };
     quint32 main = 0;
     bool active = false;
+    // The modal window up, if any, and its class.
+    quint32 modal = 0;
+    QString modalClass;
+    // The open menu or pop-up, if any.
+    quint32 popup = 0;
     QHash<QString, QRect> bars;
     QList<Panel> panels;
     QStringList unknown;
@@ -251,6 +269,13 @@ inline PanelScreenReport PanelScreenParse(const QStringList& lines)
                                                       words.at(4) == QLatin1String("1"), rect(words, 5)};
         else if (words.first() == QLatin1String("ACTIVE") && words.size() == 2)
             report.active = words.at(1) == QLatin1String("1");
+        else if (words.first() == QLatin1String("MODAL") && words.size() == 3)
+        {
+            report.modal = words.at(1).toUInt();
+            report.modalClass = words.at(2);
+        }
+        else if (words.first() == QLatin1String("POPUP") && words.size() == 2)
+            report.popup = words.at(1).toUInt();
         else if (words.first() == QLatin1String("UNKNOWN"))
             report.unknown << line.mid(8);
     }

@@ -15,6 +15,7 @@
 #include "KLInfoDlg.h"
 #include "KLMainWindow.h"
 #include "KLMessageBox.h"
+#include "KLOperationProgressDlg.h"
 #include "KLStartDlg.h"
 #include "KLMdiAreaWidget.h"
 #include "KLTitleBar.h"
@@ -102,9 +103,27 @@ private:
     static inline bool over = false;
 };
 
+// With VARNEX_PROBE_HOLD_BOXES set, message boxes and the dialogs other than
+// the welcome (a file's read problems) stay up for the test to look at and
+// close as a user would.
+bool ProbeHoldsBoxes()
+{
+    return qEnvironmentVariableIsSet("VARNEX_PROBE_HOLD_BOXES");
+}
+
+// A progress prompt, as a file's read runs behind one, closes itself once
+// its work is done: answered, it would cancel the work.
+bool ProbeIsProgress(QWidget* modal)
+{
+    return qobject_cast<KLOperationProgressDlg*>(modal);
+}
+
 void ProbeAnswerBoxes()
 {
     QWidget* modal = QApplication::activeModalWidget();
+    if (ProbeHoldsBoxes() && modal && !qobject_cast<KLInfoDlg*>(modal)
+        && (qobject_cast<KLMessageBox*>(modal) || qobject_cast<KLDialog*>(modal)))
+        return;
     if (auto* box = qobject_cast<KLMessageBox*>(modal))
     {
         ProbePrint(QStringLiteral("BOX %1|%2").arg(box->windowTitle(), ProbeLabels(box)));
@@ -135,7 +154,7 @@ void ProbeAnswerBoxes()
         ProbePrint(QStringLiteral("DIALOG %1").arg(QLatin1String(dialog->metaObject()->className())));
         dialog->Done(1);
     }
-    else if (dialog && ProbeMode() == "panels")
+    else if (dialog && ProbeMode() == "panels" && !ProbeIsProgress(dialog))
     {
         // Closed as a user closes a notice at the start; with
         // VARNEX_PROBE_UNTICK_WELCOME set, its "Show on start" box unticked first.
@@ -376,6 +395,21 @@ QWidget* ProbeEntryPanel(MainWindow* main, QAction* entry)
     return nullptr;
 }
 
+// The entry of the menu bar's menu, both named without their '&'.
+QAction* ProbeMenuEntry(KLMainWindow* window, const QByteArray& menu, const QByteArray& text)
+{
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    for (QAction* top : bar ? bar->actions() : QList<QAction*>())
+    {
+        if (!top->menu() || top->text().remove(QLatin1Char('&')) != QString::fromLocal8Bit(menu))
+            continue;
+        for (QAction* action : top->menu()->actions())
+            if (action->text().remove(QLatin1Char('&')).trimmed() == QString::fromLocal8Bit(text))
+                return action;
+    }
+    return nullptr;
+}
+
 QAction* ProbeNavigatorEntry(KLMainWindow* window)
 {
     for (QAction* entry : ProbePanelEntries(window))
@@ -396,8 +430,9 @@ QString ProbeInside(const QWidget* widget)
 // ("PANEL name window-id floating visible x y w h", the rectangle inside the
 // editor's window for a docked panel, on the screen as Qt sees it for a
 // floating one), each ticked entry without a known panel ("UNKNOWN text"),
-// whether the editor's window is the active one ("ACTIVE 1" or "ACTIVE 0")
-// and "READY number", numbered from 1.
+// whether the editor's window is the active one ("ACTIVE 1" or "ACTIVE 0"),
+// the modal window up if any ("MODAL window-id class"), the open menu or
+// pop-up if any ("POPUP window-id") and "READY number", numbered from 1.
 void ProbeReportPanels(KLMainWindow* window)
 {
     static int reports = 0;
@@ -433,14 +468,18 @@ void ProbeReportPanels(KLMainWindow* window)
                        .arg(place));
     }
     ProbePrint(QStringLiteral("ACTIVE %1").arg(QApplication::activeWindow() == window));
+    if (QWidget* modal = QApplication::activeModalWidget())
+        ProbePrint(QStringLiteral("MODAL %1 %2").arg(modal->winId()).arg(QLatin1String(modal->metaObject()->className())));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        ProbePrint(QStringLiteral("POPUP %1").arg(popup->winId()));
     ProbePrint(QStringLiteral("READY %1").arg(++reports));
 }
 
 // Follows the test's commands, one a line on standard input: "report"
 // reports again, "style" and "navigator" choose the image style panel's and
 // the Navigator's menu entries as a user would (the Navigator's only where it
-// is not open) and report again, "close" closes the editor, as does the end
-// of the input.
+// is not open) and report again, "entry Menu/Entry" chooses that entry,
+// "close" closes the editor, as does the end of the input.
 void ProbeFollowCommands(KLMainWindow* window)
 {
     auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, window);
@@ -470,6 +509,17 @@ void ProbeFollowCommands(KLMainWindow* window)
                     style->toggleViewAction()->trigger();
                 ProbeReportPanels(window);
             }
+            else if (command.startsWith("entry "))
+            {
+                // A menu entry ("entry Filter/Gaussian blur") chosen as a user
+                // would, once this command has returned: it may open a dialog.
+                const QList<QByteArray> path = command.mid(6).split('/');
+                QAction* entry = path.size() == 2 ? ProbeMenuEntry(window, path.at(0), path.at(1)) : nullptr;
+                if (entry && entry->isEnabled())
+                    QTimer::singleShot(0, entry, &QAction::trigger);
+                else
+                    ProbePrint(QStringLiteral("NO ENABLED ENTRY %1").arg(QString::fromLocal8Bit(command.mid(6))));
+            }
             else if (command == "navigator")
             {
                 QAction* entry = ProbeNavigatorEntry(window);
@@ -489,11 +539,21 @@ bool ProbeOnScreen(QWidget* widget)
 
 // Once the editor's window is on the screen, the start-up dialogs have been
 // and gone, the window has the keyboard focus, as it takes it after them, and
-// the document of a file named on the command line is composed.
+// the document of a file named on the command line is composed. Where boxes
+// are held: once a box is up and the image style panel, where chosen, has
+// followed the window onto the screen.
 bool ProbePanelsReady(KLMainWindow* window)
 {
     if (!ProbeOnScreen(window))
         return false;
+    if (ProbeHoldsBoxes())
+    {
+        auto* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
+        const bool styleChosen = window->GetMainWindow()->GetPanelState() & MainWindow::ImageStylePanel;
+        QWidget* modal = QApplication::activeModalWidget();
+        return ProbeOnScreen(qobject_cast<KLInfoDlg*>(modal) || ProbeIsProgress(modal) ? nullptr : modal)
+            && (!styleChosen || ProbeOnScreen(style));
+    }
     const bool withDocument = QCoreApplication::arguments().size() > 1;
     return ProbeStartupEnd::Over() && !QApplication::activeModalWidget() && QApplication::activeWindow() == window
         && (!withDocument || ProbeSettledView(window));
