@@ -177,16 +177,17 @@ VNImageFilesReadProcessor::~VNImageFilesReadProcessor()
     delete d;
 }
 
-void VNImageFilesReadProcessor::Decode(const QSize& least)
+void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fileSize)>& leastFor)
 {
     using namespace VNImageFilesMagick;
-    d->RunJob([this, &least](VNProgressProxy& proxy) {
+    d->RunJob([this, &leastFor](VNProgressProxy& proxy) {
         Source source;
         Magick::Image pinged;
         QSize size;
         d->status = LoadWithinLargest(d->fileName, source, pinged, size);
         if (d->status != 0)
             return;
+        const QSize least = leastFor ? leastFor(size) : QSize();
         const size_t columns = size_t(size.width());
         const size_t rows = size_t(size.height());
         proxy.SetStage(ReadingStage(), -1);

@@ -12,6 +12,29 @@
 
 using ImageFilesTest::Image;
 
+namespace
+{
+// A least read size rule that answers one size and keeps what it was asked.
+class FixedLeastSize : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FixedLeastSize(const QSize& least)
+        : m_least(least)
+    {
+    }
+    Q_INVOKABLE QSize LeastReadSize(const QSize& fileSize)
+    {
+        asked << fileSize;
+        return m_least;
+    }
+    QList<QSize> asked;
+
+private:
+    QSize m_least;
+};
+} // namespace
+
 class tst_ImageFilesPixels : public QObject
 {
     Q_OBJECT
@@ -72,10 +95,10 @@ private slots:
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), ImageFilesTest::MagickPixels(path)), 0);
     }
 
-    // A least read size at most half the file's in both directions decodes
-    // a JPEG at the largest reduced scale that keeps both sides at least
-    // that large (libjpeg's scales are multiples of 1/8); any other decodes
-    // the whole file.
+    // The rule is asked once, with the file's size; a least read size at
+    // most half the file's in both directions decodes a JPEG at the largest
+    // reduced scale that keeps both sides at least that large (libjpeg's
+    // scales are multiples of 1/8); any other decodes the whole file.
     void jpegLeastReadSize_data()
     {
         QTest::addColumn<QSize>("least");
@@ -95,16 +118,25 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("least.jpg"));
         ImageFilesTest::WritePicture(ImageFilesTest::Pattern(1200, 900, 200), path, "JPEG");
         VNImageFilesReader reader;
-        reader.setProperty("leastReadSize", least);
+        FixedLeastSize rule(least);
+        reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(&rule));
         const Image picture = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(rule.asked, QList<QSize>{QSize(1200, 900)});
         QCOMPARE(picture.GetSize(), read);
         if (read == QSize(1200, 900))
             QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(picture), ImageFilesTest::MagickPixels(path)),
                      0);
-        // The same reader reads the whole again once the size is taken back.
-        reader.setProperty("leastReadSize", QSize());
+        // The same reader reads the whole again once the rule is taken back,
+        // or is gone.
+        reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(nullptr));
         QCOMPARE(reader.Read(path, false, nullptr).GetSize(), QSize(1200, 900));
+        {
+            FixedLeastSize gone(QSize(150, 100));
+            reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(&gone));
+        }
+        QCOMPARE(reader.Read(path, false, nullptr).GetSize(), QSize(1200, 900));
+        QCOMPARE(rule.asked.size(), 1);
     }
 
     // The preview of a JPEG comes from a reduced decode: it stays within 16
