@@ -1,8 +1,9 @@
 #pragma once
-// The job of one general read: decodes a raster file through ImageMagick into
-// a tiled image (Decode, then Convert with the chosen target profile) or into
-// a preview of at most 256 by 256 pixels (DecodeThumbnail). The jobs run on the
-// thread that calls them; only the cancel flag is shared, under the lock.
+// The job of one general read: decodes a raster file through ImageMagick (a
+// plain JPEG straight through the JPEG library) into a tiled image (Decode,
+// then Convert with the chosen target profile) or into a preview of at most
+// 256 by 256 pixels (DecodeThumbnail). The jobs run on the thread that calls
+// them; only the cancel flag is shared, under the lock.
 
 #include "KLImage"
 #include "KLPixelTypes.h"

@@ -139,6 +139,62 @@ private slots:
         QCOMPARE(rule.asked.size(), 1);
     }
 
+    // A plain JPEG (YCbCr without a colour profile) has ImageMagick's own
+    // pixels at every scale, whatever its chroma sampling and coding; one
+    // with a profile, or cut short, is still read as ImageMagick reads it.
+    void jpegPixelsAsMagick_data()
+    {
+        QTest::addColumn<QString>("sampling");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<bool>("profile");
+        QTest::addColumn<bool>("cut");
+        for (const char* sampling : {"2x2", "2x1", "1x1"})
+            for (const bool progressive : {false, true})
+                for (const QSize& least : {QSize(), QSize(150, 100), QSize(100, 60), QSize(30, 20)})
+                    QTest::addRow("%s%s at least %dx%d", sampling, progressive ? " progressive" : "", least.width(),
+                                  least.height())
+                        << sampling << progressive << least << false << false;
+        QTest::newRow("with a profile") << "2x2" << false << QSize() << true << false;
+        QTest::newRow("with a profile, reduced") << "2x2" << false << QSize(100, 60) << true << false;
+        QTest::newRow("cut short") << "2x2" << false << QSize() << false << true;
+        QTest::newRow("progressive, cut short") << "2x2" << true << QSize(100, 60) << false << true;
+    }
+    void jpegPixelsAsMagick()
+    {
+        QFETCH(QString, sampling);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, least);
+        QFETCH(bool, profile);
+        QFETCH(bool, cut);
+        const QString path = m_dir.filePath(QStringLiteral("asmagick.jpg"));
+        Magick::Image image = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(301, 203, 200));
+        image.matte(false);
+        image.quality(90);
+        image.defineValue("jpeg", "sampling-factor", sampling.toStdString());
+        if (progressive)
+            image.interlaceType(Magick::PlaneInterlace);
+        ImageFilesTest::Write(image, path, "JPEG",
+                              profile ? ImageFilesTest::RGBProfile("plain", 2.2) : QByteArray());
+        if (cut)
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            file.close();
+            QVERIFY(ImageFilesTest::ReplaceFile(path, bytes.left(bytes.size() * 2 / 3)));
+        }
+        VNImageFilesReader reader;
+        FixedLeastSize rule(least);
+        reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(&rule));
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !cut);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read),
+                                               ImageFilesTest::MagickPixels(path, false, least)),
+                 0);
+    }
+
     // The preview of a JPEG comes from a reduced decode: it stays within 16
     // per channel of the whole picture scaled down (sharp stripes included).
     void jpegPreviewNearWholeDecode()
