@@ -5,6 +5,7 @@
 #include "KLBatchOutputNaming.h"
 #include "KLBatchOutputSettings.h"
 #include "KLLog.h"
+#include "ProcessFileReadSize.h"
 #include "VNImageFileManager.h"
 #include "VNImageFileReader.h"
 #include "VNImageFileWriter.h"
@@ -21,8 +22,9 @@ namespace
 const char* const processFileLogPath = "src\\ProcessFile";
 // The reader's status bit for a picture wider or higher than a document may be.
 constexpr int ReaderImageTooLarge = 8;
-// The reader's property of the least size it may decode a picture at.
-const char* const ReaderLeastSizeProperty = "leastReadSize";
+// The reader's property of the object it asks for the least size it may
+// decode a picture at.
+const char* const ReaderLeastSizeRuleProperty = "leastReadSizeRule";
 } // namespace
 
 ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy,
@@ -154,18 +156,14 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         reader->SetColorProfile(m_shared->GetOutputProfile());
         // A picture made much smaller right away need not be decoded whole,
         // where the reader can decode a JPEG at a reduced size; the output
-        // size still follows from the file's own size. Other files are not
-        // read for their size first, as nothing would come of it.
-        const QString suffix = QFileInfo(input.inputPath).suffix().toLower();
-        const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
-                          suffix == QLatin1String("jpe");
-        const bool mayReduce = reader->metaObject()->indexOfProperty(ReaderLeastSizeProperty) >= 0;
-        const QSize headerSize = mayReduce && jpeg ? reader->GetImageSize(input.inputPath) : QSize();
-        const QSize least = LeastReadSize(headerSize);
+        // size still follows from the file's own size, which the reader gives
+        // from the header of the same read.
+        ProcessFileReadSize rule([this](const QSize& size) { return LeastReadSize(size); });
+        const bool mayReduce = reader->metaObject()->indexOfProperty(ReaderLeastSizeRuleProperty) >= 0;
         if (mayReduce)
-            reader->setProperty(ReaderLeastSizeProperty, least);
+            reader->setProperty(ReaderLeastSizeRuleProperty, QVariant::fromValue<QObject*>(&rule));
         image = reader->Read(input.inputPath, false, nullptr);
-        fileSize = least.isValid() ? headerSize : image.GetSize();
+        fileSize = rule.GetFileSize().isValid() ? rule.GetFileSize() : image.GetSize();
         readStatus = reader->GetLastError();
         readWarning = reader->property("readWarning").toString();
     }

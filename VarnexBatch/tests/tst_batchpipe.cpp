@@ -474,7 +474,8 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog_data()
 
 // A JPEG cut short is processed with what could be read; the server's log and
 // the client's name the file with the reader's warning, the client's before
-// the file's result.
+// the file's result. The whole file after it is processed as ever, with no
+// warning.
 void TestBatchPipe::damagedPictureIsNamedInTheLog()
 {
     QFETCH(int, keptTenths);
@@ -485,6 +486,7 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
     const QString out = work.filePath(QStringLiteral("out"));
     BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
     const QString cut = work.filePath(QStringLiteral("in/cut.jpg"));
+    const QString whole = work.filePath(QStringLiteral("in/whole.jpg"));
     QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("in"))));
     {
         QImage photo(64, 48, QImage::Format_RGB32);
@@ -495,8 +497,10 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(photo.save(&buffer, "JPG", 95));
         QVERIFY(BatchServerTest::WriteBytes(cut, buffer.data().left(buffer.data().size() * keptTenths / 10)));
+        QVERIFY(BatchServerTest::WriteBytes(whole, buffer.data()));
     }
     document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(cut), QModelIndex());
+    document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(whole), QModelIndex());
 
     PipeServer server;
     QVERIFY(server.Start(tree));
@@ -506,12 +510,15 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
     PipeRunSkippingFailures(server, document, written, errors, &heard);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(written, QStringList{QStringLiteral("cut.jpg")});
+    QCOMPARE(written, (QStringList{QStringLiteral("cut.jpg"), QStringLiteral("whole.jpg")}));
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(QImage(out + QStringLiteral("/whole.jpg")).size(), QSize(64, 48));
     const QStringList lines = PipeLogLines();
     // The line names the file and carries the reader's own words in brackets.
     const QStringList warned = lines.filter(QStringLiteral("\"%1\": Warning: the file is damaged").arg(cut));
     QVERIFY2(warned.size() == 1 && warned.first().endsWith(QLatin1String(").")) && !warned.first().endsWith(QLatin1String("().")),
              qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter(QStringLiteral("Warning: the file is damaged")).size() == 1, qPrintable(lines.join('\n')));
     const QRegularExpression clientWarning(
         QStringLiteral("^10 \"%1\": Warning: the file is damaged; only the part that could be read is processed \\(.+\\)\\.$")
             .arg(QRegularExpression::escape(cut)));

@@ -1,8 +1,9 @@
 #pragma once
-// The job of one general read: decodes a raster file through ImageMagick into
-// a tiled image (Decode, then Convert with the chosen target profile) or into
-// a preview of at most 256 by 256 pixels (DecodeThumbnail). The jobs run on the
-// thread that calls them; only the cancel flag is shared, under the lock.
+// The job of one general read: decodes a raster file through ImageMagick (a
+// plain JPEG straight through the JPEG library) into a tiled image (Decode,
+// then Convert with the chosen target profile) or into a preview of at most
+// 256 by 256 pixels (DecodeThumbnail). The jobs run on the thread that calls
+// them; only the cancel flag is shared, under the lock.
 
 #include "KLImage"
 #include "KLPixelTypes.h"
@@ -14,6 +15,7 @@
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
+#include <functional>
 #include <string>
 
 class QObject;
@@ -34,11 +36,12 @@ public:
     VNImageFilesReadProcessor(const VNImageFilesReadProcessor&) = delete;
     VNImageFilesReadProcessor& operator=(const VNImageFilesReadProcessor&) = delete;
 
-    // Reads the first frame of the file; status 8 when it is too large. With
-    // a valid least size at most half the file's in both directions, a JPEG
-    // may decode at a reduced scale that keeps both sides at least that
-    // large; the picture then has the reduced size.
-    void Decode(const QSize& least = QSize());
+    // Reads the first frame of the file; status 8 when it is too large.
+    // leastFor, given the file's size from its header, may answer a valid
+    // least size at most half the file's in both directions: a JPEG may then
+    // decode at a reduced scale that keeps both sides at least that large,
+    // and the picture has the reduced size.
+    void Decode(const std::function<QSize(const QSize& fileSize)>& leastFor = {});
     // Brings the decoded pixels into the target profile (only with convert
     // set) and moves them into the tiled image.
     void Convert(const VNCMSProfile& target, bool convert);

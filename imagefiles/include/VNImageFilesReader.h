@@ -7,10 +7,14 @@
 // a read that fails hands back an empty picture; a file that decodes only in part (cut short) still reads with status 0, and
 // its damage is GetReadWarning (also the property "readWarning", for callers
 // that know the reader only as a VNImageFileReader). A caller that makes the
-// picture at most half as large in both directions right after reading it may
-// set the property "leastReadSize" to the size it makes: a JPEG then decodes
-// at a reduced scale that keeps both sides at least that large (the picture
-// read has that reduced size); an invalid size (the default) reads the whole.
+// picture smaller right after reading it, to a size that follows from the
+// file's own, may set the property "leastReadSizeRule" to an object with the
+// invokable QSize LeastReadSize(QSize fileSize): the read asks it once the
+// header gave the picture's size, so the file is opened and parsed once. When
+// the size it answers is at most half the file's in both directions, a JPEG
+// decodes at a reduced scale that keeps both sides at least that large (the
+// picture read has that reduced size); an invalid size, or no rule (the
+// default), reads the whole.
 
 #include "VNImageFileReader.h"
 
@@ -27,7 +31,7 @@ class VNImageFilesReader : public VNImageFileReader
 {
     Q_OBJECT
     Q_PROPERTY(QString readWarning READ GetReadWarning)
-    Q_PROPERTY(QSize leastReadSize READ GetLeastReadSize WRITE SetLeastReadSize)
+    Q_PROPERTY(QObject* leastReadSizeRule READ GetLeastReadSizeRule WRITE SetLeastReadSizeRule)
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
@@ -53,8 +57,8 @@ public:
     // "Premature end of JPEG file"); empty after a read of a whole file or a
     // failed read. With the prompt, the user has been told of it once.
     QString GetReadWarning();
-    QSize GetLeastReadSize();
-    void SetLeastReadSize(const QSize& size);
+    QObject* GetLeastReadSizeRule();
+    void SetLeastReadSizeRule(QObject* rule);
 
 private:
     // The native reader takes the same colour profile decision.

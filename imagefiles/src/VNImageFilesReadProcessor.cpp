@@ -4,8 +4,10 @@
 #include "KLLog.h"
 #include "KLTileLock.h"
 #include "VNImageFilesHeaderSize.h"
+#include "VNImageFilesJpegDecoder.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesReadProcessorPrivate.h"
+#include "VNImageFilesTileRows.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QCoreApplication>
@@ -159,6 +161,42 @@ void VNImageFilesReadProcessorPrivate::RunJob(const std::function<void(VNProgres
         status = ReadStatusCancelled;
 }
 
+bool VNImageFilesReadProcessorPrivate::DecodePlainJpeg(const VNImageFilesMagick::Source& source,
+                                                        const Magick::Image& pinged, const QSize& least,
+                                                        VNProgressProxy& proxy)
+{
+    // ImageMagick's coder takes the largest 1/n that keeps both sides at
+    // least that large.
+    const unsigned denominator =
+        least.isValid() ? unsigned(std::min(double(pinged.columns()) / least.width(),
+                                            double(pinged.rows()) / least.height()))
+                        : 1u;
+    int height = 0;
+    const VNImageFilesJpegDecoder::Result result = VNImageFilesJpegDecoder::Decode(
+        static_cast<const uchar*>(source.blob.data()), source.blob.length(), denominator,
+        int(VNImageFilesMagick::TileSide),
+        [&](int width, int rows) {
+            height = rows;
+            image = VNImageFilesReadProcessor::Image(unsigned(width), unsigned(rows));
+            return !IsCancelled();
+        },
+        [&](int first, int rows, const uchar* bgra) {
+            VNImageFilesTileRows::Write(image, first, first + rows, bgra);
+            proxy.SetValue((first + rows) * 100 / height);
+            return !IsCancelled();
+        });
+    if (result == VNImageFilesJpegDecoder::Result::NotDecoded)
+    {
+        image = VNImageFilesReadProcessor::Image();
+        return false;
+    }
+    // The picture's metadata comes from the ping; a stopped decode ends as
+    // cancelled.
+    magick = pinged;
+    decodedPlain = true;
+    return true;
+}
+
 bool VNImageFilesReadProcessorPrivate::IsCancelled() const
 {
     QReadLocker locker(&lock);
@@ -177,24 +215,27 @@ VNImageFilesReadProcessor::~VNImageFilesReadProcessor()
     delete d;
 }
 
-void VNImageFilesReadProcessor::Decode(const QSize& least)
+void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fileSize)>& leastFor)
 {
     using namespace VNImageFilesMagick;
-    d->RunJob([this, &least](VNProgressProxy& proxy) {
+    d->RunJob([this, &leastFor](VNProgressProxy& proxy) {
         Source source;
         Magick::Image pinged;
         QSize size;
         d->status = LoadWithinLargest(d->fileName, source, pinged, size);
         if (d->status != 0)
             return;
+        const QSize least = leastFor ? leastFor(size) : QSize();
         const size_t columns = size_t(size.width());
         const size_t rows = size_t(size.height());
         proxy.SetStage(ReadingStage(), -1);
         proxy.SetRange(0, 100);
 
-        Magick::Image read;
         const bool reduced = least.width() > 0 && least.height() > 0 && size_t(least.width()) * 2 <= columns &&
                              size_t(least.height()) * 2 <= rows;
+        if (source.coder == "JPEG" && d->DecodePlainJpeg(source, pinged, reduced ? least : QSize(), proxy))
+            return;
+        Magick::Image read;
         if (reduced)
             AllowReducedDecode(read, source, size_t(least.width()), size_t(least.height()));
         else
@@ -269,6 +310,14 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
             }
         }
         d->imageExif = ExtractExif(d->magick);
+        // A plain JPEG's pixels are in the tiles already, and neither step
+        // above moved them: without an embedded profile, a target profile
+        // is only attached.
+        if (d->decodedPlain)
+        {
+            d->imageProfile = target;
+            return;
+        }
 
         proxy.SetStage(ConvertingStage(), -1);
         proxy.SetRange(0, 100);

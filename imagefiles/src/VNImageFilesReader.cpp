@@ -10,6 +10,7 @@
 #include "VNImageFilesReaderPrivate.h"
 #include "VNPromptedRun.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSize>
 #include <QtGui/QImage>
 
@@ -86,19 +87,27 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
                                                    bool showPrompt, QWidget* parent)
 {
     VNImageFilesReadProcessor processor(fileName, this);
-    QSize least;
+    QPointer<QObject> rule;
     {
         QWriteLocker locker(&d->lock);
         d->runningJob = &processor;
         d->lastError = 0;
         d->readWarning.clear();
-        least = d->leastReadSize;
+        rule = d->leastReadSizeRule;
     }
+    // The rule is asked on this thread, within the decode.
+    const auto leastFor = [&rule](const QSize& fileSize) {
+        QSize least;
+        if (rule)
+            QMetaObject::invokeMethod(rule, "LeastReadSize", Qt::DirectConnection, Q_RETURN_ARG(QSize, least),
+                                      Q_ARG(QSize, fileSize));
+        return least;
+    };
     const VNPromptedRun::Owner owner{this, false, ReaderLogSource, QStringLiteral("Read an image error with prompt."),
                                      [this] { Cancel(); }};
     VNPromptedRun::Run(
         owner, showPrompt, [&] { return new VNImageFilesReadPrompt(&processor, parent); },
-        [&] { processor.Decode(least); });
+        [&] { processor.Decode(leastFor); });
     int status = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
     SetLastError(status);
 
@@ -211,16 +220,16 @@ QString VNImageFilesReader::GetReadWarning()
     return d->readWarning;
 }
 
-QSize VNImageFilesReader::GetLeastReadSize()
+QObject* VNImageFilesReader::GetLeastReadSizeRule()
 {
     QReadLocker locker(&d->lock);
-    return d->leastReadSize;
+    return d->leastReadSizeRule;
 }
 
-void VNImageFilesReader::SetLeastReadSize(const QSize& size)
+void VNImageFilesReader::SetLeastReadSizeRule(QObject* rule)
 {
     QWriteLocker locker(&d->lock);
-    d->leastReadSize = size;
+    d->leastReadSizeRule = rule;
 }
 
 void VNImageFilesReader::ReportDamage(const QString& damage, const QString& fileName, QWidget* parent, bool ask)

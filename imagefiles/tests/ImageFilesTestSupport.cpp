@@ -186,9 +186,13 @@ bool WriteLargePng(const QString& path, int width, int height)
     return file.flush() && file.error() == QFileDevice::NoError;
 }
 
-QImage MagickPixels(const QString& path, bool toSRGB)
+QImage MagickPixels(const QString& path, bool toSRGB, const QSize& least)
 {
     Magick::Image image;
+    // A file cut short answers the pixels that could be decoded.
+    image.quiet(true);
+    if (least.isValid())
+        image.defineValue("jpeg", "size", std::to_string(least.width()) + "x" + std::to_string(least.height()));
     image.read(path.toStdString() + "[0]");
     if (toSRGB)
         image.colorSpace(Magick::sRGBColorspace);

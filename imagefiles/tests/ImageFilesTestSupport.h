@@ -8,6 +8,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QObject>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
@@ -55,9 +56,10 @@ QByteArray ExifWithDates(const char* changed, const char* taken);
 // green by row, so that a picture of any size costs one row of memory; false
 // when the file cannot be written.
 bool WriteLargePng(const QString& path, int width, int height);
-// ImageMagick's own BGRA bytes of a file (first frame), after an optional
-// conversion to sRGB.
-QImage MagickPixels(const QString& path, bool toSRGB = false);
+// ImageMagick's own BGRA bytes of a file (first frame, as far as it decodes),
+// after an optional conversion to sRGB; a JPEG with a valid least size
+// decodes at the reduced scale the coder takes for it.
+QImage MagickPixels(const QString& path, bool toSRGB = false, const QSize& least = QSize());
 // The decoded tiled image as a QImage of format ARGB32.
 QImage ToQImage(const Image& image);
 // Largest channel difference of two pictures of the same size; 256 when the

@@ -12,6 +12,29 @@
 
 using ImageFilesTest::Image;
 
+namespace
+{
+// A least read size rule that answers one size and keeps what it was asked.
+class FixedLeastSize : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FixedLeastSize(const QSize& least)
+        : m_least(least)
+    {
+    }
+    Q_INVOKABLE QSize LeastReadSize(const QSize& fileSize)
+    {
+        asked << fileSize;
+        return m_least;
+    }
+    QList<QSize> asked;
+
+private:
+    QSize m_least;
+};
+} // namespace
+
 class tst_ImageFilesPixels : public QObject
 {
     Q_OBJECT
@@ -72,10 +95,10 @@ private slots:
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), ImageFilesTest::MagickPixels(path)), 0);
     }
 
-    // A least read size at most half the file's in both directions decodes
-    // a JPEG at the largest reduced scale that keeps both sides at least
-    // that large (libjpeg's scales are multiples of 1/8); any other decodes
-    // the whole file.
+    // The rule is asked once, with the file's size; a least read size at
+    // most half the file's in both directions decodes a JPEG at the largest
+    // reduced scale that keeps both sides at least that large (libjpeg's
+    // scales are multiples of 1/8); any other decodes the whole file.
     void jpegLeastReadSize_data()
     {
         QTest::addColumn<QSize>("least");
@@ -95,16 +118,81 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("least.jpg"));
         ImageFilesTest::WritePicture(ImageFilesTest::Pattern(1200, 900, 200), path, "JPEG");
         VNImageFilesReader reader;
-        reader.setProperty("leastReadSize", least);
+        FixedLeastSize rule(least);
+        reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(&rule));
         const Image picture = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(rule.asked, QList<QSize>{QSize(1200, 900)});
         QCOMPARE(picture.GetSize(), read);
         if (read == QSize(1200, 900))
             QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(picture), ImageFilesTest::MagickPixels(path)),
                      0);
-        // The same reader reads the whole again once the size is taken back.
-        reader.setProperty("leastReadSize", QSize());
+        // The same reader reads the whole again once the rule is taken back,
+        // or is gone.
+        reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(nullptr));
         QCOMPARE(reader.Read(path, false, nullptr).GetSize(), QSize(1200, 900));
+        {
+            FixedLeastSize gone(QSize(150, 100));
+            reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(&gone));
+        }
+        QCOMPARE(reader.Read(path, false, nullptr).GetSize(), QSize(1200, 900));
+        QCOMPARE(rule.asked.size(), 1);
+    }
+
+    // A plain JPEG (YCbCr without a colour profile) has ImageMagick's own
+    // pixels at every scale, whatever its chroma sampling and coding; one
+    // with a profile, or cut short, is still read as ImageMagick reads it.
+    void jpegPixelsAsMagick_data()
+    {
+        QTest::addColumn<QString>("sampling");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("least");
+        QTest::addColumn<bool>("profile");
+        QTest::addColumn<bool>("cut");
+        for (const char* sampling : {"2x2", "2x1", "1x1"})
+            for (const bool progressive : {false, true})
+                for (const QSize& least : {QSize(), QSize(150, 100), QSize(100, 60), QSize(30, 20)})
+                    QTest::addRow("%s%s at least %dx%d", sampling, progressive ? " progressive" : "", least.width(),
+                                  least.height())
+                        << sampling << progressive << least << false << false;
+        QTest::newRow("with a profile") << "2x2" << false << QSize() << true << false;
+        QTest::newRow("with a profile, reduced") << "2x2" << false << QSize(100, 60) << true << false;
+        QTest::newRow("cut short") << "2x2" << false << QSize() << false << true;
+        QTest::newRow("progressive, cut short") << "2x2" << true << QSize(100, 60) << false << true;
+    }
+    void jpegPixelsAsMagick()
+    {
+        QFETCH(QString, sampling);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, least);
+        QFETCH(bool, profile);
+        QFETCH(bool, cut);
+        const QString path = m_dir.filePath(QStringLiteral("asmagick.jpg"));
+        Magick::Image image = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(301, 203, 200));
+        image.matte(false);
+        image.quality(90);
+        image.defineValue("jpeg", "sampling-factor", sampling.toStdString());
+        if (progressive)
+            image.interlaceType(Magick::PlaneInterlace);
+        ImageFilesTest::Write(image, path, "JPEG",
+                              profile ? ImageFilesTest::RGBProfile("plain", 2.2) : QByteArray());
+        if (cut)
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            file.close();
+            QVERIFY(ImageFilesTest::ReplaceFile(path, bytes.left(bytes.size() * 2 / 3)));
+        }
+        VNImageFilesReader reader;
+        FixedLeastSize rule(least);
+        reader.setProperty("leastReadSizeRule", QVariant::fromValue<QObject*>(&rule));
+        const Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !cut);
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read),
+                                               ImageFilesTest::MagickPixels(path, false, least)),
+                 0);
     }
 
     // The preview of a JPEG comes from a reduced decode: it stays within 16

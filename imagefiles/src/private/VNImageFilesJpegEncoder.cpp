@@ -1,30 +1,12 @@
 #include "VNImageFilesJpegEncoder.h"
 
-#include <algorithm>
-#include <csetjmp>
-#include <cstring>
+#include "VNImageFilesJpegFailure.h"
 
-// The library's header wants FILE and size_t declared first.
-#include <jpeglib.h>
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
-// The library reports a fatal error by calling error_exit, which must not
-// return: it jumps back into Encode. Only library frames lie in between.
-struct JpegFailure
-{
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void JpegErrorExit(j_common_ptr info)
-{
-    JpegFailure* failure = reinterpret_cast<JpegFailure*>(info->err);
-    (*info->err->format_message)(info, failure->message);
-    std::longjmp(failure->jump, 1);
-}
-
 // Warnings leave the file intact; they are not shown.
 void JpegQuiet(j_common_ptr, int) {}
 
@@ -79,11 +61,11 @@ bool Encode(FILE* stream, int width, int height, const Settings& settings, int b
     if (!error.isEmpty())
         return false;
     jpeg_compress_struct info;
-    JpegFailure failure;
+    VNImageFilesJpegFailure failure;
     std::memset(&info, 0, sizeof(info));
     std::memset(failure.message, 0, sizeof(failure.message));
     info.err = jpeg_std_error(&failure.manager);
-    failure.manager.error_exit = JpegErrorExit;
+    failure.manager.error_exit = VNImageFilesJpegErrorExit;
     failure.manager.emit_message = JpegQuiet;
     // Nothing with a destructor is made below: the jump skips no cleanup.
     if (setjmp(failure.jump))

@@ -41,6 +41,12 @@ public:
     // tile store, anything unexpected) are logged and give status 256; the
     // monitors are taken off the magick image when the job ends.
     void RunJob(const std::function<void(VNProgressProxy&)>& job);
+    // Decodes a plain JPEG source straight into the image, at the reduced
+    // scale ImageMagick's coder would take for a valid least size; the
+    // pinged picture then stands for the decoded one. False, with nothing
+    // kept, when the file is not plain or the library stopped on it.
+    bool DecodePlainJpeg(const VNImageFilesMagick::Source& source, const Magick::Image& pinged, const QSize& least,
+                         VNProgressProxy& proxy);
     bool IsCancelled() const;
 
     QObject* owner = nullptr;
@@ -52,6 +58,8 @@ public:
     mutable QReadWriteLock lock;
     bool cancelled = false;
     Magick::Image magick;
+    // The pixels went straight from the JPEG library into the image.
+    bool decodedPlain = false;
     VNCMSProfile imageProfile;
     QList<VNEXIFElement> imageExif;
 };

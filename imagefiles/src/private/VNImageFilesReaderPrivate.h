@@ -3,8 +3,8 @@
 #include "VNCMSProfile.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QPointer>
 #include <QtCore/QReadWriteLock>
-#include <QtCore/QSize>
 #include <QtCore/QString>
 
 class VNImageFilesReadProcessor;
@@ -13,12 +13,12 @@ class VNImageFilesReaderPrivate
 {
 public:
     // Guards the running job, the last error, the read warning, the working
-    // profile and the least read size.
+    // profile and the least read size rule.
     QReadWriteLock lock;
     VNImageFilesReadProcessor* runningJob = nullptr;
     int lastError = 0;
     QString readWarning;
     QByteArray settings;
     VNCMSProfile workingProfile;
-    QSize leastReadSize;
+    QPointer<QObject> leastReadSizeRule;
 };
