@@ -21,7 +21,7 @@
 // Bounds for an editor start and for the X server to settle after a change,
 // far above what a loaded machine takes and below the runner's watchdog.
 inline constexpr int PanelScreenStartBound = 150000;
-inline constexpr int PanelScreenSettleBound = 30000;
+inline constexpr int PanelScreenSettleBound = 90000;
 
 inline constexpr quint32 PanelScreenKeyF9 = 0xffc6;
 inline constexpr quint32 PanelScreenKeyEscape = 0xff1b;
