@@ -5,6 +5,7 @@
 #include "WorkerTestSupport.h"
 #include "movetoolprivate/CopyPasteBase.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QScopeGuard>
@@ -16,8 +17,23 @@
 #include <future>
 #include <stdexcept>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace
 {
+// Whether the thread tid of this process sleeps, as the kernel reports it.
+bool CopyPasteThreadSleeps(pid_t tid)
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // The state follows the command name, which is in parentheses.
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end >= 0 && line.size() > end + 2 && line.at(end + 2) == 'S';
+}
+
 // Where the lift stands among the recorded points.
 const QPoint LiftMark(-9, -9);
 
@@ -242,8 +258,15 @@ void tst_CopyPasteBase::flushWaitsForRunningMoveAndDropsPending()
     thread.PostMove(QPoint(1, 1));
     QVERIFY(object->entered.tryAcquire(1, 5000));
     thread.PostMove(QPoint(2, 2));
-    std::future<void> flushed = std::async(std::launch::async, [&] { object->Flush(); });
-    QCOMPARE(flushed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    std::atomic<pid_t> flusher{0};
+    std::future<void> flushed = std::async(std::launch::async, [&] {
+        flusher = pid_t(::syscall(SYS_gettid));
+        object->Flush();
+    });
+    // The flush has dropped the pending move once it sleeps: the running
+    // move's lock is the only one it can wait for.
+    QTRY_VERIFY_WITH_TIMEOUT(flusher != 0 && CopyPasteThreadSleeps(flusher), VARNEX_TRY_TIMEOUT_MS);
+    QCOMPARE(flushed.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     object->gate.release();
     QCOMPARE(flushed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     QCOMPARE(object->Points(), QList<QPoint>{QPoint(1, 1)});
