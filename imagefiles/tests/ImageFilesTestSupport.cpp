@@ -75,13 +75,16 @@ QImage Pattern(int width, int height, int colours, bool withAlpha)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
         {
             const int n = (x * 7 + y * 13) % colours;
             const int v = colours == 2 ? n * 255 : (n * 53 + 17) % 256;
             const int alpha = withAlpha ? (x * 255) / qMax(1, width - 1) : 255;
-            image.setPixel(x, y, colours == 2 ? qRgba(v, v, v, alpha) : qRgba(v, (v * 3 + 40) % 256, (255 - v), alpha));
+            line[x] = colours == 2 ? qRgba(v, v, v, alpha) : qRgba(v, (v * 3 + 40) % 256, (255 - v), alpha);
         }
+    }
     return image;
 }
 
@@ -160,15 +163,16 @@ bool WriteLargePng(const QString& path, int width, int height)
     z_stream zip = {};
     deflateInit(&zip, 1);
     QByteArray row(1 + 3 * width, '\0');
+    // Red is the same in every row; only green changes from row to row.
+    char* samples = row.data() + 1;
+    for (int x = 0; x < width; ++x)
+        samples[3 * x] = char(x % 256);
     QByteArray out(1 << 20, '\0');
     for (int y = 0; y <= height; ++y)
     {
         if (y < height)
             for (int x = 0; x < width; ++x)
-            {
-                row[1 + 3 * x] = char(x % 256);
-                row[2 + 3 * x] = char(y % 256);
-            }
+                samples[3 * x + 1] = char(y % 256);
         zip.next_in = reinterpret_cast<Bytef*>(row.data());
         zip.avail_in = y < height ? uInt(row.size()) : 0;
         do

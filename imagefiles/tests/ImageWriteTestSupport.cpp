@@ -39,11 +39,14 @@ QImage Gradient(int width, int height, int minAlpha)
 {
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
+    {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
         {
             const int alpha = minAlpha + ((x + y) * (256 - minAlpha) / (width + height)) % (256 - minAlpha);
-            image.setPixel(x, y, qRgba(x % 256, y % 256, (x * 3 + y * 5) % 256, alpha));
+            line[x] = qRgba(x % 256, y % 256, (x * 3 + y * 5) % 256, alpha);
         }
+    }
     return image;
 }
 

@@ -203,8 +203,9 @@ private slots:
         QImage source(2000, 1500, QImage::Format_RGB32);
         for (int y = 0; y < source.height(); ++y)
         {
+            auto* line = reinterpret_cast<QRgb*>(source.scanLine(y));
             for (int x = 0; x < source.width(); ++x)
-                source.setPixel(x, y, qRgb(x * 255 / 2000, y * 255 / 1500, (x + y) % 256 < 128 ? 40 : 200));
+                line[x] = qRgb(x * 255 / 2000, y * 255 / 1500, (x + y) % 256 < 128 ? 40 : 200);
         }
         ImageFilesTest::WritePicture(source, path, "JPEG");
         VNImageFilesReader reader;

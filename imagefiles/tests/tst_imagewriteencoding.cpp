@@ -99,19 +99,30 @@ private slots:
         QCOMPARE(Write(ImageWriteTest::FromQImage(source), settings, path), 0);
         const QImage written = EncodingPixels(path);
         QCOMPARE(written.size(), source.size());
+        // The pixels are checked in plain code and the first one off is
+        // named: a check macro per pixel would cost more than the save.
         for (int y = 0; y < source.height(); ++y)
+        {
+            const auto* sourceRow = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            const auto* writtenRow = reinterpret_cast<const QRgb*>(written.constScanLine(y));
             for (int x = 0; x < source.width(); ++x)
             {
-                const QRgb s = source.pixel(x, y);
-                const QRgb w = written.pixel(x, y);
-                QCOMPARE(qAlpha(w), qAlpha(s));
+                const QRgb s = sourceRow[x];
+                const QRgb w = writtenRow[x];
                 // Associated alpha stores colour times alpha in a byte: a
                 // colour comes back within one step of the stored value.
                 const int tolerance = associatedAlpha ? 1 + 255 / qAlpha(s) : 0;
+                bool kept = qAlpha(w) == qAlpha(s);
                 for (int shift : {0, 8, 16})
-                    QVERIFY2(std::abs(int((s >> shift) & 255) - int((w >> shift) & 255)) <= tolerance,
-                             qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+                    kept = kept && std::abs(int((s >> shift) & 255) - int((w >> shift) & 255)) <= tolerance;
+                if (!kept)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2: written %3, source %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(w, 8, 16, QLatin1Char('0'))
+                                         .arg(s, 8, 16, QLatin1Char('0'))));
             }
+        }
     }
 
     void jpegRecordDefaults()
@@ -279,8 +290,9 @@ private slots:
         QFETCH(int, chunks);
         VNImageFilesJpegEncoder::Settings settings;
         settings.iccProfile.resize(size);
+        char* profile = settings.iccProfile.data();
         for (int i = 0; i < size; ++i)
-            settings.iccProfile[i] = char(i * 7 + i / 251);
+            profile[i] = char(i * 7 + i / 251);
         const QString path = m_dir.filePath(QStringLiteral("chunks.jpg"));
         const QByteArray samples(8 * 8 * 3, '\x40');
         {
