@@ -37,7 +37,7 @@ void KeloCommand::redo()
 {
     if (!m_serializer)
         return;
-    RedoExecute(m_serializer->GetData(m_dataId));
+    RedoExecute(m_serializer->GetData(m_dataId, KeloCommandData::Step::Redo));
     m_serializer->ReleaseData(m_dataId);
 }
 
@@ -45,7 +45,7 @@ void KeloCommand::undo()
 {
     if (!m_serializer)
         return;
-    UndoExecute(m_serializer->GetData(m_dataId));
+    UndoExecute(m_serializer->GetData(m_dataId, KeloCommandData::Step::Undo));
     m_serializer->ReleaseData(m_dataId);
 }
 

@@ -13,8 +13,13 @@
 #include "LayerPaintCommandData.h"
 #include "KeloStreamForms.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDataStream>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
+
+Q_DECLARE_METATYPE(KeloCommandData::Step)
 
 namespace
 {
@@ -36,6 +41,37 @@ qint64 PaintAllocatedTiles()
 {
     return KLTileManager::GetMemInfo().allocatedTiles;
 }
+
+// Holds the global pool down to one thread, busy at a gate until released:
+// work queued meanwhile waits, unless its waiter runs it itself.
+class PaintPoolHold
+{
+public:
+    PaintPoolHold()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        m_job = QtConcurrent::run(QThreadPool::globalInstance(), [this] {
+            m_entered.release();
+            m_gate.acquire();
+        });
+        m_entered.acquire();
+    }
+    ~PaintPoolHold()
+    {
+        m_gate.release();
+        m_job.waitForFinished();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    PaintPoolHold(const PaintPoolHold&) = delete;
+    PaintPoolHold& operator=(const PaintPoolHold&) = delete;
+
+private:
+    const int m_threads;
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+    QFuture<void> m_job;
+};
 
 // The data of a change of rect, with the undo pixels and redo pixels given.
 template <class Data>
@@ -356,19 +392,71 @@ private slots:
         QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
     }
 
+    // A redo right after an undo that read the data back from its file,
+    // before the job has stored and freed the data again: every pool thread
+    // is held, so the job waits, and so does the uncompression that the undo
+    // began while it read, which the undo then runs itself.
+    void redoRightAfterUndoBeforeTheJob()
+    {
+        HistoryFixture fixture;
+        const QSize size(1000, 600);
+        KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
+        // Noise: its tiles span several pieces of the read.
+        const PaintImage before = HistoryFixture::Noise(size, 5);
+        const PaintImage after = HistoryFixture::Pattern(size, 6);
+        {
+            KLDocumentLayerLockerForWrite locker(document, 1);
+            *document->GetLayerImage(1) = before;
+        }
+        auto stack = std::make_unique<KeloUndoStack>(nullptr);
+        stack->setTemporaryFolder(QDir(m_dir.path()));
+        const QRect whole(QPoint(), size);
+        auto* data = PaintData<LayerPaintCommandData>(1, whole, whole, before, after);
+        auto* command = new LayerPaintCommand(document, true);
+        command->SetCommandData(data);
+        stack->push(command);
+        HistoryFixture::WaitForJobs();
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
+        unsigned int layer = 0;
+        QVERIFY(!data->GetLayerID(layer));
+        {
+            PaintPoolHold hold;
+            stack->undo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+            stack->redo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            stack->undo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+            // Still in memory: the job has not run.
+            QVERIFY(data->GetLayerID(layer));
+        }
+        HistoryFixture::WaitForJobs();
+        QVERIFY(!data->GetLayerID(layer));
+        stack->redo();
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+        HistoryFixture::WaitForJobs();
+        stack->undo();
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+    }
+
     void damagedImageRefusesOnlyItsStep_data()
     {
         QTest::addColumn<bool>("undoDamaged");
-        QTest::newRow("image before the change") << true;
-        QTest::newRow("image after the change") << false;
+        QTest::addColumn<KeloCommandData::Step>("readFor");
+        QTest::newRow("image before the change, read for an undo") << true << KeloCommandData::Step::Undo;
+        QTest::newRow("image before the change, read for a redo") << true << KeloCommandData::Step::Redo;
+        QTest::newRow("image after the change, read for an undo") << false << KeloCommandData::Step::Undo;
+        QTest::newRow("image after the change, read for a redo") << false << KeloCommandData::Step::Redo;
     }
 
     // Read back from its file, the data uncompresses only the image its step
     // needs: damaged bytes of one image refuse that step, changing nothing,
-    // while the other step still gives its exact pixels.
+    // while the other step still gives its exact pixels; whether the damaged
+    // image began to uncompress while it was read or only when asked.
     void damagedImageRefusesOnlyItsStep()
     {
         QFETCH(bool, undoDamaged);
+        QFETCH(KeloCommandData::Step, readFor);
         HistoryFixture fixture;
         const QSize size(300, 200);
         const PaintImage before = HistoryFixture::Pattern(size, 3);
@@ -399,6 +487,7 @@ private slots:
             bytes[i] = char(bytes[i] ^ 0x5a);
 
         LayerPaintCommandData data;
+        data.SetComingStep(readFor);
         QVERIFY(files.ReadBack(bytes, data));
         LayerPaintCommand command(document, true);
         const int state = document->GetDocumentState();

@@ -25,7 +25,7 @@ KeloCommandDataSerializer::WorkObject::SerializeData::~SerializeData()
     delete m_data;
 }
 
-KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
+KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend(KeloCommandData::Step step)
 {
     // A write of this entry that runs now (seconds for a large change) is
     // given up at its next piece rather than waited for: the data is still
@@ -35,7 +35,10 @@ KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
     m_wanted = false;
     m_lent = true;
     if (m_stored && m_released)
+    {
+        m_data->SetComingStep(step);
         ReadBack();
+    }
     return m_data;
 }
 

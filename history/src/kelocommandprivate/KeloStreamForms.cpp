@@ -4,6 +4,7 @@
 #include "KLPackedTiledImage.h"
 #include "KLParallelFor.h"
 #include "KLPathElementStream.h"
+#include "KLTileUnpacking.h"
 #include "KeloReadAhead.h"
 #include "KeloReaderWriter.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -125,12 +127,14 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
 void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KeloTiledImage& image)
 {
     KLPackedTiledImage packed;
-    ReadPackedTiledImage(stream, pieces, packed);
+    // Uncompressed while the rest is read: the pixels are wanted at once.
+    ReadPackedTiledImage(stream, pieces, packed, true);
     if (stream.status() == QDataStream::Ok && !packed.Pixels(image))
         KeloMarkCorrupt(stream);
 }
 
-void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image)
+void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image,
+                                           bool unpackAhead)
 {
     if (stream.status() != QDataStream::Ok)
         return;
@@ -146,7 +150,15 @@ void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& p
         return KeloMarkCorrupt(stream);
     std::vector<QByteArray> tiles;
     std::vector<QByteArray> blocks;
-    tiles.reserve(size_t(count));
+    // Ahead: the tiles of every piece read go to the pool as soon as the
+    // reading has moved past that piece, so they uncompress while the next
+    // pieces come from the file.
+    std::shared_ptr<KLTileUnpacking> unpacking;
+    if (unpackAhead)
+        unpacking = std::make_shared<KLTileUnpacking>(size_t(count));
+    else
+        tiles.reserve(size_t(count));
+    size_t blocksSeen = 0;
     for (quint64 i = 0; i < count; ++i)
     {
         // A QByteArray item: its length, then its bytes, taken from the
@@ -160,12 +172,25 @@ void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& p
         {
             if (length > KLPackedTiledImage::MaxPackedTileBytes)
                 return KeloMarkCorrupt(stream);
+            if (unpacking && blocks.size() != blocksSeen)
+            {
+                // The tiles so far lie in pieces that are read already.
+                unpacking->Add(std::move(tiles), blocks);
+                tiles.clear();
+                blocksSeen = blocks.size();
+            }
             if (!pieces.Take(length, tile, blocks))
                 return stream.setStatus(QDataStream::ReadPastEnd);
         }
         tiles.push_back(std::move(tile));
     }
-    image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
+    if (unpacking)
+    {
+        unpacking->Add(std::move(tiles), blocks);
+        image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(unpacking));
+    }
+    else
+        image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
 }
 
 void KeloStreamForms::ReadPathElements(QDataStream& stream, KLPathNodes& nodes)

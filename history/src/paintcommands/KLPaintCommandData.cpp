@@ -126,7 +126,9 @@ bool KLPaintCommandData::Deserialize(IReader* reader)
     if (!reader)
         return false;
     Payload& values = Values();
-    return reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
+    // The image of the coming step uncompresses while the rest is read.
+    const bool undo = ComingStep() == Step::Undo;
+    return reader->ReadPackedTiledImage(values.undoImage, undo) && reader->ReadPackedTiledImage(values.redoImage, !undo)
            && reader->ReadRect(values.undoGeometry) && reader->ReadRect(values.redoGeometry)
            && reader->ReadRect(values.undoImageRect) && reader->ReadRect(values.redoImageRect)
            && reader->ReadUInt(values.layer);
