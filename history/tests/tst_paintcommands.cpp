@@ -85,6 +85,25 @@ Data* PaintData(uint index, const QRect& before, const QRect& changed, const Pai
     data->SetRedoImage(redo, QRect());
     return data;
 }
+
+// Changes layer 1 of document from before to after, both of its whole size,
+// with a paint pushed on stack, and waits until the job has stored the
+// paint's data in its file.
+LayerPaintCommandData* PaintStored(KLDocumentInterface* document, KeloUndoStack& stack, const PaintImage& before,
+                                   const PaintImage& after)
+{
+    {
+        KLDocumentLayerLockerForWrite locker(document, 1);
+        *document->GetLayerImage(1) = before;
+    }
+    const QRect whole(QPoint(), QSize(int(before.GetWidth()), int(before.GetHeight())));
+    auto* data = PaintData<LayerPaintCommandData>(1, whole, whole, before, after);
+    auto* command = new LayerPaintCommand(document, true);
+    command->SetCommandData(data);
+    stack.push(command);
+    HistoryFixture::WaitForJobs();
+    return data;
+}
 } // namespace
 
 class TestPaintCommands : public QObject
@@ -356,87 +375,60 @@ private slots:
         delete data;
     }
 
-    // Steps that follow each other faster than the job stores and frees the
-    // data between them, once it was read back from its file.
-    void quickStepsAfterReadBack()
+    void quickStepsAfterReadBack_data()
     {
-        HistoryFixture fixture;
-        const QSize size(700, 300);
-        KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
-        const PaintImage before = HistoryFixture::Pattern(size, 5);
-        const PaintImage after = HistoryFixture::Pattern(size, 6);
-        {
-            KLDocumentLayerLockerForWrite locker(document, 1);
-            *document->GetLayerImage(1) = before;
-        }
-        auto stack = std::make_unique<KeloUndoStack>(nullptr);
-        stack->setTemporaryFolder(QDir(m_dir.path()));
-        const QRect whole(QPoint(), size);
-        auto* command = new LayerPaintCommand(document, true);
-        command->SetCommandData(PaintData<LayerPaintCommandData>(1, whole, whole, before, after));
-        stack->push(command);
-        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
-        HistoryFixture::WaitForJobs();
-        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
-        for (int round = 0; round < 3; ++round)
-        {
-            stack->undo();
-            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
-            stack->redo();
-            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
-        }
-        stack->undo();
-        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
-        // Gone with the stack while the job may still hold the data.
-        stack.reset();
-        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
+        QTest::addColumn<bool>("jobHeld");
+        QTest::newRow("job free to run") << false;
+        QTest::newRow("job held") << true;
     }
 
-    // A redo right after an undo that read the data back from its file,
-    // before the job has stored and freed the data again: every pool thread
-    // is held, so the job waits, and so does the uncompression that the undo
-    // began while it read, which the undo then runs itself.
-    void redoRightAfterUndoBeforeTheJob()
+    // Steps that follow each other faster than the job stores and frees the
+    // data between them, once it was read back from its file. Held: every
+    // pool thread is held, so the job waits for sure, and so does the
+    // uncompression that an undo or redo begins while it reads, which the
+    // step then runs itself.
+    void quickStepsAfterReadBack()
     {
+        QFETCH(bool, jobHeld);
         HistoryFixture fixture;
         const QSize size(1000, 600);
         KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
         // Noise: its tiles span several pieces of the read.
         const PaintImage before = HistoryFixture::Noise(size, 5);
         const PaintImage after = HistoryFixture::Pattern(size, 6);
-        {
-            KLDocumentLayerLockerForWrite locker(document, 1);
-            *document->GetLayerImage(1) = before;
-        }
         auto stack = std::make_unique<KeloUndoStack>(nullptr);
         stack->setTemporaryFolder(QDir(m_dir.path()));
-        const QRect whole(QPoint(), size);
-        auto* data = PaintData<LayerPaintCommandData>(1, whole, whole, before, after);
-        auto* command = new LayerPaintCommand(document, true);
-        command->SetCommandData(data);
-        stack->push(command);
-        HistoryFixture::WaitForJobs();
+        LayerPaintCommandData* data = PaintStored(document, *stack, before, after);
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
         QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
         unsigned int layer = 0;
         QVERIFY(!data->GetLayerID(layer));
         {
-            PaintPoolHold hold;
-            stack->undo();
-            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
-            stack->redo();
-            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            std::unique_ptr<PaintPoolHold> hold(jobHeld ? new PaintPoolHold : nullptr);
+            for (int round = 0; round < 3; ++round)
+            {
+                stack->undo();
+                QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+                stack->redo();
+                QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            }
             stack->undo();
             QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
             // Still in memory: the job has not run.
-            QVERIFY(data->GetLayerID(layer));
+            if (jobHeld)
+                QVERIFY(data->GetLayerID(layer));
         }
-        HistoryFixture::WaitForJobs();
-        QVERIFY(!data->GetLayerID(layer));
-        stack->redo();
-        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
-        HistoryFixture::WaitForJobs();
-        stack->undo();
-        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+        if (jobHeld)
+        {
+            // Once the job has run, the next step reads the data back again.
+            HistoryFixture::WaitForJobs();
+            QVERIFY(!data->GetLayerID(layer));
+            stack->redo();
+            QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+        }
+        // Gone with the stack while the job may still hold the data.
+        stack.reset();
+        QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
     }
 
     void damagedImageRefusesOnlyItsStep_data()
