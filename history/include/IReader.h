@@ -43,9 +43,8 @@ public:
     virtual bool ReadTransform(QTransform& transform) = 0;
     virtual bool ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image) = 0;
     // The item ReadTiledImage reads, with its tiles left compressed until
-    // the caller asks for the pixels; unpackAhead: the caller will ask at
-    // once, so the tiles uncompress while the rest of the data is read.
-    virtual bool ReadPackedTiledImage(KLPackedTiledImage& image, bool unpackAhead) = 0;
+    // the caller asks for the pixels.
+    virtual bool ReadPackedTiledImage(KLPackedTiledImage& image) = 0;
     virtual bool ReadBrush(QBrush& brush) = 0;
     virtual bool ReadMatrix(QMatrix4x4& matrix) = 0;
     virtual bool ReadFont(QFont& font) = 0;

@@ -4,9 +4,7 @@
 // plain pixels. Reading the bytes back is quick and uncompressing them slow,
 // so command data read back from its file keeps its images packed and
 // uncompresses one only when a step asks for its pixels: an undo needs the
-// image before the change, a redo the one after it, never both. The image a
-// step is about to need can be uncompressing already while the rest of its
-// record is read.
+// image before the change, a redo the one after it, never both.
 //
 // Not for two threads at once: the first call of Pixels on a packed image
 // replaces the bytes with the pixels.
@@ -18,10 +16,7 @@
 
 #include <QtCore/QByteArray>
 
-#include <memory>
 #include <vector>
-
-class KLTileUnpacking;
 
 class HISTORY_EXPORT KLPackedTiledImage
 {
@@ -37,9 +32,6 @@ public:
     // may point into blocks, which the image keeps as long as it needs them.
     KLPackedTiledImage(unsigned width, unsigned height, std::vector<QByteArray> tiles,
                        std::vector<QByteArray> blocks = {});
-    // An image of width x height whose tiles unpacking has been handed as
-    // they were read, and may still be uncompressing.
-    KLPackedTiledImage(unsigned width, unsigned height, std::shared_ptr<KLTileUnpacking> unpacking);
 
     // The most bytes qCompress makes of one tile: its 4-byte size and zlib's
     // bound for a tile's bytes. A longer packed tile can only be damage.
@@ -50,8 +42,7 @@ public:
     static quint64 TileCount(unsigned width, unsigned height);
 
     // The pixels into image. Packed tiles are uncompressed first, all at
-    // once on the pool (or the rest of them, when they began as they were
-    // read); false, logged, when the count of tiles does not fit
+    // once on the pool; false, logged, when the count of tiles does not fit
     // the grid or a tile does not uncompress to exactly one tile: image then
     // stays as it was, and so do the bytes (every later call fails alike).
     bool Pixels(Image& image);
@@ -62,6 +53,5 @@ private:
     unsigned m_height = 0;
     std::vector<QByteArray> m_tiles;
     std::vector<QByteArray> m_blocks;
-    std::shared_ptr<KLTileUnpacking> m_unpacking;
     bool m_packed = false;
 };

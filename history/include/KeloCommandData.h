@@ -24,24 +24,10 @@ public:
     // The class's fixed type number, which commands check before casting.
     virtual unsigned int GetDataType() const = 0;
 
-    // The step a command borrows the data for.
-    enum class Step
-    {
-        Redo,
-        Undo
-    };
-    // Set by the serializer before it reads the data back for a step, so that
-    // Deserialize can begin first on what that step uses.
-    void SetComingStep(Step step) { m_comingStep = step; }
-    Step ComingStep() const { return m_comingStep; }
-
 protected:
     // Data objects are never copied: a copy carries nothing.
     KeloCommandData(const KeloCommandData&) {}
     KeloCommandData& operator=(const KeloCommandData&) { return *this; }
-
-private:
-    Step m_comingStep = Step::Redo;
 };
 
 // The data of commands that keep nothing: it writes and reads no bytes.

@@ -1,6 +1,9 @@
 #include "KLPackedTiledImage.h"
 
-#include "KLTileUnpacking.h"
+#include "KLParallelFor.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -22,14 +25,6 @@ KLPackedTiledImage::KLPackedTiledImage(unsigned width, unsigned height, std::vec
 {
 }
 
-KLPackedTiledImage::KLPackedTiledImage(unsigned width, unsigned height, std::shared_ptr<KLTileUnpacking> unpacking)
-    : m_width(width)
-    , m_height(height)
-    , m_unpacking(std::move(unpacking))
-    , m_packed(true)
-{
-}
-
 quint64 KLPackedTiledImage::TileCount(unsigned width, unsigned height)
 {
     const auto along = [](unsigned length) { return quint64(length / 128 + (length % 128 != 0 ? 1 : 0)); };
@@ -43,33 +38,43 @@ bool KLPackedTiledImage::Pixels(Image& image)
         image = m_image;
         return true;
     }
-    if (!m_unpacking)
+    if (TileCount(m_width, m_height) != quint64(m_tiles.size()))
     {
-        if (TileCount(m_width, m_height) != quint64(m_tiles.size()))
-        {
-            KL_LOG_ERROR(kPackedTiledImagePath, QStringLiteral("Damaged undo data: the tiles do not fill the image."));
-            return false;
-        }
-        m_unpacking = std::make_shared<KLTileUnpacking>(m_tiles.size());
-        m_unpacking->Add(std::move(m_tiles), m_blocks);
-        m_tiles = std::vector<QByteArray>();
-        m_blocks = std::vector<QByteArray>();
+        KL_LOG_ERROR(kPackedTiledImagePath, QStringLiteral("Damaged undo data: the tiles do not fill the image."));
+        return false;
     }
     // Built aside and handed over whole, so damaged bytes never leave a
     // partly filled image behind.
-    std::vector<Image::Tile> tiles;
-    if (!m_unpacking->Finish(tiles))
+    Image result(m_width, m_height);
+    const quint32 across = result.GetTilesAcross();
+    std::atomic<bool> damaged{false};
+    KLParallelFor(int(m_tiles.size()), [&](int i) {
+        if (damaged.load(std::memory_order_relaxed))
+            return;
+        const QByteArray bytes = qUncompress(m_tiles[size_t(i)]);
+        if (bytes.size() != KLTileData::Bytes)
+        {
+            damaged = true;
+            return;
+        }
+        // A tile of its own, not shared with the fill tiles of the new image;
+        // every index writes its own slot.
+        Image::Tile fresh(new KLTileData);
+        {
+            KLTileWriteLock lock(fresh.data());
+            std::memcpy(lock.Data(), bytes.constData(), size_t(KLTileData::Bytes));
+        }
+        *result.GetTile(quint32(i) % across, quint32(i) / across) = fresh;
+    });
+    if (damaged)
     {
         KL_LOG_ERROR(kPackedTiledImagePath,
                      QStringLiteral("Damaged undo data: a tile does not uncompress to a whole tile."));
         return false;
     }
-    Image result(m_width, m_height);
-    const quint32 across = result.GetTilesAcross();
-    for (size_t i = 0; i < tiles.size(); ++i)
-        *result.GetTile(quint32(i) % across, quint32(i) / across) = tiles[i];
     m_image = result;
-    m_unpacking.reset();
+    m_tiles = std::vector<QByteArray>();
+    m_blocks = std::vector<QByteArray>();
     m_packed = false;
     image = result;
     return true;

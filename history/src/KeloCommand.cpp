@@ -37,7 +37,7 @@ void KeloCommand::redo()
 {
     if (!m_serializer)
         return;
-    RedoExecute(m_serializer->GetData(m_dataId, KeloCommandData::Step::Redo));
+    RedoExecute(m_serializer->GetData(m_dataId));
     m_serializer->ReleaseData(m_dataId);
 }
 
@@ -45,7 +45,7 @@ void KeloCommand::undo()
 {
     if (!m_serializer)
         return;
-    UndoExecute(m_serializer->GetData(m_dataId, KeloCommandData::Step::Undo));
+    UndoExecute(m_serializer->GetData(m_dataId));
     m_serializer->ReleaseData(m_dataId);
 }
 

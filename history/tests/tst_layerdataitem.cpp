@@ -51,10 +51,7 @@ public:
     bool ReadString(QString& v) override { return m_source.ReadString(v); }
     bool ReadTransform(QTransform& v) override { return m_source.ReadTransform(v); }
     bool ReadTiledImage(ItemImage& v) override { return m_source.ReadTiledImage(v); }
-    bool ReadPackedTiledImage(KLPackedTiledImage& v, bool ahead) override
-    {
-        return m_source.ReadPackedTiledImage(v, ahead);
-    }
+    bool ReadPackedTiledImage(KLPackedTiledImage& v) override { return m_source.ReadPackedTiledImage(v); }
     bool ReadBrush(QBrush& v) override { return m_source.ReadBrush(v); }
     bool ReadMatrix(QMatrix4x4& v) override { return m_source.ReadMatrix(v); }
     bool ReadFont(QFont& v) override { return m_source.ReadFont(v); }

@@ -19,8 +19,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 
-Q_DECLARE_METATYPE(KeloCommandData::Step)
-
 namespace
 {
 using PaintImage = HistoryFixture::Image;
@@ -384,9 +382,8 @@ private slots:
 
     // Steps that follow each other faster than the job stores and frees the
     // data between them, once it was read back from its file. Held: every
-    // pool thread is held, so the job waits for sure, and so does the
-    // uncompression that an undo or redo begins while it reads, which the
-    // step then runs itself.
+    // pool thread is held, so the job waits for sure, and the steps
+    // uncompress their images without a pool thread's help.
     void quickStepsAfterReadBack()
     {
         QFETCH(bool, jobHeld);
@@ -434,21 +431,16 @@ private slots:
     void damagedImageRefusesOnlyItsStep_data()
     {
         QTest::addColumn<bool>("undoDamaged");
-        QTest::addColumn<KeloCommandData::Step>("readFor");
-        QTest::newRow("image before the change, read for an undo") << true << KeloCommandData::Step::Undo;
-        QTest::newRow("image before the change, read for a redo") << true << KeloCommandData::Step::Redo;
-        QTest::newRow("image after the change, read for an undo") << false << KeloCommandData::Step::Undo;
-        QTest::newRow("image after the change, read for a redo") << false << KeloCommandData::Step::Redo;
+        QTest::newRow("image before the change") << true;
+        QTest::newRow("image after the change") << false;
     }
 
     // Read back from its file, the data uncompresses only the image its step
     // needs: damaged bytes of one image refuse that step, changing nothing,
-    // while the other step still gives its exact pixels; whether the damaged
-    // image began to uncompress while it was read or only when asked.
+    // while the other step still gives its exact pixels.
     void damagedImageRefusesOnlyItsStep()
     {
         QFETCH(bool, undoDamaged);
-        QFETCH(KeloCommandData::Step, readFor);
         HistoryFixture fixture;
         const QSize size(300, 200);
         const PaintImage before = HistoryFixture::Pattern(size, 3);
@@ -479,7 +471,6 @@ private slots:
             bytes[i] = char(bytes[i] ^ 0x5a);
 
         LayerPaintCommandData data;
-        data.SetComingStep(readFor);
         QVERIFY(files.ReadBack(bytes, data));
         LayerPaintCommand command(document, true);
         const int state = document->GetDocumentState();

@@ -17,9 +17,9 @@ int KeloCommandDataSerializer::AddData(KeloCommandData* data)
     return m_work ? m_work->AddData(data) : -1;
 }
 
-KeloCommandData* KeloCommandDataSerializer::GetData(int id, KeloCommandData::Step step)
+KeloCommandData* KeloCommandDataSerializer::GetData(int id)
 {
-    return m_work ? m_work->GetData(id, step) : nullptr;
+    return m_work ? m_work->GetData(id) : nullptr;
 }
 
 void KeloCommandDataSerializer::ReleaseData(int id)

@@ -7,11 +7,10 @@
 
 #include "history_export.h"
 
-#include "KeloCommandData.h"
-
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+class KeloCommandData;
 class QDir;
 
 class HISTORY_EXPORT KeloCommandDataSerializer : public QObject
@@ -25,10 +24,10 @@ public:
 
     // The new entry's id; -1 for null data.
     int AddData(KeloCommandData* data);
-    // The entry's data for a command's step, read back from its file first
-    // when it was stored there; null for an id that is not held. After a
-    // failed read-back the object is handed out without payload.
-    KeloCommandData* GetData(int id, KeloCommandData::Step step = KeloCommandData::Step::Redo);
+    // The entry's data, read back from its file first when it was stored
+    // there; null for an id that is not held. After a failed read-back the
+    // object is handed out without payload.
+    KeloCommandData* GetData(int id);
     // Gives the data back: the job stores it (the first time) and frees it.
     void ReleaseData(int id);
     // Deletes the entry with its data and its file.

@@ -351,10 +351,10 @@ bool KeloReaderWriter::ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image)
     return ReadTiledItem([&](QDataStream& s, KeloReadAhead& pieces) { KeloStreamForms::ReadTiledImage(s, pieces, image); });
 }
 
-bool KeloReaderWriter::ReadPackedTiledImage(KLPackedTiledImage& image, bool unpackAhead)
+bool KeloReaderWriter::ReadPackedTiledImage(KLPackedTiledImage& image)
 {
     return ReadTiledItem([&](QDataStream& s, KeloReadAhead& pieces) {
-        KeloStreamForms::ReadPackedTiledImage(s, pieces, image, unpackAhead);
+        KeloStreamForms::ReadPackedTiledImage(s, pieces, image);
     });
 }
 

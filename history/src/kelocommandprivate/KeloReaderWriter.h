@@ -72,7 +72,7 @@ public:
     bool ReadString(QString& text) override;
     bool ReadTransform(QTransform& transform) override;
     bool ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image) override;
-    bool ReadPackedTiledImage(KLPackedTiledImage& image, bool unpackAhead) override;
+    bool ReadPackedTiledImage(KLPackedTiledImage& image) override;
     bool ReadBrush(QBrush& brush) override;
     bool ReadMatrix(QMatrix4x4& matrix) override;
     bool ReadFont(QFont& font) override;

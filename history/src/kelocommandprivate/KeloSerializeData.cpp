@@ -25,7 +25,7 @@ KeloCommandDataSerializer::WorkObject::SerializeData::~SerializeData()
     delete m_data;
 }
 
-KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend(KeloCommandData::Step step)
+KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
 {
     // A write of this entry that runs now (seconds for a large change) is
     // given up at its next piece rather than waited for: the data is still
@@ -35,10 +35,7 @@ KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend(Kelo
     m_wanted = false;
     m_lent = true;
     if (m_stored && m_released)
-    {
-        m_data->SetComingStep(step);
         ReadBack();
-    }
     return m_data;
 }
 

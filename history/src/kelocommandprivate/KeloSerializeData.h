@@ -24,10 +24,10 @@ public:
     SerializeData& operator=(const SerializeData&) = delete;
 
     // GUI thread: the data for a command's step, read back from the file when
-    // its payload was freed (what that step uses first); a write of it in progress is given up instead of
+    // its payload was freed; a write of it in progress is given up instead of
     // waited for. A failed read-back leaves the object without payload, so
     // the command's own checks refuse it.
-    KeloCommandData* Lend(KeloCommandData::Step step);
+    KeloCommandData* Lend();
     // GUI thread: the step is over; the job may store and free the data again.
     void GiveBack();
     // Job: takes the id out of the queue and, unless the entry is on loan or

@@ -37,14 +37,14 @@ int KeloCommandDataSerializer::WorkObject::AddData(KeloCommandData* data)
     return id;
 }
 
-KeloCommandData* KeloCommandDataSerializer::WorkObject::GetData(int id, KeloCommandData::Step step)
+KeloCommandData* KeloCommandDataSerializer::WorkObject::GetData(int id)
 {
     QReadLocker locker(&m_mapLock);
     const QSharedPointer<SerializeData> entry = m_entries.value(id);
     if (!entry)
         return nullptr;
     Dequeue(id);
-    return entry->Lend(step);
+    return entry->Lend();
 }
 
 void KeloCommandDataSerializer::WorkObject::ReleaseData(int id)

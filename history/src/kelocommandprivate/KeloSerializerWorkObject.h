@@ -27,7 +27,7 @@ public:
     ~WorkObject() override;
 
     int AddData(KeloCommandData* data);
-    KeloCommandData* GetData(int id, KeloCommandData::Step step);
+    KeloCommandData* GetData(int id);
     void ReleaseData(int id);
     void RemoveData(int id);
     bool SetTemporaryFolder(const QDir& folder);

@@ -4,7 +4,6 @@
 #include "KLPackedTiledImage.h"
 #include "KLParallelFor.h"
 #include "KLPathElementStream.h"
-#include "KLTileUnpacking.h"
 #include "KeloReadAhead.h"
 #include "KeloReaderWriter.h"
 
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace
@@ -127,14 +125,12 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
 void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KeloTiledImage& image)
 {
     KLPackedTiledImage packed;
-    // Uncompressed while the rest is read: the pixels are wanted at once.
-    ReadPackedTiledImage(stream, pieces, packed, true);
+    ReadPackedTiledImage(stream, pieces, packed);
     if (stream.status() == QDataStream::Ok && !packed.Pixels(image))
         KeloMarkCorrupt(stream);
 }
 
-void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image,
-                                           bool unpackAhead)
+void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image)
 {
     if (stream.status() != QDataStream::Ok)
         return;
@@ -150,15 +146,7 @@ void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& p
         return KeloMarkCorrupt(stream);
     std::vector<QByteArray> tiles;
     std::vector<QByteArray> blocks;
-    // Ahead: the tiles of every piece read go to the pool as soon as the
-    // reading has moved past that piece, so they uncompress while the next
-    // pieces come from the file.
-    std::shared_ptr<KLTileUnpacking> unpacking;
-    if (unpackAhead)
-        unpacking = std::make_shared<KLTileUnpacking>(size_t(count));
-    else
-        tiles.reserve(size_t(count));
-    size_t blocksSeen = 0;
+    tiles.reserve(size_t(count));
     for (quint64 i = 0; i < count; ++i)
     {
         // A QByteArray item: its length, then its bytes, taken from the
@@ -172,25 +160,12 @@ void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& p
         {
             if (length > KLPackedTiledImage::MaxPackedTileBytes)
                 return KeloMarkCorrupt(stream);
-            if (unpacking && blocks.size() != blocksSeen)
-            {
-                // The tiles so far lie in pieces that are read already.
-                unpacking->Add(std::move(tiles), blocks);
-                tiles.clear();
-                blocksSeen = blocks.size();
-            }
             if (!pieces.Take(length, tile, blocks))
                 return stream.setStatus(QDataStream::ReadPastEnd);
         }
         tiles.push_back(std::move(tile));
     }
-    if (unpacking)
-    {
-        unpacking->Add(std::move(tiles), blocks);
-        image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(unpacking));
-    }
-    else
-        image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
+    image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
 }
 
 void KeloStreamForms::ReadPathElements(QDataStream& stream, KLPathNodes& nodes)

@@ -28,9 +28,8 @@ HISTORY_EXPORT void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i
                                     const std::function<bool()>& stopped = nullptr);
 // stream reads from pieces, which hands out the tiles' bytes.
 void ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLImage<KLRGBA32i, 128, 128>& image);
-// The same record with its tiles left compressed; unpackAhead: uncompressing
-// on the pool, piece by piece, while the rest of the record is read.
-void ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image, bool unpackAhead);
+// The same record with its tiles left compressed.
+void ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image);
 void ReadPathElements(QDataStream& stream, KLPathNodes& nodes);
 void ReadSubpaths(QDataStream& stream, KLPath& path);
 

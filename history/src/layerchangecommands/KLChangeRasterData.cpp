@@ -88,10 +88,7 @@ bool KLChangeRasterData::Deserialize(IReader* reader)
         return false;
     Values& values = Record();
     int layer = 0;
-    // The image of the coming step uncompresses while the rest is read.
-    const bool undo = ComingStep() == Step::Undo;
-    const bool read = reader->ReadPackedTiledImage(values.undoImage, undo)
-                      && reader->ReadPackedTiledImage(values.redoImage, !undo)
+    const bool read = reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
                       && reader->ReadPoint(values.undoPosition) && reader->ReadPoint(values.redoPosition)
                       && reader->ReadInt(layer);
     values.layer = static_cast<unsigned int>(layer);

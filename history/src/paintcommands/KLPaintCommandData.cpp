@@ -126,9 +126,7 @@ bool KLPaintCommandData::Deserialize(IReader* reader)
     if (!reader)
         return false;
     Payload& values = Values();
-    // The image of the coming step uncompresses while the rest is read.
-    const bool undo = ComingStep() == Step::Undo;
-    return reader->ReadPackedTiledImage(values.undoImage, undo) && reader->ReadPackedTiledImage(values.redoImage, !undo)
+    return reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
            && reader->ReadRect(values.undoGeometry) && reader->ReadRect(values.redoGeometry)
            && reader->ReadRect(values.undoImageRect) && reader->ReadRect(values.redoImageRect)
            && reader->ReadUInt(values.layer);
