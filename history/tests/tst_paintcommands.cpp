@@ -13,8 +13,11 @@
 #include "LayerPaintCommandData.h"
 #include "KeloStreamForms.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDataStream>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThreadPool>
 
 namespace
 {
@@ -37,6 +40,37 @@ qint64 PaintAllocatedTiles()
     return KLTileManager::GetMemInfo().allocatedTiles;
 }
 
+// Holds the global pool down to one thread, busy at a gate until released:
+// work queued meanwhile waits, unless its waiter runs it itself.
+class PaintPoolHold
+{
+public:
+    PaintPoolHold()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        m_job = QtConcurrent::run(QThreadPool::globalInstance(), [this] {
+            m_entered.release();
+            m_gate.acquire();
+        });
+        m_entered.acquire();
+    }
+    ~PaintPoolHold()
+    {
+        m_gate.release();
+        m_job.waitForFinished();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
+    PaintPoolHold(const PaintPoolHold&) = delete;
+    PaintPoolHold& operator=(const PaintPoolHold&) = delete;
+
+private:
+    const int m_threads;
+    QSemaphore m_entered;
+    QSemaphore m_gate;
+    QFuture<void> m_job;
+};
+
 // The data of a change of rect, with the undo pixels and redo pixels given.
 template <class Data>
 Data* PaintData(uint index, const QRect& before, const QRect& changed, const PaintImage& undo, const PaintImage& redo)
@@ -47,6 +81,25 @@ Data* PaintData(uint index, const QRect& before, const QRect& changed, const Pai
     data->SetRedoGeometry(changed);
     data->SetUndoImage(undo, QRect());
     data->SetRedoImage(redo, QRect());
+    return data;
+}
+
+// Changes layer 1 of document from before to after, both of its whole size,
+// with a paint pushed on stack, and waits until the job has stored the
+// paint's data in its file.
+LayerPaintCommandData* PaintStored(KLDocumentInterface* document, KeloUndoStack& stack, const PaintImage& before,
+                                   const PaintImage& after)
+{
+    {
+        KLDocumentLayerLockerForWrite locker(document, 1);
+        *document->GetLayerImage(1) = before;
+    }
+    const QRect whole(QPoint(), QSize(int(before.GetWidth()), int(before.GetHeight())));
+    auto* data = PaintData<LayerPaintCommandData>(1, whole, whole, before, after);
+    auto* command = new LayerPaintCommand(document, true);
+    command->SetCommandData(data);
+    stack.push(command);
+    HistoryFixture::WaitForJobs();
     return data;
 }
 } // namespace
@@ -320,37 +373,56 @@ private slots:
         delete data;
     }
 
+    void quickStepsAfterReadBack_data()
+    {
+        QTest::addColumn<bool>("jobHeld");
+        QTest::newRow("job free to run") << false;
+        QTest::newRow("job held") << true;
+    }
+
     // Steps that follow each other faster than the job stores and frees the
-    // data between them, once it was read back from its file.
+    // data between them, once it was read back from its file. Held: every
+    // pool thread is held, so the job waits for sure, and the steps
+    // uncompress their images without a pool thread's help.
     void quickStepsAfterReadBack()
     {
+        QFETCH(bool, jobHeld);
         HistoryFixture fixture;
-        const QSize size(700, 300);
+        const QSize size(1000, 600);
         KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
-        const PaintImage before = HistoryFixture::Pattern(size, 5);
+        // Noise: its tiles span several pieces of the read.
+        const PaintImage before = HistoryFixture::Noise(size, 5);
         const PaintImage after = HistoryFixture::Pattern(size, 6);
-        {
-            KLDocumentLayerLockerForWrite locker(document, 1);
-            *document->GetLayerImage(1) = before;
-        }
         auto stack = std::make_unique<KeloUndoStack>(nullptr);
         stack->setTemporaryFolder(QDir(m_dir.path()));
-        const QRect whole(QPoint(), size);
-        auto* command = new LayerPaintCommand(document, true);
-        command->SetCommandData(PaintData<LayerPaintCommandData>(1, whole, whole, before, after));
-        stack->push(command);
+        LayerPaintCommandData* data = PaintStored(document, *stack, before, after);
         QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
-        HistoryFixture::WaitForJobs();
         QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), 1);
-        for (int round = 0; round < 3; ++round)
+        unsigned int layer = 0;
+        QVERIFY(!data->GetLayerID(layer));
         {
+            std::unique_ptr<PaintPoolHold> hold(jobHeld ? new PaintPoolHold : nullptr);
+            for (int round = 0; round < 3; ++round)
+            {
+                stack->undo();
+                QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+                stack->redo();
+                QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+            }
             stack->undo();
             QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+            // Still in memory: the job has not run.
+            if (jobHeld)
+                QVERIFY(data->GetLayerID(layer));
+        }
+        if (jobHeld)
+        {
+            // Once the job has run, the next step reads the data back again.
+            HistoryFixture::WaitForJobs();
+            QVERIFY(!data->GetLayerID(layer));
             stack->redo();
             QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
         }
-        stack->undo();
-        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
         // Gone with the stack while the job may still hold the data.
         stack.reset();
         QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
