@@ -275,7 +275,7 @@ endfunction()
 # test program is the process ctest runs, so a time-out ends the test, and
 # the server ends with it.
 function(varnex_xvfb_entry name program class)
-  cmake_parse_arguments(A "OPENBOX" "SCREEN" "" ${ARGN})
+  cmake_parse_arguments(A "OPENBOX" "SCREEN" "FUNCTIONS" ${ARGN})
   find_program(VARNEX_XVFB Xvfb)
   find_program(VARNEX_XAUTH xauth)
   if(NOT VARNEX_XVFB OR NOT VARNEX_XAUTH)
@@ -295,14 +295,16 @@ function(varnex_xvfb_entry name program class)
   _varnex_test_home(entry ${name})
   add_test(NAME ${name}
            COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME}
-                   ${VARNEX_XVFB_TEST} ${manager} ${A_SCREEN} ${program} ${class})
+                   ${VARNEX_XVFB_TEST} ${manager} ${A_SCREEN} ${program} ${class} ${A_FUNCTIONS})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;${entry_ENV}")
 endfunction()
 
-# varnex_xvfb_test(deliverable name class [SCREEN WxHxD] [OPENBOX]): the test
-# class once more as the ctest entry deliverable.name, on an X server of its own.
+# varnex_xvfb_test(deliverable name class [SCREEN WxHxD] [OPENBOX]
+# [FUNCTIONS test...]): the test class once more as the ctest entry
+# deliverable.name, on an X server of its own; with FUNCTIONS, only those of
+# its test functions.
 function(varnex_xvfb_test deliverable name class)
   if(TARGET ${deliverable}_tests)
     varnex_xvfb_entry(${deliverable}.${name} $<TARGET_FILE:${deliverable}_tests> ${class} ${ARGN})
