@@ -13,6 +13,7 @@
 #include "KLShortcut.h"
 #include "KLToolBar.h"
 #include "LayersWidget.h"
+#include "MainWindowInputFocus.h"
 #include "MainWindowPrivate.h"
 #include "OToolBoxWidget.h"
 #include "VNDocumentWidget.h"
@@ -174,6 +175,14 @@ void MainWindow::CompleteConstruction()
 
     if (KLApplication* application = qobject_cast<KLApplication*>(VNApplication::GetInstance()))
         connect(application, &KLApplication::IncomingFileNames, this, &MainWindow::OnIncomingFileNames);
+
+    d->m_pInputFocus = new MainWindowInputFocus(window());
+    // The toolkit may drop the last active window while the server still
+    // sends the editor's window the keys.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (!focus)
+            QMetaObject::invokeMethod(this, [this] { FollowInputFocus(); }, Qt::QueuedConnection);
+    });
 }
 
 namespace
@@ -290,6 +299,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     {
         if (!CloseAllWithPrompts())
         {
+            CloseOnceUnlocked();
             event->ignore();
             return true;
         }
@@ -339,6 +349,20 @@ void MainWindow::RegainKeyboardFocus()
     if (active && active != top && active->isVisible())
         return;
     TakeKeyboardFocus();
+    FollowInputFocus();
+}
+
+void MainWindow::FollowInputFocus()
+{
+    QWidget* top = window();
+    if (!d->m_pInputFocus || !d->m_pInputFocus->HasInputFocus() || !top->isVisible()
+        || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    // Asking the window manager for the focus the window has already
+    // brings no new focus event: the server's word stands.
+    const QWidget* active = QApplication::activeWindow();
+    if (!active || !active->isVisible())
+        QApplication::setActiveWindow(top);
 }
 
 QMenu* MainWindow::createPopupMenu()
@@ -352,6 +376,8 @@ MainWindow::~MainWindow()
     // window's parts go.
     if (VNApplication* application = VNApplication::GetInstance())
         application->removeEventFilter(this);
+    delete d->m_pInputFocus;
+    d->m_pInputFocus = nullptr;
     // The contents of the two tool panels belong to their managers and
     // outlive the main window.
     if (d->m_pToolOptionBar)

@@ -79,6 +79,8 @@ public:
     bool AskCloseDocument(VNDocumentWidget* widget);
     bool AskCloseBatch(KLBatchView* view);
     bool CloseAllWithPrompts();
+    // A close refused by a locked document is made again once it is unlocked.
+    void CloseOnceUnlocked();
     bool CloseDocumentsForQuit();
     bool PrepareQuit(QCloseEvent* event);
     // From here on closing asks nothing: unsaved documents and batches close
@@ -214,6 +216,9 @@ private:
     // After a dialog or a floating window of the editor went away, the
     // editor's window takes the focus back unless another of its windows has it.
     void RegainKeyboardFocus();
+    // The editor's window counts as the active one while the X server sends
+    // it the keys and no other window of the editor is active.
+    void FollowInputFocus();
     void CreateMenus();
     void CreateFileMenu();
     void CreateEditMenu();

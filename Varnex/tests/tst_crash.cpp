@@ -3,6 +3,8 @@
 
 #include "VarnexTree.h"
 
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 
 #include <signal.h>
@@ -130,6 +132,44 @@ private slots:
         QVERIFY2(logged >= 0, qPrintable(log));
         QVERIFY2(log.indexOf(QLatin1String("end application"), logged) > logged, qPrintable(log));
         QVERIFY(tree.Recorded().isEmpty());
+    }
+
+    // A termination request while a save's question is up (the JPEG
+    // settings of the file being saved) closes the question and ends the
+    // editor as a close does; the file is left as it was.
+    void terminationWithSaveQuestionUp()
+    {
+        VarnexTestTree::Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("VarnexProbe"), true,
+                          VarnexTestTree::Tree::Everything & ~VarnexTestTree::Tree::Plugins));
+        QVERIFY(tree.CopyPlugins({QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS)}));
+        const QString file = tree.Path(QStringLiteral("picture.jpg"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        QVERIFY(picture.save(file, "JPG"));
+        QFile stored(file);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stored.readAll();
+        stored.close();
+
+        QProcess process;
+        tree.Prepare(process, "save", true);
+        process.setArguments({file});
+        process.start();
+        QByteArray output;
+        QTRY_VERIFY2_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("MODAL "), output.constData(), 90000);
+        QVERIFY2(output.contains("MODAL VNJPEGCompressionDialog"), output.constData());
+        QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+        QVERIFY2(process.waitForFinished(90000), "the editor still runs after SIGTERM");
+        output += process.readAllStandardOutput();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QString log = tree.Log();
+        const int logged = log.indexOf(QLatin1String("Unexpected term"));
+        QVERIFY2(logged >= 0, qPrintable(log));
+        QVERIFY2(log.indexOf(QLatin1String("end application"), logged) > logged, qPrintable(log));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), bytes);
     }
 };
 

@@ -2,14 +2,18 @@
 // its own the size users run the editor at, under openbox where the test runs
 // with it and with no window manager otherwise: the box reporting a file
 // named at the start that cannot be opened stands above every floating panel
-// and has the keyboard; a menu's underlined letter chooses its entry rather
-// than a shortcut of the window. Keys are sent as the server routes typed
+// and has the keyboard; a dialog closed with Esc gives the keyboard back to
+// the editor's window, so that the next shortcut works without a click; a
+// menu's underlined letter chooses its entry rather than a shortcut of the
+// window. Keys are sent as the server routes typed
 // ones: to the window with the input focus, or to the open menu that grabbed
 // the keyboard.
 #include "PanelScreen.h"
 
 #include <QtCore/QtEndian>
+#include <QtGui/QColor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
 #include <QtTest/QtTest>
 
 #include <zlib.h>
@@ -148,6 +152,51 @@ private slots:
 
         QVERIFY(x.TypeKey(PanelScreenKeyEscape, 0, report.modal));
         QTRY_VERIFY_WITH_TIMEOUT(!x.Shown(report.modal), PanelScreenSettleBound);
+        QString ending;
+        QVERIFY2(editor.Close(&ending), qPrintable(ending));
+    }
+
+    // Filter > Gaussian blur's dialog, a tool window of the document's view,
+    // closed with Esc: the editor's window has the keyboard again, so that
+    // the image style panel's shortcut, typed next without a click, hides
+    // the panel.
+    void dialogClosedWithEscGivesTheKeyboardBack()
+    {
+        PanelScreenX x;
+        QVERIFY(x.IsValid());
+        VarnexTestTree::Tree tree;
+        QVERIFY(MakeTree(tree));
+        const QString file = tree.Path(QStringLiteral("picture.png"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(40, 120, 200));
+        QVERIFY(picture.save(file));
+
+        PanelScreenEditor editor(tree, {file});
+        const PanelScreenReport report = editor.NextReport();
+        QVERIFY2(report.main != 0, qPrintable(editor.Lines()));
+        const PanelScreenReport::Panel* style = report.Find(QStringLiteral("m_pStylePanel"));
+        QVERIFY2(style && style->floating, qPrintable(editor.Lines()));
+        CheckStarted(x, editor, report);
+        if (QTest::currentTestFailed())
+            return;
+
+        editor.Command("entry Filter/Gaussian blur");
+        QTRY_VERIFY2_WITH_TIMEOUT(x.Focus() != report.main && x.Focus() > 1,
+                                  qPrintable(QStringLiteral("the dialog did not take the keyboard:\n") + editor.Lines()),
+                                  PanelScreenSettleBound);
+        const quint32 dialog = x.Focus();
+        QVERIFY(x.TypeKey(PanelScreenKeyEscape, 0, dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(!x.Shown(dialog), PanelScreenSettleBound);
+        CheckActive(x, editor, report.main, "after the dialog");
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(x.Shown(style->window));
+        QVERIFY(x.TypeKey(PanelScreenKeyF9, XCB_MOD_MASK_SHIFT, report.main));
+        QTRY_VERIFY2_WITH_TIMEOUT(!x.Shown(style->window),
+                                  qPrintable(QStringLiteral("the image style panel is %1 after its shortcut")
+                                                 .arg(x.State(style->window))),
+                                  PanelScreenSettleBound);
         QString ending;
         QVERIFY2(editor.Close(&ending), qPrintable(ending));
     }

@@ -376,6 +376,27 @@ private slots:
         locked->Unlock();
     }
 
+    // A close refused because a document is still locked (an operation
+    // finishing, as a filter's preview computed to its end after a cancel)
+    // is made again once the document is unlocked: the editor still ends,
+    // asking what a close asks.
+    void lockedCloseGoesOnOnceUnlocked()
+    {
+        MainWindowFixture::Window window;
+        KLDocumentInterface* locked = CloseAdd(window, QStringLiteral("one.png"), 1);
+        QVERIFY(locked->Lock());
+        QuestionAnswerer answerer({QStringLiteral("Don't save")});
+        QVERIFY(!window.Top()->close());
+        CloseFlush();
+        QVERIFY(answerer.Questions().isEmpty());
+        QCOMPARE(CloseOpenCount(window.Main()), 1);
+        locked->Unlock();
+        QTRY_VERIFY_WITH_TIMEOUT(CloseUserValueWritten(QStringLiteral("ToolbarButton/NewFile")), 30000);
+        QCOMPARE(answerer.Questions().size(), 1);
+        CloseFlush();
+        QCOMPARE(CloseOpenCount(window.Main()), 0);
+    }
+
     void blendingErrorClosesAfterOneBox_data()
     {
         QTest::addColumn<int>("state");

@@ -140,6 +140,28 @@ bool MainWindow::CloseAllWithPrompts()
     return true;
 }
 
+void MainWindow::CloseOnceUnlocked()
+{
+    if (d->m_closeOnUnlock)
+        return;
+    // A document still locked by an operation that is finishing (a filter's
+    // preview computed to its end after a cancel) refuses the close without a
+    // question: the close goes on once the document is unlocked, instead of
+    // being lost.
+    for (KLMdiSubWindow* subWindow : d->m_pAreaWidget->SubWindows())
+    {
+        auto* widget = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget());
+        KLDocumentInterface* document = widget ? MainWindowPrivate::DocumentOf(widget) : nullptr;
+        if (!document || !document->GetLockState())
+            continue;
+        d->m_closeOnUnlock = connect(document, &KLDocumentInterface::Unlocked, this, [this] {
+            disconnect(d->m_closeOnUnlock);
+            QMetaObject::invokeMethod(window(), &QWidget::close, Qt::QueuedConnection);
+        });
+        return;
+    }
+}
+
 bool MainWindow::CloseDocumentsForQuit()
 {
     if (KLDocumentInterface* document = GetCurrentDocument())

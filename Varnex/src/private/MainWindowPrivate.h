@@ -32,6 +32,7 @@ class KLToolBar;
 class KeloUndoStack;
 class LayersWidget;
 class MainWindow;
+class MainWindowInputFocus;
 class OToolBoxWidget;
 class QAction;
 class QMenu;
@@ -161,6 +162,10 @@ public:
     bool m_stateSaved = false;
     // The keyboard focus waits for the editor's window to be on the screen.
     bool m_focusPending = false;
+    // The X server's focus events to the editor's window.
+    MainWindowInputFocus* m_pInputFocus = nullptr;
+    // A close held until a locked document is unlocked.
+    QMetaObject::Connection m_closeOnUnlock;
 
     QHash<QObject*, KLDocumentRecord*> m_documents;
     QHash<QObject*, KLBatchRecord> m_batches;

@@ -3,8 +3,9 @@
 // closing it, prints the start-up sequence as it happens, on request
 // crashes in a given way once the crash handlers are installed, stores the
 // theme for the next start, grabs the shown window from the screen, opens a
-// document that was never saved, or reports where the panels that its menus
-// show as ticked stand.
+// document that was never saved, saves the file named at the start as Save
+// As does and names the question that opens, or reports where the panels
+// that its menus show as ticked stand.
 
 #include "KLApplication.h"
 #include "KLDialog.h"
@@ -15,6 +16,7 @@
 #include "KLInfoDlg.h"
 #include "KLMainWindow.h"
 #include "KLMessageBox.h"
+#include "KLMissingProfileQuestion.h"
 #include "KLOperationProgressDlg.h"
 #include "KLStartDlg.h"
 #include "KLMdiAreaWidget.h"
@@ -23,6 +25,8 @@
 #include "LayersWidget.h"
 #include "OToolBoxWidget.h"
 #include "VNExceptionHandling.h"
+#include "VNImageFileManager.h"
+#include "VNImageFileWriter.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 #include "VNUpdate.h"
@@ -32,6 +36,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
@@ -147,6 +152,14 @@ void ProbeAnswerBoxes()
             rows << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1);
         ProbePrint(QStringLiteral("DIAG %1").arg(rows.join(QLatin1Char(';'))));
         diagnostic->Reject();
+    }
+    else if (auto* question = qobject_cast<KLMissingProfileQuestion*>(modal);
+             question && (ProbeMode() == "panels" || ProbeMode() == "save"))
+    {
+        // The question about a file without a colour profile takes its offer
+        // (the working profile), so that the file opens.
+        ProbePrint(QStringLiteral("DIALOG %1").arg(QLatin1String(question->metaObject()->className())));
+        question->Accept();
     }
     else if (auto* dialog = qobject_cast<KLDialog*>(modal); dialog && ProbeMode() == "grab")
     {
@@ -559,6 +572,39 @@ bool ProbePanelsReady(KLMainWindow* window)
         && (!withDocument || ProbeSettledView(window));
 }
 
+// Saves the document of the file named on the command line, once it is
+// composed, under its own name as Save As does once the name is chosen (the
+// format's settings are asked first), and names the modal window the save
+// opens ("MODAL class"); the save's questions stay up.
+void ProbeSave(KLMainWindow* window)
+{
+    if (!ProbeSettledView(window) || QApplication::activeModalWidget())
+    {
+        QTimer::singleShot(50, window, [window] { ProbeSave(window); });
+        return;
+    }
+    auto* watch = new QTimer(window);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        ProbePrint(QStringLiteral("MODAL %1").arg(QLatin1String(modal->metaObject()->className())));
+        watch->deleteLater();
+    });
+    watch->start(20);
+    const QString path = QCoreApplication::arguments().value(1);
+    VNImageFileManager* files = VNImageFileManager::GetInstance();
+    VNImageFileWriter* writer = files ? files->CreateWriter(QFileInfo(path).suffix()) : nullptr;
+    if (!writer)
+    {
+        ProbePrint(QStringLiteral("NO WRITER %1").arg(path));
+        return;
+    }
+    writer->WriteDocument(window->GetMainWindow()->GetCurrentDocument(), path, true, window);
+    ProbePrint(QStringLiteral("SAVED %1").arg(writer->GetLastError()));
+    files->ReleaseWriter(writer);
+}
+
 void ProbePanels(KLMainWindow* window)
 {
     if (!ProbePanelsReady(window))
@@ -605,6 +651,8 @@ void ProbeWatchMainWindow()
         });
     if (mode == "grab")
         QTimer::singleShot(0, window, [window] { ProbeGrab(window); });
+    if (mode == "save")
+        QTimer::singleShot(0, window, [window] { ProbeSave(window); });
     if (mode == "panels")
         QTimer::singleShot(0, window, [window] { ProbePanels(window); });
 }
