@@ -113,7 +113,10 @@ private slots:
                                     .arg(QLatin1String(start), QLatin1String(first ? "was not" : "was"), editor.Lines())));
             QVERIFY(report.bars.contains(QStringLiteral("menubar")));
             const PanelScreenReport::Panel* style = report.Find(QStringLiteral("m_pStylePanel"));
-            QVERIFY2(style && style->floating, start);
+            QVERIFY2(style && style->floating,
+                     qPrintable(QStringLiteral("%1: the image style panel is %2:\n%3")
+                                    .arg(QLatin1String(start),
+                                         QLatin1String(style ? "docked" : "not ticked in its menus"), editor.Lines())));
             QVERIFY(report.Find(QStringLiteral("pToolBoxWidget")));
             QVERIFY(report.Find(QStringLiteral("m_pLayersWidget")));
             CheckWindows(x, manager, report, start);
