@@ -12,6 +12,7 @@
 #include "KLMdiSubWindow.h"
 #include "KLShortcut.h"
 #include "KLToolBar.h"
+#include "KLWindowPlacement.h"
 #include "LayersWidget.h"
 #include "MainWindowInputFocus.h"
 #include "MainWindowPrivate.h"
@@ -262,10 +263,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (type == QEvent::Show && watched != this && watched->isWidgetType())
     {
-        // A floating window of this window opens where it belongs.
-        const QWidget* widget = static_cast<QWidget*>(watched);
+        // A floating window of this window opens where it belongs, and stays
+        // there while a window manager maps it.
+        QWidget* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && widget->windowType() == Qt::Tool && widget->parentWidget() == this)
+        {
             PlaceFloatingPanels();
+            KLWindowPlacement::PlaceWindow(widget);
+        }
         return false;
     }
     if (type == QEvent::Resize && watched == centralWidget())

@@ -71,13 +71,14 @@ class tst_PanelScreen : public QObject
     Q_OBJECT
 private:
     // Every check on the windows of the report, once the X server shows
-    // them as they should stand.
+    // them as they should stand. The first moment they do counts: a panel
+    // mapped anew or moved into its place may break that for a moment after.
     static void CheckWindows(PanelScreenX& x, bool manager, const PanelScreenReport& report, const char* start)
     {
         QString problems;
-        QTRY_VERIFY2_WITH_TIMEOUT((problems = PanelScreenProblems(x, manager, report)).isEmpty(),
-                                  qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(start), problems)),
-                                  PanelScreenSettleBound);
+        const bool stand = QTest::qWaitFor([&] { return (problems = PanelScreenProblems(x, manager, report)).isEmpty(); },
+                                           PanelScreenSettleBound);
+        QVERIFY2(stand, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(start), problems)));
     }
 
 private slots:
@@ -113,7 +114,10 @@ private slots:
                                     .arg(QLatin1String(start), QLatin1String(first ? "was not" : "was"), editor.Lines())));
             QVERIFY(report.bars.contains(QStringLiteral("menubar")));
             const PanelScreenReport::Panel* style = report.Find(QStringLiteral("m_pStylePanel"));
-            QVERIFY2(style && style->floating, start);
+            QVERIFY2(style && style->floating,
+                     qPrintable(QStringLiteral("%1: the image style panel is %2:\n%3")
+                                    .arg(QLatin1String(start),
+                                         QLatin1String(style ? "docked" : "not ticked in its menus"), editor.Lines())));
             QVERIFY(report.Find(QStringLiteral("pToolBoxWidget")));
             QVERIFY(report.Find(QStringLiteral("m_pLayersWidget")));
             CheckWindows(x, manager, report, start);

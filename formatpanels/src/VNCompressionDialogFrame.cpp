@@ -20,6 +20,10 @@ VNCompressionDialogFrame::VNCompressionDialogFrame(KLDialog* dialog, VNFormatCom
     widget->GetFooterContent()->show();
     QObject::connect(m_pFooter->m_pButtonBox, &QDialogButtonBox::accepted, dialog, &KLDialog::Accept);
     QObject::connect(m_pFooter->m_pButtonBox, &QDialogButtonBox::rejected, dialog, &KLDialog::Reject);
+    // The page starts in its basic state, which its state machine would only
+    // enter once the event loop runs, after the dialog is shown: the dialog
+    // would then shrink around its placed top edge and end off its centre.
+    widget->SetState(KLSettingsWidget::Basic);
     // The dialog always has the size of its contents.
     if (dialog->layout())
         dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);

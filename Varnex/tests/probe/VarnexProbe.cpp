@@ -550,22 +550,25 @@ bool ProbeOnScreen(QWidget* widget)
     return widget && widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed();
 }
 
-// Once the editor's window is on the screen, the start-up dialogs have been
-// and gone, the window has the keyboard focus, as it takes it after them, and
-// the document of a file named on the command line is composed. Where boxes
-// are held: once a box is up and the image style panel, where chosen, has
-// followed the window onto the screen.
+// Once the editor's window is on the screen with the image style panel, where
+// chosen, the start-up dialogs have been and gone, the window has the
+// keyboard focus, as it takes it after them, and the document of a file
+// named on the command line is composed. Where boxes are held: once the
+// window and the panel are on the screen and a box is up.
 bool ProbePanelsReady(KLMainWindow* window)
 {
     if (!ProbeOnScreen(window))
         return false;
+    // The image style panel, where chosen, is held back until the editor's
+    // window is on the screen and follows it a moment later.
+    auto* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
+    const bool styleChosen = window->GetMainWindow()->GetPanelState() & MainWindow::ImageStylePanel;
+    if (styleChosen && !ProbeOnScreen(style))
+        return false;
     if (ProbeHoldsBoxes())
     {
-        auto* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
-        const bool styleChosen = window->GetMainWindow()->GetPanelState() & MainWindow::ImageStylePanel;
         QWidget* modal = QApplication::activeModalWidget();
-        return ProbeOnScreen(qobject_cast<KLInfoDlg*>(modal) || ProbeIsProgress(modal) ? nullptr : modal)
-            && (!styleChosen || ProbeOnScreen(style));
+        return ProbeOnScreen(qobject_cast<KLInfoDlg*>(modal) || ProbeIsProgress(modal) ? nullptr : modal);
     }
     const bool withDocument = QCoreApplication::arguments().size() > 1;
     return ProbeStartupEnd::Over() && !QApplication::activeModalWidget() && QApplication::activeWindow() == window

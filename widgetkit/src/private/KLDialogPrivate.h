@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KLDialogPlacement.h"
+#include "KLWindowPlacement.h"
 
 class QEventLoop;
 
@@ -9,5 +9,5 @@ class KLDialogPrivate
 public:
     int result = 0;
     QEventLoop* runningLoop = nullptr;
-    KLDialogPlacement placement;
+    KLWindowPlacement placement;
 };
