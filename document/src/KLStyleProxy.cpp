@@ -143,7 +143,7 @@ void KLStyleProxy::Private::Load(const KLStyle* style)
 void KLStyleProxy::Private::UpdateFilterFlag()
 {
     filter = false;
-    for (const EffectEntry& entry : effects)
+    for (const EffectEntry& entry : qAsConst(effects))
         filter = filter || (entry.enabled && entry.filter);
 }
 
@@ -274,7 +274,7 @@ void KLStyleProxy::Private::Attach(void* image, int kind)
     }
     attachedKind = kind;
     attachedImage = image;
-    for (const EffectEntry& entry : effects)
+    for (const EffectEntry& entry : qAsConst(effects))
     {
         if (entry.attached)
             HandAttachedImage(entry);
@@ -552,7 +552,7 @@ VNAdjustmentWidget* KLStyleProxy::GetSessionWidget(const QModelIndex& index) con
 
 void KLStyleProxy::OnAdjustmentDataChanged(QString uid)
 {
-    for (const Private::EffectEntry& entry : d->effects)
+    for (const Private::EffectEntry& entry : qAsConst(d->effects))
     {
         if (entry.session != uid)
             continue;
@@ -669,7 +669,7 @@ void KLStyleProxy::DetachImage()
 {
     if (!d->attachedImage)
         return;
-    for (const Private::EffectEntry& entry : d->effects)
+    for (const Private::EffectEntry& entry : qAsConst(d->effects))
     {
         if (entry.attached && entry.adjustment)
             entry.adjustment->DetachImage(entry.session);
@@ -679,13 +679,15 @@ void KLStyleProxy::DetachImage()
 
 void KLStyleProxy::AttachedImageChanged(QRect rect)
 {
-    // The document calls this from its blending thread while the GUI thread
+    // The document calls this from its blending threads while the GUI thread
     // may change the list: the attached entries are read under the list's
-    // lock, and the adjustments are called after it is released.
+    // lock, and the adjustments are called after it is released. The list is
+    // only read here: a non-const walk would detach an empty list, a write
+    // that several readers under the shared lock would make at once.
     QList<QPair<VNAdjustment*, QString>> attached;
     {
         QReadLocker locker(&d->effectsLock);
-        for (const Private::EffectEntry& entry : d->effects)
+        for (const Private::EffectEntry& entry : qAsConst(d->effects))
         {
             if (entry.attached && entry.adjustment)
                 attached.append(qMakePair(entry.adjustment, entry.session));

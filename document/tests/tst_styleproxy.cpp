@@ -11,11 +11,14 @@
 #include "VNAdjustmentManager.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QReadWriteLock>
 #include <QtCore/QRegularExpression>
 #include <QtTest/QAbstractItemModelTester>
 #include <QtTest/QSignalSpy>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -571,6 +574,37 @@ private slots:
             QStringList seen = registry.tone.calls;
             seen.replaceInStrings(kProxyTone + "-", "s");
             QCOMPARE(seen, calls);
+        }
+    }
+
+    // A document's blending threads announce changes to its style at once. The
+    // announcement only reads the list of effects: were an empty list written
+    // meanwhile, each thread would give it a block of its own and all but one
+    // would be lost, which the leak check reports at the program's end. A list
+    // can be met so only before its first block and the threads seldom keep in
+    // step, hence rounds of many proxies that every thread walks in one order.
+    void changesAnnouncedFromManyThreadsAtOnce()
+    {
+        ProxyRegistry registry;
+        for (int round = 0; round < 12; ++round)
+        {
+            std::vector<std::unique_ptr<KLStyleProxy>> proxies;
+            for (int i = 0; i < 1000; ++i)
+                proxies.push_back(ProxyWith(0));
+            QReadWriteLock gate;
+            gate.lockForWrite();
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i)
+                threads.emplace_back([&gate, &proxies] {
+                    QReadLocker open(&gate);
+                    for (const std::unique_ptr<KLStyleProxy>& proxy : proxies)
+                        proxy->AttachedImageChanged(QRect(0, 0, 7, 7));
+                });
+            gate.unlock();
+            for (std::thread& thread : threads)
+                thread.join();
+            for (const std::unique_ptr<KLStyleProxy>& proxy : proxies)
+                QCOMPARE(proxy->rowCount(), 0);
         }
     }
 };
