@@ -414,8 +414,10 @@ void TestBatchPipeSessions::refusedPeerLeavesTheServerRunning()
     QVERIFY(tree.Make());
     PipeServer server;
     QVERIFY(server.Start(tree));
+    // The socket's file is there from its bind on, before the server listens:
+    // a connection of its own says that it accepts.
+    QTRY_VERIFY(server.TryConnect());
     const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(server.name));
-    QTRY_VERIFY(QFileInfo::exists(QString::fromLocal8Bit(path)));
     struct sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
@@ -441,7 +443,6 @@ void TestBatchPipeSessions::refusedPeerLeavesTheServerRunning()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
-    QTRY_VERIFY(server.TryConnect());
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     server.client->Send(QStringLiteral("21"), QByteArray());
