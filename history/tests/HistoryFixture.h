@@ -68,8 +68,8 @@ public:
         return image;
     }
 
-    // Pixels that barely compress, the same for the same seed: each tile's
-    // bytes in the undo data file are as long as they get.
+    // Random pixels, the same for the same seed. They barely compress, so
+    // each tile's bytes in the undo data file come near their largest.
     static Image Noise(const QSize& size, quint32 seed)
     {
         Image image(unsigned(size.width()), unsigned(size.height()));
