@@ -326,30 +326,96 @@ void TestBatchPipeSessions::refusedSessionStartIsAnswered()
 }
 
 // Connections that go with a thousand open sessions each do not hold up the
-// others: while their sessions go, a round trip on another connection stays
-// within 100 ms of the slowest one of that connection beforehand.
+// others: their sessions go a few at a time, and another connection's
+// messages are handled in between. That connection asks again and again to
+// pause sessions of the lost connections' names, which does nothing to an
+// idle session while it is there and is logged as an error once it has gone.
+// The server handles one connection's messages in the order they came, so the
+// log tells for each ask whether the session was there. A session of a lost
+// connection gone before another of that connection was still there shows
+// the other connection served while that connection's sessions were only
+// partly gone; were they released all in one go, every ask would find either
+// all of them or none.
 void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
 {
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(server.StartServing(tree, QStringLiteral("ping")));
+    const int lostConnections = KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection - 1;
     std::vector<std::unique_ptr<KLPipeSession>> holders;
-    for (int i = 0; i + 1 < KLTaskManager::MaxOpenSessions / KLTaskManager::MaxSessionsPerConnection; ++i)
+    for (int i = 0; i < lostConnections; ++i)
     {
         holders.push_back(std::make_unique<KLPipeSession>(server.name, nullptr));
         QVERIFY(holders.back()->WaitForConnected(30000));
         QVERIFY(PipeOpenSessions(holders.back().get(), QStringLiteral("c%1-").arg(i),
                                  KLTaskManager::MaxSessionsPerConnection));
     }
-    const qint64 before = PipeSlowestPing(server.client, QStringLiteral("ping"), 20);
-    QVERIFY(before > 0);
+    // The names whose session has not been seen gone yet, in the order they
+    // are asked for: once gone, a lost session never comes back, so only
+    // those are asked for again.
+    QStringList there;
+    for (int session = 0; session < KLTaskManager::MaxSessionsPerConnection; ++session)
+    {
+        for (int connection = 0; connection < lostConnections; ++connection)
+            there << QStringLiteral("c%1-%2").arg(connection).arg(session);
+    }
+    // Where the log's answers start; its last part may be a line still being
+    // written, so it is read only once a line feed follows it.
+    int read = PipeLogLines().size() - 1;
+    QVERIFY(read > 0);
+    const auto ask = [&] {
+        for (const QString& name : qAsConst(there))
+            server.client->Send(QStringLiteral("2"), PipeData(name));
+    };
+    // The first asks are on their way as the connections go, so that the
+    // server has some to handle whenever it notices them gone.
+    ask();
     holders.clear();
-    const qint64 during = PipeSlowestPing(server.client, QStringLiteral("ping"), 40);
-    QVERIFY(during > 0);
-    qInfo("slowest round trip before %.1f ms, while %d sessions go %.1f ms", before / 1e6,
-          KLTaskManager::MaxOpenSessions - KLTaskManager::MaxSessionsPerConnection, during / 1e6);
-    QVERIFY2(during <= before + 100 * 1000 * 1000,
-             qPrintable(QStringLiteral("before %1 ns, while the sessions go %2 ns").arg(before).arg(during)));
+    const QString goneBefore = QStringLiteral("Error to process message 2 for the session ");
+    const QString goneAfter = QStringLiteral(":. Session does not exist.");
+    std::vector<bool> goneSeen(size_t(lostConnections), false);
+    bool servedWhilePartlyGone = false;
+    const QDeadlineTimer deadline(3 * VARNEX_TRY_TIMEOUT_MS);
+    while (!there.isEmpty())
+    {
+        // The round trip comes back once the server has handled every ask
+        // sent before it.
+        QVERIFY(PipePing(server.client, QStringLiteral("ping")) >= 0);
+        const QStringList lines = PipeLogLines();
+        QStringList gone;
+        for (; read < lines.size() - 1; ++read)
+        {
+            const QString& line = lines.at(read);
+            const int start = line.indexOf(goneBefore);
+            if (start >= 0 && line.endsWith(goneAfter))
+                gone << line.mid(start + goneBefore.size(), line.size() - goneAfter.size() - start - goneBefore.size());
+        }
+        // The errors come in the order of the asks; the asks between them
+        // found their sessions there.
+        QStringList still;
+        int next = 0;
+        for (const QString& name : qAsConst(there))
+        {
+            const size_t connection = size_t(name.midRef(1, name.indexOf(QLatin1Char('-')) - 1).toInt());
+            if (next < gone.size() && gone.at(next) == name)
+            {
+                ++next;
+                goneSeen[connection] = true;
+                continue;
+            }
+            servedWhilePartlyGone = servedWhilePartlyGone || goneSeen[connection];
+            still << name;
+        }
+        QVERIFY2(next == gone.size(), qPrintable(QStringLiteral("An error out of turn: %1").arg(gone.value(next))));
+        there = still;
+        if (!there.isEmpty())
+        {
+            QVERIFY2(!deadline.hasExpired(), "The lost connections' sessions are still there.");
+            ask();
+        }
+    }
+    QVERIFY2(servedWhilePartlyGone, "Another connection was served only before or after all the lost "
+                                    "connections' sessions had gone.");
     // Their room is free again: another connection opens as many.
     KLPipeSession opener(server.name, nullptr);
     QVERIFY(opener.WaitForConnected(30000));
