@@ -14,7 +14,6 @@
 #include <Magick++.h>
 
 #include <algorithm>
-#include <memory>
 #include <new>
 
 namespace
@@ -53,7 +52,7 @@ class RawProgressScope
 {
 public:
     explicit RawProgressScope(VNImageFilesRAWReadProcessorPrivate& job)
-        : m_decoder(job.decoder)
+        : m_decoder(*job.decoder)
         , m_proxy(&job.cancelLock, &job.cancelled)
     {
         m_proxy.ConnectToReader(job.owner);
@@ -94,7 +93,7 @@ VNImageFilesRAWReadProcessorPrivate::VNImageFilesRAWReadProcessorPrivate(const Q
 
 bool VNImageFilesRAWReadProcessorPrivate::IsUnpacked() const
 {
-    return decoder.imgdata.progress_flags & LIBRAW_PROGRESS_LOAD_RAW;
+    return decoder->imgdata.progress_flags & LIBRAW_PROGRESS_LOAD_RAW;
 }
 
 bool VNImageFilesRAWReadProcessorPrivate::IsCancelled()
@@ -105,9 +104,9 @@ bool VNImageFilesRAWReadProcessorPrivate::IsCancelled()
 
 void VNImageFilesRAWReadProcessorPrivate::OpenAndUnpackRaw()
 {
-    if (decoder.imgdata.progress_flags == 0)
+    if (decoder->imgdata.progress_flags == 0)
     {
-        const int result = decoder.OpenFile(fileName, RawDevelopBufferLimit);
+        const int result = decoder->OpenFile(fileName, RawDevelopBufferLimit);
         if (result != LIBRAW_SUCCESS)
         {
             status = VNImageFilesRAW::OpenStatus(result);
@@ -116,20 +115,20 @@ void VNImageFilesRAWReadProcessorPrivate::OpenAndUnpackRaw()
     }
     if (IsUnpacked())
         return;
-    const int result = decoder.unpack();
+    const int result = decoder->unpack();
     if (result != LIBRAW_SUCCESS)
     {
         VNImageFilesRAW::LogResult(result);
         status = VNImageFilesRAW::UnpackStatus(result);
         return;
     }
-    vendor = QString::fromLatin1(decoder.imgdata.idata.make);
-    model = QString::fromLatin1(decoder.imgdata.idata.model);
-    iso = decoder.imgdata.other.iso_speed;
-    aperture = decoder.imgdata.other.aperture;
-    shutter = decoder.imgdata.other.shutter;
-    focalLength = decoder.imgdata.other.focal_len;
-    presets = VNImageFilesRAW::BuildPresets(decoder.imgdata.color);
+    vendor = QString::fromLatin1(decoder->imgdata.idata.make);
+    model = QString::fromLatin1(decoder->imgdata.idata.model);
+    iso = decoder->imgdata.other.iso_speed;
+    aperture = decoder->imgdata.other.aperture;
+    shutter = decoder->imgdata.other.shutter;
+    focalLength = decoder->imgdata.other.focal_len;
+    presets = VNImageFilesRAW::BuildPresets(decoder->imgdata.color);
 }
 
 void VNImageFilesRAWReadProcessorPrivate::DevelopRaw(const VNImageFilesRAW::Multipliers& asShot)
@@ -138,10 +137,10 @@ void VNImageFilesRAWReadProcessorPrivate::DevelopRaw(const VNImageFilesRAW::Mult
         return;
     // The grey card box counts in the visible picture as unpacked, whatever
     // size the last development left in the current sizes.
-    const libraw_image_sizes_t& visible = decoder.imgdata.rawdata.sizes;
-    VNImageFilesRAW::FillOutputParameters(decoder.imgdata.params, settings, mode, asShot, visible.flip,
+    const libraw_image_sizes_t& visible = decoder->imgdata.rawdata.sizes;
+    VNImageFilesRAW::FillOutputParameters(decoder->imgdata.params, settings, mode, asShot, visible.flip,
                                           visible.width, visible.height);
-    int result = decoder.dcraw_process();
+    int result = decoder->dcraw_process();
     if (result != LIBRAW_SUCCESS)
     {
         VNImageFilesRAW::LogResult(result);
@@ -149,7 +148,7 @@ void VNImageFilesRAWReadProcessorPrivate::DevelopRaw(const VNImageFilesRAW::Mult
         return;
     }
     result = LIBRAW_SUCCESS;
-    libraw_processed_image_t* memory = decoder.dcraw_make_mem_image(&result);
+    libraw_processed_image_t* memory = decoder->dcraw_make_mem_image(&result);
     if (!memory || result != LIBRAW_SUCCESS)
     {
         VNImageFilesRAW::LogResult(result);
@@ -217,9 +216,9 @@ void VNImageFilesRAWReadProcessor::ReadThumbnail()
     if (!d->owner)
         return;
     RawProgressScope progress(*d);
-    if (d->decoder.imgdata.progress_flags == 0)
+    if (d->decoder->imgdata.progress_flags == 0)
     {
-        const int result = d->decoder.OpenFile(d->fileName, RawDevelopBufferLimit);
+        const int result = d->decoder->OpenFile(d->fileName, RawDevelopBufferLimit);
         if (result != LIBRAW_SUCCESS)
         {
             d->status = VNImageFilesRAW::PreviewOpenStatus(result);
@@ -228,12 +227,12 @@ void VNImageFilesRAWReadProcessor::ReadThumbnail()
     }
     if (d->IsUnpacked())
         return;
-    if (d->decoder.UnpackPreview() != LIBRAW_SUCCESS)
+    if (d->decoder->UnpackPreview() != LIBRAW_SUCCESS)
     {
         d->status = RawStatusPreview;
         return;
     }
-    d->status = VNImageFilesRAW::ConvertPreview(d->decoder.imgdata.thumbnail, d->fileName, progress.Proxy(),
+    d->status = VNImageFilesRAW::ConvertPreview(d->decoder->imgdata.thumbnail, d->fileName, progress.Proxy(),
                                                 d->thumbnail);
 }
 
@@ -360,25 +359,25 @@ bool RawTurnedQuarter(const libraw_image_sizes_t& sizes)
 
 int VNImageFilesRAWReadProcessor::GetRawWidth()
 {
-    const libraw_image_sizes_t& sizes = d->decoder.imgdata.sizes;
+    const libraw_image_sizes_t& sizes = d->decoder->imgdata.sizes;
     return RawTurnedQuarter(sizes) ? sizes.raw_height : sizes.raw_width;
 }
 
 int VNImageFilesRAWReadProcessor::GetWidth()
 {
-    const libraw_image_sizes_t& sizes = d->decoder.imgdata.sizes;
+    const libraw_image_sizes_t& sizes = d->decoder->imgdata.sizes;
     return RawTurnedQuarter(sizes) ? sizes.height : sizes.width;
 }
 
 int VNImageFilesRAWReadProcessor::GetRawHeight()
 {
-    const libraw_image_sizes_t& sizes = d->decoder.imgdata.sizes;
+    const libraw_image_sizes_t& sizes = d->decoder->imgdata.sizes;
     return RawTurnedQuarter(sizes) ? sizes.raw_width : sizes.raw_height;
 }
 
 int VNImageFilesRAWReadProcessor::GetHeight()
 {
-    const libraw_image_sizes_t& sizes = d->decoder.imgdata.sizes;
+    const libraw_image_sizes_t& sizes = d->decoder->imgdata.sizes;
     return RawTurnedQuarter(sizes) ? sizes.width : sizes.height;
 }
 
@@ -390,7 +389,7 @@ int VNImageFilesRAWReadProcessor::GetScale()
 bool VNImageFilesRAWReadProcessor::GetAsShotWhiteBalance(double& red, double& green, double& blue)
 {
     double r, g, b;
-    if (!RawNormalize(d->decoder.imgdata.color.cam_mul, r, g, b))
+    if (!RawNormalize(d->decoder->imgdata.color.cam_mul, r, g, b))
         return GetDaylightWhiteBalance(red, green, blue);
     red = r;
     green = g;
@@ -401,7 +400,7 @@ bool VNImageFilesRAWReadProcessor::GetAsShotWhiteBalance(double& red, double& gr
 bool VNImageFilesRAWReadProcessor::GetDaylightWhiteBalance(double& red, double& green, double& blue)
 {
     double r, g, b;
-    if (!RawNormalize(d->decoder.imgdata.color.pre_mul, r, g, b))
+    if (!RawNormalize(d->decoder->imgdata.color.pre_mul, r, g, b))
         return false;
     red = r;
     green = g;
@@ -416,7 +415,7 @@ bool VNImageFilesRAWReadProcessor::GetAppliedWhiteBalance(double& red, double& g
 
 int VNImageFilesRAWReadProcessor::GetBlackLevel()
 {
-    return int(d->decoder.imgdata.color.black);
+    return int(d->decoder->imgdata.color.black);
 }
 
 void VNImageFilesRAWReadProcessor::Reset()
@@ -430,7 +429,7 @@ void VNImageFilesRAWReadProcessor::Clear()
 {
     d->image = KLImage<KLRGBA32i, 128, 128>();
     d->thumbnail = QImage();
-    d->decoder.recycle();
+    d->decoder->recycle();
 }
 
 QByteArray VNImageFilesRAWReadProcessor::SaveSettings()
@@ -481,7 +480,7 @@ bool VNImageFilesRAWReadProcessor::GetWhiteBalancePreset(int id, double& red, do
 
 QList<VNEXIFElement> ReadRawExif(const QString& fileName)
 {
-    const std::unique_ptr<VNImageFilesRAWDecoder> decoder(new VNImageFilesRAWDecoder);
+    const VNImageFilesRAWLentDecoder decoder;
     decoder->set_progress_handler(RawProgressCallback, nullptr);
     if (decoder->OpenFile(fileName, RawProbeBufferLimit) != LIBRAW_SUCCESS ||
         decoder->UnpackPreview() != LIBRAW_SUCCESS)
@@ -512,7 +511,7 @@ QList<VNEXIFElement> ReadRawExif(const QString& fileName)
 
 QSize ReadRawImageSize(const QString& fileName)
 {
-    const std::unique_ptr<VNImageFilesRAWDecoder> decoder(new VNImageFilesRAWDecoder);
+    const VNImageFilesRAWLentDecoder decoder;
     if (decoder->OpenFile(fileName, RawProbeBufferLimit) != LIBRAW_SUCCESS)
         return QSize(-1, -1);
     return QSize(decoder->imgdata.sizes.iwidth, decoder->imgdata.sizes.iheight);

@@ -100,13 +100,15 @@ private slots:
     void cleanupTestCase() { ImageFilesTest::ReleaseEnvironment(); }
 
     // Mode 3 develops as LibRaw alone does with the camera's multipliers,
-    // at full size; mode 7 at half size.
+    // at full size; mode 7 at half size. Readings one after another share
+    // their decoder, so each row also develops after the row before it.
     void developmentEqualsLibRaw_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("scale");
         QTest::newRow("full size") << 3 << 1;
         QTest::newRow("half size") << 7 << 2;
+        QTest::newRow("full size after half size") << 3 << 1;
     }
 
     void developmentEqualsLibRaw()

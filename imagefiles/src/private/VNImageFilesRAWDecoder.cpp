@@ -4,6 +4,26 @@
 
 #include <QtCore/QFile>
 
+#include <mutex>
+
+namespace
+{
+// The decoder kept between readings, if any.
+struct RawSpareDecoder
+{
+    std::mutex lock;
+    std::unique_ptr<VNImageFilesRAWDecoder> decoder;
+};
+
+// Never destroyed, so that a reading that ends while the program exits can
+// still give its decoder back.
+RawSpareDecoder& RawSpare()
+{
+    static RawSpareDecoder* const spare = new RawSpareDecoder;
+    return *spare;
+}
+} // namespace
+
 namespace VNImageFilesRAW
 {
 const char* const LogSource = "src\\VNImageFilesRAWReadProcessor";
@@ -49,4 +69,28 @@ bool VNImageFilesRAWDecoder::PreviewOverflows() const
     const libraw_thumbnail_t& preview = imgdata.thumbnail;
     return write_thumb == &VNImageFilesRAWDecoder::layer_thumb &&
            quint64(preview.tlength) > quint64(preview.twidth) * quint64(preview.theight);
+}
+
+VNImageFilesRAWLentDecoder::VNImageFilesRAWLentDecoder()
+{
+    {
+        RawSpareDecoder& spare = RawSpare();
+        const std::lock_guard<std::mutex> lock(spare.lock);
+        m_decoder = std::move(spare.decoder);
+    }
+    if (!m_decoder)
+        m_decoder = std::make_unique<VNImageFilesRAWDecoder>();
+}
+
+VNImageFilesRAWLentDecoder::~VNImageFilesRAWLentDecoder()
+{
+    // The settings of a new decoder, taken once.
+    static const libraw_output_params_t newSettings = std::make_unique<VNImageFilesRAWDecoder>()->imgdata.params;
+    m_decoder->recycle();
+    m_decoder->imgdata.params = newSettings;
+    m_decoder->set_progress_handler(nullptr, nullptr);
+    RawSpareDecoder& spare = RawSpare();
+    const std::lock_guard<std::mutex> lock(spare.lock);
+    if (!spare.decoder)
+        spare.decoder = std::move(m_decoder);
 }

@@ -8,6 +8,8 @@
 
 #include <QtCore/QString>
 
+#include <memory>
+
 namespace VNImageFilesRAW
 {
 // The source unit named in the log lines of the raw reads.
@@ -34,4 +36,24 @@ public:
 
 private:
     bool PreviewOverflows() const;
+};
+
+// A decoder lent for the reading of one file. Building a decoder clears some
+// 750 KB, more than probing or developing a small file costs, so the one
+// given back is kept for the next reading: recycled, with the settings and
+// without the progress handler that a new one has. Readings on several
+// threads at once get decoders of their own.
+class VNImageFilesRAWLentDecoder
+{
+public:
+    VNImageFilesRAWLentDecoder();
+    ~VNImageFilesRAWLentDecoder();
+    VNImageFilesRAWLentDecoder(const VNImageFilesRAWLentDecoder&) = delete;
+    VNImageFilesRAWLentDecoder& operator=(const VNImageFilesRAWLentDecoder&) = delete;
+
+    VNImageFilesRAWDecoder* operator->() const { return m_decoder.get(); }
+    VNImageFilesRAWDecoder& operator*() const { return *m_decoder; }
+
+private:
+    std::unique_ptr<VNImageFilesRAWDecoder> m_decoder;
 };

@@ -23,7 +23,7 @@ public:
     void DevelopRaw(const VNImageFilesRAW::Multipliers& asShot);
     bool IsCancelled();
 
-    VNImageFilesRAWDecoder decoder;
+    VNImageFilesRAWLentDecoder decoder;
     QObject* const owner;
     KLImage<KLRGBA32i, 128, 128> image;
     QImage thumbnail;
