@@ -36,6 +36,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -149,6 +150,16 @@ bool ProbeIsProgress(QWidget* modal)
     return qobject_cast<KLOperationProgressDlg*>(modal);
 }
 
+KLMainWindow* ProbeMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (auto* window = qobject_cast<KLMainWindow*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
 void ProbeAnswerBoxes()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -163,9 +174,12 @@ void ProbeAnswerBoxes()
         {
             // The box's loop goes on after the answer until the start-up
             // timer has ticked in it, as on a machine too busy to resume the
-            // box's caller at once; a timer that already ended ticks no more.
+            // box's caller at once. The timer runs from the main window's
+            // showing until its first tick outside any inner loop; a box
+            // without the window shown has no tick to wait for.
+            const QPointer<KLMainWindow> window = ProbeMainWindow();
             const int ticks = ProbeStartupTicks::Count();
-            while (ProbeStartupTicks::Count() == ticks && !ProbeStartupTicks::Ended())
+            while (window && window->isVisible() && ProbeStartupTicks::Count() == ticks && !ProbeStartupTicks::Ended())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
@@ -204,16 +218,6 @@ void ProbeAnswerBoxes()
         if (qobject_cast<KLInfoDlg*>(dialog))
             ProbeStartupEnd::NoticeClosed();
     }
-}
-
-KLMainWindow* ProbeMainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-    {
-        if (auto* window = qobject_cast<KLMainWindow*>(widget))
-            return window;
-    }
-    return nullptr;
 }
 
 KLStartDlg* ProbeStartDialog()
