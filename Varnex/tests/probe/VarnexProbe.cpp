@@ -35,9 +35,10 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSocketNotifier>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
@@ -108,6 +109,32 @@ private:
     static inline bool over = false;
 };
 
+// Counts the main window's timer events (its start-up timer is its only
+// timer), and notes the one that ends the timer: the first with no modal
+// window up and no inner event loop running.
+class ProbeStartupTicks : public QObject
+{
+public:
+    static int Count() { return count; }
+    static bool Ended() { return ended; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && qobject_cast<MainWindow*>(watched))
+        {
+            ++count;
+            if (!QApplication::activeModalWidget() && QThread::currentThread()->loopLevel() <= 1)
+                ended = true;
+        }
+        return false;
+    }
+
+private:
+    static inline int count = 0;
+    static inline bool ended = false;
+};
+
 // With VARNEX_PROBE_HOLD_BOXES set, message boxes and the dialogs other than
 // the welcome (a file's read problems) stay up for the test to look at and
 // close as a user would.
@@ -123,6 +150,16 @@ bool ProbeIsProgress(QWidget* modal)
     return qobject_cast<KLOperationProgressDlg*>(modal);
 }
 
+KLMainWindow* ProbeMainWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (auto* window = qobject_cast<KLMainWindow*>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
 void ProbeAnswerBoxes()
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -135,13 +172,15 @@ void ProbeAnswerBoxes()
         box->Done(KLMessageBox::Close);
         if (ProbeMode().startsWith("notify-"))
         {
-            // The box's loop goes on after the answer for longer than a tick
-            // of the start-up timer, as on a machine too busy to resume the
-            // box's caller at once.
-            QElapsedTimer held;
-            held.start();
-            while (held.elapsed() < 2100)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            // The box's loop goes on after the answer until the start-up
+            // timer has ticked in it, as on a machine too busy to resume the
+            // box's caller at once. The timer runs from the main window's
+            // showing until its first tick outside any inner loop; a box
+            // without the window shown has no tick to wait for.
+            const QPointer<KLMainWindow> window = ProbeMainWindow();
+            const int ticks = ProbeStartupTicks::Count();
+            while (window && window->isVisible() && ProbeStartupTicks::Count() == ticks && !ProbeStartupTicks::Ended())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
     else if (auto* diagnostic = qobject_cast<KLSystemDiagnosticDlg*>(modal))
@@ -179,16 +218,6 @@ void ProbeAnswerBoxes()
         if (qobject_cast<KLInfoDlg*>(dialog))
             ProbeStartupEnd::NoticeClosed();
     }
-}
-
-KLMainWindow* ProbeMainWindow()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-    {
-        if (auto* window = qobject_cast<KLMainWindow*>(widget))
-            return window;
-    }
-    return nullptr;
 }
 
 KLStartDlg* ProbeStartDialog()
@@ -669,6 +698,12 @@ void ProbeStartup()
     });
     timer->start(20);
     QTimer::singleShot(0, QCoreApplication::instance(), ProbeTraceStartup);
+    if (ProbeMode().startsWith("notify-"))
+    {
+        auto* ticks = new ProbeStartupTicks;
+        ticks->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(ticks);
+    }
     if (ProbeMode() == "panels")
     {
         auto* startupEnd = new ProbeStartupEnd;
