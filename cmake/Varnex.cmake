@@ -296,9 +296,15 @@ function(varnex_xvfb_entry name program class)
   add_test(NAME ${name}
            COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME}
                    ${VARNEX_XVFB_TEST} ${manager} ${A_SCREEN} ${program} ${class} ${A_FUNCTIONS})
+  # QtTest's watchdog (Qt 5) misses the end of one test function and the
+  # start of the next when its thread gets no processor in between, as on a
+  # loaded machine, and then times a later function from an earlier one's
+  # start: its 300 s bound cut the window tests, which start the editor a few
+  # times each, in the middle of a function seconds old. Its bound is set just
+  # below the entry's own, so that it still dumps the stacks of a real hang.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;${entry_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QTEST_FUNCTION_TIMEOUT=570000;${entry_ENV}")
 endfunction()
 
 # varnex_xvfb_test(deliverable name class [SCREEN WxHxD] [OPENBOX]

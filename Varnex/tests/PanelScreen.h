@@ -318,7 +318,9 @@ public:
     }
 
     // The next report, once it is complete; an empty one when the editor
-    // ended or the bound passed first.
+    // ended or the bound passed first. An editor still running then has
+    // stopped answering: every thread's stack is kept, and the lines name
+    // where.
     PanelScreenReport NextReport()
     {
         const int number = ++m_reports;
@@ -327,8 +329,17 @@ public:
         clock.start();
         while (!m_lines.contains(ready))
         {
-            if (clock.elapsed() > PanelScreenStartBound || m_process.state() == QProcess::NotRunning)
+            if (m_process.state() == QProcess::NotRunning)
                 return PanelScreenReport();
+            if (clock.elapsed() > PanelScreenStartBound)
+            {
+                const qint64 pid = m_process.processId();
+                m_lines << QStringLiteral("(no report %1 within %2 ms; %3)")
+                               .arg(number)
+                               .arg(PanelScreenStartBound)
+                               .arg(ChildWait::KeepDump(pid, ChildWait::ThreadDump(pid)));
+                return PanelScreenReport();
+            }
             if (!m_process.canReadLine())
                 m_process.waitForReadyRead(1000);
             while (m_process.canReadLine())

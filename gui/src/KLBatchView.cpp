@@ -455,8 +455,9 @@ void KLBatchView::OnFileInProgress(const QString& path)
 void KLBatchView::Private::ShowProcessingName(const QString& path)
 {
     QLabel* label = m_processing.m_pPreviewLabel;
-    // The label fills the preview, whose size is fixed.
-    const int room = m_processing.m_pPreviewWidget->contentsRect().width() - 2 * label->margin();
+    // The label lies under the preview across the whole page: only a name
+    // wider than the page is cut, in the middle.
+    const int room = label->contentsRect().width() - 2 * label->margin();
     label->setText(label->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, room));
 }
 

@@ -1,7 +1,7 @@
 // The processing page's preview while a batch runs, under each theme's style
-// sheet: the picture of the file in progress shows with nothing over it but
-// its name, and the name, cut in the middle to the preview's width, names the
-// file whose picture is shown, also while the next file's picture loads.
+// sheet: the picture of the file in progress shows with nothing over it, and
+// the name under it, whole, names the file whose picture is shown, also while
+// the next file's picture loads.
 
 #include "BatchViewRunSupport.h"
 #include "BatchViewTestSupport.h"
@@ -19,12 +19,6 @@ QRgb PreviewPictureColour(KLBatchPreview* preview)
 {
     const QImage grab = preview->grab().toImage();
     return grab.pixel(grab.width() / 2, grab.height() / 4) | 0xFF000000u;
-}
-
-// The label's text as the preview's width allows the file's name.
-QString PreviewName(QLabel* label, KLBatchPreview* preview, const QString& path)
-{
-    return label->fontMetrics().elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, preview->width());
 }
 } // namespace
 
@@ -72,15 +66,21 @@ private slots:
         auto* label = BatchViewRun::Processing<QLabel>(&view, "m_pPreviewLabel");
         QVERIFY(preview && label);
 
-        // The first file: its picture, and its name cut in the middle, the
-        // label as wide as the preview.
+        // The first file: its picture, and its whole name under it, wider
+        // than the preview.
         QVERIFY(QMetaObject::invokeMethod(&view, "OnFileInProgress", Q_ARG(QString, first)));
         QTRY_COMPARE(PreviewPictureColour(preview), red);
-        QTRY_COMPARE(label->text(), PreviewName(label, preview, first));
-        QVERIFY2(label->text().startsWith(QLatin1String("Wallpaper")) && label->text().endsWith(QLatin1String(".png")),
-                 qPrintable(label->text()));
-        QCOMPARE(label->geometry(), preview->rect());
+        QTRY_COMPARE(label->text(), QStringLiteral("Wallpapers_Altai_5120x2880.png"));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) > preview->width());
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+        QVERIFY(label->isVisible());
+        const QRect previewPlace(preview->mapTo(&view, QPoint(0, 0)), preview->size());
+        const QRect labelPlace(label->mapTo(&view, QPoint(0, 0)), label->size());
+        auto text = [](const QRect& place) {
+            return QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+        };
+        QVERIFY2(labelPlace.top() > previewPlace.bottom() && labelPlace.contains(previewPlace.center().x(), labelPlace.top()),
+                 qPrintable(QStringLiteral("the name lies at %1, the preview at %2").arg(text(labelPlace), text(previewPlace))));
 
         // The next file while its picture is still loading: the name stays
         // with the picture shown.
@@ -89,7 +89,7 @@ private slots:
         QTRY_COMPARE(registry.state.Held(), 1);
         QCoreApplication::processEvents();
         QCOMPARE(PreviewPictureColour(preview), red);
-        QCOMPARE(label->text(), PreviewName(label, preview, first));
+        QCOMPARE(label->text(), QStringLiteral("Wallpapers_Altai_5120x2880.png"));
         registry.state.OpenGate();
         QTRY_COMPARE(PreviewPictureColour(preview), blue);
         QTRY_COMPARE(label->text(), QStringLiteral("b.png"));
