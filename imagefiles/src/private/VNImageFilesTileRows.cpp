@@ -15,6 +15,18 @@ constexpr size_t TileRowsRowBytes = size_t(TileRowsSide) * 4;
 // copied.
 constexpr quint32 TileRowsGroup = 8;
 
+// The group of a tile row a call starts at. Strips of one tile row share its
+// tiles and run at once on the pool: were they all to start at the first
+// group, the first to lock a tile would bring it back from the swap file
+// while the others queue on it, and so on along the row, one transfer at a
+// time. Starting each call at the group its first row's place in the tile row
+// gives, concurrent strips bring different tiles back at once and then find
+// the others already in.
+quint32 TileRowsFirstGroup(int first, quint32 groups)
+{
+    return quint32(first % TileRowsSide) * groups / quint32(TileRowsSide);
+}
+
 // Rows first .. last - 1 through the tiles' bytes, a group of tiles at a
 // time: bytes(tx, ty, lock) locks tile (tx, ty) and gives its bytes, and
 // copy(row bytes, tile bytes, count) copies count bytes of one row.
@@ -23,14 +35,17 @@ void TileRowsCopy(quint32 across, size_t width, int first, int last, RowBytes ro
               const Copy& copy)
 {
     const size_t rowBytes = width * 4;
+    const quint32 groups = (across + TileRowsGroup - 1) / TileRowsGroup;
+    const quint32 start = TileRowsFirstGroup(first, groups);
     Lock locks[TileRowsGroup];
     TileBytes tiles[TileRowsGroup] = {};
     for (int y = first; y < last;)
     {
         const quint32 ty = quint32(y / TileRowsSide);
         const int end = std::min(last, int(ty + 1) * TileRowsSide);
-        for (quint32 group = 0; group < across; group += TileRowsGroup)
+        for (quint32 step = 0; step < groups; ++step)
         {
+            const quint32 group = (start + step) % groups * TileRowsGroup;
             const quint32 count = std::min(TileRowsGroup, across - group);
             for (quint32 i = 0; i < count; ++i)
             {
