@@ -45,8 +45,7 @@ QPainter::CompositionMode BatchPreviewCompositionMode(unsigned int mode)
 
 void BatchPreviewSetHints(QPainter& painter)
 {
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 }
 
 // The source placed in a transparent frame of the crop's proportions, at

@@ -98,7 +98,7 @@ private slots:
         KLMessageBox box;
         box.SetIcon(KLMessageBox::WarningIcon);
         QVERIFY(!IconLabel(&box)->isHidden());
-        QCOMPARE(IconLabel(&box)->pixmap()->size(), QSize(48, 48));
+        QCOMPARE(IconLabel(&box)->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
     }
 
     void warningAnswers_data()
@@ -127,7 +127,7 @@ private slots:
             connect(box, &KLWidget::FadeStateChanged, box, [&fades](int state) { fades.append(state); });
             QTRY_VERIFY(fades.contains(2));
             QVERIFY(!IconLabel(box)->isHidden());
-            QCOMPARE(IconLabel(box)->pixmap()->size(), QSize(48, 48));
+            QCOMPARE(IconLabel(box)->pixmap(Qt::ReturnByValue).size(), QSize(48, 48));
             QPushButton* yes = ButtonWithText(box, QStringLiteral("Yes"));
             QPushButton* no = ButtonWithText(box, QStringLiteral("No"));
             QVERIFY(yes && no);
@@ -159,7 +159,7 @@ private slots:
         WidgetkitTest::UseTheme(QStringLiteral("Light"));
         QImage shown;
         WhenBoxIsModal([&shown](KLMessageBox* box) {
-            shown = IconLabel(box)->pixmap()->toImage();
+            shown = IconLabel(box)->pixmap(Qt::ReturnByValue).toImage();
             box->Accept();
         });
         using Show = KLMessageBox::StandardButton (*)(QWidget*, const QString&, const QString&,
@@ -231,9 +231,9 @@ private slots:
         KLMessageBox box;
         box.SetIcon(KLMessageBox::InformationIcon);
         QVERIFY(!IconLabel(&box)->isHidden());
-        const QImage before = IconLabel(&box)->pixmap()->toImage();
+        const QImage before = IconLabel(&box)->pixmap(Qt::ReturnByValue).toImage();
         box.SetIcon(KLMessageBox::Icon(4));
-        QCOMPARE(IconLabel(&box)->pixmap()->toImage(), before);
+        QCOMPARE(IconLabel(&box)->pixmap(Qt::ReturnByValue).toImage(), before);
         box.SetIcon(QPixmap());
         QVERIFY(IconLabel(&box)->isHidden());
     }

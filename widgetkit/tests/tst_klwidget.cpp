@@ -351,7 +351,7 @@ private slots:
         auto labels = bar.findChildren<QLabel*>();
         QLabel* icon = nullptr;
         for (QLabel* label : labels)
-            if (label->pixmap() && !label->pixmap()->isNull())
+            if (!label->pixmap(Qt::ReturnByValue).isNull())
                 icon = label;
         QVERIFY(icon);
         QVERIFY(icon->isVisible());
