@@ -221,7 +221,13 @@ endfunction()
 function(_varnex_test_home out name)
   set(home ${CMAKE_BINARY_DIR}/test-env/${name})
   set(${out}_HOME ${home} PARENT_SCOPE)
-  set(${out}_ENV "VARNEX_TEST_OUTPUT_DIR=${home};DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/bus;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}" PARENT_SCOPE)
+  # QtTest's watchdog (Qt 5) misses the end of one test function and the
+  # start of the next when its thread gets no processor in between, as on a
+  # loaded machine, and then times a later function from an earlier one's
+  # start: its 300 s bound cut entries that run for minutes in the middle of
+  # a function seconds old. Its bound is set just below the entry's own (600
+  # s), so that it still dumps the stacks of a real hang.
+  set(${out}_ENV "QTEST_FUNCTION_TIMEOUT=570000;VARNEX_TEST_OUTPUT_DIR=${home};DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/runtime/bus;XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/runtime;TMPDIR=${home}/tmp;${VARNEX_SANITIZER_ENV}" PARENT_SCOPE)
 endfunction()
 set(VARNEX_FRESH_TEST_ENV ${CMAKE_CURRENT_LIST_DIR}/fresh-test-env.sh)
 set(VARNEX_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfb-test.sh)
@@ -296,15 +302,9 @@ function(varnex_xvfb_entry name program class)
   add_test(NAME ${name}
            COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME}
                    ${VARNEX_XVFB_TEST} ${manager} ${A_SCREEN} ${program} ${class} ${A_FUNCTIONS})
-  # QtTest's watchdog (Qt 5) misses the end of one test function and the
-  # start of the next when its thread gets no processor in between, as on a
-  # loaded machine, and then times a later function from an earlier one's
-  # start: its 300 s bound cut the window tests, which start the editor a few
-  # times each, in the middle of a function seconds old. Its bound is set just
-  # below the entry's own, so that it still dumps the stacks of a real hang.
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QTEST_FUNCTION_TIMEOUT=570000;${entry_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;${entry_ENV}")
 endfunction()
 
 # varnex_xvfb_test(deliverable name class [SCREEN WxHxD] [OPENBOX]
