@@ -175,7 +175,7 @@ private:
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
             xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 1, quint16(qstrlen(name)), name), nullptr),
             &std::free);
-        return atom ? atom->atom : XCB_ATOM_NONE;
+        return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // A property of 32-bit values (windows, atoms, numbers), empty if unset.

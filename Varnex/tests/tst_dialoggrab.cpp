@@ -133,7 +133,7 @@ private slots:
         // Every one-line label shows its whole text.
         for (QLabel* label : shown->findChildren<QLabel*>())
         {
-            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->pixmap())
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
                 continue;
             QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->objectName()));
         }

@@ -71,15 +71,16 @@ private:
         CheckFocus(x, window, what);
         if (QTest::currentTestFailed())
             return;
-        auto active = [&editor] {
-            editor.Command("report");
-            return editor.NextReport().active;
-        };
-        QTRY_VERIFY2_WITH_TIMEOUT(active(),
-                                  qPrintable(QStringLiteral("%1: the editor's window has the input focus but is not "
-                                                            "active:\n%2")
-                                                 .arg(QLatin1String(what), editor.Lines().right(2000))),
-                                  PanelScreenSettleBound);
+        // Each look waits for a report: the bound is one of time, not of
+        // rounds, which a busy editor would stretch.
+        const bool active = QTest::qWaitFor(
+            [&editor] {
+                editor.Command("report");
+                return editor.NextReport().active;
+            },
+            PanelScreenSettleBound);
+        QVERIFY2(active, qPrintable(QStringLiteral("%1: the editor's window has the input focus but is not active:\n%2")
+                                        .arg(QLatin1String(what), editor.Lines().right(2000))));
     }
 
     // Waits until the floating panels of the report have followed the
@@ -226,12 +227,10 @@ private slots:
             menu = editor.NextReport().popup;
             return menu != 0 && x.Shown(menu);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(menuShown(),
-                                  qPrintable(QStringLiteral("the File menu is not open after Alt+F (the input focus is "
-                                                            "on window %1):\n%2")
-                                                 .arg(x.Focus())
-                                                 .arg(editor.Lines().right(1500))),
-                                  PanelScreenSettleBound);
+        QVERIFY2(QTest::qWaitFor(menuShown, PanelScreenSettleBound),
+                 qPrintable(QStringLiteral("the File menu is not open after Alt+F (the input focus is on window %1):\n%2")
+                                .arg(x.Focus())
+                                .arg(editor.Lines().right(1500))));
         QVERIFY(x.TypeGrabbedKey(PanelScreenKeyX, 0, menu));
         QString ending;
         QVERIFY2(editor.Ended(PanelScreenSettleBound, &ending),
