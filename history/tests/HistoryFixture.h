@@ -68,7 +68,7 @@ public:
         return image;
     }
 
-    // Random pixels, the same for the same seed. They barely compress, so
+    // Random pixels, the same again for the same starting number. They barely compress, so
     // each tile's bytes in the undo data file come near their largest.
     static Image Noise(const QSize& size, quint32 seed)
     {
