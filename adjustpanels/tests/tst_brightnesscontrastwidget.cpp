@@ -13,7 +13,8 @@
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace BrightnessContrastWidgetTest
 {
 quint32 BCTestByHand(quint32 word, int brightness, int contrast)
 {
@@ -99,7 +100,8 @@ T* BCTestChild(QWidget& widget, const char* name)
 {
     return widget.findChild<T*>(QLatin1String(name));
 }
-} // namespace
+} // namespace BrightnessContrastWidgetTest
+using namespace BrightnessContrastWidgetTest;
 
 class tst_BrightnessContrastWidget : public QObject
 {

@@ -21,7 +21,8 @@
 #include <functional>
 #include <memory>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace DocumentIOBatchTest
 {
 // Reads png and jpg, and the native varnx in a group of its own whose uid
 // sorts before or after the pictures' group.
@@ -170,7 +171,8 @@ QMimeData* BatchDrop(const BatchTree& tree, const QStringList& entries)
         data->setText(QStringLiteral("no files"));
     return data;
 }
-} // namespace
+} // namespace DocumentIOBatchTest
+using namespace DocumentIOBatchTest;
 
 class tst_DocumentIOBatch : public QObject
 {

@@ -14,6 +14,7 @@
 #include "VNToolGroupManager.h"
 
 #include <QtCore/QAtomicInt>
+#include <QtGui/QBitmap>
 #include <QtCore/QSemaphore>
 #include <QtGui/QBitmap>
 #include <QtTest/QtTest>
@@ -98,20 +99,22 @@ private slots:
         {
             // The picture, not an outline (the theme's pictures may be
             // missing here: then the picture cursor is an empty one).
-            QVERIFY(!cursor.bitmap() || cursor.bitmap()->isNull());
+            QVERIFY(cursor.bitmap(Qt::ReturnByValue).isNull());
             if (!cursor.pixmap().isNull())
                 QCOMPARE(cursor.hotSpot(), hot);
             return;
         }
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.hotSpot(), hot);
-        QVERIFY(cursor.bitmap() && cursor.mask());
-        QCOMPARE(cursor.bitmap()->size(), bitmap);
-        QCOMPARE(cursor.mask()->size(), bitmap);
+        const QBitmap cursorBitmap = cursor.bitmap(Qt::ReturnByValue);
+        const QBitmap cursorMask = cursor.mask(Qt::ReturnByValue);
+        QVERIFY(!cursorBitmap.isNull() && !cursorMask.isNull());
+        QCOMPARE(cursorBitmap.size(), bitmap);
+        QCOMPARE(cursorMask.size(), bitmap);
         // Black outline where both are set; the mask also holds the white
         // inner edge, so it covers at least as much as the bitmap.
-        const QImage b = cursor.bitmap()->toImage().convertToFormat(QImage::Format_Mono);
-        const QImage m = cursor.mask()->toImage().convertToFormat(QImage::Format_Mono);
+        const QImage b = cursorBitmap.toImage().convertToFormat(QImage::Format_Mono);
+        const QImage m = cursorMask.toImage().convertToFormat(QImage::Format_Mono);
         int inBitmap = 0;
         int inMask = 0;
         for (int y = 0; y < b.height(); ++y)

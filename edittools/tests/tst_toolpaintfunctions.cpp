@@ -23,7 +23,8 @@
 #include <functional>
 #include <memory>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace ToolPaintFunctionsTest
 {
 using PaintImage = KLDocumentInterface::Image;
 
@@ -142,7 +143,8 @@ PaintImage PaintAdditional(KLDocumentInterface* document, bool buffer)
     document->UnlockAdditionalLayer(1);
     return copy;
 }
-} // namespace
+} // namespace ToolPaintFunctionsTest
+using namespace ToolPaintFunctionsTest;
 
 class tst_toolpaintfunctions : public QObject
 {

@@ -224,7 +224,7 @@ private slots:
         QVERIFY(!f.tool->GetPreviewItem()->isVisible());
         // The pick picture, not the brush's outline.
         const QCursor pick = f.tool->MakeCursor(f.brush->GetShape(), 1.0, QSize(1600, 1200));
-        QVERIFY(!pick.bitmap() || pick.bitmap()->isNull());
+        QVERIFY(pick.bitmap(Qt::ReturnByValue).isNull());
         f.tool->MouseMove(QPointF(31, 21), QPointF(30, 20), Qt::NoButton);
         QTRY_VERIFY(!f.tool->IsPatternJobRunning());
         QVERIFY(!f.tool->GetPreviewItem()->isVisible());

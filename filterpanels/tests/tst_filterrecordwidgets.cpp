@@ -31,7 +31,8 @@
 #include <functional>
 #include <memory>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace FilterRecordWidgetsTest
 {
 using RecordWidgetImage = KLFilterWidget::Image;
 
@@ -112,7 +113,8 @@ const std::vector<RecordWidgetKind>& RecordWidgetKinds()
     return kinds;
 }
 
-} // namespace
+} // namespace FilterRecordWidgetsTest
+using namespace FilterRecordWidgetsTest;
 
 class tst_FilterRecordWidgets : public QObject
 {

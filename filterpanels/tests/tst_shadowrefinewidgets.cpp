@@ -25,7 +25,8 @@
 #include <memory>
 #include <type_traits>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace ShadowRefineWidgetsTest
 {
 using ShadowPanelImage = KLFilterWidget::Image;
 
@@ -159,7 +160,8 @@ ShadowPanelImage ShadowPanelSource()
             source.SetColor(x, y, KLRGBA32i(0xFF336699u));
     return source;
 }
-} // namespace
+} // namespace ShadowRefineWidgetsTest
+using namespace ShadowRefineWidgetsTest;
 
 class tst_ShadowRefineWidgets : public QObject
 {

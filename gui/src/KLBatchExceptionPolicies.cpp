@@ -2,35 +2,32 @@
 
 #include "ui_KLBatchExceptionPolicies.h"
 
-namespace
-{
-// The buttons of one policy in the order they are read, each with its
-// number, and the number read when none is selected.
-struct PoliciesGroup
-{
-    QList<QPair<QRadioButton*, int>> buttons;
-    int none = 0;
-
-    void Show(int value) const
-    {
-        for (const auto& button : buttons)
-            if (button.second == value)
-                button.first->setChecked(true);
-    }
-
-    int Selected() const
-    {
-        for (const auto& button : buttons)
-            if (button.first->isChecked())
-                return button.second;
-        return none;
-    }
-};
-} // namespace
-
 class KLBatchExceptionPolicies::Private
 {
 public:
+    // The buttons of one policy in the order they are read, each with its
+    // number, and the number read when none is selected.
+    struct PoliciesGroup
+    {
+        QList<QPair<QRadioButton*, int>> buttons;
+        int none = 0;
+
+        void Show(int value) const
+        {
+            for (const auto& button : buttons)
+                if (button.second == value)
+                    button.first->setChecked(true);
+        }
+
+        int Selected() const
+        {
+            for (const auto& button : buttons)
+                if (button.first->isChecked())
+                    return button.second;
+            return none;
+        }
+    };
+
     explicit Private(KLBatchExceptionPolicies* page)
         : q(page)
     {

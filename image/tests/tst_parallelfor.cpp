@@ -12,7 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace ParallelForTest
 {
 // How often each index was handed out.
 struct ParallelForCounts
@@ -34,7 +35,8 @@ struct ParallelForCounts
     std::unique_ptr<std::atomic<int>[]> calls;
     int count;
 };
-} // namespace
+} // namespace ParallelForTest
+using namespace ParallelForTest;
 
 class TestParallelFor : public QObject
 {

@@ -468,8 +468,12 @@ private slots:
             QBuffer buffer(&png);
             buffer.open(QIODevice::WriteOnly);
             QImageWriter writer(&buffer, "png");
+            // Deprecated, yet still the PNG writer's only way to a gAMA chunk.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
             if (gamma)
                 writer.setGamma(1.0f / 2.2f);
+#pragma GCC diagnostic pop
             QVERIFY(writer.write(sixteenBits ? picture.convertToFormat(QImage::Format_RGBX64) : picture));
         }
         QCOMPARE(png.contains("gAMA"), gamma);

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace PluginContainerTest
 {
 class Plugin : public VNPlugin
 {
@@ -23,7 +24,8 @@ public:
     void CreatePlugins() override {}
     void ReleasePlugins() override {}
 };
-} // namespace
+} // namespace PluginContainerTest
+using namespace PluginContainerTest;
 
 class TestPluginContainer : public QObject
 {

@@ -11,7 +11,8 @@
 #include <future>
 #include <utility>
 
-namespace
+// Named, not anonymous: the test class's members and lambdas hold these types.
+namespace FileIOManagerTest
 {
 constexpr qint64 kChunk = 65536;
 
@@ -146,7 +147,8 @@ std::pair<qint64, qint64> ReadHeldPair(RecordingFile& first, QByteArray& firstBu
     first.onChunk = afterFirstChunk;
     return counts;
 }
-} // namespace
+} // namespace FileIOManagerTest
+using namespace FileIOManagerTest;
 
 class TestFileIOManager : public QObject
 {
