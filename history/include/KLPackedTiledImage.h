@@ -43,8 +43,9 @@ public:
 
     // The pixels into image. Packed tiles are uncompressed first, all at
     // once on the pool; false, logged, when the count of tiles does not fit
-    // the grid or a tile does not uncompress to exactly one tile: image then
-    // stays as it was, and so do the bytes (every later call fails alike).
+    // the grid, or a tile's length word or stream does not make exactly one
+    // tile: image then stays as it was, and so do the bytes (every later call
+    // fails alike).
     bool Pixels(Image& image);
 
 private:

@@ -2,13 +2,47 @@
 
 #include "KLParallelFor.h"
 
+#include <QtCore/QtEndian>
+
+#include <libdeflate.h>
+
 #include <atomic>
-#include <cstring>
 
 namespace
 {
 const char* const kPackedTiledImagePath = "src\\KLPackedTiledImage";
+
+// The calling thread's decompressor: one serves one thread at a time, and
+// making one for every tile would cost more than the tile itself.
+libdeflate_decompressor* PackedTileDecompressor()
+{
+    struct Owner
+    {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        ~Owner() { libdeflate_free_decompressor(decompressor); }
+    };
+    thread_local Owner owner;
+    return owner.decompressor;
 }
+
+// Uncompresses one tile as qCompress packed it (the uncompressed length,
+// big-endian, then a zlib stream) straight into out, a tile's bytes: true
+// only for the length of one tile and a whole stream, its checksum right,
+// that makes exactly one tile.
+bool PackedTileUnpack(const QByteArray& packed, uchar* out)
+{
+    if (packed.size() < 4)
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(packed.constData());
+    if (qFromBigEndian<quint32>(bytes) != quint32(KLTileData::Bytes))
+        return false;
+    libdeflate_decompressor* decompressor = PackedTileDecompressor();
+    return decompressor
+           && libdeflate_zlib_decompress(decompressor, bytes + 4, size_t(packed.size()) - 4, out,
+                                         size_t(KLTileData::Bytes), nullptr)
+                  == LIBDEFLATE_SUCCESS;
+}
+} // namespace
 
 KLPackedTiledImage::KLPackedTiledImage(const Image& image)
     : m_image(image)
@@ -51,18 +85,18 @@ bool KLPackedTiledImage::Pixels(Image& image)
     KLParallelFor(int(m_tiles.size()), [&](int i) {
         if (damaged.load(std::memory_order_relaxed))
             return;
-        const QByteArray bytes = qUncompress(m_tiles[size_t(i)]);
-        if (bytes.size() != KLTileData::Bytes)
-        {
-            damaged = true;
-            return;
-        }
         // A tile of its own, not shared with the fill tiles of the new image;
         // every index writes its own slot.
         Image::Tile fresh(new KLTileData);
+        bool unpacked = false;
         {
             KLTileWriteLock lock(fresh.data());
-            std::memcpy(lock.Data(), bytes.constData(), size_t(KLTileData::Bytes));
+            unpacked = PackedTileUnpack(m_tiles[size_t(i)], reinterpret_cast<uchar*>(lock.Data()));
+        }
+        if (!unpacked)
+        {
+            damaged = true;
+            return;
         }
         *result.GetTile(quint32(i) % across, quint32(i) / across) = fresh;
     });

@@ -386,6 +386,15 @@ private slots:
         QTest::newRow("short tile") << record(QByteArray(1000, 'x'));
         QTest::newRow("long tile") << record(QByteArray(70000, 'x'));
         QTest::newRow("not compressed") << record(QByteArray()).left(8) + QByteArray::fromHex("00000004" "01020304");
+        // A whole tile's stream behind a length word that says otherwise.
+        QByteArray misnamed = qCompress(QByteArray(65536, 'z'));
+        misnamed[2] = char(0x04);
+        QTest::newRow("length word not a tile's") << record(QByteArray()).left(8) + [&misnamed] {
+            QByteArray out;
+            QDataStream s(&out, QIODevice::WriteOnly);
+            s << misnamed;
+            return out;
+        }();
         QTest::newRow("missing tile") << record(QByteArray()).left(8);
         QTest::newRow("negative size") << QByteArray::fromHex("ffffffff" "00000001");
         // A tile's length longer than any compressed tile can be, with that

@@ -428,6 +428,54 @@ private slots:
         QVERIFY(HistoryFixture::UndoFiles(m_dir.path()).isEmpty());
     }
 
+    // Many steps of pictures that compress differently (noise, a pattern,
+    // one colour), at places that do not line up with the tiles, each stored
+    // in its file before the next: every undo and redo reads its step back
+    // and gives the exact pixels of the state the test kept.
+    void manyStepsRoundTripThroughTheirFiles()
+    {
+        HistoryFixture fixture;
+        const QSize size(700, 500);
+        KLDocumentInterface* document = fixture.CreateWithLayer(size, 0xFF204060);
+        auto stack = std::make_unique<KeloUndoStack>(nullptr);
+        stack->setTemporaryFolder(QDir(m_dir.path()));
+        const QRect whole(QPoint(), size);
+        std::vector<PaintImage> states{PaintLayerCopy(document, 1).Clone()};
+        const int steps = 25;
+        for (int i = 1; i <= steps; ++i)
+        {
+            const QRect changed(i * 37 % 300, i * 23 % 200, 260 + i * 5, 180 + i * 3);
+            const PaintImage picture = i % 3 == 0   ? HistoryFixture::Noise(changed.size(), quint32(i))
+                                       : i % 3 == 1 ? HistoryFixture::Pattern(changed.size(), quint32(i))
+                                                    : HistoryFixture::Filled(changed.size(), 0xFF000000u + quint32(i));
+            const PaintImage saved = states.back().Copy(changed);
+            {
+                KLDocumentLayerLockerForWrite locker(document, 1);
+                BlendOn(picture, picture.GetRect(), 3, *document->GetLayerImage(1), changed, 1.0, false);
+            }
+            states.push_back(PaintLayerCopy(document, 1).Clone());
+            auto* command = new LayerPaintCommand(document, false);
+            command->SetCommandData(PaintData<LayerPaintCommandData>(1, whole, changed, saved, picture));
+            stack->push(command);
+            HistoryFixture::WaitForJobs();
+        }
+        QCOMPARE(HistoryFixture::UndoFiles(m_dir.path()).size(), steps);
+        for (int i = steps; i > 0; --i)
+        {
+            stack->undo();
+            QVERIFY2(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), states[size_t(i - 1)]),
+                     qPrintable(QStringLiteral("undo of step %1").arg(i)));
+            HistoryFixture::WaitForJobs();
+        }
+        for (int i = 1; i <= steps; ++i)
+        {
+            stack->redo();
+            QVERIFY2(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), states[size_t(i)]),
+                     qPrintable(QStringLiteral("redo of step %1").arg(i)));
+            HistoryFixture::WaitForJobs();
+        }
+    }
+
     void damagedImageRefusesOnlyItsStep_data()
     {
         QTest::addColumn<bool>("undoDamaged");
