@@ -55,22 +55,27 @@ void WriteJpegCompose(const VNImageFilesWriteProcessor::Image& image, int first,
     VNImageFilesWriteMagick::FillRowOverWhite(bgra.data(), pixels.size(), pixels.data());
 }
 
-// The coder writes a grey file when every composed pixel is grey.
+// The coder writes a grey file when every composed pixel is grey. A band is
+// looked at row by row, so that a coloured picture is known after a row of
+// each band running at once rather than after whole bands.
 bool WriteJpegIsGrey(const VNImageFilesWriteProcessor::Image& image)
 {
     std::atomic<bool> coloured{false};
     const int height = image.GetHeight();
     KLParallelFor((height + WriteJpegBand - 1) / WriteJpegBand, [&](int band) {
-        if (coloured.load(std::memory_order_relaxed))
-            return;
         std::vector<Magick::PixelPacket> pixels;
-        WriteJpegCompose(image, band * WriteJpegBand, std::min(height, (band + 1) * WriteJpegBand), pixels);
-        for (const Magick::PixelPacket& p : pixels)
-            if (p.red != p.green || p.green != p.blue)
-            {
-                coloured.store(true, std::memory_order_relaxed);
+        for (int y = band * WriteJpegBand; y < std::min(height, (band + 1) * WriteJpegBand); ++y)
+        {
+            if (coloured.load(std::memory_order_relaxed))
                 return;
-            }
+            WriteJpegCompose(image, y, y + 1, pixels);
+            for (const Magick::PixelPacket& p : pixels)
+                if (p.red != p.green || p.green != p.blue)
+                {
+                    coloured.store(true, std::memory_order_relaxed);
+                    return;
+                }
+        }
     });
     return !coloured;
 }
