@@ -1,8 +1,8 @@
 // JPEG files of the general writer with a record, at full size and without a
 // file size limit, are encoded here with the JPEG library rather than by
-// ImageMagick's coder: bands of rows are composed over white on the pool
-// while the encoder consumes earlier bands, so that no copy of the whole
-// picture is made. The samples, settings and markers are those that
+// ImageMagick's coder: bands of rows are composed over white and taken to
+// their coefficients on the pool, so that no copy of the whole picture's
+// samples is made. The samples, settings and markers are those that
 // ImageMagick's coder writes for the same record.
 #include "VNImageFilesWriteProcessorPrivate.h"
 
@@ -14,9 +14,7 @@
 #include "VNImageFilesWriter.h"
 #include "VNProgressProxy.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QFuture>
-#include <QtCore/QThreadPool>
+#include <QtCore/QMutex>
 
 #include <algorithm>
 #include <atomic>
@@ -57,34 +55,37 @@ void WriteJpegCompose(const VNImageFilesWriteProcessor::Image& image, int first,
     VNImageFilesWriteMagick::FillRowOverWhite(bgra.data(), pixels.size(), pixels.data());
 }
 
-// The coder writes a grey file when every composed pixel is grey.
+// The coder writes a grey file when every composed pixel is grey. A band is
+// looked at row by row, so that a coloured picture is known after a row of
+// each band running at once rather than after whole bands.
 bool WriteJpegIsGrey(const VNImageFilesWriteProcessor::Image& image)
 {
     std::atomic<bool> coloured{false};
     const int height = image.GetHeight();
     KLParallelFor((height + WriteJpegBand - 1) / WriteJpegBand, [&](int band) {
-        if (coloured.load(std::memory_order_relaxed))
-            return;
         std::vector<Magick::PixelPacket> pixels;
-        WriteJpegCompose(image, band * WriteJpegBand, std::min(height, (band + 1) * WriteJpegBand), pixels);
-        for (const Magick::PixelPacket& p : pixels)
-            if (p.red != p.green || p.green != p.blue)
-            {
-                coloured.store(true, std::memory_order_relaxed);
+        for (int y = band * WriteJpegBand; y < std::min(height, (band + 1) * WriteJpegBand); ++y)
+        {
+            if (coloured.load(std::memory_order_relaxed))
                 return;
-            }
+            WriteJpegCompose(image, y, y + 1, pixels);
+            for (const Magick::PixelPacket& p : pixels)
+                if (p.red != p.green || p.green != p.blue)
+                {
+                    coloured.store(true, std::memory_order_relaxed);
+                    return;
+                }
+        }
     });
     return !coloured;
 }
 
 // Band n's samples as the coder takes them from the quanta.
-QByteArray WriteJpegSamples(const VNImageFilesWriteProcessor::Image& image, int band, bool grey)
+void WriteJpegSamples(const VNImageFilesWriteProcessor::Image& image, int band, bool grey, uchar* out)
 {
     const int first = band * WriteJpegBand;
     std::vector<Magick::PixelPacket> pixels;
     WriteJpegCompose(image, first, std::min(image.GetHeight(), first + WriteJpegBand), pixels);
-    QByteArray samples(int(pixels.size() * (grey ? 1 : 3)), Qt::Uninitialized);
-    uchar* out = reinterpret_cast<uchar*>(samples.data());
     for (const Magick::PixelPacket& p : pixels)
     {
         *out++ = MagickCore::ScaleQuantumToChar(p.red);
@@ -93,7 +94,6 @@ QByteArray WriteJpegSamples(const VNImageFilesWriteProcessor::Image& image, int 
         *out++ = MagickCore::ScaleQuantumToChar(p.green);
         *out++ = MagickCore::ScaleQuantumToChar(p.blue);
     }
-    return samples;
 }
 } // namespace
 
@@ -121,43 +121,30 @@ void VNImageFilesWriteProcessorPrivate::EncodeJpeg(VNProgressProxy& proxy)
     settings.grey = WriteJpegIsGrey(image);
     const bool grey = settings.grey;
     const int bands = (height + WriteJpegBand - 1) / WriteJpegBand;
-    // Enough bands ahead to keep every pool thread busy while the encoder
-    // takes one.
-    const int ahead = std::max(2, 2 * QThreadPool::globalInstance()->maxThreadCount());
-    std::vector<QFuture<QByteArray>> pending(static_cast<size_t>(bands));
-    const auto start = [&](int band) {
-        pending[size_t(band)] = QtConcurrent::run([this, band, grey] {
-            try
-            {
-                return WriteJpegSamples(image, band, grey);
-            }
-            catch (...)
-            {
-                return QByteArray();
-            }
-        });
-    };
-    for (int band = 0; band < std::min(ahead, bands); ++band)
-        start(band);
-    QByteArray current;
-    bool unreadable = false;
-    const auto next = [&](int band) -> const uchar* {
-        current = pending[size_t(band)].result();
-        pending[size_t(band)] = QFuture<QByteArray>();
-        if (band + ahead < bands)
-            start(band + ahead);
-        proxy.SetValue(int(qint64(band) * 100 / bands));
-        unreadable = current.isEmpty();
-        if (unreadable || proxy.IsCancelled())
-            return nullptr;
-        return reinterpret_cast<const uchar*>(current.constData());
+    // The bands are made on pool threads; the progress counts those done, the
+    // entropy coding after them being the last share.
+    std::atomic<bool> unreadable{false};
+    QMutex progressLock;
+    int done = 0;
+    const auto band = [&](int n, uchar* samples) {
+        if (proxy.IsCancelled())
+            return false;
+        try
+        {
+            WriteJpegSamples(image, n, grey, samples);
+        }
+        catch (...)
+        {
+            unreadable.store(true);
+            return false;
+        }
+        QMutexLocker lock(&progressLock);
+        proxy.SetValue(int(qint64(++done) * 100 / (bands + 1)));
+        return true;
     };
     QString error;
     const bool written = VNImageFilesJpegEncoder::Encode(target->Stream(), image.GetWidth(), height, settings,
-                                                         WriteJpegBand, next, error);
-    // The bands still running read the image.
-    for (QFuture<QByteArray>& band : pending)
-        band.waitForFinished();
+                                                         WriteJpegBand, band, error);
     if (written || (proxy.IsCancelled() && !unreadable))
         return;
     KL_LOG_ERROR(VNImageFilesWriteMagick::LogSource,

@@ -12,6 +12,7 @@
 #include <Magick++.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
@@ -188,8 +189,9 @@ private slots:
     // With a record, opaque pixels give the very file that ImageMagick's coder
     // writes of them with the same settings: quality, subsampling (full from
     // quality 90 on), DCT method, progression, optimised tables, the profile
-    // and a grey file for grey pixels. Sizes not a multiple of a band or an
-    // MCU, and more rows than the bands read ahead.
+    // and a grey file for grey pixels. The bands are encoded apart: sizes not
+    // a multiple of a band or an MCU, one row, one column, a band and a row,
+    // and more bands than the pool has threads.
     void jpegRecordAsImageMagickWrites_data()
     {
         QTest::addColumn<QImage>("picture");
@@ -207,6 +209,13 @@ private slots:
         QTest::newRow("quality 40, float, profile") << ImageWriteTest::Noise(64, 129) << 40 << 2 << false << true;
         QTest::newRow("grey") << grey << 75 << 1 << false << false;
         QTest::newRow("many bands") << tall << 85 << 3 << false << true;
+        QTest::newRow("one row") << ImageWriteTest::Noise(300, 1) << 90 << 0 << false << false;
+        QTest::newRow("one column, subsampled") << ImageWriteTest::Noise(1, 300) << 75 << 0 << false << false;
+        QTest::newRow("a band and a row, subsampled") << ImageWriteTest::Noise(37, 129) << 75 << 0 << false << false;
+        QTest::newRow("a band and a row, progressive")
+            << ImageWriteTest::Noise(50, 257) << 95 << 0 << true << false;
+        QImage greyBands = grey.scaled(203, 300);
+        QTest::newRow("grey, several bands") << greyBands << 60 << 0 << false << false;
     }
     void jpegRecordAsImageMagickWrites()
     {
@@ -300,7 +309,11 @@ private slots:
             QVERIFY(stream);
             QString error;
             const bool written = VNImageFilesJpegEncoder::Encode(
-                stream, 8, 8, settings, 8, [&](int) { return reinterpret_cast<const uchar*>(samples.constData()); },
+                stream, 8, 8, settings, 8,
+                [&](int, uchar* band) {
+                    std::memcpy(band, samples.constData(), size_t(samples.size()));
+                    return true;
+                },
                 error);
             std::fclose(stream);
             QVERIFY2(written, qPrintable(error));
@@ -340,9 +353,10 @@ private slots:
         QString error;
         const bool written = VNImageFilesJpegEncoder::Encode(
             stream, 8, 8, settings, 8,
-            [&](int) {
+            [&](int, uchar* band) {
                 ++bands;
-                return reinterpret_cast<const uchar*>(samples.constData());
+                std::memcpy(band, samples.constData(), size_t(samples.size()));
+                return true;
             },
             error);
         const long end = std::ftell(stream);
@@ -351,6 +365,38 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("colour profile")), qPrintable(error));
         QCOMPARE(end, 0L);
         QCOMPARE(bands, 0);
+    }
+
+    // Bands of a subsampled picture that would start inside an MCU row are
+    // refused before anything is written; a picture of one band takes any.
+    void jpegBandsStartOnMcuRows_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("one band of 8 rows") << 8 << true;
+        QTest::newRow("bands of 8 rows") << 24 << false;
+    }
+    void jpegBandsStartOnMcuRows()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, written);
+        const QString path = m_dir.filePath(QStringLiteral("mcu-rows.jpg"));
+        const QByteArray samples(8 * 8 * 3, '\x40');
+        FILE* stream = std::fopen(QFile::encodeName(path).constData(), "wb");
+        QVERIFY(stream);
+        QString error;
+        const bool done = VNImageFilesJpegEncoder::Encode(
+            stream, 8, height, VNImageFilesJpegEncoder::Settings(), 8,
+            [&](int, uchar* band) {
+                std::memcpy(band, samples.constData(), size_t(samples.size()));
+                return true;
+            },
+            error);
+        const long end = std::ftell(stream);
+        std::fclose(stream);
+        QCOMPARE(done, written);
+        QCOMPARE(end > 0, written);
+        QCOMPARE(error.isEmpty(), written);
     }
 
     // A document whose profile no JPEG file can hold fails to save as JPEG,

@@ -1,9 +1,17 @@
 #include "VNImageFilesJpegEncoder.h"
 
+#include "KLParallelFor.h"
 #include "VNImageFilesJpegFailure.h"
 
+#include <QtCore/QMutex>
+
+#include <jerror.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -38,6 +46,230 @@ void JpegWriteProfile(j_compress_ptr info, const QByteArray& profile)
             jpeg_write_m_byte(info, JOCTET(bytes[b]));
     }
 }
+
+// Both samplings this encoder writes have at most two rows of a component to
+// one of another.
+constexpr int JpegLargestSampling = 2;
+
+// The settings of a compressor of a width x height picture, the same for the
+// whole picture and for each band of it.
+void JpegConfigure(j_compress_ptr info, int width, int height, const VNImageFilesJpegEncoder::Settings& settings)
+{
+    using Settings = VNImageFilesJpegEncoder::Settings;
+    info->image_width = JDIMENSION(width);
+    info->image_height = JDIMENSION(height);
+    info->input_components = settings.grey ? 1 : 3;
+    info->in_color_space = settings.grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(info);
+    info->dct_method = settings.dct == Settings::FastInteger     ? JDCT_IFAST
+                       : settings.dct == Settings::FloatingPoint ? JDCT_FLOAT
+                                                                 : JDCT_ISLOW;
+    info->optimize_coding = settings.optimizeCoding ? TRUE : FALSE;
+    jpeg_set_quality(info, settings.quality, TRUE);
+    // From quality 90 on the colour keeps its full resolution.
+    if (settings.quality >= 90)
+        for (int c = 0; c < MAX_COMPONENTS; ++c)
+        {
+            info->comp_info[c].h_samp_factor = 1;
+            info->comp_info[c].v_samp_factor = 1;
+        }
+}
+
+// The quantised coefficients of the whole picture, each component's block
+// rows all in memory at once, so that the bands fill their own rows on
+// several threads.
+struct JpegPicture
+{
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+    JBLOCKARRAY rows[MAX_COMPONENTS] = {};
+    int components = 0;
+    int largestH = 1;
+    int largestV = 1;
+};
+
+// a rounded up to a multiple of b.
+long JpegRoundUp(long a, long b)
+{
+    return (a + b - 1) / b * b;
+}
+
+void JpegRequestCoefficients(j_compress_ptr info, JpegPicture& picture)
+{
+    picture.components = info->num_components;
+    for (int c = 0; c < info->num_components; ++c)
+    {
+        picture.largestH = std::max(picture.largestH, info->comp_info[c].h_samp_factor);
+        picture.largestV = std::max(picture.largestV, info->comp_info[c].v_samp_factor);
+    }
+    JDIMENSION heights[MAX_COMPONENTS] = {};
+    for (int c = 0; c < info->num_components; ++c)
+    {
+        const jpeg_component_info& component = info->comp_info[c];
+        // The blocks of whole MCUs, as the entropy coder walks them.
+        const long blocksWide = JpegRoundUp(long(info->image_width) * component.h_samp_factor,
+                                            long(picture.largestH) * DCTSIZE) /
+                                (long(picture.largestH) * DCTSIZE);
+        const long blocksHigh = JpegRoundUp(long(info->image_height) * component.v_samp_factor,
+                                            long(picture.largestV) * DCTSIZE) /
+                                (long(picture.largestV) * DCTSIZE);
+        heights[c] = JDIMENSION(JpegRoundUp(blocksHigh, component.v_samp_factor));
+        // Every real block is filled by a band; the coder never reads the
+        // blocks that round a row or column up to a whole MCU.
+        picture.arrays[c] = (*info->mem->request_virt_barray)(
+            reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, FALSE,
+            JDIMENSION(JpegRoundUp(blocksWide, component.h_samp_factor)), heights[c], heights[c]);
+    }
+    (*info->mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(info));
+    for (int c = 0; c < info->num_components; ++c)
+        picture.rows[c] = (*info->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(info), picture.arrays[c],
+                                                           0, heights[c], TRUE);
+}
+
+// A band's compressor writes nothing anywhere.
+struct JpegDiscard
+{
+    jpeg_destination_mgr manager;
+    JOCTET buffer[4096];
+};
+
+void JpegDiscardReset(j_compress_ptr info)
+{
+    JpegDiscard* discard = reinterpret_cast<JpegDiscard*>(info->dest);
+    discard->manager.next_output_byte = discard->buffer;
+    discard->manager.free_in_buffer = sizeof(discard->buffer);
+}
+
+boolean JpegDiscardFull(j_compress_ptr info)
+{
+    JpegDiscardReset(info);
+    return TRUE;
+}
+
+void JpegDiscardEnd(j_compress_ptr) {}
+
+// A band's compressor keeps each component's quantised coefficients in an
+// array of its own, requested in component order when the compression starts;
+// this request records them.
+struct JpegBandArrays
+{
+    jvirt_barray_ptr (*request)(j_common_ptr, int, boolean, JDIMENSION, JDIMENSION, JDIMENSION) = nullptr;
+    jvirt_barray_ptr arrays[MAX_COMPONENTS] = {};
+    int count = 0;
+};
+
+jvirt_barray_ptr JpegBandRequest(j_common_ptr info, int pool, boolean zero, JDIMENSION blocksPerRow, JDIMENSION rows,
+                                 JDIMENSION rowsAtOnce)
+{
+    JpegBandArrays* band = static_cast<JpegBandArrays*>(info->client_data);
+    const jvirt_barray_ptr array = (*band->request)(info, pool, zero, blocksPerRow, rows, rowsAtOnce);
+    if (band->count < MAX_COMPONENTS)
+        band->arrays[band->count] = array;
+    ++band->count;
+    return array;
+}
+
+// The coefficients of rows first .. first + rows - 1 of the picture, from
+// their samples: a compressor of the band alone, with the picture's settings,
+// takes them through the library's own colour conversion, downsampling and
+// DCT; the band starts on an MCU row, so each of its blocks is the block of
+// the whole picture. Its blocks go into the picture's rows; false with the
+// library's message in message when it failed.
+bool JpegBandCoefficients(const JpegPicture& picture, const VNImageFilesJpegEncoder::Settings& settings, int width,
+                          int first, int rows, const uchar* samples, char* message)
+{
+    jpeg_compress_struct info;
+    VNImageFilesJpegFailure failure;
+    JpegDiscard discard;
+    JpegBandArrays band;
+    std::memset(&info, 0, sizeof(info));
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = VNImageFilesJpegErrorExit;
+    failure.manager.emit_message = JpegQuiet;
+    // Only plain structures live in this frame: the jump skips no cleanup.
+    if (setjmp(failure.jump))
+    {
+        jpeg_destroy_compress(&info);
+        std::memcpy(message, failure.message, sizeof(failure.message));
+        return false;
+    }
+    jpeg_create_compress(&info);
+    discard.manager.init_destination = JpegDiscardReset;
+    discard.manager.empty_output_buffer = JpegDiscardFull;
+    discard.manager.term_destination = JpegDiscardEnd;
+    info.dest = &discard.manager;
+    VNImageFilesJpegEncoder::Settings bandSettings = settings;
+    // Optimised tables keep every coefficient of the band until its end.
+    bandSettings.optimizeCoding = true;
+    JpegConfigure(&info, width, rows, bandSettings);
+    band.request = info.mem->request_virt_barray;
+    info.mem->request_virt_barray = JpegBandRequest;
+    info.client_data = &band;
+    jpeg_start_compress(&info, FALSE);
+    if (band.count != picture.components)
+        ERREXIT(&info, JERR_BAD_BUFFER_MODE);
+    const size_t rowBytes = size_t(width) * size_t(info.input_components);
+    for (int y = 0; y < rows; ++y)
+    {
+        JSAMPROW row = const_cast<JSAMPROW>(samples + size_t(y) * rowBytes);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    for (int c = 0; c < picture.components; ++c)
+    {
+        const jpeg_component_info& component = info.comp_info[c];
+        const int firstBlockRow = first * component.v_samp_factor / (picture.largestV * DCTSIZE);
+        for (JDIMENSION r = 0; r < component.height_in_blocks; ++r)
+        {
+            const JBLOCKARRAY blocks = (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info),
+                                                                       band.arrays[c], r, 1, FALSE);
+            std::memcpy(picture.rows[c][size_t(firstBlockRow) + r], blocks[0],
+                        sizeof(JBLOCK) * component.width_in_blocks);
+        }
+    }
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// Every band's samples and coefficients, on the pool; false when a band was
+// stopped (message empty) or failed (message holds why).
+bool JpegBands(const JpegPicture& picture, const VNImageFilesJpegEncoder::Settings& settings, int width, int height,
+               int bandRows, const std::function<bool(int band, uchar* samples)>& band, char* message)
+{
+    std::atomic<bool> ended{false};
+    QMutex messageLock;
+    try
+    {
+        KLParallelFor((height + bandRows - 1) / bandRows, [&](int n) {
+            if (ended.load())
+                return;
+            const int first = n * bandRows;
+            const int rows = std::min(bandRows, height - first);
+            std::vector<uchar> samples(size_t(rows) * size_t(width) * (settings.grey ? 1u : 3u));
+            if (!band(n, samples.data()))
+            {
+                ended.store(true);
+                return;
+            }
+            char failure[JMSG_LENGTH_MAX] = {};
+            if (!JpegBandCoefficients(picture, settings, width, first, rows, samples.data(), failure))
+            {
+                QMutexLocker lock(&messageLock);
+                if (!ended.exchange(true))
+                    std::memcpy(message, failure, sizeof(failure));
+            }
+        });
+    }
+    catch (const std::exception& e)
+    {
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", e.what());
+        return false;
+    }
+    catch (...)
+    {
+        std::snprintf(message, JMSG_LENGTH_MAX, "a band's samples could not be made");
+        return false;
+    }
+    return !ended.load();
+}
 } // namespace
 
 namespace VNImageFilesJpegEncoder
@@ -54,12 +286,18 @@ QString ProfileTooLarge(const QByteArray& profile)
 }
 
 bool Encode(FILE* stream, int width, int height, const Settings& settings, int bandRows,
-            const std::function<const uchar*(int band)>& band, QString& error)
+            const std::function<bool(int band, uchar* samples)>& band, QString& error)
 {
     // Refused before anything is written.
     error = ProfileTooLarge(settings.iccProfile);
     if (!error.isEmpty())
         return false;
+    const int bands = (height + bandRows - 1) / bandRows;
+    if (bands > 1 && bandRows % (JpegLargestSampling * DCTSIZE) != 0)
+    {
+        error = QStringLiteral("bands of %1 rows do not start on whole MCU rows").arg(bandRows);
+        return false;
+    }
     jpeg_compress_struct info;
     VNImageFilesJpegFailure failure;
     std::memset(&info, 0, sizeof(info));
@@ -76,44 +314,23 @@ bool Encode(FILE* stream, int width, int height, const Settings& settings, int b
     }
     jpeg_create_compress(&info);
     jpeg_stdio_dest(&info, stream);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = settings.grey ? 1 : 3;
-    info.in_color_space = settings.grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    info.dct_method = settings.dct == Settings::FastInteger     ? JDCT_IFAST
-                      : settings.dct == Settings::FloatingPoint ? JDCT_FLOAT
-                                                                : JDCT_ISLOW;
-    info.optimize_coding = settings.optimizeCoding ? TRUE : FALSE;
-    jpeg_set_quality(&info, settings.quality, TRUE);
-    // From quality 90 on the colour keeps its full resolution.
-    if (settings.quality >= 90)
-        for (int c = 0; c < MAX_COMPONENTS; ++c)
-        {
-            info.comp_info[c].h_samp_factor = 1;
-            info.comp_info[c].v_samp_factor = 1;
-        }
+    JpegConfigure(&info, width, height, settings);
     if (settings.progressive)
         jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
+    JpegPicture picture;
+    JpegRequestCoefficients(&info, picture);
+    char message[JMSG_LENGTH_MAX] = {};
+    if (!JpegBands(picture, settings, width, height, bandRows, band, message))
+    {
+        jpeg_destroy_compress(&info);
+        error = QString::fromLatin1(message);
+        return false;
+    }
+    // The entropy coding (with its pass over the coefficients for the
+    // optimised tables) is the one serial part left.
+    jpeg_write_coefficients(&info, picture.arrays);
     if (!settings.iccProfile.isEmpty())
         JpegWriteProfile(&info, settings.iccProfile);
-    const size_t rowBytes = size_t(width) * size_t(info.input_components);
-    for (int n = 0, y = 0; y < height; ++n)
-    {
-        const uchar* samples = band(n);
-        if (!samples)
-        {
-            jpeg_destroy_compress(&info);
-            return false;
-        }
-        const int end = std::min(height, y + bandRows);
-        for (; y < end; ++y, samples += rowBytes)
-        {
-            JSAMPROW row = const_cast<JSAMPROW>(samples);
-            jpeg_write_scanlines(&info, &row, 1);
-        }
-    }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     return true;
