@@ -23,7 +23,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QToolButton>
 
 namespace
 {
@@ -82,14 +81,6 @@ QString CloseQuestion(const QString& name)
 bool CloseUserValueWritten(const QString& key)
 {
     return QSettings(MainWindowFixture::UserIni(), QSettings::IniFormat).contains(key);
-}
-
-QToolButton* CloseToolBarButton(MainWindow* window, const QString& title)
-{
-    for (QToolButton* button : window->findChildren<QToolButton*>())
-        if (button->windowTitle() == title)
-            return button;
-    return nullptr;
 }
 } // namespace
 
@@ -360,7 +351,7 @@ private slots:
             MainWindowFixture::Window window;
             // Shown whole, the window fades out before it closes.
             QTRY_COMPARE(window.Top()->windowOpacity(), 1.0);
-            QToolButton* newFile = CloseToolBarButton(window.Main(), QStringLiteral("New file"));
+            QToolButton* newFile = window.ToolBarButton(QStringLiteral("New file"));
             QVERIFY(newFile && !newFile->isHidden());
             newFile->hide();
             if (how == QLatin1String("exit"))
@@ -376,8 +367,8 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("ToolbarButton/NewFile")).toBool(), false);
         QCOMPARE(settings.value(QStringLiteral("ToolbarButton/NewBatch")).toBool(), true);
         MainWindowFixture::Window reopened;
-        QVERIFY(CloseToolBarButton(reopened.Main(), QStringLiteral("New file"))->isHidden());
-        QVERIFY(!CloseToolBarButton(reopened.Main(), QStringLiteral("Batch processing"))->isHidden());
+        QVERIFY(reopened.ToolBarButton(QStringLiteral("New file"))->isHidden());
+        QVERIFY(!reopened.ToolBarButton(QStringLiteral("Batch processing"))->isHidden());
     }
 
     // The window closed while a notice of its own runs its event loop (the
