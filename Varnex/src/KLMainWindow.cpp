@@ -154,12 +154,14 @@ void KLMainWindow::SaveGeometry()
     // Some platforms keep no normal rectangle of a maximized window; the
     // rectangle shown is written rather than an empty one.
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
-    VNApplication::SetUserValue(QStringLiteral("MainWindow/Width"), normal.width());
-    VNApplication::SetUserValue(QStringLiteral("MainWindow/Height"), normal.height());
-    VNApplication::SetUserValue(QStringLiteral("MainWindow/XPos"), frameGeometry().x() - geometry().x() + normal.x());
-    VNApplication::SetUserValue(QStringLiteral("MainWindow/YPos"), frameGeometry().y() - geometry().y() + normal.y());
-    VNApplication::SetUserValue(QStringLiteral("MainWindow/Maximized"), maximized);
-    VNApplication::SetUserValue(QStringLiteral("MainWindow/Minimized"), minimized);
+    VNApplication::SetUserValues({
+        {QStringLiteral("MainWindow/Width"), normal.width()},
+        {QStringLiteral("MainWindow/Height"), normal.height()},
+        {QStringLiteral("MainWindow/XPos"), frameGeometry().x() - geometry().x() + normal.x()},
+        {QStringLiteral("MainWindow/YPos"), frameGeometry().y() - geometry().y() + normal.y()},
+        {QStringLiteral("MainWindow/Maximized"), maximized},
+        {QStringLiteral("MainWindow/Minimized"), minimized},
+    });
 }
 
 MainWindow* KLMainWindow::GetMainWindow() const

@@ -22,6 +22,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 #include <memory>
@@ -115,6 +116,15 @@ public:
     KLMainWindow* Top() const { return m_top.get(); }
     MainWindow* Main() const { return m_top->GetMainWindow(); }
     QMenuBar* Bar() const { return m_top->findChild<QMenuBar*>(); }
+
+    // The main window's tool bar button of the given title, or null.
+    QToolButton* ToolBarButton(const QString& title) const
+    {
+        for (QToolButton* button : Main()->findChildren<QToolButton*>())
+            if (button->windowTitle() == title)
+                return button;
+        return nullptr;
+    }
 
     // The menu of the bar whose title is given.
     QMenu* Menu(const QString& title) const

@@ -333,6 +333,44 @@ private slots:
             QVERIFY(!CloseUserValueWritten(QStringLiteral("MainWindow/State")));
     }
 
+    void quitSavesOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exit") << QStringLiteral("exit");
+        QTest::newRow("top") << QStringLiteral("top");
+    }
+
+    // A quit saves the tool bar once, at its check, although the check is
+    // reached from both windows' close handlers and again as the top-level
+    // window's fade ends: a button changed while the window fades out keeps
+    // the value saved at the check, and the next window reads it back.
+    void quitSavesOnce()
+    {
+        QFETCH(QString, how);
+        {
+            MainWindowFixture::Window window;
+            // Shown whole, the window fades out before it closes.
+            QTRY_COMPARE(window.Top()->windowOpacity(), 1.0);
+            QToolButton* newFile = window.ToolBarButton(QStringLiteral("New file"));
+            QVERIFY(newFile && !newFile->isHidden());
+            newFile->hide();
+            if (how == QLatin1String("exit"))
+                window.Entry(QStringLiteral("&File"), QStringLiteral("E&xit"))->trigger();
+            else
+                QVERIFY(!window.Top()->close());
+            QVERIFY(window.Top()->isVisible());
+            QVERIFY(CloseUserValueWritten(QStringLiteral("ToolbarButton/NewFile")));
+            newFile->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!window.Top()->isVisible(), 30000);
+        }
+        QSettings settings(MainWindowFixture::UserIni(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("ToolbarButton/NewFile")).toBool(), false);
+        QCOMPARE(settings.value(QStringLiteral("ToolbarButton/NewBatch")).toBool(), true);
+        MainWindowFixture::Window reopened;
+        QVERIFY(reopened.ToolBarButton(QStringLiteral("New file"))->isHidden());
+        QVERIFY(!reopened.ToolBarButton(QStringLiteral("Batch processing"))->isHidden());
+    }
+
     // The window closed while a notice of its own runs its event loop (the
     // start-up notice and a close arriving in the same round of timers): the
     // notice ends with the window instead of holding the program's loop with

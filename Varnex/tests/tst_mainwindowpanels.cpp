@@ -19,14 +19,6 @@ QDockWidget* PanelsDock(MainWindowFixture::Window& window, const QString& name)
     return window.Main()->findChild<QDockWidget*>(name);
 }
 
-QToolButton* PanelsButton(MainWindowFixture::Window& window, const QString& title)
-{
-    for (QToolButton* button : window.Main()->findChildren<QToolButton*>())
-        if (button->windowTitle() == title)
-            return button;
-    return nullptr;
-}
-
 QAction* PanelsToggle(MainWindowFixture::Window& window, const QKeySequence& key)
 {
     for (QAction* action : window.Main()->actions())
@@ -55,19 +47,19 @@ private slots:
         const QList<bool> shown = {true, true, false, false, false};
         for (int i = 0; i < PanelsButtonTitles.size(); ++i)
         {
-            QToolButton* button = PanelsButton(window, PanelsButtonTitles.at(i));
+            QToolButton* button = window.ToolBarButton(PanelsButtonTitles.at(i));
             QVERIFY2(button, qPrintable(PanelsButtonTitles.at(i)));
             QCOMPARE(button->isVisibleTo(bar), shown.at(i));
         }
         // The export actions carry no command.
-        QVERIFY(!PanelsButton(window, "Export to Twitter")->defaultAction()->isEnabled());
+        QVERIFY(!window.ToolBarButton("Export to Twitter")->defaultAction()->isEnabled());
     }
 
     void buttonKeysWrittenAtQuit()
     {
         {
             MainWindowFixture::Window window;
-            PanelsButton(window, "New file")->setVisible(false);
+            window.ToolBarButton("New file")->setVisible(false);
             QVERIFY(window.Top()->close());
         }
         QSettings settings(MainWindowFixture::UserIni(), QSettings::IniFormat);
@@ -79,8 +71,8 @@ private slots:
         }
         // A hidden button stays hidden in the next run.
         MainWindowFixture::Window reopened;
-        QVERIFY(!PanelsButton(reopened, "New file")->isVisibleTo(KLMainToolBarManager::Instance()));
-        QVERIFY(PanelsButton(reopened, "Batch processing")->isVisibleTo(KLMainToolBarManager::Instance()));
+        QVERIFY(!reopened.ToolBarButton("New file")->isVisibleTo(KLMainToolBarManager::Instance()));
+        QVERIFY(reopened.ToolBarButton("Batch processing")->isVisibleTo(KLMainToolBarManager::Instance()));
     }
 
     void nothingWrittenWhenALockedDocumentRefuses()

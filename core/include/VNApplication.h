@@ -1,7 +1,7 @@
 #pragma once
 // The application object of the programs that load plug-ins (the editor and the
 // batch server). It knows where the settings files and the data folders are,
-// reads and writes every user value through two static operations, applies the
+// reads and writes every user value through static operations, applies the
 // theme and the language, lists the pattern images and loads the plug-in files.
 // Nearly every operation is static and reaches the object through GetInstance;
 // without a VNApplication they return their defaults and do nothing.
@@ -98,7 +98,10 @@ public:
 
     // User values in "user.ini", application values in "app.ini".
     static QVariant GetUserValue(const QString& key, const QVariant& defaultValue = QVariant());
+    // A value equal to the stored one leaves the file untouched.
     static void SetUserValue(const QString& key, const QVariant& value);
+    // Values saved together: the file is rewritten once for all of them.
+    static void SetUserValues(const QVariantMap& values);
     static QVariant GetApplicationValue(const QString& key, const QVariant& defaultValue = QVariant());
     static void SetAppicationValue(const QString& key, const QVariant& value);
     // The key of a well-known user value; empty outside the roles.

@@ -70,6 +70,36 @@ QString ProductFolderBelow(const QString& base)
                                                                          QLatin1String(ProductFolder)));
 }
 
+// Strings, numbers and truth values: the file keeps them as their text.
+bool KeptAsText(int type)
+{
+    switch (type)
+    {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether writing the value would leave the stored one as it is. A value kept
+// as text reads back from the file as a string, and as it was written from
+// what the process still holds; every other value reads back as its type.
+bool StoredAlready(const QVariant& stored, const QVariant& value)
+{
+    if (!stored.isValid())
+        return false;
+    if (KeptAsText(value.userType()))
+        return KeptAsText(stored.userType()) && stored.toString() == value.toString();
+    return stored.userType() == value.userType() && stored == value;
+}
+
 template <class T>
 T ReadRole(VNApplication::UseDataRole role, const T& defaultValue)
 {
@@ -168,8 +198,13 @@ QVariant VNApplication::GetUserValue(const QString& key, const QVariant& default
 
 void VNApplication::SetUserValue(const QString& key, const QVariant& value)
 {
+    SetUserValues({{key, value}});
+}
+
+void VNApplication::SetUserValues(const QVariantMap& values)
+{
     VNApplicationPrivate* d = VNApplicationPrivate::Get();
-    if (!d)
+    if (!d || values.isEmpty())
         return;
     if (!QFile::exists(d->userIniPath))
     {
@@ -177,8 +212,13 @@ void VNApplication::SetUserValue(const QString& key, const QVariant& value)
         QSettings settings(d->userIniPath, QSettings::IniFormat);
         settings.setValue(GetName(VersionData), QLatin1String(UserFileVersion));
     }
+    // The settings object rewrites the file once, when it goes, and only when
+    // a value changed; the new file replaces the old one whole, so a program
+    // that dies meanwhile leaves the old values, never part of the new ones.
     QSettings settings(d->userIniPath, QSettings::IniFormat);
-    settings.setValue(key, value);
+    for (auto value = values.cbegin(); value != values.cend(); ++value)
+        if (!StoredAlready(settings.value(value.key()), value.value()))
+            settings.setValue(value.key(), value.value());
 }
 
 QVariant VNApplication::GetApplicationValue(const QString& key, const QVariant& defaultValue)

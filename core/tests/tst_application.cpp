@@ -11,6 +11,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAction>
 
+#include <sys/stat.h>
+
 namespace
 {
 // "app.ini" goes below APPDATA, which the test points at a folder of its own.
@@ -27,6 +29,15 @@ QString ExpectedUserDataFolder()
 QString UserIni()
 {
     return VNApplication::GetUserDataFolder() + QStringLiteral("/user.ini");
+}
+
+// The file's identity on its device: a file replaced whole gets a new one.
+QPair<quint64, quint64> FileIdentity(const QString& path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {quint64(status.st_dev), quint64(status.st_ino)};
 }
 } // namespace
 
@@ -163,6 +174,90 @@ private slots:
         QCOMPARE(int(VNApplication::GetColorManagementMissingPolicy()), 0);
         QVERIFY(!VNApplication::GetForeground().isValid());
         QVERIFY(!QFile::exists(QDir::tempPath() + QStringLiteral("/appdata/VarnexLabs/Varnex/user.ini")));
+    }
+
+    // Writing the value the file holds leaves the file untouched; a value
+    // that changes what the file holds replaces the file whole.
+    void unchangedValueWritesNothing_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("same truth value") << QVariant(true) << QVariant(true) << false;
+        QTest::newRow("other truth value") << QVariant(true) << QVariant(false) << true;
+        QTest::newRow("same number") << QVariant(-42) << QVariant(-42) << false;
+        QTest::newRow("same number as text") << QVariant(42) << QVariant(QStringLiteral("42")) << false;
+        QTest::newRow("other number") << QVariant(42) << QVariant(43) << true;
+        QTest::newRow("same fraction") << QVariant(0.1) << QVariant(0.1) << false;
+        QTest::newRow("same text") << QVariant(QStringLiteral("a, b")) << QVariant(QStringLiteral("a, b")) << false;
+        QTest::newRow("same text with a leading @") << QVariant(QStringLiteral("@x")) << QVariant(QStringLiteral("@x"))
+                                                   << false;
+        QTest::newRow("text in other case") << QVariant(QStringLiteral("abc")) << QVariant(QStringLiteral("ABC")) << true;
+        QTest::newRow("same colour") << QVariant(QColor(1, 2, 3)) << QVariant(QColor(1, 2, 3)) << false;
+        QTest::newRow("other colour") << QVariant(QColor(1, 2, 3)) << QVariant(QColor(1, 2, 4)) << true;
+        QTest::newRow("same bytes") << QVariant(QByteArray("a\0b", 3)) << QVariant(QByteArray("a\0b", 3)) << false;
+        QTest::newRow("bytes over the same text") << QVariant(QStringLiteral("abc")) << QVariant(QByteArray("abc"))
+                                                  << true;
+        QTest::newRow("same rectangle") << QVariant(QRect(1, 2, 3, 4)) << QVariant(QRect(1, 2, 3, 4)) << false;
+        QTest::newRow("same moment") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59), Qt::UTC))
+                                     << QVariant(QDateTime(QDate(2024, 2, 29), QTime(23, 59), Qt::UTC)) << false;
+        QTest::newRow("number over a list")
+            << QVariant(QStringList{QStringLiteral("1"), QStringLiteral("2")}) << QVariant(1) << true;
+    }
+
+    void unchangedValueWritesNothing()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, value);
+        QFETCH(bool, written);
+        const QString key = QStringLiteral("Test/Value");
+        VNApplication::SetUserValue(key, stored);
+        const auto before = FileIdentity(UserIni());
+        QVERIFY(before != decltype(before)());
+        VNApplication::SetUserValue(key, value);
+        QCOMPARE(FileIdentity(UserIni()) != before, written);
+        // Either way the file answers with the value last given.
+        QVariant read = VNApplication::GetUserValue(key);
+        if (value.userType() == QMetaType::QByteArray)
+            QCOMPARE(read.userType(), int(QMetaType::QByteArray));
+        QCOMPARE(read.toString(), value.toString());
+        QVERIFY(read.convert(value.userType()));
+        QCOMPARE(read, value);
+    }
+
+    // Values saved together are written with one replacement of the file,
+    // which holds them all, and the "Version" key when it makes the file.
+    void valuesSetTogether()
+    {
+        const QVariantMap values{{QStringLiteral("Group/Shown"), true},
+                                 {QStringLiteral("Group/Width"), 640},
+                                 {QStringLiteral("Other/Name"), QStringLiteral("one, two")},
+                                 {QStringLiteral("Other/State"), QByteArray("\x01\x00\xff", 3)}};
+        VNApplication::SetUserValues(values);
+        // A copy elsewhere is read from the disk, past what the process keeps.
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QStringLiteral("copy.ini"));
+        QVERIFY(QFile::copy(UserIni(), copy));
+        QSettings disk(copy, QSettings::IniFormat);
+        QCOMPARE(disk.value(QStringLiteral("Version")).toString(), QStringLiteral("2.4.0"));
+        for (auto value = values.cbegin(); value != values.cend(); ++value)
+        {
+            QVariant read = disk.value(value.key());
+            QVERIFY2(read.convert(value.value().userType()), qPrintable(value.key()));
+            QCOMPARE(read, value.value());
+        }
+
+        // Saved again unchanged, they leave the file as it is; one change
+        // among them replaces it, with the others kept.
+        const auto first = FileIdentity(UserIni());
+        VNApplication::SetUserValues(values);
+        QVERIFY(FileIdentity(UserIni()) == first);
+        QVariantMap changed = values;
+        changed.insert(QStringLiteral("Group/Width"), 800);
+        VNApplication::SetUserValues(changed);
+        QVERIFY(FileIdentity(UserIni()) != first);
+        QCOMPARE(VNApplication::GetUserValue(QStringLiteral("Group/Width")).toInt(), 800);
+        QCOMPARE(VNApplication::GetUserValue(QStringLiteral("Other/State")).toByteArray(), QByteArray("\x01\x00\xff", 3));
     }
 
     void languageKeyDropsRegion()

@@ -104,6 +104,7 @@ private:
     ~KLTileManager();
 
     TileData* AllocTile();
+    // Makes the next run of descriptors and puts it on the free list.
     void AllocateTileDescriptors();
     void MakeResident(TileData* tile);
     void AddToSwapList(TileData* tile);
@@ -132,7 +133,10 @@ private:
     // slots, made on the calling thread.
     std::unique_ptr<KLSwapFilePrivate> m_swapFileEntry;
     qint64 m_allocatedTiles = 0;
-    std::unique_ptr<TileData[]> m_descriptors;
+    // The descriptors are made in runs as they are first needed, and never
+    // move: descriptor i is entry i % DescriptorRun of run i / DescriptorRun.
+    static constexpr qint64 DescriptorRun = 1024;
+    std::vector<std::unique_ptr<TileData[]>> m_descriptors;
     std::vector<TileData*> m_freeDescriptors; // the back is the front of the list
     QMutex m_allocMutex;
 

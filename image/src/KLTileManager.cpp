@@ -115,14 +115,18 @@ KLTileManager::KLTileManager(bool newSwapFile, unsigned tileSize, unsigned ramTi
     if (folder.isEmpty() || !m_swapFileEntry->Open(folder, newSwapFile, m_swapFile.get()))
         throw KLTMSwapFileError();
 
-    AllocateTileDescriptors();
+    // Free blocks are taken from the back of their list: filled in reverse so
+    // that block 0 goes first.
+    m_freeBlocks.reserve(size_t(m_ramTiles));
+    for (qint64 j = m_ramTiles - 1; j >= 0; --j)
+        m_freeBlocks.push_back(m_pool->Base() + j * m_tileSize);
 }
 
 KLTileManager::~KLTileManager()
 {
     KL_LOG_ERROR(kSourcePath, QStringLiteral("Destroy"));
-    const qint64 lostTiles = m_maxTiles - qint64(m_freeDescriptors.size());
-    m_descriptors.reset();
+    const qint64 lostTiles = m_allocatedTiles;
+    m_descriptors.clear();
     KL_LOG_ERROR(kSourcePath, QStringLiteral("Tile manager:lost memory blocks = %1").arg(lostTiles));
     m_pool.reset();
     m_swapFile->close();
@@ -132,22 +136,26 @@ KLTileManager::~KLTileManager()
 
 void KLTileManager::AllocateTileDescriptors()
 {
-    m_descriptors.reset(new TileData[size_t(m_maxTiles)]);
-    // Both free lists are taken from their back: fill them in reverse so that
-    // descriptor 0 and block 0 go first.
-    m_freeDescriptors.reserve(size_t(m_maxTiles));
-    for (qint64 i = m_maxTiles - 1; i >= 0; --i)
+    const qint64 first = qint64(m_descriptors.size()) * DescriptorRun;
+    const qint64 count = qMin<qint64>(DescriptorRun, m_maxTiles - first);
+    std::unique_ptr<TileData[]> made(new TileData[size_t(count)]);
+    // Every descriptor made may be free at once: a release never grows the list.
+    m_freeDescriptors.reserve(size_t(first + count));
+    m_descriptors.push_back(std::move(made));
+    TileData* const run = m_descriptors.back().get();
+    // Filled in reverse, so that the run's first descriptor goes first.
+    for (qint64 i = count - 1; i >= 0; --i)
     {
-        m_descriptors[i].swapOffset = i * m_tileSize;
-        m_freeDescriptors.push_back(&m_descriptors[i]);
+        run[i].swapOffset = (first + i) * m_tileSize;
+        m_freeDescriptors.push_back(&run[i]);
     }
-    m_freeBlocks.reserve(size_t(m_ramTiles));
-    for (qint64 j = m_ramTiles - 1; j >= 0; --j)
-        m_freeBlocks.push_back(m_pool->Base() + j * m_tileSize);
 }
 
 KLTileManager::TileData* KLTileManager::AllocTile()
 {
+    // Called below the maximum: with no free descriptor, one is yet to be made.
+    if (m_freeDescriptors.empty())
+        AllocateTileDescriptors();
     TileData* tile = m_freeDescriptors.back();
     m_freeDescriptors.pop_back();
     ++m_allocatedTiles;
@@ -166,7 +174,7 @@ QList<void*> KLTileManager::MakeTiles(unsigned n)
 {
     QMutexLocker allocLocker(&m_allocMutex);
     // One descriptor always stays free.
-    if (qint64(n) >= qint64(m_freeDescriptors.size()))
+    if (qint64(n) >= m_maxTiles - m_allocatedTiles)
         throw std::bad_alloc();
     QList<void*> tiles;
     tiles.reserve(int(n));

@@ -113,6 +113,7 @@ private slots:
     void fullPoolThrowsAndTileStaysUsable();
     void descriptorsRunOut();
     void releasedDescriptorComesBackFirst();
+    void laterDescriptorsKeepTheirSlots();
     void readMemoryOfSwappedTileKeepsResidency();
     void evictionWritesOnlyWrittenTiles();
     void unmatchedFreeMemoryTouchesNoLock();
@@ -228,6 +229,35 @@ void TestTileManager::releasedDescriptorComesBackFirst()
     QCOMPARE(store->MakeTile(), tiles[1]);
     QCOMPARE(store->MakeTile(), tiles[3]);
     QVERIFY(!tiles.contains(store->MakeTile()));
+}
+
+// Descriptors far past the first ones have the swap slots of their index, a
+// released one comes back before those not handed out yet, and every
+// descriptor up to the last is handed out once.
+void TestTileManager::laterDescriptorsKeepTheirSlots()
+{
+    KLTileManagerTestAccess::InitInstance(true, 1, 3000);
+    KLTileManager* store = KLTileManager::Instance();
+    QList<void*> tiles = store->MakeTiles(2500);
+    FillPattern(store->GetMemory(tiles[2499], true), 2499);
+    store->FreeMemory(tiles[2499]);
+    // The pool's one block goes to the first tile: the last one goes to its slot.
+    FillPattern(store->GetMemory(tiles[0], true), 0);
+    store->FreeMemory(tiles[0]);
+    const QString swapFile = OpenSwapFile();
+    QCOMPARE(QFileInfo(swapFile).size(), qint64(2500) * kTileBytes);
+    QVERIFY(HasPattern(ReadSlot(swapFile, 2499).constData(), 2499));
+    QVERIFY(HasPattern(store->GetMemory(tiles[2499], false), 2499));
+    store->FreeMemory(tiles[2499]);
+
+    store->CleanUpTile(tiles[1200]);
+    QCOMPARE(store->MakeTile(), tiles[1200]);
+    tiles += store->MakeTiles(499);
+    tiles.append(store->MakeTile());
+    QVERIFY_EXCEPTION_THROWN(store->MakeTile(), std::bad_alloc);
+    QCOMPARE(QSet<void*>(tiles.begin(), tiles.end()).size(), 3000);
+    store->CleanUpTiles(tiles);
+    QCOMPARE(KLTileManager::GetMemInfo().allocatedTiles, qint64(0));
 }
 
 void TestTileManager::readMemoryOfSwappedTileKeepsResidency()

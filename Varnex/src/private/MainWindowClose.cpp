@@ -184,6 +184,12 @@ void MainWindow::SkipCloseQuestions()
 
 bool MainWindow::PrepareQuit(QCloseEvent* event)
 {
+    // One quit passes here more than once: from both windows' close handlers,
+    // and from the top-level window's close again as its fade ends. Once it
+    // has passed, nothing is left to ask or to save, unless a document opened
+    // since.
+    if (d->m_quitAccepted && d->m_pAreaWidget->SubWindows().isEmpty())
+        return true;
     if (!CloseDocumentsForQuit())
     {
         event->ignore();

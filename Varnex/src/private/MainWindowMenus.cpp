@@ -190,9 +190,11 @@ void MainWindow::SaveToolbarButtons()
         {d->m_pFacebookButton, QStringLiteral("ToolbarButton/ExportToFaceBook")},
         {d->m_pTwitterButton, QStringLiteral("ToolbarButton/ExportToTwitter")},
         {d->m_pFlickrButton, QStringLiteral("ToolbarButton/ExportToFlicker")}};
+    QVariantMap values;
     for (const auto& button : buttons)
         if (button.first && d->m_pMainToolBar)
-            VNApplication::SetUserValue(button.second, button.first->isVisibleTo(d->m_pMainToolBar));
+            values.insert(button.second, button.first->isVisibleTo(d->m_pMainToolBar));
+    VNApplication::SetUserValues(values);
 }
 
 void MainWindow::UpdateDocumentInfo(int index, KLDocumentInterface* document)

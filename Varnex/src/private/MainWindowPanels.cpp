@@ -314,8 +314,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     if (!d->m_stateSaved)
     {
-        VNApplication::SetUserValue(QStringLiteral("MainWindow/State"), saveState(0));
-        VNApplication::SetUserValue(QStringLiteral("MainWindow/PanelState"), d->m_panelState);
+        VNApplication::SetUserValues({{QStringLiteral("MainWindow/State"), saveState(0)},
+                                      {QStringLiteral("MainWindow/PanelState"), d->m_panelState}});
         d->m_stateSaved = true;
     }
     // The floating windows go with this window: one left on the screen would

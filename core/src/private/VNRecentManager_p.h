@@ -34,13 +34,12 @@ public:
 
     void Save() const
     {
-        VNApplication::SetUserValue(QLatin1String(RecentLimitKey), limit);
         QByteArray stored;
         QDataStream stream(&stored, QIODevice::WriteOnly);
         stream << qint32(list.size());
         for (const QString& path : list)
             stream << path;
-        VNApplication::SetUserValue(QLatin1String(RecentFilesKey), stored);
+        VNApplication::SetUserValues({{QLatin1String(RecentLimitKey), limit}, {QLatin1String(RecentFilesKey), stored}});
     }
 
     QStringList list;
