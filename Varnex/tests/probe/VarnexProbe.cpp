@@ -34,6 +34,7 @@
 #include "mainwindow.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QAbstractNativeEventFilter>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
@@ -51,6 +52,8 @@
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
+
+#include <xcb/xcb.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -109,6 +112,31 @@ private:
     static inline bool over = false;
 };
 
+// The window the X server last gave the keyboard to, as its focus events to
+// the editor's windows say (0 before the first).
+class ProbeKeyboardFocus : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static quint32 Window() { return window; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & ~0x80) != XCB_FOCUS_IN)
+            return false;
+        // Sent only because the pointer lies over the window.
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            window = focus->event;
+        return false;
+    }
+
+private:
+    static inline quint32 window = 0;
+};
+
 // Counts the main window's timer events (its start-up timer is its only
 // timer), and notes the one that ends the timer: the first with no modal
 // window up and no inner event loop running.
@@ -163,6 +191,14 @@ KLMainWindow* ProbeMainWindow()
 void ProbeAnswerBoxes()
 {
     QWidget* modal = QApplication::activeModalWidget();
+    // On a screen of its own a box is answered as a user answers it: once the
+    // X server has given it the keyboard. The toolkit counts a box active as
+    // soon as it asks the window manager for the keyboard; a box closed
+    // before the server moved the keyboard there leaves the toolkit waiting
+    // for a focus event that never comes, and when that wait ends it drops
+    // the application's active window, which closes a menu opened meanwhile.
+    if (ProbeMode() == "panels" && modal && !ProbeIsProgress(modal) && modal->effectiveWinId() != ProbeKeyboardFocus::Window())
+        return;
     if (ProbeHoldsBoxes() && modal && !qobject_cast<KLInfoDlg*>(modal)
         && (qobject_cast<KLMessageBox*>(modal) || qobject_cast<KLDialog*>(modal)))
         return;
@@ -706,6 +742,9 @@ void ProbeStartup()
     }
     if (ProbeMode() == "panels")
     {
+        auto* keyboardFocus = new ProbeKeyboardFocus;
+        keyboardFocus->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installNativeEventFilter(keyboardFocus);
         auto* startupEnd = new ProbeStartupEnd;
         startupEnd->setParent(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(startupEnd);
