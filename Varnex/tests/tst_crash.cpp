@@ -1,6 +1,7 @@
 // Fatal signals, the terminate path and the termination signals, in child
 // processes with the sanitizer's own handlers off.
 
+#include "ChildWait.h"
 #include "VarnexTree.h"
 
 #include <QtGui/QColor>
@@ -25,6 +26,25 @@ int CrashRun(VarnexTestTree::Tree& tree, const QByteArray& kind, QByteArray* out
     }
     *output = process.readAllStandardOutput() + process.readAllStandardError();
     return process.exitStatus() == QProcess::CrashExit ? process.exitCode() : -2;
+}
+
+// Reads the running editor's output until it holds what, within a bound of
+// time rather than of rounds (which stretch under load). An editor that never
+// prints it leaves every thread's stack, its output and its log in *report.
+bool CrashOutputShows(QProcess& process, QByteArray& output, const QByteArray& what,
+                      const VarnexTestTree::Tree& tree, QString* report)
+{
+    constexpr int Bound = 90000;
+    if (QTest::qWaitFor([&] { return (output += process.readAllStandardOutput()).contains(what); }, Bound))
+        return true;
+    const qint64 pid = process.processId();
+    *report = QStringLiteral("No \"%1\" within %2 ms; %3\nOutput:\n%4\nLog:\n%5")
+                  .arg(QString::fromLatin1(what))
+                  .arg(Bound)
+                  .arg(ChildWait::KeepDump(pid, ChildWait::ThreadDump(pid)))
+                  .arg(QString::fromLocal8Bit(output))
+                  .arg(tree.Log());
+    return false;
 }
 } // namespace
 
@@ -119,7 +139,8 @@ private slots:
         process.start();
         QByteArray output;
         const QByteArray ready = mode == "unsaved" ? QByteArray("UNSAVED 1") : QByteArray("SHOWN");
-        QTRY_VERIFY_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains(ready), 90000);
+        QString report;
+        QVERIFY2(CrashOutputShows(process, output, ready, tree, &report), qPrintable(report));
         const int before = output.size();
         QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
         QVERIFY(process.waitForFinished(90000));
@@ -157,7 +178,8 @@ private slots:
         process.setArguments({file});
         process.start();
         QByteArray output;
-        QTRY_VERIFY2_WITH_TIMEOUT((output += process.readAllStandardOutput()).contains("MODAL "), output.constData(), 90000);
+        QString report;
+        QVERIFY2(CrashOutputShows(process, output, "MODAL ", tree, &report), qPrintable(report));
         QVERIFY2(output.contains("MODAL VNJPEGCompressionDialog"), output.constData());
         QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
         QVERIFY2(process.waitForFinished(90000), "the editor still runs after SIGTERM");
