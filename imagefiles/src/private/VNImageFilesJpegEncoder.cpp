@@ -3,8 +3,6 @@
 #include "KLParallelFor.h"
 #include "VNImageFilesJpegFailure.h"
 
-#include <QtCore/QMutex>
-
 #include <jerror.h>
 
 #include <algorithm>
@@ -235,7 +233,6 @@ bool JpegBands(const JpegPicture& picture, const VNImageFilesJpegEncoder::Settin
                int bandRows, const std::function<bool(int band, uchar* samples)>& band, char* message)
 {
     std::atomic<bool> ended{false};
-    QMutex messageLock;
     try
     {
         KLParallelFor((height + bandRows - 1) / bandRows, [&](int n) {
@@ -251,11 +248,9 @@ bool JpegBands(const JpegPicture& picture, const VNImageFilesJpegEncoder::Settin
             }
             char failure[JMSG_LENGTH_MAX] = {};
             if (!JpegBandCoefficients(picture, settings, width, first, rows, samples.data(), failure))
-            {
-                QMutexLocker lock(&messageLock);
+                // The first band to end the run alone writes the message.
                 if (!ended.exchange(true))
                     std::memcpy(message, failure, sizeof(failure));
-            }
         });
     }
     catch (const std::exception& e)
