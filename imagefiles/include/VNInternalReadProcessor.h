@@ -29,6 +29,9 @@ public:
     // take back (TakeDocument). Without: the processor creates one and
     // releases it unless it is taken.
     VNInternalReadProcessor(const QString& fileName, VNInternalIOReader* reader, KLDocumentInterface* document);
+    // For ReadThumbnail alone: no document is made, whose threads would
+    // start and stop only to be thrown away; Read refuses.
+    VNInternalReadProcessor(const QString& fileName, VNInternalIOReader* reader);
     ~VNInternalReadProcessor();
     VNInternalReadProcessor(const VNInternalReadProcessor&) = delete;
     VNInternalReadProcessor& operator=(const VNInternalReadProcessor&) = delete;

@@ -61,7 +61,7 @@ QSize VNInternalIOReader::GetImageSize(const QString& fileName)
 
 QImage VNInternalIOReader::ReadThumbnail(const QString& fileName)
 {
-    VNInternalReadProcessor processor(fileName, this, nullptr);
+    VNInternalReadProcessor processor(fileName, this);
     {
         QWriteLocker locker(&d->lock);
         d->job = &processor;

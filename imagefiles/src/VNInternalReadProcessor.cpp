@@ -161,12 +161,17 @@ quint64 BytesLeft(const QIODevice* device)
 }
 } // namespace VNInternalRead
 
-VNInternalReadProcessor::VNInternalReadProcessor(const QString& fileName, VNInternalIOReader* reader,
-                                                 KLDocumentInterface* document)
+VNInternalReadProcessor::VNInternalReadProcessor(const QString& fileName, VNInternalIOReader* reader)
     : d(new VNInternalReadProcessorPrivate)
 {
     d->reader = reader;
     d->fileName = fileName;
+}
+
+VNInternalReadProcessor::VNInternalReadProcessor(const QString& fileName, VNInternalIOReader* reader,
+                                                 KLDocumentInterface* document)
+    : VNInternalReadProcessor(fileName, reader)
+{
     if (document)
     {
         ResetDocumentContent(document);
