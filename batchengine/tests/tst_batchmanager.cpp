@@ -370,7 +370,6 @@ void tst_batchmanager::messageBytesBothWays()
 void tst_batchmanager::runRelaysReportsAndAnswers()
 {
     Manager::InitInstance(m_dataFolder);
-    Manager* manager = Manager::Instance();
     SessionWhenUp up;
     QTRY_VERIFY(up());
     Session* session = up.session;

@@ -82,7 +82,7 @@ void KLAnchorSelection::OnRightBottom() { SetState(8); }
 void KLAnchorSelection::OnStateChanged(int state)
 {
     typedef void (KLAnchorSelection::*Operation)();
-    static const Operation operations[9] = {
+    constexpr Operation operations[9] = {
         &KLAnchorSelection::LeftTopState,     &KLAnchorSelection::CenterTopState,
         &KLAnchorSelection::RightTopState,    &KLAnchorSelection::LeftCenterState,
         &KLAnchorSelection::CenterCenterState, &KLAnchorSelection::RightCenterState,

@@ -53,7 +53,7 @@ void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
         const quint32 length = qFromBigEndian<quint32>(payload.constData() + position);
         if (length != 0xffffffffu && length > quint32(pipeCopyLimit) && position + 4 + qint64(length) <= payload.size())
         {
-            stream.unsetDevice();
+            stream.setDevice(nullptr);
             char* bytes = payload.data();
             std::memmove(bytes, bytes + position + 4, length);
             payload.resize(int(length));
