@@ -343,6 +343,13 @@ Grid EdgesGrid(int width, int height)
     return grid;
 }
 
+// The whole 128 x 128 tiles that hold the rectangle's pixels.
+QRect TilesHolding(const QRect& rect)
+{
+    return QRect(QPoint(rect.left() / 128 * 128, rect.top() / 128 * 128),
+                 QPoint(rect.right() / 128 * 128 + 127, rect.bottom() / 128 * 128 + 127));
+}
+
 void TestFilters::gaussianReducedStandIn_data()
 {
     QTest::addColumn<double>("radius");
@@ -385,8 +392,7 @@ void TestFilters::gaussianReducedStandIn()
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 QCOMPARE(shown[1].At(x, y).argb, (inside.contains(x, y) ? whole : grid).At(x, y).argb);
-    const QRect tiles(QPoint(inside.left() / 128 * 128, inside.top() / 128 * 128),
-                      QPoint(inside.right() / 128 * 128 + 127, inside.bottom() / 128 * 128 + 127));
+    const QRect tiles = TilesHolding(inside);
     const Grid& standIn = shown.first();
     int largest = 0;
     double total = 0.0;
@@ -540,8 +546,7 @@ void TestFilters::gaussianStandInAtViewReads()
     QVERIFY(!plain.pixels.empty());
     QVERIFY(!viewed.pixels.empty());
     const QRect inside = area & QRect(0, 0, width, height);
-    const QRect tiles(QPoint(inside.left() / 128 * 128, inside.top() / 128 * 128),
-                      QPoint(inside.right() / 128 * 128 + 127, inside.bottom() / 128 * 128 + 127));
+    const QRect tiles = TilesHolding(inside);
     const std::vector<int> columns =
         StandingFor(document.width(), scale, layerOffset.x(), tiles.left(), std::min(tiles.right() + 1, width));
     const std::vector<int> rows =
