@@ -1,7 +1,6 @@
 #include "private/KLAdjustmentReducedPreview.h"
 
 #include "KLParallelFor.h"
-#include "KLScreenMapping.h"
 #include "KLTileData.h"
 #include "KLTileLock.h"
 
@@ -26,49 +25,16 @@ KLAdjustmentReducedPreview::KLAdjustmentReducedPreview(const Image& source, cons
     // The samples of the whole tiles, so that every pixel of them has one.
     const int right = std::min(m_tiles.right(), source.GetWidth() - 1);
     const int bottom = std::min(m_tiles.bottom(), source.GetHeight() - 1);
-    m_columns = SampledLines(sampling.documentSize.width(), sampling.scale, sampling.layerOffset.x(), m_tiles.left(),
-                             right + 1);
-    m_rows = SampledLines(sampling.documentSize.height(), sampling.scale, sampling.layerOffset.y(), m_tiles.top(),
-                          bottom + 1);
-    if (IsEmpty())
-        return;
-    const auto spread = [](Lines& lines, int first, int count) {
-        lines.sampleOf.resize(size_t(count));
-        size_t k = 0;
-        for (int n = 0; n < count; ++n)
-        {
-            while (k + 1 < lines.sampled.size() && lines.sampled[k + 1] <= first + n)
-                ++k;
-            lines.sampleOf[size_t(n)] = int(k);
-        }
-    };
-    spread(m_columns, m_tiles.left(), m_tiles.width());
-    spread(m_rows, m_tiles.top(), m_tiles.height());
-}
-
-KLAdjustmentReducedPreview::Lines KLAdjustmentReducedPreview::SampledLines(int document, double scale, int layerOrigin,
-                                                                           int first, int end)
-{
-    Lines lines;
-    // As the view's screens size and sample their picture.
-    const qint64 scaled = KLScreenMapping::ScaledSize(QSize(document, 1), scale).width();
-    if (scaled < 1)
-        return lines;
-    for (qint64 i = 0; i < scaled; ++i)
-    {
-        const qint64 line = KLScreenMapping::SourceOf(i, document, scaled) - layerOrigin;
-        if (line >= end)
-            break;
-        if (line >= first)
-            lines.sampled.push_back(int(line));
-    }
-    return lines;
+    m_columns = KLSampledLines(sampling.documentSize.width(), sampling.scale, sampling.layerOffset.x(),
+                               m_tiles.left(), right + 1, m_tiles.width());
+    m_rows = KLSampledLines(sampling.documentSize.height(), sampling.scale, sampling.layerOffset.y(), m_tiles.top(),
+                            bottom + 1, m_tiles.height());
 }
 
 void KLAdjustmentReducedPreview::Read()
 {
-    const size_t across = m_columns.sampled.size();
-    m_pixels.resize(across * m_rows.sampled.size());
+    const size_t across = m_columns.Sampled().size();
+    m_pixels.resize(across * m_rows.Sampled().size());
     // Tile by tile, each locked once: the samples that lie in it.
     const auto inTile = [](const std::vector<int>& sampled, int first) {
         const auto begin = std::lower_bound(sampled.begin(), sampled.end(), first);
@@ -79,8 +45,8 @@ void KLAdjustmentReducedPreview::Read()
     KLParallelFor(tilesAcross * (m_tiles.height() / ReducedTileSide), [&](int n) {
         const int left = m_tiles.left() + n % tilesAcross * ReducedTileSide;
         const int top = m_tiles.top() + n / tilesAcross * ReducedTileSide;
-        const auto columns = inTile(m_columns.sampled, left);
-        const auto rows = inTile(m_rows.sampled, top);
+        const auto columns = inTile(m_columns.Sampled(), left);
+        const auto rows = inTile(m_rows.Sampled(), top);
         if (columns.first == columns.second || rows.first == rows.second)
             return;
         KLTileReadLock lock(
@@ -89,9 +55,9 @@ void KLAdjustmentReducedPreview::Read()
         for (size_t j = rows.first; j < rows.second; ++j)
         {
             KLRGBA32i* out = m_pixels.data() + j * across;
-            const int row = (m_rows.sampled[j] - top) * ReducedTileSide - left;
+            const int row = (m_rows.Sampled()[j] - top) * ReducedTileSide - left;
             for (size_t k = columns.first; k < columns.second; ++k)
-                out[k] = pixels ? pixels[row + m_columns.sampled[k]] : KLRGBA32i();
+                out[k] = pixels ? pixels[row + m_columns.Sampled()[k]] : KLRGBA32i();
         }
     });
 }
@@ -106,7 +72,7 @@ KLAdjustmentReducedPreview::Image KLAdjustmentReducedPreview::Spread(const std::
         targets[size_t(n)] = image.GetTile(quint32(m_tiles.left() / ReducedTileSide + n % across),
                                          quint32(m_tiles.top() / ReducedTileSide + n / across));
     std::atomic<bool> complete{true};
-    const size_t samplesAcross = m_columns.sampled.size();
+    const size_t samplesAcross = m_columns.Sampled().size();
     KLParallelFor(count, [&](int n) {
         if (!complete || stopped())
         {
@@ -123,16 +89,16 @@ KLAdjustmentReducedPreview::Image KLAdjustmentReducedPreview::Spread(const std::
             return;
         for (int y = 0; y < ReducedTileSide; ++y)
         {
-            const int sampleRow = m_rows.sampleOf[size_t(top + y)];
+            const int sampleRow = m_rows.SampleOf()[size_t(top + y)];
             KLRGBA32i* out = pixels + y * ReducedTileSide;
             // Rows of one sample row are equal: made once, copied after.
-            if (y > 0 && sampleRow == m_rows.sampleOf[size_t(top + y - 1)])
+            if (y > 0 && sampleRow == m_rows.SampleOf()[size_t(top + y - 1)])
             {
                 std::copy_n(out - ReducedTileSide, ReducedTileSide, out);
                 continue;
             }
             const KLRGBA32i* samples = m_pixels.data() + size_t(sampleRow) * samplesAcross;
-            const int* sampleOf = m_columns.sampleOf.data() + left;
+            const int* sampleOf = m_columns.SampleOf().data() + left;
             for (int x = 0; x < ReducedTileSide; ++x)
                 out[x] = samples[sampleOf[x]];
         }

@@ -3,8 +3,9 @@
 // spin box, kept in the gaussian blur record, and the preview computed with
 // the gaussian blur processing, the view's area first when the view shows
 // only part of the layer, and before it, when that would take too long, a
-// quick reduced stand-in of the view's area that the exact result replaces;
-// the stand-in's reduced source is kept for the next change of the radius.
+// quick reduced stand-in of the view's area, worked out only at the pixels a
+// view showing the layer reduced reads, that the exact result replaces; the
+// stand-in's reduced source is kept for the next change of the radius.
 
 #include "filterpanels_export.h"
 #include "KLFilterProcessingBlur.h"
@@ -48,8 +49,10 @@ private:
     // The whole blurred source, and first, reported to future, the source
     // with viewArea alone blurred; before that, when reducedFactor is above
     // 1, a stand-in of viewArea blurred at that fraction of its resolution,
-    // its reduced source taken from (or left in) kept.
-    Image Process(KLGaussianBlurProcessing::BlurData data, const QRect& viewArea, int reducedFactor,
+    // worked out at the pixels the view reads by sampling, its reduced source
+    // taken from (or left in) kept.
+    Image Process(KLGaussianBlurProcessing::BlurData data, const QRect& viewArea, const ViewSampling& sampling,
+                  int reducedFactor,
                   std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> kept, QFutureInterface<Image> future);
 
     Ui::GaussianBlur* m_ui;

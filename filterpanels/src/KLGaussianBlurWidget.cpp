@@ -83,23 +83,26 @@ void KLGaussianBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
     data.selectionRect = GetSelectionBoundingRect();
     data.radius = m_params.radius;
     const QRect viewArea = GetViewArea();
+    const ViewSampling sampling = GetViewSampling();
     const int reducedFactor = KLGaussianBlurProcessing::ReducedFactor((viewArea & data.source.GetRect()).size(),
-                                                                      data.radius, GetViewSampling().scale);
+                                                                      data.radius, sampling.scale);
     QFutureInterface<Image> future;
-    watcher->setFuture(
-        KLOperationStagedRun<Image>::Start(future, [this, data, viewArea, reducedFactor, kept = m_reducedSource, future] {
-            return Process(data, viewArea, reducedFactor, kept, future);
+    watcher->setFuture(KLOperationStagedRun<Image>::Start(
+        future, [this, data, viewArea, sampling, reducedFactor, kept = m_reducedSource, future] {
+            return Process(data, viewArea, sampling, reducedFactor, kept, future);
         }));
 }
 
 KLGaussianBlurWidget::Image KLGaussianBlurWidget::Process(KLGaussianBlurProcessing::BlurData data,
-                                                          const QRect& viewArea, int reducedFactor,
+                                                          const QRect& viewArea, const ViewSampling& sampling,
+                                                          int reducedFactor,
                                                           std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> kept,
                                                           QFutureInterface<Image> future)
 {
     KLGaussianBlurProcessing processing(GetDataGuard(), GetNewData());
     processing.SetFirstArea(viewArea, [&future](const Image& image) { future.reportResult(image); });
     processing.SetReducedFactor(reducedFactor);
+    processing.SetViewSampling(sampling.documentSize, sampling.layerOffset, sampling.scale);
     processing.SetReducedSource(std::move(kept));
     connect(&processing, &KLAdjustmentProcessing::RangeChanged, this, &KLFilterWidgetBase::ProgressRangeChanged,
             Qt::QueuedConnection);

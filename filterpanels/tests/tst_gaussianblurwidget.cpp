@@ -209,7 +209,8 @@ private slots:
     }
 
     // A wide blur of a view fit to window comes first as a quick reduced
-    // stand-in, which the exact blur replaces: the last announced image and
+    // stand-in, worked out at the pixels the view reads and repeated between
+    // them, which the exact blur replaces: the last announced image and
     // the result that the operation applies once the computation has ended
     // are the processing's.
     void reducedStandInReplaced()
@@ -237,8 +238,14 @@ private slots:
             QVERIFY(ended.wait(60000));
         QCOMPARE(announced.size(), 2);
         const QVector<quint32> exact = GaussianPixels(GaussianByProcessing(source, 40.0));
-        QVERIFY(GaussianPixels(announced.first()) != exact);
-        QVERIFY(GaussianPixels(announced.first()) != GaussianPixels(source));
+        const QVector<quint32> standIn = GaussianPixels(announced.first());
+        QVERIFY(standIn != exact);
+        QVERIFY(standIn != GaussianPixels(source));
+        // Worked out where the view reads (every fourth line from the first)
+        // and repeated between.
+        for (int y = 0; y < 700; ++y)
+            for (int x = 0; x < 1000; ++x)
+                QCOMPARE(standIn[y * 1000 + x], standIn[y / 4 * 4 * 1000 + x / 4 * 4]);
         QCOMPARE(GaussianPixels(announced.last()), exact);
         QCOMPARE(GaussianPixels(widget.GetResultImage()), exact);
     }

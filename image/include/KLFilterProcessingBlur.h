@@ -10,6 +10,7 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QMutex>
+#include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
@@ -68,6 +69,12 @@ public:
     // divided by the factor, laid back interpolated between the blocks), for
     // a view to show until the exact result comes. Never the run's result.
     void SetReducedFactor(int factor);
+    // How the view samples the layer (a scale below 1: the document of
+    // documentSize shown reduced, the layer's pixel (0, 0) at layerOffset):
+    // the stand-in is then worked out only at the pixels the view reads,
+    // exactly as they are without it, every other pixel repeating one of
+    // them (KLSampledLines.h). A scale of 1 or more (the default) reads all.
+    void SetViewSampling(const QSize& documentSize, const QPoint& layerOffset, double scale);
     // The reduced source of a stand-in, kept by a caller that runs again and
     // again over one source (a dialog's slider steps): a later stand-in over
     // the same source pixels at the same factor takes its blocks from here
@@ -94,6 +101,9 @@ public:
 private:
     QRect m_firstArea;
     int m_reducedFactor = 1;
+    QSize m_documentSize;
+    QPoint m_layerOffset;
+    double m_viewScale = 1.0;
     std::shared_ptr<ReducedSource> m_reducedSource;
     std::function<void(const Image&)> m_areaDone;
 };

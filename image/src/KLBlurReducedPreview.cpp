@@ -65,6 +65,20 @@ KLBlurReducedPreview::KLBlurReducedPreview(const Image& source, const QRect& are
     kept->blocks = m_reduced;
 }
 
+void KLBlurReducedPreview::SetViewSampling(const QSize& documentSize, const QPoint& layerOffset, double scale)
+{
+    if (!(scale < 1.0) || documentSize.isEmpty() || m_tiles.isEmpty())
+        return;
+    // The lines of the whole tiles inside the source, so that every pixel
+    // Spread writes has one standing for it.
+    const int right = std::min(m_tiles.right(), m_source.GetWidth() - 1);
+    const int bottom = std::min(m_tiles.bottom(), m_source.GetHeight() - 1);
+    m_columns = KLSampledLines(documentSize.width(), scale, layerOffset.x(), m_tiles.left(), right + 1,
+                               m_tiles.width());
+    m_rows = KLSampledLines(documentSize.height(), scale, layerOffset.y(), m_tiles.top(), bottom + 1,
+                            m_tiles.height());
+}
+
 void KLBlurReducedPreview::Reduce()
 {
     const int across = (m_grown.width() + m_factor - 1) / m_factor;
@@ -201,6 +215,8 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
                 row[columns] = row[columns - 1];
         }
     });
+    // Without the view's lines, every line stands for itself.
+    const bool viewed = !m_columns.IsEmpty() && !m_rows.IsEmpty();
     std::atomic<bool> complete{true};
     KLParallelFor(count, [&](int n) {
         if (!complete || stopped())
@@ -210,10 +226,19 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
         }
         const int left = m_tiles.left() + n % across * Side;
         const int top = m_tiles.top() + n / across * Side;
+        // The layer line each column and row takes its pixels from.
+        int columnLine[Side];
+        int rowLine[Side];
+        for (int i = 0; i < Side; ++i)
+        {
+            columnLine[i] = viewed ? m_columns.Sampled()[size_t(m_columns.SampleOf()[size_t(left - m_tiles.left() + i)])]
+                                   : left + i;
+            rowLine[i] = viewed ? m_rows.Sampled()[size_t(m_rows.SampleOf()[size_t(top - m_tiles.top() + i)])] : top + i;
+        }
         int columnOf[Side];
         int columnWeight[Side];
         for (int x = 0; x < Side; ++x)
-            Position(left + x, m_grown.left(), reducedAcross, columnOf[x], columnWeight[x]);
+            Position(columnLine[x], m_grown.left(), reducedAcross, columnOf[x], columnWeight[x]);
         const int firstColumn = columnOf[0];
         const int width = std::min(columnOf[Side - 1] + 1, reducedAcross - 1) - firstColumn + 1;
         Image::Tile tile;
@@ -225,9 +250,15 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
         std::vector<quint16> between(size_t(width + 1) * 4);
         for (int y = 0; y < Side; ++y)
         {
+            KLRGBA32i* out = pixels + y * Side;
+            if (y > 0 && rowLine[y] == rowLine[y - 1])
+            {
+                std::copy_n(out - Side, Side, out);
+                continue;
+            }
             int row = 0;
             int weight = 0;
-            Position(top + y, m_grown.top(), reducedDown, row, weight);
+            Position(rowLine[y], m_grown.top(), reducedDown, row, weight);
             const KLRGBA32i* upper = plain.data() + size_t(row) * stride + size_t(firstColumn);
             const KLRGBA32i* lower = weight > 0 ? upper + stride : upper;
             for (int k = 0; k <= width; ++k)
@@ -238,9 +269,13 @@ KLBlurReducedPreview::Image KLBlurReducedPreview::Spread(const std::function<boo
                 v[2] = quint16(upper[k].r * (256 - weight) + lower[k].r * weight);
                 v[3] = quint16(upper[k].a * (256 - weight) + lower[k].a * weight);
             }
-            KLRGBA32i* out = pixels + y * Side;
             for (int x = 0; x < Side; ++x)
             {
+                if (x > 0 && columnLine[x] == columnLine[x - 1])
+                {
+                    out[x] = out[x - 1];
+                    continue;
+                }
                 const quint16* a = between.data() + size_t(columnOf[x] - firstColumn) * 4;
                 const quint16* b = a + 4;
                 const quint32 w = quint32(columnWeight[x]);

@@ -37,6 +37,13 @@ void KLGaussianBlurProcessing::SetReducedFactor(int factor)
     m_reducedFactor = factor;
 }
 
+void KLGaussianBlurProcessing::SetViewSampling(const QSize& documentSize, const QPoint& layerOffset, double scale)
+{
+    m_documentSize = documentSize;
+    m_layerOffset = layerOffset;
+    m_viewScale = scale;
+}
+
 void KLGaussianBlurProcessing::SetReducedSource(std::shared_ptr<ReducedSource> kept)
 {
     m_reducedSource = std::move(kept);
@@ -90,6 +97,7 @@ KLGaussianBlurProcessing::Image KLGaussianBlurProcessing::run(BlurData data)
     if (areaAlone && m_reducedFactor > 1)
     {
         KLBlurReducedPreview reduced(data.source, first, kernel.Left(), m_reducedFactor, m_reducedSource.get());
+        reduced.SetViewSampling(m_documentSize, m_layerOffset, m_viewScale);
         const KLGaussian1D small(sigma / m_reducedFactor);
         KLFilterInput input;
         std::swap(input.source, reduced.Reduced());

@@ -150,6 +150,8 @@ private slots:
     void gaussianReducedStandIn_data();
     void gaussianReducedStandIn();
     void gaussianReducedSourceKept();
+    void gaussianStandInAtViewReads_data();
+    void gaussianStandInAtViewReads();
     void gaussianReducedFactor_data();
     void gaussianReducedFactor();
     void halfSelectionMixes_data();
@@ -341,6 +343,13 @@ Grid EdgesGrid(int width, int height)
     return grid;
 }
 
+// The whole 128 x 128 tiles that hold the rectangle's pixels.
+QRect TilesHolding(const QRect& rect)
+{
+    return QRect(QPoint(rect.left() / 128 * 128, rect.top() / 128 * 128),
+                 QPoint(rect.right() / 128 * 128 + 127, rect.bottom() / 128 * 128 + 127));
+}
+
 void TestFilters::gaussianReducedStandIn_data()
 {
     QTest::addColumn<double>("radius");
@@ -383,8 +392,7 @@ void TestFilters::gaussianReducedStandIn()
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 QCOMPARE(shown[1].At(x, y).argb, (inside.contains(x, y) ? whole : grid).At(x, y).argb);
-    const QRect tiles(QPoint(inside.left() / 128 * 128, inside.top() / 128 * 128),
-                      QPoint(inside.right() / 128 * 128 + 127, inside.bottom() / 128 * 128 + 127));
+    const QRect tiles = TilesHolding(inside);
     const Grid& standIn = shown.first();
     int largest = 0;
     double total = 0.0;
@@ -412,6 +420,28 @@ void TestFilters::gaussianReducedStandIn()
     QVERIFY2(total / (4.0 * inside.width() * inside.height()) < 1.5, qPrintable(QString::number(total)));
 }
 
+// The first image a gaussian blur of radius 20 over source announces, area
+// first with a stand-in at factor 4, once configure has set the processing up
+// further; empty when none came. The run's result goes to result.
+Grid ReducedStandIn(const Image& source, const QRect& area,
+                    const std::function<void(KLGaussianBlurProcessing&)>& configure, Grid* result = nullptr)
+{
+    QReadWriteLock guard;
+    bool cancel = false;
+    KLGaussianBlurProcessing processing(guard, cancel);
+    QList<Grid> shown;
+    processing.SetFirstArea(area, [&shown](const Image& image) { shown << FilterTest::FromImage(image); });
+    processing.SetReducedFactor(4);
+    configure(processing);
+    KLGaussianBlurProcessing::BlurData data;
+    data.source = source;
+    data.radius = 20.0;
+    const Image blurred = processing.run(data);
+    if (result)
+        *result = FilterTest::FromImage(blurred);
+    return shown.isEmpty() ? Grid() : shown.first();
+}
+
 // A kept reduced source gives the stand-in of a run without one: taken again
 // over the same source (the run's blur must not write into the kept blocks),
 // and read afresh for another source or another area.
@@ -426,18 +456,9 @@ void TestFilters::gaussianReducedSourceKept()
             inverted.At(x, y).argb ^= 0x00FF00FFu;
     const auto standIn = [](const Image& source, const QRect& area,
                             std::shared_ptr<KLGaussianBlurProcessing::ReducedSource> kept) {
-        QReadWriteLock guard;
-        bool cancel = false;
-        KLGaussianBlurProcessing processing(guard, cancel);
-        QList<Grid> shown;
-        processing.SetFirstArea(area, [&shown](const Image& image) { shown << FilterTest::FromImage(image); });
-        processing.SetReducedFactor(4);
-        processing.SetReducedSource(std::move(kept));
-        KLGaussianBlurProcessing::BlurData data;
-        data.source = source;
-        data.radius = 20.0;
-        processing.run(data);
-        return shown.isEmpty() ? Grid() : shown.first();
+        return ReducedStandIn(source, area, [&kept](KLGaussianBlurProcessing& processing) {
+            processing.SetReducedSource(std::move(kept));
+        });
     };
     const QRect whole(0, 0, width, height);
     const QRect part(100, 60, 200, 120);
@@ -453,6 +474,92 @@ void TestFilters::gaussianReducedSourceKept()
     QVERIFY(kept->blocks.GetTileRow(0)->constData() == blocks.GetTileRow(0)->constData());
     QVERIFY(standIn(other, whole, kept) == standIn(other, whole, nullptr));
     QVERIFY(standIn(source, part, kept) == standIn(source, part, nullptr));
+}
+
+// For each layer line from first up to end, the line a view that shows the
+// document's `document` lines at scale (the layer's line 0 at the document's
+// line origin) reads in its place: the last line it reads there at or before
+// it, or the first it reads there; every line itself when it reads them all.
+std::vector<int> StandingFor(int document, double scale, int origin, int first, int end)
+{
+    std::vector<int> reads;
+    const qint64 scaled = qint64(std::trunc(document * scale + 0.5));
+    for (qint64 i = 0; i < scaled && scale < 1.0; ++i)
+    {
+        const qint64 product = i * document;
+        const int line = int(product / scaled) - origin;
+        if (line >= first && line < end)
+            reads.push_back(line);
+    }
+    std::vector<int> standing;
+    for (int n = first; n < end; ++n)
+    {
+        if (reads.empty())
+        {
+            standing.push_back(n);
+            continue;
+        }
+        int line = reads.front();
+        for (const int read : reads)
+            if (read <= n)
+                line = read;
+        standing.push_back(line);
+    }
+    return standing;
+}
+
+void TestFilters::gaussianStandInAtViewReads_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("document");
+    QTest::addColumn<QPoint>("layerOffset");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("fit to window") << QRect(0, 0, 500, 300) << QSize(500, 300) << QPoint() << 0.27;
+    QTest::newRow("a part, layer moved, partly off the canvas")
+        << QRect(140, 70, 200, 120) << QSize(900, 640) << QPoint(170, -40) << 0.4;
+    QTest::newRow("most lines read") << QRect(0, 0, 500, 300) << QSize(500, 300) << QPoint() << 0.9;
+    QTest::newRow("every line read") << QRect(0, 0, 500, 300) << QSize(500, 300) << QPoint() << 1.0;
+}
+
+// With the view's sampling the stand-in holds, at every pixel the view reads,
+// the stand-in made without it, and every other pixel of the area's tiles
+// repeats the pixel read in its place; tiles away from the area keep the
+// source's pixels, and the run's result stays the exact blur.
+void TestFilters::gaussianStandInAtViewReads()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, document);
+    QFETCH(QPoint, layerOffset);
+    QFETCH(double, scale);
+    const int width = 500;
+    const int height = 300;
+    const Grid grid = EdgesGrid(width, height);
+    const Grid exact = FilterTest::FromImage(RunFilter(GaussianFilter, 20.0, WholeInput(grid)));
+    const Image source = FilterTest::ToImage(grid);
+    Grid result;
+    const Grid plain = ReducedStandIn(source, area, [](KLGaussianBlurProcessing&) {});
+    const Grid viewed = ReducedStandIn(
+        source, area,
+        [&](KLGaussianBlurProcessing& processing) { processing.SetViewSampling(document, layerOffset, scale); },
+        &result);
+    QVERIFY(result == exact);
+    QVERIFY(!plain.pixels.empty());
+    QVERIFY(!viewed.pixels.empty());
+    const QRect inside = area & QRect(0, 0, width, height);
+    const QRect tiles = TilesHolding(inside);
+    const std::vector<int> columns =
+        StandingFor(document.width(), scale, layerOffset.x(), tiles.left(), std::min(tiles.right() + 1, width));
+    const std::vector<int> rows =
+        StandingFor(document.height(), scale, layerOffset.y(), tiles.top(), std::min(tiles.bottom() + 1, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            if (!tiles.contains(x, y))
+                QCOMPARE(viewed.At(x, y).argb, grid.At(x, y).argb);
+            else
+                QCOMPARE(viewed.At(x, y).argb,
+                         plain.At(columns[size_t(x - tiles.left())], rows[size_t(y - tiles.top())]).argb);
+        }
 }
 
 void TestFilters::gaussianReducedFactor_data()

@@ -9,6 +9,7 @@
 // outside the view's area keep the source's.
 
 #include "KLOperationWidget.h"
+#include "KLSampledLines.h"
 
 #include <functional>
 #include <vector>
@@ -23,7 +24,7 @@ public:
     KLAdjustmentReducedPreview(const Image& source, const QRect& viewArea,
                                const KLOperationWidget::ViewSampling& sampling);
 
-    bool IsEmpty() const { return m_columns.sampled.empty() || m_rows.sampled.empty(); }
+    bool IsEmpty() const { return m_columns.IsEmpty() || m_rows.IsEmpty(); }
     // The sampled pixels, row after row; valid after Read.
     KLRGBA32i* Pixels() { return m_pixels.data(); }
     int PixelCount() const { return int(m_pixels.size()); }
@@ -36,20 +37,9 @@ public:
     Image Spread(const std::function<bool()>& stopped) const;
 
 private:
-    // Per layer line of the view's tiles (from the tiles' first line), the
-    // index of its sample, and the sampled lines themselves.
-    struct Lines
-    {
-        std::vector<int> sampled;
-        std::vector<int> sampleOf;
-    };
-    // The lines between first and end (layer pixels) that the view reads:
-    // picture line i reads document line floor(i * document / scaled).
-    static Lines SampledLines(int document, double scale, int layerOrigin, int first, int end);
-
     Image m_source;
     QRect m_tiles;
-    Lines m_columns;
-    Lines m_rows;
+    KLSampledLines m_columns;
+    KLSampledLines m_rows;
     std::vector<KLRGBA32i> m_pixels;
 };

@@ -7,12 +7,18 @@
 // the tiles that hold the area, interpolated bilinearly between the blocks'
 // centres. Tiles away from the area keep the source's pixels. The blocks of
 // a kept reduced source over the same pixels at the same factor are taken as
-// they are.
+// they are. For a view that shows the document reduced, only the pixels it
+// reads are interpolated, and every other pixel repeats the one standing for
+// it (KLSampledLines.h): the view shows the same stand-in for a fraction of
+// the work.
 
 #include "KLFilterProcessingBlur.h"
 #include "KLImage"
+#include "KLSampledLines.h"
 
+#include <QtCore/QPoint>
 #include <QtCore/QRect>
+#include <QtCore/QSize>
 
 #include <functional>
 
@@ -28,6 +34,11 @@ public:
                          KLGaussianBlurProcessing::ReducedSource* kept);
 
     Image& Reduced() { return m_reduced; }
+
+    // The view's sampling for Spread: the document of documentSize shown at
+    // scale, the layer's pixel (0, 0) at layerOffset. Nothing changes for a
+    // scale of 1 or more, which reads every pixel.
+    void SetViewSampling(const QSize& documentSize, const QPoint& layerOffset, double scale);
 
     // The source with the area's tiles made from the reduced image, tiles
     // spread over the pool; an empty image when stopped (asked between
@@ -49,4 +60,7 @@ private:
     QRect m_grown;
     int m_factor;
     Image m_reduced;
+    // The lines of m_tiles the view reads; empty while it reads every one.
+    KLSampledLines m_columns;
+    KLSampledLines m_rows;
 };
