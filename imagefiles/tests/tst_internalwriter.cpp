@@ -458,6 +458,11 @@ private slots:
         QVERIFY(document->AddLayer(QStringLiteral("Opaque"), InternalTest::Pattern(1400, 900, 2, false)));
         QVERIFY(document->AddLayer(QStringLiteral("With alpha"), InternalTest::Pattern(1400, 900, 3, true)));
         QVERIFY(document->CreateMask(3, InternalTest::MaskPattern(1400, 900, 4), false));
+        // The header's thumbnail is drawn from the composite, which the
+        // blending thread may still be composing for the layers just added
+        // (slowly on a busy machine, and on one pool thread): with the
+        // thread stopped the composite stays as it is for both saves.
+        document->StopBlending();
         const auto save = [&](const QString& name) {
             const QString path = m_dir.filePath(name);
             VNInternalIOWriter writer;
