@@ -7,7 +7,8 @@
 // setter or Deserialize creates and ReleaseSerializeData frees; while it is
 // absent every getter answers false. Images read back from the undo data
 // file are uncompressed by their getter's first call, which answers false
-// (logged) when their bytes are damaged. The layer and mask data differ only
+// (logged) when their bytes are damaged, or ahead by PrepareStep for the
+// step's own image. The layer and mask data differ only
 // in their type numbers.
 
 #include "history_export.h"
@@ -46,6 +47,7 @@ public:
     bool Serialize(IWriter* writer) override;
     bool Deserialize(IReader* reader) override;
     void ReleaseSerializeData() override;
+    void PrepareStep(Step step) override;
 
 protected:
     KLPaintCommandData();

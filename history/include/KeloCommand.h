@@ -2,7 +2,9 @@
 // The base of every undoable change. The caller attaches the data with
 // SetCommandData; at the push the undo stack hands the data to its serializer
 // and the command keeps only the id. Every redo and undo borrows the data by
-// id, runs the subclass's step with it and gives it back.
+// id, runs the subclass's step with it and gives it back; a step whose data
+// must be read back from a large file runs once a worker has read it (see
+// KeloUndoStack).
 
 #include "history_export.h"
 

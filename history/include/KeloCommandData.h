@@ -3,6 +3,8 @@
 // command is pushed, the data belongs to the undo stack's serializer, which
 // may write it to an undo data file (Serialize), free its payload
 // (ReleaseSerializeData) and fill it again before every use (Deserialize).
+// Data read back from a large file is read on a worker thread, which then
+// calls PrepareStep for the step that will use it on the GUI thread.
 
 #include "history_export.h"
 
@@ -12,6 +14,13 @@ class IWriter;
 class HISTORY_EXPORT KeloCommandData
 {
 public:
+    // The step a command's data is used for.
+    enum class Step
+    {
+        Undo,
+        Redo
+    };
+
     KeloCommandData() = default;
     virtual ~KeloCommandData();
 
@@ -23,6 +32,10 @@ public:
     virtual void ReleaseSerializeData() = 0;
     // The class's fixed type number, which commands check before casting.
     virtual unsigned int GetDataType() const = 0;
+    // Right after Deserialize, on the thread that read the data: does ahead
+    // what step would otherwise do first on the GUI thread. Nothing unless a
+    // class has such work.
+    virtual void PrepareStep(Step step);
 
 protected:
     // Data objects are never copied: a copy carries nothing.

@@ -4,6 +4,14 @@
 // committed) and the serializer that takes every pushed command's data.
 // Failures of a command's steps are logged and, where the step can be rolled
 // back, rolled back. All operations run on the GUI thread.
+//
+// A step whose data must be read back from a large undo data file does not
+// hold the GUI thread while a worker reads it: undo and redo move the index
+// at once and the step changes the document once the data has arrived. Until
+// then the step is pending; every operation below that changes the history,
+// and every key, click or wheel turn the application receives, first waits
+// for it and runs it, so edits never overtake it. Destroying the stack drops
+// a pending step unrun.
 
 #include "history_export.h"
 
@@ -43,6 +51,8 @@ public:
     QString redoText() const;
     KeloCommand* delayedCommand() const;
     bool hasDelayed() const;
+    // Whether a step waits for its data (see above).
+    bool isStepPending() const;
 
     int count() const;
     int index() const;
@@ -74,6 +84,8 @@ public slots:
     void undo();
 
 private:
+    // Runs a pending step now.
+    void Settle();
     // Pushes the delayed command, if one is held, below what comes next.
     void FlushDelayed();
     // Pushes a flushed delayed command; a failed first redo is rolled back

@@ -35,18 +35,16 @@ bool KeloCommand::SetSerializer(KeloCommandDataSerializer* serializer)
 
 void KeloCommand::redo()
 {
-    if (!m_serializer)
-        return;
-    RedoExecute(m_serializer->GetData(m_dataId));
-    m_serializer->ReleaseData(m_dataId);
+    if (m_serializer)
+        m_serializer->RunStep(m_dataId, KeloCommandData::Step::Redo,
+                              [this](KeloCommandData* data) { RedoExecute(data); });
 }
 
 void KeloCommand::undo()
 {
-    if (!m_serializer)
-        return;
-    UndoExecute(m_serializer->GetData(m_dataId));
-    m_serializer->ReleaseData(m_dataId);
+    if (m_serializer)
+        m_serializer->RunStep(m_dataId, KeloCommandData::Step::Undo,
+                              [this](KeloCommandData* data) { UndoExecute(data); });
 }
 
 void KeloCommand::redoExec(KeloCommandData* data)

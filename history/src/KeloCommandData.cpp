@@ -2,6 +2,8 @@
 
 KeloCommandData::~KeloCommandData() = default;
 
+void KeloCommandData::PrepareStep(Step) {}
+
 bool EmptyCommandData::Serialize(IWriter*)
 {
     return true;

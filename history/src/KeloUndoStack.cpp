@@ -58,6 +58,11 @@ KeloUndoStack::~KeloUndoStack()
     delete m_serializer;
 }
 
+void KeloUndoStack::Settle()
+{
+    m_serializer->SettleStep();
+}
+
 void KeloUndoStack::FlushDelayed()
 {
     if (!m_delayed)
@@ -69,6 +74,7 @@ void KeloUndoStack::FlushDelayed()
 
 void KeloUndoStack::push(KeloCommand* cmd)
 {
+    Settle();
     FlushDelayed();
     cmd->SetSerializer(m_serializer);
     emit aboutIndexChanged();
@@ -125,6 +131,7 @@ void KeloUndoStack::PushRecovering(KeloCommand* cmd)
 
 void KeloUndoStack::pushDelayed(KeloCommand* cmd)
 {
+    Settle();
     if (m_delayed)
     {
         KeloCommand* older = m_delayed;
@@ -140,6 +147,7 @@ void KeloUndoStack::pushDelayed(KeloCommand* cmd)
 
 void KeloUndoStack::commit()
 {
+    Settle();
     if (m_committing)
         return;
     KeloFlagGuard committing(m_committing);
@@ -154,6 +162,7 @@ void KeloUndoStack::commit()
 
 void KeloUndoStack::undo()
 {
+    Settle();
     FlushDelayed();
     emit aboutIndexChanged();
     try
@@ -175,6 +184,7 @@ void KeloUndoStack::undo()
 
 void KeloUndoStack::redo()
 {
+    Settle();
     emit aboutIndexChanged();
     try
     {
@@ -199,6 +209,7 @@ void KeloUndoStack::redo()
 
 void KeloUndoStack::clear()
 {
+    Settle();
     delete m_delayed;
     m_delayed = nullptr;
     emit aboutIndexChanged();
@@ -213,18 +224,21 @@ void KeloUndoStack::removeDelayed()
 
 void KeloUndoStack::beginMacro(const QString& text)
 {
+    Settle();
     FlushDelayed();
     m_stack->beginMacro(text);
 }
 
 void KeloUndoStack::endMacro()
 {
+    Settle();
     FlushDelayed();
     m_stack->endMacro();
 }
 
 void KeloUndoStack::setIndex(int idx)
 {
+    Settle();
     emit aboutIndexChanged();
     m_stack->setIndex(idx);
 }
@@ -262,6 +276,11 @@ KeloCommand* KeloUndoStack::delayedCommand() const
 bool KeloUndoStack::hasDelayed() const
 {
     return m_delayed != nullptr;
+}
+
+bool KeloUndoStack::isStepPending() const
+{
+    return m_serializer->IsStepPending();
 }
 
 int KeloUndoStack::count() const

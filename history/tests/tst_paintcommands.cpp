@@ -1,11 +1,13 @@
 // The layer and mask paint commands on a document, through the undo stack:
 // data moved to its file and memory released, undo and redo restoring the
-// pixels and the geometry, growth and shrinking, and refused data.
+// pixels and the geometry, growth and shrinking, refused data, and steps
+// whose large file is read back while the GUI thread goes on.
 
 #include "CommandStreamFixture.h"
 #include "HistoryFixture.h"
 #include "KLCompositing.h"
 #include "KLDocumentLockers.h"
+#include "KeloSerializeData.h"
 #include "KeloUndoStack.h"
 #include "LayerMaskPaintCommand.h"
 #include "LayerMaskPaintCommandData.h"
@@ -15,6 +17,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QDataStream>
+#include <QtCore/QFile>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
@@ -82,6 +85,13 @@ Data* PaintData(uint index, const QRect& before, const QRect& changed, const Pai
     data->SetUndoImage(undo, QRect());
     data->SetRedoImage(redo, QRect());
     return data;
+}
+
+// The stack's last step has run: at once, or once its data was read back
+// from a large file.
+bool PaintStepDone(const KeloUndoStack& stack)
+{
+    return QTest::qWaitFor([&stack] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS);
 }
 
 // Changes layer 1 of document from before to after, both of its whole size,
@@ -405,11 +415,14 @@ private slots:
             for (int round = 0; round < 3; ++round)
             {
                 stack->undo();
+                QVERIFY(PaintStepDone(*stack));
                 QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
                 stack->redo();
+                QVERIFY(PaintStepDone(*stack));
                 QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
             }
             stack->undo();
+            QVERIFY(PaintStepDone(*stack));
             QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
             // Still in memory: the job has not run.
             if (jobHeld)
@@ -421,6 +434,7 @@ private slots:
             HistoryFixture::WaitForJobs();
             QVERIFY(!data->GetLayerID(layer));
             stack->redo();
+            QVERIFY(PaintStepDone(*stack));
             QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
         }
         // Gone with the stack while the job may still hold the data.
@@ -534,6 +548,75 @@ private slots:
         command.redoExec(&data);
         QCOMPARE(document->GetDocumentState(), state - 1);
         QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), before));
+    }
+
+    void largeFileStepsChangeTheLayerOnceRead_data()
+    {
+        QTest::addColumn<bool>("redoAtOnce");
+        QTest::addColumn<int>("damagedImage");
+        QTest::addColumn<bool>("endsBefore");
+        QTest::newRow("undo") << false << -1 << true;
+        QTest::newRow("undo, then redo at once") << true << -1 << false;
+        QTest::newRow("undo with its image damaged") << false << 0 << false;
+        QTest::newRow("redo with its image damaged, after the undo") << true << 1 << true;
+    }
+
+    // A paint whose undo data file is large is read back on a worker: undo
+    // returns with the layer unchanged and the old pixels arrive from the
+    // event loop; a redo asked meanwhile follows the undo. Damaged bytes of
+    // one image refuse only the step that needs it, the layer and the
+    // document's state left as they were.
+    void largeFileStepsChangeTheLayerOnceRead()
+    {
+        QFETCH(bool, redoAtOnce);
+        QFETCH(int, damagedImage);
+        QFETCH(bool, endsBefore);
+        QTemporaryDir dir;
+        HistoryFixture fixture;
+        // Noise barely compresses: the two images fill a file past the size
+        // that is read on a worker.
+        const QSize size(1024, 640);
+        const PaintImage before = HistoryFixture::Noise(size, 1);
+        const PaintImage after = HistoryFixture::Noise(size, 2);
+        KLDocumentInterface* document = fixture.CreateWithLayer(size, 0);
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        PaintStored(document, stack, before, after);
+        const QStringList files = HistoryFixture::UndoFiles(dir.path());
+        QCOMPARE(files.size(), 1);
+        QFile file(files.first());
+        QVERIFY(file.size() >= KeloCommandDataSerializer::WorkObject::SerializeData::LargeFileBytes);
+        if (damagedImage >= 0)
+        {
+            // The second image's record starts where the first one's ends;
+            // the first tile's compressed bytes follow the size and their
+            // count.
+            QByteArray first;
+            {
+                QDataStream stream(&first, QIODevice::WriteOnly);
+                stream.setVersion(KeloReaderWriter::StreamVersion);
+                KeloStreamForms::WriteTiledImage(stream, before);
+            }
+            const int tile = (damagedImage == 0 ? 0 : first.size()) + 12;
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(tile + 8));
+            QByteArray bytes = file.read(192);
+            for (char& byte : bytes)
+                byte = char(byte ^ 0x5a);
+            QVERIFY(file.seek(tile + 8));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+            file.close();
+        }
+        const int state = document->GetDocumentState();
+
+        stack.undo();
+        QVERIFY(stack.isStepPending());
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), after));
+        if (redoAtOnce)
+            stack.redo();
+        QVERIFY(PaintStepDone(stack));
+        QVERIFY(HistoryFixture::SamePixels(PaintLayerCopy(document, 1), endsBefore ? before : after));
+        QCOMPARE(document->GetDocumentState(), endsBefore ? state - 1 : state);
     }
 
     void stackDestroyedWhileWritingLeavesNoFile()

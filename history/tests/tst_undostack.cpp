@@ -1,29 +1,48 @@
 // The undo stack: the delayed command and its commit, the relayed queries,
-// and the containment of commands whose steps throw.
+// the containment of commands whose steps throw, and steps whose data is read
+// back from a large file while the GUI thread goes on.
 
 #include "HistoryFixture.h"
 #include "KeloCommand.h"
 #include "KeloCommandData.h"
+#include "KeloSerializeData.h"
 #include "KeloUndoStack.h"
+#include "TestCommandData.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <stdexcept>
 
 namespace
 {
+// What a step was given, as the log shows it after the step: nothing for
+// empty data, the payload's length for test data.
+QString StackStepData(KeloCommandData* data)
+{
+    if (data && data->GetDataType() == EmptyCommandData::DataType)
+        return QString();
+    if (auto* test = dynamic_cast<TestCommandData*>(data))
+        return test->HasPayload() ? QStringLiteral(" (%1 bytes)").arg(test->Payload().size())
+                                  : QStringLiteral(" (no payload)");
+    return QStringLiteral(" (no data)");
+}
+
 // Writes what it does into a shared log: "redo A", "undo A", "delete A". It
 // can be told to throw from its next redo or undo.
 class StackTestCommand : public KeloCommand
 {
 public:
-    StackTestCommand(const QString& name, QStringList* log)
+    // data: empty data when null.
+    StackTestCommand(const QString& name, QStringList* log, KeloCommandData* data = nullptr)
         : m_name(name)
         , m_log(log)
     {
         setText(name);
-        SetCommandData(new EmptyCommandData);
+        SetCommandData(data ? data : new EmptyCommandData);
     }
     ~StackTestCommand() override { m_log->append(QStringLiteral("delete ") + m_name); }
 
@@ -44,7 +63,7 @@ private:
 
     void Step(const QString& what, KeloCommandData* data, bool& fail)
     {
-        m_log->append(what + m_name + (data && data->GetDataType() == EmptyCommandData::DataType ? "" : " (no data)"));
+        m_log->append(what + m_name + StackStepData(data));
         if (fail)
         {
             fail = false;
@@ -69,6 +88,27 @@ public:
 private:
     // Set on the thread that deletes the data, which may be the undo writer's.
     std::atomic<bool>* m_deleted;
+};
+
+// The payload length of data whose file is read back on a worker.
+constexpr int kStackLargeBytes = int(KeloCommandDataSerializer::WorkObject::SerializeData::LargeFileBytes);
+
+// A widget that logs the user's input it receives.
+class StackInputWidget : public QWidget
+{
+public:
+    explicit StackInputWidget(QStringList* log)
+        : m_log(log)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { m_log->append(QStringLiteral("key")); }
+    void mousePressEvent(QMouseEvent*) override { m_log->append(QStringLiteral("click")); }
+    void wheelEvent(QWheelEvent*) override { m_log->append(QStringLiteral("wheel")); }
+
+private:
+    QStringList* m_log;
 };
 } // namespace
 
@@ -310,6 +350,180 @@ private slots:
             QVERIFY(HistoryFixture::UndoFiles(other.path()).isEmpty());
         }
         QVERIFY(HistoryFixture::UndoFiles(dir.path()).isEmpty());
+    }
+
+    void stepWaitsForTheDataOfALargeFile_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("later");
+        QTest::newRow("small file: at once") << 1000 << false;
+        QTest::newRow("large file: once read") << kStackLargeBytes << true;
+    }
+
+    // Once its data is in its file, an undo moves the index at once; its step
+    // runs with the whole payload then, or from the event loop once a worker
+    // has read a large file back.
+    void stepWaitsForTheDataOfALargeFile()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, later);
+        QTemporaryDir dir;
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        stack.push(new StackTestCommand(QStringLiteral("A"), &m_log, new TestCommandData(QByteArray(bytes, 'a'))));
+        HistoryFixture::WaitForJobs();
+        QCOMPARE(HistoryFixture::UndoFiles(dir.path()).size(), 1);
+        m_log.clear();
+
+        stack.undo();
+        QCOMPARE(stack.index(), 0);
+        QCOMPARE(stack.isStepPending(), later);
+        const QStringList undone{QStringLiteral("undo A (%1 bytes)").arg(bytes)};
+        QCOMPARE(m_log, later ? QStringList() : undone);
+        QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(m_log, undone);
+        // Given back, the data is freed again and the next step reads it anew.
+        HistoryFixture::WaitForJobs();
+        stack.redo();
+        QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(m_log, undone + QStringList{QStringLiteral("redo A (%1 bytes)").arg(bytes)});
+    }
+
+    void operationsMeanwhileComeAfterTheWaitingStep_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("expected");
+        const QString undoB = QStringLiteral("undo B (%1 bytes)").arg(kStackLargeBytes);
+        const QString undoA = QStringLiteral("undo A (%1 bytes)").arg(kStackLargeBytes);
+        const QString redoB = QStringLiteral("redo B (%1 bytes)").arg(kStackLargeBytes);
+        QTest::newRow("redo") << "redo" << QStringList{undoB, redoB};
+        QTest::newRow("undo") << "undo" << QStringList{undoB, undoA};
+        QTest::newRow("push") << "push"
+                              << QStringList{undoB, QStringLiteral("end C"), QStringLiteral("redo C"),
+                                             QStringLiteral("delete B")};
+        QTest::newRow("delayed push") << "pushDelayed" << QStringList{undoB, QStringLiteral("begin C")};
+        QTest::newRow("clear") << "clear" << QStringList{undoB, QStringLiteral("delete A"), QStringLiteral("delete B")};
+    }
+
+    // Whatever comes while a step waits for its data runs after that step.
+    void operationsMeanwhileComeAfterTheWaitingStep()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")})
+            stack.push(new StackTestCommand(name, &m_log, new TestCommandData(QByteArray(kStackLargeBytes, 'b'))));
+        HistoryFixture::WaitForJobs();
+        m_log.clear();
+
+        stack.undo();
+        QVERIFY(stack.isStepPending());
+        if (operation == QLatin1String("redo"))
+            stack.redo();
+        else if (operation == QLatin1String("undo"))
+            stack.undo();
+        else if (operation == QLatin1String("push"))
+            stack.push(new StackTestCommand(QStringLiteral("C"), &m_log));
+        else if (operation == QLatin1String("pushDelayed"))
+            stack.pushDelayed(new StackTestCommand(QStringLiteral("C"), &m_log));
+        else
+            stack.clear();
+        QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(m_log, expected);
+    }
+
+    void userInputRunsTheWaitingStepFirst_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("key") << "key";
+        QTest::newRow("click") << "click";
+        QTest::newRow("wheel") << "wheel";
+    }
+
+    // A key, a click or a wheel turn that arrives while a step waits for its
+    // data reaches its widget only after the step: an edit it starts never
+    // works on the document as it was before the step.
+    void userInputRunsTheWaitingStepFirst()
+    {
+        QFETCH(QString, input);
+        QTemporaryDir dir;
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        stack.push(new StackTestCommand(QStringLiteral("A"), &m_log, new TestCommandData(QByteArray(kStackLargeBytes, 'c'))));
+        HistoryFixture::WaitForJobs();
+        StackInputWidget widget(&m_log);
+        widget.resize(50, 50);
+        widget.show();
+        m_log.clear();
+
+        stack.undo();
+        QVERIFY(stack.isStepPending());
+        if (input == QLatin1String("key"))
+        {
+            QTest::keyClick(&widget, Qt::Key_A);
+        }
+        else if (input == QLatin1String("click"))
+        {
+            QTest::mouseClick(&widget, Qt::LeftButton);
+        }
+        else
+        {
+            QWheelEvent wheel(QPointF(10, 10), widget.mapToGlobal(QPoint(10, 10)), QPoint(), QPoint(0, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(&widget, &wheel);
+        }
+        QVERIFY(!stack.isStepPending());
+        QCOMPARE(m_log, (QStringList{QStringLiteral("undo A (%1 bytes)").arg(kStackLargeBytes), input}));
+    }
+
+    // Destroyed while a step waits for its data, the stack drops the step
+    // unrun once the read has ended, and leaves no file.
+    void destroyedWhileAStepWaitsDropsIt()
+    {
+        QTemporaryDir dir;
+        {
+            KeloUndoStack stack(nullptr);
+            stack.setTemporaryFolder(QDir(dir.path()));
+            stack.push(
+                new StackTestCommand(QStringLiteral("A"), &m_log, new TestCommandData(QByteArray(kStackLargeBytes, 'd'))));
+            HistoryFixture::WaitForJobs();
+            m_log.clear();
+            stack.undo();
+            QVERIFY(stack.isStepPending());
+        }
+        QCOMPARE(m_log, QStringList{QStringLiteral("delete A")});
+        QVERIFY(HistoryFixture::UndoFiles(dir.path()).isEmpty());
+        HistoryFixture::WaitForJobs();
+        QCOMPARE(m_log, QStringList{QStringLiteral("delete A")});
+    }
+
+    // A large file that no longer reads back whole gives its step no
+    // payload, which the step refuses; the stack goes on.
+    void damagedLargeFileGivesItsStepNoPayload()
+    {
+        QTemporaryDir dir;
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        stack.push(new StackTestCommand(QStringLiteral("A"), &m_log, new TestCommandData("a")));
+        stack.push(new StackTestCommand(QStringLiteral("B"), &m_log, new TestCommandData(QByteArray(kStackLargeBytes, 'e'))));
+        HistoryFixture::WaitForJobs();
+        const QStringList files = HistoryFixture::UndoFiles(dir.path());
+        QCOMPARE(files.size(), 2);
+        for (const QString& name : files)
+        {
+            QFile file(name);
+            if (file.size() >= kStackLargeBytes)
+                QVERIFY(file.resize(kStackLargeBytes / 2));
+        }
+        m_log.clear();
+        stack.undo();
+        QVERIFY(stack.isStepPending());
+        QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+        stack.undo();
+        QCOMPARE(m_log, (QStringList{QStringLiteral("undo B (no payload)"), QStringLiteral("undo A (1 bytes)")}));
+        QCOMPARE(stack.index(), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "KeloCommandDataSerializer.h"
 
+#include "KeloPendingStep.h"
 #include "KeloSerializerWorkObject.h"
 
 #include <QtCore/QDir>
@@ -7,6 +8,7 @@
 KeloCommandDataSerializer::KeloCommandDataSerializer(QObject* parent)
     : QObject(parent)
     , m_work(new WorkObject(this))
+    , m_pending(std::make_unique<KeloPendingStep>())
 {
 }
 
@@ -28,8 +30,37 @@ void KeloCommandDataSerializer::ReleaseData(int id)
         m_work->ReleaseData(id);
 }
 
+void KeloCommandDataSerializer::RunStep(int id, KeloCommandData::Step which,
+                                        const std::function<void(KeloCommandData*)>& step)
+{
+    // Steps run in the order they were asked for.
+    m_pending->Settle();
+    QFuture<KeloCommandData*> read;
+    if (!m_work || !m_work->ReadLater(id, which, read))
+    {
+        step(GetData(id));
+        ReleaseData(id);
+        return;
+    }
+    m_pending->Start(id, read, [this, id, step](KeloCommandData* data) {
+        step(data);
+        ReleaseData(id);
+    });
+}
+
+void KeloCommandDataSerializer::SettleStep()
+{
+    m_pending->Settle();
+}
+
+bool KeloCommandDataSerializer::IsStepPending() const
+{
+    return m_pending->IsPending();
+}
+
 void KeloCommandDataSerializer::RemoveData(int id)
 {
+    m_pending->Cancel(id);
     if (m_work)
         m_work->RemoveData(id);
 }

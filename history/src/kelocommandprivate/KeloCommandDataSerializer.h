@@ -7,10 +7,15 @@
 
 #include "history_export.h"
 
+#include "KeloCommandData.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
-class KeloCommandData;
+#include <functional>
+#include <memory>
+
+class KeloPendingStep;
 class QDir;
 
 class HISTORY_EXPORT KeloCommandDataSerializer : public QObject
@@ -30,7 +35,18 @@ public:
     KeloCommandData* GetData(int id);
     // Gives the data back: the job stores it (the first time) and frees it.
     void ReleaseData(int id);
-    // Deletes the entry with its data and its file.
+    // Runs step with the entry's data (as GetData lends it) and gives the
+    // data back after. Data to be read back from a large file is read on the
+    // pool instead, and step runs on this thread once it has arrived, or at
+    // once when SettleStep, the next RunStep or the user's next input
+    // (a key, a click...) comes first.
+    void RunStep(int id, KeloCommandData::Step which, const std::function<void(KeloCommandData*)>& step);
+    // Runs a step that waits for its data now.
+    void SettleStep();
+    // Whether a step waits for its data.
+    bool IsStepPending() const;
+    // Deletes the entry with its data and its file; a step of it that waits
+    // for its data is dropped.
     void RemoveData(int id);
     // The folder below which new undo data files are made (in the per-user
     // private folder there); refused while any entry exists.
@@ -38,4 +54,5 @@ public:
 
 private:
     QPointer<WorkObject> m_work;
+    std::unique_ptr<KeloPendingStep> m_pending;
 };

@@ -9,6 +9,7 @@
 #include "KeloTemporaryFiles.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFileInfo>
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
 #include <QtGui/QImage>
@@ -108,6 +109,11 @@ bool KeloReaderWriter::Seek(qint64 position)
 QString KeloReaderWriter::FileName() const
 {
     return m_device->path;
+}
+
+qint64 KeloReaderWriter::Size() const
+{
+    return m_device->path.isEmpty() ? 0 : QFileInfo(m_device->path).size();
 }
 
 void KeloReaderWriter::SetWriteStop(const std::atomic<bool>* stop)

@@ -35,6 +35,8 @@ public:
     bool Seek(qint64 position);
     // The file's path once it was created; empty before.
     QString FileName() const;
+    // The file's length in bytes; 0 before it was created.
+    qint64 Size() const;
     // From the moment *stop is set, every write fails (null: never), so that
     // a long write can be given up between two of its pieces.
     void SetWriteStop(const std::atomic<bool>* stop);

@@ -39,6 +39,35 @@ KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
     return m_data;
 }
 
+bool KeloCommandDataSerializer::WorkObject::SerializeData::LendUnread()
+{
+    m_wanted = true;
+    QMutexLocker locker(&m_lock);
+    m_wanted = false;
+    if (!m_stored || !m_released || m_fileBytes < LargeFileBytes)
+        return false;
+    m_lent = true;
+    return true;
+}
+
+KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::ReadBackFor(KeloCommandData::Step step)
+{
+    QMutexLocker locker(&m_lock);
+    ReadBack();
+    if (m_released)
+        return m_data;
+    // What fails here the step does again itself, and refuses.
+    try
+    {
+        m_data->PrepareStep(step);
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(kSerializeDataPath, e);
+    }
+    return m_data;
+}
+
 void KeloCommandDataSerializer::WorkObject::SerializeData::GiveBack()
 {
     QMutexLocker locker(&m_lock);
@@ -113,6 +142,7 @@ bool KeloCommandDataSerializer::WorkObject::SerializeData::Write()
         return false;
     }
     m_stored = true;
+    m_fileBytes = m_file->Size();
     return true;
 }
 

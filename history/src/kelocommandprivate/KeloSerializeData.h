@@ -5,6 +5,7 @@
 // command has it on loan; and whether the entry was removed and whether a
 // step waits for it, which the GUI thread marks without the lock.
 
+#include "KeloCommandData.h"
 #include "KeloSerializerWorkObject.h"
 
 #include <QtCore/QDir>
@@ -18,6 +19,10 @@ class KeloReaderWriter;
 class KeloCommandDataSerializer::WorkObject::SerializeData
 {
 public:
+    // Files from this length on are read back on a worker thread: reading
+    // and uncompressing less takes the GUI thread under a frame or two.
+    static constexpr qint64 LargeFileBytes = 4 << 20;
+
     SerializeData(KeloCommandData* data, const QDir& folder);
     ~SerializeData();
     SerializeData(const SerializeData&) = delete;
@@ -28,6 +33,13 @@ public:
     // waited for. A failed read-back leaves the object without payload, so
     // the command's own checks refuse it.
     KeloCommandData* Lend();
+    // GUI thread: when the data must be read back from a file of at least
+    // LargeFileBytes, lends it unread and answers true: ReadBackFor must read
+    // it before its step. Otherwise false, and nothing changes.
+    bool LendUnread();
+    // Worker: reads the data that LendUnread lent back from its file and
+    // prepares it for step; the data, without payload when the read failed.
+    KeloCommandData* ReadBackFor(KeloCommandData::Step step);
     // GUI thread: the step is over; the job may store and free the data again.
     void GiveBack();
     // Job: takes the id out of the queue and, unless the entry is on loan or
@@ -45,6 +57,7 @@ private:
     KeloCommandData* m_data;
     bool m_stored = false;
     std::unique_ptr<KeloReaderWriter> m_file;
+    qint64 m_fileBytes = 0;
     bool m_released = false;
     QDir m_folder;
     bool m_lent = false;

@@ -11,6 +11,8 @@ KeloCommandDataSerializer::WorkObject::WorkObject(QObject* parent)
     , m_watcher(new QFutureWatcher<void>)
 {
     connect(m_watcher, &QFutureWatcher<void>::finished, this, &WorkObject::OnSerializeFinish);
+    // One step waits for its data at a time.
+    m_reader.setMaxThreadCount(1);
 }
 
 KeloCommandDataSerializer::WorkObject::~WorkObject()
@@ -45,6 +47,21 @@ KeloCommandData* KeloCommandDataSerializer::WorkObject::GetData(int id)
         return nullptr;
     Dequeue(id);
     return entry->Lend();
+}
+
+bool KeloCommandDataSerializer::WorkObject::ReadLater(int id, KeloCommandData::Step step,
+                                                     QFuture<KeloCommandData*>& read)
+{
+    QReadLocker locker(&m_mapLock);
+    const QSharedPointer<SerializeData> entry = m_entries.value(id);
+    if (!entry)
+        return false;
+    Dequeue(id);
+    if (!entry->LendUnread())
+        return false;
+    // The entry is held by the read, so a removal meanwhile cannot free it.
+    read = QtConcurrent::run(&m_reader, [entry, step] { return entry->ReadBackFor(step); });
+    return true;
 }
 
 void KeloCommandDataSerializer::WorkObject::ReleaseData(int id)

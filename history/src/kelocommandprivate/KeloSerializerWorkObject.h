@@ -8,6 +8,7 @@
 // shared with the job, so one removed while the job looks at it stays alive
 // (marked removed) until the job lets go.
 
+#include "KeloCommandData.h"
 #include "KeloCommandDataSerializer.h"
 
 #include <QtCore/QDir>
@@ -16,6 +17,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QSharedPointer>
+#include <QtCore/QThreadPool>
 
 class KeloCommandDataSerializer::WorkObject : public QObject
 {
@@ -28,6 +30,10 @@ public:
 
     int AddData(KeloCommandData* data);
     KeloCommandData* GetData(int id);
+    // When the entry's data must be read back from a large file: lends it,
+    // reads it on the pool, prepared for step, and answers true; read's
+    // result is then the data. False otherwise (an id not held included).
+    bool ReadLater(int id, KeloCommandData::Step step, QFuture<KeloCommandData*>& read);
     void ReleaseData(int id);
     void RemoveData(int id);
     bool SetTemporaryFolder(const QDir& folder);
@@ -46,6 +52,10 @@ private:
     QMap<int, QSharedPointer<SerializeData>> m_entries;
     int m_nextId = 0;
     QDir m_folder;
+
+    // The reads of large files, on a thread of their own so that they never
+    // wait behind the work of the global pool.
+    QThreadPool m_reader;
 
     QReadWriteLock m_queueLock;
     QFutureWatcher<void>* m_watcher;

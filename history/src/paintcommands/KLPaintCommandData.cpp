@@ -137,6 +137,15 @@ void KLPaintCommandData::ReleaseSerializeData()
     m_payload.reset();
 }
 
+void KLPaintCommandData::PrepareStep(Step step)
+{
+    if (!m_payload)
+        return;
+    // Damaged bytes are logged here and refused again by the step's getter.
+    Image image;
+    (step == Step::Undo ? m_payload->undoImage : m_payload->redoImage).Pixels(image);
+}
+
 unsigned int LayerPaintCommandData::GetDataType() const
 {
     return DataType;
