@@ -1,11 +1,13 @@
 #include "KLColorModelTransformations.h"
 #include "KLHslConversion.h"
+#include "KLParallelFor.h"
 #include "PixelLoopCopyRows.h"
 #include "ToneProbes.h"
 
 #include <QtGui/QColor>
 #include <QtTest/QtTest>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -192,15 +194,34 @@ QString FirstRowDifference(const RowOperation& row, const PixelOperation& pixel,
     const int count = rowed.size();
     for (int first = 0, run = 1; first < count; first += run, run = run * 3 + 101)
         row(rowed.data() + first, qMin(run, count - first));
-    for (int i = 0; i < count; ++i)
-    {
-        KLRGBA32i expected = pixels[i];
-        pixel(expected);
-        if (rowed[i] != expected)
-            return QStringLiteral("%1 gave %2, expected %3")
-                .arg(ToneProbes::Describe(pixels[i]), ToneProbes::Describe(rowed[i]), ToneProbes::Describe(expected));
-    }
-    return QString();
+    // The pixel form, one pixel at a time, is most of the work over the
+    // whole cube: it runs in slices over the pool, and the first difference
+    // in the row's order is the one reported.
+    constexpr int Slice = 1 << 14;
+    std::atomic<int> first{count};
+    KLParallelFor((count + Slice - 1) / Slice, [&](int slice) {
+        const int end = qMin((slice + 1) * Slice, count);
+        for (int i = slice * Slice; i < end && i < first.load(std::memory_order_relaxed); ++i)
+        {
+            KLRGBA32i expected = pixels[i];
+            pixel(expected);
+            if (rowed[i] != expected)
+            {
+                int seen = first.load();
+                while (i < seen && !first.compare_exchange_weak(seen, i))
+                {
+                }
+                return;
+            }
+        }
+    });
+    if (first.load() == count)
+        return QString();
+    const int i = first.load();
+    KLRGBA32i expected = pixels[i];
+    pixel(expected);
+    return QStringLiteral("%1 gave %2, expected %3")
+        .arg(ToneProbes::Describe(pixels[i]), ToneProbes::Describe(rowed[i]), ToneProbes::Describe(expected));
 }
 } // namespace
 
