@@ -12,7 +12,9 @@
 #include "VNInternalPngEncoder.h"
 #include "VNInternalWriteProcessor.h"
 
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QBuffer>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -20,6 +22,7 @@
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
+#include <QtCore/QWaitCondition>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -27,6 +30,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -516,6 +520,70 @@ private slots:
         InternalTest::CompareDocuments(document, read);
         InternalTest::ReleaseDocument(read);
         InternalTest::ReleaseDocument(document);
+    }
+
+    // A prompted save runs its job on a pool thread, and the job mostly
+    // waits for the strips of its pictures: meanwhile the strips have every
+    // pool thread. Each strip's rows are handed out only once as many strips
+    // as the pool has threads read at once, which the job's own thread
+    // would otherwise keep from happening; the job waits until the strips
+    // that can start have started, so that it finds them running.
+    void stripsHaveTheWaitingJobsThread_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("2 threads") << 2;
+        QTest::newRow("4 threads") << 4;
+    }
+    void stripsHaveTheWaitingJobsThread()
+    {
+        QFETCH(int, threads);
+        // 4097 filtered bytes a row: 255 rows a strip, three strips a thread.
+        constexpr int Width = 1024;
+        const int height = 255 * 3 * threads;
+        QMutex mutex;
+        QWaitCondition changed;
+        int reading = 0;
+        bool together = false;
+        // One bound for every wait: a run where the strips never meet ends
+        // once, with its rows.
+        const QDeadlineTimer deadline(60000);
+        const auto rows = [&](int first, int last, uchar* out) {
+            QMutexLocker locker(&mutex);
+            ++reading;
+            together = together || reading >= threads;
+            changed.wakeAll();
+            while (!together && changed.wait(&mutex, deadline))
+            {
+            }
+            --reading;
+            locker.unlock();
+            for (int y = first; y < last; ++y, out += Width * 4)
+                std::memset(out, y % 251, Width * 4);
+        };
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int before = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        QByteArray png;
+        QFuture<bool> job = QtConcurrent::run([&] {
+            VNInternalPngEncoder::Options options;
+            options.colourType = 6;
+            VNInternalPngEncoder::Job encoding(rows, Width, height, options);
+            {
+                QMutexLocker locker(&mutex);
+                while (!together && reading < threads - 1 && changed.wait(&mutex, deadline))
+                {
+                }
+            }
+            return encoding.Finish(png);
+        });
+        const bool encoded = job.result();
+        pool->setMaxThreadCount(before);
+        QVERIFY(encoded);
+        QVERIFY(together);
+        const QImage decoded = QImage::fromData(png, "PNG");
+        QCOMPARE(decoded.size(), QSize(Width, height));
+        for (const int y : {0, height / 2, height - 1})
+            QCOMPARE(decoded.pixel(Width - 1, y), qRgba(y % 251, y % 251, y % 251, y % 251));
     }
 
     // The encoding reports 0, then the share of its strips joined, up to

@@ -5,6 +5,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtCore/QFuture>
+#include <QtCore/QThreadPool>
 #include <QtCore/QVector>
 #include <QtCore/QtEndian>
 
@@ -292,6 +293,22 @@ PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
     return strip;
 }
 
+// A strip's result. The thread that collects the strips may hold one of the
+// pool's threads itself (a prompted save runs its job there) and mostly
+// waits: while it waits, its place is given to the pool, which then runs
+// another strip on it, so that every core encodes.
+PngStrip PngStripResult(const QFuture<PngStrip>& strip)
+{
+    if (strip.isFinished())
+        return strip.result();
+    struct PoolPlace
+    {
+        PoolPlace() { QThreadPool::globalInstance()->releaseThread(); }
+        ~PoolPlace() { QThreadPool::globalInstance()->reserveThread(); }
+    } place;
+    return strip.result();
+}
+
 // One IDAT chunk: head, the strip's deflated bytes, tail; the CRC is
 // combined from the strip's rather than taken over its bytes again.
 void PngAppendData(QByteArray& png, const QByteArray& head, const PngStrip& strip, const QByteArray& tail)
@@ -443,7 +460,7 @@ bool Job::Private::CollectStrips(std::vector<PngStrip>& results, const std::func
     // read the caller's rows.
     for (int s = 0; s < count; ++s)
     {
-        results.push_back(strips[s].result());
+        results.push_back(PngStripResult(strips[s]));
         strips[s] = QFuture<PngStrip>();
         ok = ok && results.back().ok;
         if (!ok)
