@@ -52,7 +52,7 @@ void KeloPendingStep::Start(int id, const QFuture<KeloCommandData*>& data, Step 
         application->installEventFilter(this);
 }
 
-void KeloPendingStep::Settle()
+void KeloPendingStep::Settle(Unhandled unhandled)
 {
     if (!m_step)
         return;
@@ -67,10 +67,26 @@ void KeloPendingStep::Settle()
         // The step gets no data, and refuses with its own error.
         KL_LOG_UNKNOWN_EXCEPTION(kPendingStepPath);
     }
-    const Step step = Take();
+    // Let go of first: the handler may run steps of its own.
+    const std::pair<Step, Failure> taken = Take();
+    std::exception_ptr error;
     try
     {
-        step(data);
+        taken.first(data);
+    }
+    catch (...)
+    {
+        error = std::current_exception();
+    }
+    if (!error)
+        return;
+    if (taken.second)
+        return taken.second(error);
+    if (unhandled == Unhandled::Throw)
+        std::rethrow_exception(error);
+    try
+    {
+        std::rethrow_exception(error);
     }
     catch (const std::exception& e)
     {
@@ -80,6 +96,12 @@ void KeloPendingStep::Settle()
     {
         KL_LOG_UNKNOWN_EXCEPTION(kPendingStepPath);
     }
+}
+
+void KeloPendingStep::OnFailure(Failure failure)
+{
+    if (m_step)
+        m_failure = std::move(failure);
 }
 
 void KeloPendingStep::Cancel(int id)
@@ -108,12 +130,13 @@ void KeloPendingStep::OnRead()
     Settle();
 }
 
-KeloPendingStep::Step KeloPendingStep::Take()
+std::pair<KeloPendingStep::Step, KeloPendingStep::Failure> KeloPendingStep::Take()
 {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeEventFilter(this);
-    Step step = std::move(m_step);
+    std::pair<Step, Failure> taken(std::move(m_step), std::move(m_failure));
     m_step = nullptr;
+    m_failure = nullptr;
     m_id = -1;
-    return step;
+    return taken;
 }
