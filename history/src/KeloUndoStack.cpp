@@ -3,6 +3,7 @@
 #include "KLLog.h"
 #include "KeloCommand.h"
 #include "kelocommandprivate/KeloCommandDataSerializer.h"
+#include "kelocommandprivate/KeloPendingStep.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QScopeGuard>
@@ -221,20 +222,7 @@ void KeloUndoStack::WatchLateStep(int from, bool revert)
 void KeloUndoStack::OnLateStepFailed(const std::exception_ptr& error, int from, bool revert)
 {
     // Only a redo that failed with a known error is reverted, as at once.
-    bool known = true;
-    try
-    {
-        std::rethrow_exception(error);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(kUndoStackPath, e);
-    }
-    catch (...)
-    {
-        KL_LOG_UNKNOWN_EXCEPTION(kUndoStackPath);
-        known = false;
-    }
+    const bool known = KeloPendingStep::LogFailure(error, kUndoStackPath);
     KL_LOG_ERROR(kUndoStackPath, QStringLiteral("A step read back later failed; the history goes back to index %1.")
                                      .arg(from));
     emit aboutIndexChanged();

@@ -84,18 +84,25 @@ void KeloPendingStep::Settle(Unhandled unhandled)
         return taken.second(error);
     if (unhandled == Unhandled::Throw)
         std::rethrow_exception(error);
+    LogFailure(error, kPendingStepPath);
+}
+
+bool KeloPendingStep::LogFailure(const std::exception_ptr& error, const char* path)
+{
     try
     {
         std::rethrow_exception(error);
     }
     catch (const std::exception& e)
     {
-        KL_LOG_EXCEPTION(kPendingStepPath, e);
+        KL_LOG_EXCEPTION(path, e);
     }
     catch (...)
     {
-        KL_LOG_UNKNOWN_EXCEPTION(kPendingStepPath);
+        KL_LOG_UNKNOWN_EXCEPTION(path);
+        return false;
     }
+    return true;
 }
 
 void KeloPendingStep::OnFailure(Failure failure)

@@ -48,6 +48,9 @@ public:
     // its read has ended.
     void Cancel(int id);
     bool IsPending() const;
+    // Logs a step's exception under path; false for one that is no
+    // std::exception.
+    static bool LogFailure(const std::exception_ptr& error, const char* path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
