@@ -45,6 +45,9 @@ public:
     // The item ReadTiledImage reads, with its tiles left compressed until
     // the caller asks for the pixels.
     virtual bool ReadPackedTiledImage(KLPackedTiledImage& image) = 0;
+    // Passes over that item, checked as ReadPackedTiledImage checks it,
+    // without keeping its bytes.
+    virtual bool SkipTiledImage() = 0;
     virtual bool ReadBrush(QBrush& brush) = 0;
     virtual bool ReadMatrix(QMatrix4x4& matrix) = 0;
     virtual bool ReadFont(QFont& font) = 0;

@@ -8,8 +8,9 @@
 // absent every getter answers false. Images read back from the undo data
 // file are uncompressed by their getter's first call, which answers false
 // (logged) when their bytes are damaged, or ahead by PrepareStep for the
-// step's own image. The layer and mask data differ only
-// in their type numbers.
+// step's own image. Read for one step, the record leaves out the other
+// step's image, whose getter then answers false. The layer and mask data
+// differ only in their type numbers.
 
 #include "history_export.h"
 
@@ -46,6 +47,7 @@ public:
 
     bool Serialize(IWriter* writer) override;
     bool Deserialize(IReader* reader) override;
+    bool DeserializeFor(IReader* reader, Step step) override;
     void ReleaseSerializeData() override;
     void PrepareStep(Step step) override;
 
@@ -55,6 +57,8 @@ protected:
 private:
     struct Payload;
     Payload& Values();
+    // Reads the record; an image not asked for is passed over and left out.
+    bool ReadRecord(IReader* reader, bool undoImage, bool redoImage);
 
     std::unique_ptr<Payload> m_payload;
 };

@@ -3,8 +3,9 @@
 // command is pushed, the data belongs to the undo stack's serializer, which
 // may write it to an undo data file (Serialize), free its payload
 // (ReleaseSerializeData) and fill it again before every use (Deserialize).
-// Data read back from a large file is read on a worker thread, which then
-// calls PrepareStep for the step that will use it on the GUI thread.
+// Data read back from a large file is read on a worker thread for the one
+// step that will use it on the GUI thread (DeserializeFor), which then calls
+// PrepareStep for that step.
 
 #include "history_export.h"
 
@@ -28,6 +29,10 @@ public:
     virtual bool Serialize(IWriter* writer) = 0;
     // Recreates the payload and reads the items in the same order.
     virtual bool Deserialize(IReader* reader) = 0;
+    // As Deserialize, but a class may pass over the items that only the other
+    // step uses: the payload then serves step alone, and is read again whole
+    // before any other use. Deserialize unless a class overrides it.
+    virtual bool DeserializeFor(IReader* reader, Step step);
     // Frees the payload that Serialize has written; the object stays.
     virtual void ReleaseSerializeData() = 0;
     // The class's fixed type number, which commands check before casting.

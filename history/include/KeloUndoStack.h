@@ -12,11 +12,18 @@
 // and every key, click or wheel turn the application receives, first waits
 // for it and runs it, so edits never overtake it. Destroying the stack drops
 // a pending step unrun.
+//
+// A pending step that throws leaves the history as the same step throwing at
+// once would: a redo is reverted by its command's undo, and the index goes
+// back to where the undo, redo or setIndex found it (announced by
+// aboutIndexChanged and the stack's signals as it moves back).
 
 #include "history_export.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+
+#include <exception>
 
 class KeloCommand;
 class KeloCommandDataSerializer;
@@ -88,6 +95,10 @@ private:
     void Settle();
     // Pushes the delayed command, if one is held, below what comes next.
     void FlushDelayed();
+    // Once an undo, redo or setIndex that started at index from has returned:
+    // should the step it left pending throw, OnLateStepFailed puts it right.
+    void WatchLateStep(int from, bool revert);
+    void OnLateStepFailed(const std::exception_ptr& error, int from, bool revert);
     // Pushes a flushed delayed command; a failed first redo is rolled back
     // and the command deleted; anything but a std::exception is thrown on.
     void PushRecovering(KeloCommand* cmd);

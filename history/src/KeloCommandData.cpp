@@ -2,6 +2,11 @@
 
 KeloCommandData::~KeloCommandData() = default;
 
+bool KeloCommandData::DeserializeFor(IReader* reader, Step)
+{
+    return Deserialize(reader);
+}
+
 void KeloCommandData::PrepareStep(Step) {}
 
 bool EmptyCommandData::Serialize(IWriter*)

@@ -3,8 +3,10 @@
 #include "KLLog.h"
 #include "KeloCommand.h"
 #include "kelocommandprivate/KeloCommandDataSerializer.h"
+#include "kelocommandprivate/KeloPendingStep.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QUndoStack>
 
 #include <exception>
@@ -165,6 +167,7 @@ void KeloUndoStack::undo()
     Settle();
     FlushDelayed();
     emit aboutIndexChanged();
+    const int from = m_stack->index();
     try
     {
         m_stack->undo();
@@ -180,12 +183,14 @@ void KeloUndoStack::undo()
         KL_LOG_ERROR(kUndoStackPath, QStringLiteral("Error to undone command."));
         throw;
     }
+    WatchLateStep(from, false);
 }
 
 void KeloUndoStack::redo()
 {
     Settle();
     emit aboutIndexChanged();
+    const int from = m_stack->index();
     try
     {
         m_stack->redo();
@@ -205,6 +210,45 @@ void KeloUndoStack::redo()
         KL_LOG_UNKNOWN_EXCEPTION(kUndoStackPath);
         throw;
     }
+    WatchLateStep(from, true);
+}
+
+void KeloUndoStack::WatchLateStep(int from, bool revert)
+{
+    m_serializer->SetStepFailure(
+        [this, from, revert](const std::exception_ptr& error) { OnLateStepFailed(error, from, revert); });
+}
+
+void KeloUndoStack::OnLateStepFailed(const std::exception_ptr& error, int from, bool revert)
+{
+    // Only a redo that failed with a known error is reverted, as at once.
+    const bool known = KeloPendingStep::LogFailure(error, kUndoStackPath);
+    KL_LOG_ERROR(kUndoStackPath, QStringLiteral("A step read back later failed; the history goes back to index %1.")
+                                     .arg(from));
+    emit aboutIndexChanged();
+    if (revert && known)
+    {
+        // Moving back over the failed redo runs its command's undo.
+        try
+        {
+            m_stack->setIndex(from);
+        }
+        catch (const std::exception& e)
+        {
+            KL_LOG_EXCEPTION(kUndoStackPath, e);
+        }
+        catch (...)
+        {
+            KL_LOG_UNKNOWN_EXCEPTION(kUndoStackPath);
+        }
+        // A revert whose data is read back later runs now; should it throw
+        // too, that is only logged.
+        m_serializer->SettleStep();
+    }
+    // Whatever is left of the way back did not happen: no step runs on it.
+    m_serializer->HoldSteps(true);
+    const auto release = qScopeGuard([this] { m_serializer->HoldSteps(false); });
+    m_stack->setIndex(from);
 }
 
 void KeloUndoStack::clear()
@@ -240,7 +284,9 @@ void KeloUndoStack::setIndex(int idx)
 {
     Settle();
     emit aboutIndexChanged();
+    const int from = m_stack->index();
     m_stack->setIndex(idx);
+    WatchLateStep(from, false);
 }
 
 void KeloUndoStack::setTemporaryFolder(const QDir& folder)

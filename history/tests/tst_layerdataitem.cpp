@@ -52,6 +52,7 @@ public:
     bool ReadTransform(QTransform& v) override { return m_source.ReadTransform(v); }
     bool ReadTiledImage(ItemImage& v) override { return m_source.ReadTiledImage(v); }
     bool ReadPackedTiledImage(KLPackedTiledImage& v) override { return m_source.ReadPackedTiledImage(v); }
+    bool SkipTiledImage() override { return m_source.SkipTiledImage(); }
     bool ReadBrush(QBrush& v) override { return m_source.ReadBrush(v); }
     bool ReadMatrix(QMatrix4x4& v) override { return m_source.ReadMatrix(v); }
     bool ReadFont(QFont& v) override { return m_source.ReadFont(v); }

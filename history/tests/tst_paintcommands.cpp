@@ -554,22 +554,30 @@ private slots:
     {
         QTest::addColumn<bool>("redoAtOnce");
         QTest::addColumn<int>("damagedImage");
+        // The damage: a length word of a tile past what a tile can pack to,
+        // or else the compressed bytes of a tile.
+        QTest::addColumn<bool>("damagedLength");
         QTest::addColumn<bool>("endsBefore");
-        QTest::newRow("undo") << false << -1 << true;
-        QTest::newRow("undo, then redo at once") << true << -1 << false;
-        QTest::newRow("undo with its image damaged") << false << 0 << false;
-        QTest::newRow("redo with its image damaged, after the undo") << true << 1 << true;
+        QTest::newRow("undo") << false << -1 << false << true;
+        QTest::newRow("undo, then redo at once") << true << -1 << false << false;
+        QTest::newRow("undo with its image damaged") << false << 0 << false << false;
+        QTest::newRow("redo with its image damaged, after the undo") << true << 1 << false << true;
+        QTest::newRow("undo with the other image's tiles damaged") << false << 1 << false << true;
+        QTest::newRow("undo with a length in the other image damaged") << false << 1 << true << false;
+        QTest::newRow("undo, then redo, with a length in the image before damaged") << true << 0 << true << false;
     }
 
     // A paint whose undo data file is large is read back on a worker: undo
     // returns with the layer unchanged and the old pixels arrive from the
     // event loop; a redo asked meanwhile follows the undo. Damaged bytes of
     // one image refuse only the step that needs it, the layer and the
-    // document's state left as they were.
+    // document's state left as they were; a record whose form is damaged,
+    // also in the image the step passes over, refuses every step.
     void largeFileStepsChangeTheLayerOnceRead()
     {
         QFETCH(bool, redoAtOnce);
         QFETCH(int, damagedImage);
+        QFETCH(bool, damagedLength);
         QFETCH(bool, endsBefore);
         QTemporaryDir dir;
         HistoryFixture fixture;
@@ -599,11 +607,15 @@ private slots:
             }
             const int tile = (damagedImage == 0 ? 0 : first.size()) + 12;
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.seek(tile + 8));
-            QByteArray bytes = file.read(192);
-            for (char& byte : bytes)
-                byte = char(byte ^ 0x5a);
-            QVERIFY(file.seek(tile + 8));
+            const int at = damagedLength ? tile - 4 : tile + 8;
+            QVERIFY(file.seek(at));
+            QByteArray bytes = file.read(damagedLength ? 4 : 192);
+            if (damagedLength)
+                bytes = QByteArray("\x7f\xff\xff\x00", 4);
+            else
+                for (char& byte : bytes)
+                    byte = char(byte ^ 0x5a);
+            QVERIFY(file.seek(at));
             QCOMPARE(file.write(bytes), qint64(bytes.size()));
             file.close();
         }

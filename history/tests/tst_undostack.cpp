@@ -499,6 +499,92 @@ private slots:
         QCOMPARE(m_log, QStringList{QStringLiteral("delete A")});
     }
 
+    void stepThatThrowsLaterEndsAsAtOnce_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("index");
+        // The last step of the same operation, run again.
+        QTest::addColumn<QString>("next");
+        for (const int bytes : {1000, kStackLargeBytes})
+        {
+            const char* const when = bytes == kStackLargeBytes ? "later" : "at once";
+            const auto step = [bytes](const char* what) {
+                return QStringLiteral("%1 (%2 bytes)").arg(QLatin1String(what)).arg(bytes);
+            };
+            QTest::addRow("undo, %s", when) << bytes << "undo" << QStringList{step("undo B")} << 2 << step("undo B");
+            QTest::addRow("redo, %s", when)
+                << bytes << "redo" << QStringList{step("redo B"), step("undo B")} << 1 << step("redo B");
+            // The first step waits while the second, of the same operation,
+            // finds it failed.
+            QTest::addRow("undo of a macro, %s", when)
+                << bytes << "macro undo" << QStringList{step("undo B")} << 1 << step("undo A");
+            QTest::addRow("redo of a macro, %s", when) << bytes << "macro redo"
+                                                        << QStringList{step("redo A"), step("undo B"), step("undo A")}
+                                                        << 0 << step("redo B");
+        }
+    }
+
+    // A step that throws leaves the history as it is after the same step
+    // thrown at once, also when it ran later with data read back from a large
+    // file: a failed redo is reverted, the index is where the operation found
+    // it and the signals last announced it, and the stack goes on.
+    void stepThatThrowsLaterEndsAsAtOnce()
+    {
+        QFETCH(int, bytes);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, expected);
+        QFETCH(int, index);
+        QFETCH(QString, next);
+        QTemporaryDir dir;
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        const bool macro = operation.startsWith(QLatin1String("macro"));
+        const bool redo = operation.endsWith(QLatin1String("redo"));
+        if (macro)
+            stack.beginMacro(QStringLiteral("M"));
+        auto* a = new StackTestCommand(QStringLiteral("A"), &m_log, new TestCommandData(QByteArray(bytes, 'a')));
+        auto* b = new StackTestCommand(QStringLiteral("B"), &m_log, new TestCommandData(QByteArray(bytes, 'b')));
+        stack.push(a);
+        stack.push(b);
+        if (macro)
+            stack.endMacro();
+        HistoryFixture::WaitForJobs();
+        if (redo)
+        {
+            stack.undo();
+            QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+            HistoryFixture::WaitForJobs();
+        }
+        (macro && redo ? a->throwOnRedo : redo ? b->throwOnRedo : b->throwOnUndo) = true;
+        m_log.clear();
+        QSignalSpy indexes(&stack, &KeloUndoStack::indexChanged);
+        QSignalSpy canRedo(&stack, &KeloUndoStack::canRedoChanged);
+
+        redo ? stack.redo() : stack.undo();
+        // In a macro, the revert of a failed redo may wait in turn.
+        if (!macro)
+            QCOMPARE(stack.isStepPending(), bytes == kStackLargeBytes);
+        QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(m_log, expected);
+        QCOMPARE(stack.index(), index);
+        if (!indexes.isEmpty())
+            QCOMPARE(indexes.last().first().toInt(), index);
+        if (!canRedo.isEmpty())
+            QCOMPARE(canRedo.last().first().toBool(), stack.canRedo());
+        QCOMPARE(stack.canRedo(), index < stack.count());
+
+        // Nothing is left waiting or on loan: the same operation now succeeds.
+        HistoryFixture::WaitForJobs();
+        m_log.clear();
+        redo ? stack.redo() : stack.undo();
+        QVERIFY(QTest::qWaitFor([&] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(stack.index(), redo ? index + 1 : index - 1);
+        QVERIFY(!m_log.isEmpty());
+        QCOMPARE(m_log.last(), next);
+    }
+
     // A large file that no longer reads back whole gives its step no
     // payload, which the step refuses; the stack goes on.
     void damagedLargeFileGivesItsStepNoPayload()

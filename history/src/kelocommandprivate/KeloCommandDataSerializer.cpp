@@ -4,6 +4,7 @@
 #include "KeloSerializerWorkObject.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QScopeGuard>
 
 KeloCommandDataSerializer::KeloCommandDataSerializer(QObject* parent)
     : QObject(parent)
@@ -33,19 +34,21 @@ void KeloCommandDataSerializer::ReleaseData(int id)
 void KeloCommandDataSerializer::RunStep(int id, KeloCommandData::Step which,
                                         const std::function<void(KeloCommandData*)>& step)
 {
-    // Steps run in the order they were asked for.
-    m_pending->Settle();
+    if (m_held)
+        return;
+    // Steps run in the order they were asked for; an earlier step of the same
+    // operation that throws now fails it as it would have at once.
+    m_pending->Settle(KeloPendingStep::Unhandled::Throw);
+    // The data is given back however the step ends, so that the job stores
+    // and frees it again.
+    const auto run = [this, id, step](KeloCommandData* data) {
+        const auto giveBack = qScopeGuard([this, id] { ReleaseData(id); });
+        step(data);
+    };
     QFuture<KeloCommandData*> read;
     if (!m_work || !m_work->ReadLater(id, which, read))
-    {
-        step(GetData(id));
-        ReleaseData(id);
-        return;
-    }
-    m_pending->Start(id, read, [this, id, step](KeloCommandData* data) {
-        step(data);
-        ReleaseData(id);
-    });
+        return run(GetData(id));
+    m_pending->Start(id, read, run);
 }
 
 void KeloCommandDataSerializer::SettleStep()
@@ -56,6 +59,16 @@ void KeloCommandDataSerializer::SettleStep()
 bool KeloCommandDataSerializer::IsStepPending() const
 {
     return m_pending->IsPending();
+}
+
+void KeloCommandDataSerializer::SetStepFailure(std::function<void(const std::exception_ptr&)> failure)
+{
+    m_pending->OnFailure(std::move(failure));
+}
+
+void KeloCommandDataSerializer::HoldSteps(bool hold)
+{
+    m_held = hold;
 }
 
 void KeloCommandDataSerializer::RemoveData(int id)

@@ -12,6 +12,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -39,12 +40,21 @@ public:
     // data back after. Data to be read back from a large file is read on the
     // pool instead, and step runs on this thread once it has arrived, or at
     // once when SettleStep, the next RunStep or the user's next input
-    // (a key, a click...) comes first.
+    // (a key, a click...) comes first. The data is given back also when step
+    // throws. A step that waited for its data and throws, found here before
+    // this step runs, is thrown on here unless a failure handler was given
+    // for it. While steps are held, nothing runs.
     void RunStep(int id, KeloCommandData::Step which, const std::function<void(KeloCommandData*)>& step);
     // Runs a step that waits for its data now.
     void SettleStep();
     // Whether a step waits for its data.
     bool IsStepPending() const;
+    // Hands the exception of the step that waits for its data, should it
+    // throw, to failure instead of the log. Nothing when no step waits.
+    void SetStepFailure(std::function<void(const std::exception_ptr&)> failure);
+    // While held, RunStep runs no step: the undo stack moves its index back
+    // over steps that are not to happen again.
+    void HoldSteps(bool hold);
     // Deletes the entry with its data and its file; a step of it that waits
     // for its data is dropped.
     void RemoveData(int id);
@@ -55,4 +65,5 @@ public:
 private:
     QPointer<WorkObject> m_work;
     std::unique_ptr<KeloPendingStep> m_pending;
+    bool m_held = false;
 };

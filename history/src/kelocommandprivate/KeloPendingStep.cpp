@@ -52,7 +52,7 @@ void KeloPendingStep::Start(int id, const QFuture<KeloCommandData*>& data, Step 
         application->installEventFilter(this);
 }
 
-void KeloPendingStep::Settle()
+void KeloPendingStep::Settle(Unhandled unhandled)
 {
     if (!m_step)
         return;
@@ -67,19 +67,48 @@ void KeloPendingStep::Settle()
         // The step gets no data, and refuses with its own error.
         KL_LOG_UNKNOWN_EXCEPTION(kPendingStepPath);
     }
-    const Step step = Take();
+    // Let go of first: the handler may run steps of its own.
+    const std::pair<Step, Failure> taken = Take();
+    std::exception_ptr error;
     try
     {
-        step(data);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(kPendingStepPath, e);
+        taken.first(data);
     }
     catch (...)
     {
-        KL_LOG_UNKNOWN_EXCEPTION(kPendingStepPath);
+        error = std::current_exception();
     }
+    if (!error)
+        return;
+    if (taken.second)
+        return taken.second(error);
+    if (unhandled == Unhandled::Throw)
+        std::rethrow_exception(error);
+    LogFailure(error, kPendingStepPath);
+}
+
+bool KeloPendingStep::LogFailure(const std::exception_ptr& error, const char* path)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const std::exception& e)
+    {
+        KL_LOG_EXCEPTION(path, e);
+    }
+    catch (...)
+    {
+        KL_LOG_UNKNOWN_EXCEPTION(path);
+        return false;
+    }
+    return true;
+}
+
+void KeloPendingStep::OnFailure(Failure failure)
+{
+    if (m_step)
+        m_failure = std::move(failure);
 }
 
 void KeloPendingStep::Cancel(int id)
@@ -108,12 +137,13 @@ void KeloPendingStep::OnRead()
     Settle();
 }
 
-KeloPendingStep::Step KeloPendingStep::Take()
+std::pair<KeloPendingStep::Step, KeloPendingStep::Failure> KeloPendingStep::Take()
 {
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeEventFilter(this);
-    Step step = std::move(m_step);
+    std::pair<Step, Failure> taken(std::move(m_step), std::move(m_failure));
     m_step = nullptr;
+    m_failure = nullptr;
     m_id = -1;
-    return step;
+    return taken;
 }

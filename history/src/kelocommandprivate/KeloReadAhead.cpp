@@ -41,6 +41,21 @@ qint64 KeloReadAhead::readData(char* data, qint64 size)
     return done;
 }
 
+bool KeloReadAhead::Skip(qint64 size)
+{
+    qint64 left = size;
+    while (left > 0)
+    {
+        if (m_at == m_piece.size() && !NextPiece())
+            return false;
+        const qint64 part = std::min(left, qint64(m_piece.size()) - m_at);
+        m_at += part;
+        left -= part;
+    }
+    m_consumed += size;
+    return true;
+}
+
 bool KeloReadAhead::Take(qint64 size, QByteArray& bytes, std::vector<QByteArray>& keep)
 {
     if (m_at == m_piece.size())

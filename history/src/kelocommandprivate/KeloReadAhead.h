@@ -26,6 +26,8 @@ public:
     // keep's copy of it lives. A whole canvas's tiles would otherwise be
     // copied a second time into arrays of their own.
     bool Take(qint64 size, QByteArray& bytes, std::vector<QByteArray>& keep);
+    // Passes over the next size bytes; false when the source ends first.
+    bool Skip(qint64 size);
 
 protected:
     qint64 readData(char* data, qint64 size) override;

@@ -364,6 +364,11 @@ bool KeloReaderWriter::ReadPackedTiledImage(KLPackedTiledImage& image)
     });
 }
 
+bool KeloReaderWriter::SkipTiledImage()
+{
+    return ReadTiledItem([&](QDataStream& s, KeloReadAhead& pieces) { KeloStreamForms::SkipTiledImage(s, pieces); });
+}
+
 bool KeloReaderWriter::ReadBrush(QBrush& brush)
 {
     return ReadItem([&](QDataStream& s) { KeloStreamForms::ReadWrapped(s, brush); });

@@ -75,6 +75,7 @@ public:
     bool ReadTransform(QTransform& transform) override;
     bool ReadTiledImage(KLImage<KLRGBA32i, 128, 128>& image) override;
     bool ReadPackedTiledImage(KLPackedTiledImage& image) override;
+    bool SkipTiledImage() override;
     bool ReadBrush(QBrush& brush) override;
     bool ReadMatrix(QMatrix4x4& matrix) override;
     bool ReadFont(QFont& font) override;

@@ -34,7 +34,7 @@ KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::Lend()
     QMutexLocker locker(&m_lock);
     m_wanted = false;
     m_lent = true;
-    if (m_stored && m_released)
+    if (m_stored && (m_released || m_partial))
         ReadBack();
     return m_data;
 }
@@ -44,7 +44,7 @@ bool KeloCommandDataSerializer::WorkObject::SerializeData::LendUnread()
     m_wanted = true;
     QMutexLocker locker(&m_lock);
     m_wanted = false;
-    if (!m_stored || !m_released || m_fileBytes < LargeFileBytes)
+    if (!m_stored || !(m_released || m_partial) || m_fileBytes < LargeFileBytes)
         return false;
     m_lent = true;
     return true;
@@ -53,7 +53,7 @@ bool KeloCommandDataSerializer::WorkObject::SerializeData::LendUnread()
 KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::ReadBackFor(KeloCommandData::Step step)
 {
     QMutexLocker locker(&m_lock);
-    ReadBack();
+    ReadBack(&step);
     if (m_released)
         return m_data;
     // What fails here the step does again itself, and refuses.
@@ -85,10 +85,7 @@ void KeloCommandDataSerializer::WorkObject::SerializeData::Store(int id, WorkObj
     if (!m_stored && !Write())
         return;
     if (!m_released)
-    {
-        m_data->ReleaseSerializeData();
-        m_released = true;
-    }
+        Release();
 }
 
 void KeloCommandDataSerializer::WorkObject::SerializeData::Destroy()
@@ -146,8 +143,18 @@ bool KeloCommandDataSerializer::WorkObject::SerializeData::Write()
     return true;
 }
 
-void KeloCommandDataSerializer::WorkObject::SerializeData::ReadBack()
+void KeloCommandDataSerializer::WorkObject::SerializeData::Release()
 {
+    m_data->ReleaseSerializeData();
+    m_released = true;
+    m_partial = false;
+}
+
+void KeloCommandDataSerializer::WorkObject::SerializeData::ReadBack(const KeloCommandData::Step* step)
+{
+    // What was read for one step is never mixed with what is read now.
+    if (m_partial)
+        Release();
     if (!m_file->Open(QString()))
         return;
     if (!m_file->Seek(0))
@@ -159,7 +166,7 @@ void KeloCommandDataSerializer::WorkObject::SerializeData::ReadBack()
     bool read = false;
     try
     {
-        read = m_data->Deserialize(m_file.get());
+        read = step ? m_data->DeserializeFor(m_file.get(), *step) : m_data->Deserialize(m_file.get());
     }
     catch (const std::exception& e)
     {
@@ -169,8 +176,11 @@ void KeloCommandDataSerializer::WorkObject::SerializeData::ReadBack()
     {
         KL_LOG_ERROR(kSerializeDataPath, QStringLiteral("Deserialize data error."));
         // Never a partly filled payload: the command sees none and refuses.
-        m_data->ReleaseSerializeData();
-        m_released = true;
+        Release();
+    }
+    else
+    {
+        m_partial = step != nullptr;
     }
     m_file->Close();
 }

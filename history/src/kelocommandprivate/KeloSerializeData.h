@@ -37,8 +37,9 @@ public:
     // LargeFileBytes, lends it unread and answers true: ReadBackFor must read
     // it before its step. Otherwise false, and nothing changes.
     bool LendUnread();
-    // Worker: reads the data that LendUnread lent back from its file and
-    // prepares it for step; the data, without payload when the read failed.
+    // Worker: reads what step needs of the data that LendUnread lent back
+    // from its file and prepares it for step; the data, without payload when
+    // the read failed.
     KeloCommandData* ReadBackFor(KeloCommandData::Step step);
     // GUI thread: the step is over; the job may store and free the data again.
     void GiveBack();
@@ -51,7 +52,10 @@ public:
 
 private:
     bool Write();
-    void ReadBack();
+    // Reads the payload back whole, or only for *step when given.
+    void ReadBack(const KeloCommandData::Step* step = nullptr);
+    // Frees the payload.
+    void Release();
 
     QMutex m_lock;
     KeloCommandData* m_data;
@@ -59,6 +63,8 @@ private:
     std::unique_ptr<KeloReaderWriter> m_file;
     qint64 m_fileBytes = 0;
     bool m_released = false;
+    // The payload was read for one step only: any other use reads it whole.
+    bool m_partial = false;
     QDir m_folder;
     bool m_lent = false;
     std::atomic<bool> m_removed{false};

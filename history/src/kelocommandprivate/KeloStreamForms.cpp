@@ -59,6 +59,47 @@ void KeloTileBatches(QDataStream& stream, int count, const Pack& pack, const Wri
             write(size_t(i));
     }
 }
+
+// Reads a tiled image record: its size into width and height, then the
+// count of its grid's tiles to begin (once the size is checked), then each
+// tile's length word to tile, which takes the bytes that follow (or none for
+// a null array) and answers whether they were there. True once every tile
+// was taken; otherwise the stream has failed.
+template <class Begin, class Tile>
+bool KeloTileRecords(QDataStream& stream, qint32& width, qint32& height, const Begin& begin, const Tile& tile)
+{
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    stream >> width >> height;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    const quint64 count = KLPackedTiledImage::TileCount(unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
+    if (width < 0 || height < 0 || count > KeloTiledImage::MaxTiles)
+    {
+        KeloMarkCorrupt(stream);
+        return false;
+    }
+    begin(count);
+    for (quint64 i = 0; i < count; ++i)
+    {
+        // A QByteArray item: its length, then its bytes.
+        quint32 length = 0;
+        stream >> length;
+        if (stream.status() != QDataStream::Ok)
+            return false;
+        if (length != kNullByteArrayLength && length > KLPackedTiledImage::MaxPackedTileBytes)
+        {
+            KeloMarkCorrupt(stream);
+            return false;
+        }
+        if (!tile(length))
+        {
+            stream.setStatus(QDataStream::ReadPastEnd);
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 void KeloStreamForms::WriteImage(QDataStream& stream, const QImage& image)
@@ -132,40 +173,29 @@ void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces,
 
 void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image)
 {
-    if (stream.status() != QDataStream::Ok)
-        return;
     qint32 width = 0;
     qint32 height = 0;
-    stream >> width >> height;
-    if (stream.status() != QDataStream::Ok)
-        return;
-    if (width < 0 || height < 0)
-        return KeloMarkCorrupt(stream);
-    const quint64 count = KLPackedTiledImage::TileCount(unsigned(width), unsigned(height));
-    if (count > KeloTiledImage::MaxTiles)
-        return KeloMarkCorrupt(stream);
     std::vector<QByteArray> tiles;
     std::vector<QByteArray> blocks;
-    tiles.reserve(size_t(count));
-    for (quint64 i = 0; i < count; ++i)
-    {
-        // A QByteArray item: its length, then its bytes, taken from the
-        // pieces without a copy of their own.
-        quint32 length = 0;
-        stream >> length;
-        if (stream.status() != QDataStream::Ok)
-            return;
-        QByteArray tile;
-        if (length != kNullByteArrayLength)
-        {
-            if (length > KLPackedTiledImage::MaxPackedTileBytes)
-                return KeloMarkCorrupt(stream);
-            if (!pieces.Take(length, tile, blocks))
-                return stream.setStatus(QDataStream::ReadPastEnd);
-        }
-        tiles.push_back(std::move(tile));
-    }
-    image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
+    const bool read = KeloTileRecords(stream, width, height, [&](quint64 count) { tiles.reserve(size_t(count)); },
+                                      [&](quint32 length) {
+                                          // Taken from the pieces without a copy of their own.
+                                          QByteArray tile;
+                                          if (length != kNullByteArrayLength && !pieces.Take(length, tile, blocks))
+                                              return false;
+                                          tiles.push_back(std::move(tile));
+                                          return true;
+                                      });
+    if (read)
+        image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
+}
+
+void KeloStreamForms::SkipTiledImage(QDataStream& stream, KeloReadAhead& pieces)
+{
+    qint32 width = 0;
+    qint32 height = 0;
+    KeloTileRecords(stream, width, height, [](quint64) {},
+                    [&](quint32 length) { return length == kNullByteArrayLength || pieces.Skip(length); });
 }
 
 void KeloStreamForms::ReadPathElements(QDataStream& stream, KLPathNodes& nodes)

@@ -30,6 +30,8 @@ HISTORY_EXPORT void WriteTiledImage(QDataStream& stream, const KLImage<KLRGBA32i
 void ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLImage<KLRGBA32i, 128, 128>& image);
 // The same record with its tiles left compressed.
 void ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image);
+// Passes over the same record, its form checked, keeping none of its bytes.
+void SkipTiledImage(QDataStream& stream, KeloReadAhead& pieces);
 void ReadPathElements(QDataStream& stream, KLPathNodes& nodes);
 void ReadSubpaths(QDataStream& stream, KLPath& path);
 

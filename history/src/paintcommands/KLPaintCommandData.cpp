@@ -12,6 +12,9 @@ struct KLPaintCommandData::Payload
 {
     KLPackedTiledImage undoImage;
     KLPackedTiledImage redoImage;
+    // False for an image the record was read without.
+    bool undoImageHeld = true;
+    bool redoImageHeld = true;
     QRect undoGeometry;
     QRect redoGeometry;
     QRect undoImageRect;
@@ -57,6 +60,7 @@ void KLPaintCommandData::SetUndoImage(const Image& image, const QRect& rect)
 {
     Payload& values = Values();
     values.undoImage = KLPackedTiledImage(image);
+    values.undoImageHeld = true;
     values.undoImageRect = PaintDataImageRect(image, rect);
 }
 
@@ -64,6 +68,7 @@ void KLPaintCommandData::SetRedoImage(const Image& image, const QRect& rect)
 {
     Payload& values = Values();
     values.redoImage = KLPackedTiledImage(image);
+    values.redoImageHeld = true;
     values.redoImageRect = PaintDataImageRect(image, rect);
 }
 
@@ -93,7 +98,7 @@ bool KLPaintCommandData::GetRedoGeometry(QRect& rect) const
 
 bool KLPaintCommandData::GetUndoImage(Image& image, QRect& rect) const
 {
-    if (!m_payload || !m_payload->undoImage.Pixels(image))
+    if (!m_payload || !m_payload->undoImageHeld || !m_payload->undoImage.Pixels(image))
         return false;
     rect = m_payload->undoImageRect;
     return true;
@@ -101,7 +106,7 @@ bool KLPaintCommandData::GetUndoImage(Image& image, QRect& rect) const
 
 bool KLPaintCommandData::GetRedoImage(Image& image, QRect& rect) const
 {
-    if (!m_payload || !m_payload->redoImage.Pixels(image))
+    if (!m_payload || !m_payload->redoImageHeld || !m_payload->redoImage.Pixels(image))
         return false;
     rect = m_payload->redoImageRect;
     return true;
@@ -114,8 +119,8 @@ bool KLPaintCommandData::Serialize(IWriter* writer)
     Payload& values = *m_payload;
     Image undo;
     Image redo;
-    return values.undoImage.Pixels(undo) && values.redoImage.Pixels(redo) && writer->WriteTiledImage(undo)
-           && writer->WriteTiledImage(redo)
+    return values.undoImageHeld && values.redoImageHeld && values.undoImage.Pixels(undo)
+           && values.redoImage.Pixels(redo) && writer->WriteTiledImage(undo) && writer->WriteTiledImage(redo)
            && writer->WriteRect(values.undoGeometry) && writer->WriteRect(values.redoGeometry)
            && writer->WriteRect(values.undoImageRect) && writer->WriteRect(values.redoImageRect)
            && writer->WriteUInt(values.layer);
@@ -123,10 +128,25 @@ bool KLPaintCommandData::Serialize(IWriter* writer)
 
 bool KLPaintCommandData::Deserialize(IReader* reader)
 {
+    return ReadRecord(reader, true, true);
+}
+
+bool KLPaintCommandData::DeserializeFor(IReader* reader, Step step)
+{
+    return ReadRecord(reader, step == Step::Undo, step == Step::Redo);
+}
+
+bool KLPaintCommandData::ReadRecord(IReader* reader, bool undoImage, bool redoImage)
+{
     if (!reader)
         return false;
     Payload& values = Values();
-    return reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
+    values.undoImageHeld = undoImage;
+    values.redoImageHeld = redoImage;
+    const auto image = [reader](bool wanted, KLPackedTiledImage& target) {
+        return wanted ? reader->ReadPackedTiledImage(target) : reader->SkipTiledImage();
+    };
+    return image(undoImage, values.undoImage) && image(redoImage, values.redoImage)
            && reader->ReadRect(values.undoGeometry) && reader->ReadRect(values.redoGeometry)
            && reader->ReadRect(values.undoImageRect) && reader->ReadRect(values.redoImageRect)
            && reader->ReadUInt(values.layer);
