@@ -111,27 +111,34 @@ void TestBatchPipeSessions::lostConnectionDropsItsSessionsReports()
     replies.clear();
     // The sessions of the client that went are gone with it: "a" can be
     // started anew by the remaining client and reports to it. The server may
-    // see the first client go only after a first try, which then met the old
-    // "a" and reported to no one; a try after that never does.
+    // see the first client go only after a start of "a" from this one, which
+    // then meets the old "a". Messages of one connection are handled in
+    // order, so a round trip after each start tells whether it started; only
+    // a start that did is followed by a run.
+    const auto aStarts = [] {
+        int starts = 0;
+        for (const QString& line : PipeLogLines())
+            starts += line.endsWith(QLatin1String("Start session: a")) ? 1 : 0;
+        return starts;
+    };
+    QCOMPARE(aStarts(), 1);
+    const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
+    do
+    {
+        QVERIFY2(!deadline.hasExpired(), "The first client's session a is still there.");
+        server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
+        QVERIFY(PipePing(server.client, QStringLiteral("b")) >= 0);
+    } while (aStarts() < 2);
     const auto aFinished = [&replies] {
         for (const QList<QVariant>& reply : qAsConst(replies))
         {
-            QDataStream stream(reply.at(1).toByteArray());
-            QString id;
-            stream >> id;
-            if (id == QLatin1String("a") && reply.at(0).toString() == QLatin1String("6"))
+            if (PipeReplyId(reply) == QLatin1String("a") && reply.at(0).toString() == QLatin1String("6"))
                 return true;
         }
         return false;
     };
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-    if (!QTest::qWaitFor(aFinished, VARNEX_TRY_TIMEOUT_MS))
-    {
-        server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("a")));
-        server.client->Send(QStringLiteral("5"), process(QStringLiteral("a")));
-        QTRY_VERIFY(aFinished());
-    }
+    QTRY_VERIFY(aFinished());
     replies.clear();
     server.client->Send(QStringLiteral("5"), process(QStringLiteral("b")));
     QTRY_VERIFY(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"));

@@ -51,11 +51,18 @@ void DialogSetValues(KLImageAdjustment& adjustment, int brightness, int contrast
     widget->findChild<QSpinBox*>(QStringLiteral("m_pContrastSpin"))->setValue(contrast);
 }
 
+// One transformation for all the pixels: making one builds its tone table,
+// which costs far more than mapping a pixel.
 QVector<quint32> DialogByHand(const QVector<quint32>& words, int brightness, int contrast)
 {
+    const KLBrightnessContrastTransformation transformation(brightness, contrast);
     QVector<quint32> result = words;
     for (quint32& word : result)
-        word = ByHand(word, brightness, contrast);
+    {
+        KLRGBA32i pixel(word);
+        transformation(pixel);
+        word = pixel.argb;
+    }
     return result;
 }
 
@@ -263,6 +270,7 @@ private slots:
         KeloUndoStack* history = stage.ViewOf(document)->GetHistory();
         QTRY_COMPARE(history->count(), recorded ? 1 : 0);
         const QVector<quint32> now = Pixels(DialogStage::LayerPixels(document, 1));
+        const QVector<quint32> adjusted = DialogByHand(original, 60, 30);
         for (int y = 0; y < 200; y += 3)
         {
             for (int x = 0; x < 300; x += 3)
@@ -272,7 +280,7 @@ private slots:
                 quint32 expected = old;
                 if (QRect(0, 0, 100, 50).contains(inMask))
                 {
-                    const quint32 full = ByHand(old, 60, 30);
+                    const quint32 full = adjusted[y * 300 + x];
                     const int weight = inMask.x() < 50 ? 255 : 128;
                     expected = 0;
                     for (int shift = 0; shift < 32; shift += 8)

@@ -55,26 +55,34 @@ KLPath FillSquare(const QRect& square)
     return path;
 }
 
-// One pixel of the fill laid onto one pixel of the target.
-quint32 FillExpected(quint32 target, quint32 fill, unsigned mode, double opacity, int selection, bool alphaLock)
+// One pixel of the fill laid onto one pixel of the target. The images of one
+// pixel live as long as the composer: a new one fills a whole tile, which
+// for every pixel checked would cost far more than the compositing itself.
+class FillPixelComposer
 {
-    FillTestImage destination(1, 1);
-    destination.Fill(KLRGBA32i(target));
-    FillTestImage source(1, 1);
-    source.Fill(KLRGBA32i(fill));
-    if (selection >= 0)
+public:
+    quint32 operator()(quint32 target, quint32 fill, unsigned mode, double opacity, int selection, bool alphaLock)
     {
-        FillTestImage mask(1, 1);
-        mask.Fill(KLRGBA32i(quint32(selection) << 24));
-        BlendMaskOn(source, source.GetRect(), mode, destination, destination.GetRect(), opacity, mask, mask.GetRect(),
-                    false, alphaLock);
+        m_destination.SetColor(0, 0, KLRGBA32i(target));
+        m_source.SetColor(0, 0, KLRGBA32i(fill));
+        if (selection >= 0)
+        {
+            m_mask.SetColor(0, 0, KLRGBA32i(quint32(selection) << 24));
+            BlendMaskOn(m_source, m_source.GetRect(), mode, m_destination, m_destination.GetRect(), opacity, m_mask,
+                        m_mask.GetRect(), false, alphaLock);
+        }
+        else
+        {
+            BlendOn(m_source, m_source.GetRect(), mode, m_destination, m_destination.GetRect(), opacity, alphaLock);
+        }
+        return m_destination.GetColor(0, 0).argb;
     }
-    else
-    {
-        BlendOn(source, source.GetRect(), mode, destination, destination.GetRect(), opacity, alphaLock);
-    }
-    return destination.GetColor(0, 0).argb;
-}
+
+private:
+    FillTestImage m_destination{1, 1};
+    FillTestImage m_source{1, 1};
+    FillTestImage m_mask{1, 1};
+};
 
 // Tiles inside the image and on its right and bottom edges, each with its
 // hidden padding set, as earlier whole-tile writes may leave it: made the
@@ -264,6 +272,7 @@ private slots:
         const quint32 brush = mask ? (dialog ? 0xff000000u : 0xffffffffu) : (dialog ? 0xffffffffu : 0xff000000u);
         const unsigned mode = mask ? 64u : (dialog ? 13u : 0u);
         const double opacity = dialog ? 0.6 : 1.0;
+        FillPixelComposer compose;
         int filled = 0;
         for (int y = after.rect.top(); y <= after.rect.bottom(); ++y)
             for (int x = after.rect.left(); x <= after.rect.right(); ++x)
@@ -281,7 +290,7 @@ private slots:
                 }
                 if (selection)
                     s = SelectionOps::Alpha(selectionMask.GetColor(inMask).argb);
-                const quint32 expected = FillExpected(old, inShape ? brush : 0u, mode, opacity, s, alphaLock);
+                const quint32 expected = compose(old, inShape ? brush : 0u, mode, opacity, s, alphaLock);
                 filled += expected != old ? 1 : 0;
                 QCOMPARE(after.At(point), expected);
             }
