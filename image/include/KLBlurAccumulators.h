@@ -18,6 +18,8 @@
 #include "image_export.h"
 #include "KLPixelTypes.h"
 
+#include <algorithm>
+
 namespace KLBlurWindow
 {
 // The largest radius whose full window of 255s still fits a 32-bit signed
@@ -37,6 +39,7 @@ struct AlphaSum
     explicit AlphaSum(int r) : radius(BoundedRadius(r)), count(2 * radius + 1) {}
 
     void Add(const KLRGBA32i& pixel) { sum += pixel.a; }
+    void AddRepeated(const KLRGBA32i& pixel, qint32 times) { sum += pixel.a * times; }
     void Subtract(const KLRGBA32i& pixel) { sum -= pixel.a; }
     quint8 Mean() const { return quint8(sum / count); }
 
@@ -44,6 +47,24 @@ struct AlphaSum
     qint32 count;
     qint32 sum = 0;
 };
+
+// Adds samples from .. to of a line whose pixels 0 .. last sample(pos) gives
+// to the window. Beyond the line the edge pixel stands for every sample, or nothing
+// when padded (a zero pixel adds nothing); those are added as one product
+// each, so that priming the window of a radius far beyond the line costs no
+// more than the line itself. The sums are those of adding one sample at a time.
+template <class Accumulator, class Sample>
+void AddClampedSamples(Accumulator& window, const Sample& sample, int last, qint64 from, qint64 to, bool padded)
+{
+    if (from > to)
+        return;
+    if (!padded && from < 0)
+        window.AddRepeated(sample(0), qint32(std::min<qint64>(to, -1) - from + 1));
+    for (qint64 pos = std::max<qint64>(from, 0); pos <= std::min<qint64>(to, last); ++pos)
+        window.Add(sample(int(pos)));
+    if (!padded && to > last)
+        window.AddRepeated(sample(last), qint32(to - std::max<qint64>(from, qint64(last) + 1) + 1));
+}
 } // namespace KLBlurWindow
 
 // Box mean of the alpha channel; blue, green and red of the target stay.
@@ -53,6 +74,7 @@ public:
     explicit KLAlphaBlurAccumulator(int radius) : m_window(radius) {}
 
     void Add(const KLRGBA32i& pixel) { m_window.Add(pixel); }
+    void AddRepeated(const KLRGBA32i& pixel, qint32 times) { m_window.AddRepeated(pixel, times); }
     void Subtract(const KLRGBA32i& pixel) { m_window.Subtract(pixel); }
     void Finalize(KLRGBA32i& target) const { target.a = m_window.Mean(); }
     void Reset() { m_window.sum = 0; }
@@ -69,6 +91,7 @@ public:
     explicit KLAlphaBlurAccumulatorWithInvert(int radius) : m_window(radius) {}
 
     void Add(const KLRGBA32i& pixel) { m_window.Add(pixel); }
+    void AddRepeated(const KLRGBA32i& pixel, qint32 times) { m_window.AddRepeated(pixel, times); }
     void Subtract(const KLRGBA32i& pixel) { m_window.Subtract(pixel); }
     void Finalize(KLRGBA32i& target) const { target.a = quint8(~m_window.Mean()); }
     void Reset() { m_window.sum = 0; }
@@ -89,6 +112,7 @@ public:
     }
 
     void Add(const KLRGBA32i& pixel) { m_window.Add(pixel); }
+    void AddRepeated(const KLRGBA32i& pixel, qint32 times) { m_window.AddRepeated(pixel, times); }
     void Subtract(const KLRGBA32i& pixel) { m_window.Subtract(pixel); }
     void Finalize(KLRGBA32i& target) const
     {
@@ -117,6 +141,13 @@ public:
         m_red += pixel.r;
         m_green += pixel.g;
         m_blue += pixel.b;
+    }
+    void AddRepeated(const KLRGBA32i& pixel, qint32 times)
+    {
+        m_alpha += pixel.a * times;
+        m_red += pixel.r * times;
+        m_green += pixel.g * times;
+        m_blue += pixel.b * times;
     }
     void Subtract(const KLRGBA32i& pixel)
     {

@@ -60,8 +60,8 @@ public:
                 image.GetRow(unsigned(line), unsigned(readFrom), input.data(), inputBytes);
             std::fill(output.begin(), output.end(), KLRGBA32i{});
             accumulator.Reset();
-            for (int position = first - r - 1; position <= first + r - 1; ++position)
-                accumulator.Add(at(position));
+            KLBlurWindow::AddClampedSamples(accumulator, at, length - 1, qint64(first) - r - 1, qint64(first) + r - 1,
+                                            false);
             for (int position = first; position <= last; ++position)
             {
                 accumulator.Subtract(at(std::max(position - r - 1, 0)));

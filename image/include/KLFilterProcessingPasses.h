@@ -537,8 +537,9 @@ private:
         Accumulator accumulator = m_accumulator;
         accumulator.Reset();
         const int x0 = m_span.first + first;
-        for (qint64 pos = qint64(x0) - m_radius - 1; pos <= qint64(x0) + m_radius - 1; ++pos)
-            accumulator.Add(Sample(source, int(pos)));
+        KLBlurWindow::AddClampedSamples(
+            accumulator, [this, source](int pos) { return Sample(source, pos); }, m_span.length - 1,
+            qint64(x0) - m_radius - 1, qint64(x0) + m_radius - 1, Padded);
         for (int k = first, x = x0; k < end; ++k, ++x)
         {
             accumulator.Subtract(Sample(source, x - m_radius - 1));

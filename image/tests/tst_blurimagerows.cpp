@@ -137,6 +137,8 @@ void TestBlurImageRows::againstMean_data()
         QTest::addRow("%s radius 1", way) << 20 << 15 << 1 << QRect() << columns;
         QTest::addRow("%s radius 5", way) << 20 << 15 << 5 << QRect() << columns;
         QTest::addRow("%s radius wider than the image", way) << 12 << 9 << 40 << QRect() << columns;
+        QTest::addRow("%s radius far beyond the image", way) << 5 << 4 << 100000 << QRect(1, 1, 3, 2) << columns;
+        QTest::addRow("%s radius at its bound", way) << 2 << 2 << KLBlurWindow::MaxRadius << QRect() << columns;
         QTest::addRow("%s inner rectangle", way) << 30 << 25 << 3 << QRect(4, 5, 10, 9) << columns;
         QTest::addRow("%s rectangle at the far edges", way) << 30 << 25 << 4 << QRect(22, 18, 8, 7) << columns;
         QTest::addRow("%s rectangle beyond the image", way) << 30 << 25 << 2 << QRect(-5, -5, 20, 50) << columns;

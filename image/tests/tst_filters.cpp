@@ -167,6 +167,8 @@ private slots:
     void onePixelWideGaussian();
     void parametersOutOfRange_data();
     void parametersOutOfRange();
+    void boxRadiusBeyondTheImage_data();
+    void boxRadiusBeyondTheImage();
     void threeTapStrengthBound();
     void highPassOutOfRange_data();
     void highPassOutOfRange();
@@ -724,6 +726,27 @@ void TestFilters::parametersOutOfRange()
     input.selection = FilterTest::ToImage(SelectionMask(QSize(9, 5), QRect(2, 1, 4, 3), 255));
     input.selectionRect = QRect(2, 1, 4, 3);
     QCOMPARE(RunFilter(kind, parameter, input).GetSize(), QSize(9, 5));
+}
+
+// A window far wider than the image repeats the edge pixels over its whole
+// width; such a radius costs no more than a small one.
+void TestFilters::boxRadiusBeyondTheImage_data()
+{
+    QTest::addColumn<int>("radius");
+    QTest::newRow("just wider") << 9;
+    QTest::newRow("a thousand") << 1000;
+    QTest::newRow("a hundred thousand") << 100000;
+}
+
+void TestFilters::boxRadiusBeyondTheImage()
+{
+    QFETCH(int, radius);
+    const Grid grid = FilterTest::MakeGrid(9, 5, 43);
+    const LineRule rule = FilterTest::BoxRule(radius, false, false);
+    const QRect all(0, 0, 9, 5);
+    const Grid expected =
+        FilterTest::ReferenceLinePass(FilterTest::ReferenceLinePass(grid, all, true, rule), all, false, rule);
+    QVERIFY(FilterTest::FromImage(RunFilter(BoxFilter, radius, WholeInput(grid))) == expected);
 }
 
 // Beyond +-1 000 000 the three-tap sums would overflow: a larger strength

@@ -15,8 +15,8 @@ void BlurLine(const std::vector<KLRGBA32i>& in, std::vector<KLRGBA32i>& out, int
 {
     const int last = int(in.size()) - 1;
     KLRGBABlurAccumulator window(radius);
-    for (int i = -radius - 1; i <= radius - 1; ++i)
-        window.Add(in[size_t(std::clamp(i, 0, last))]);
+    KLBlurWindow::AddClampedSamples(
+        window, [&in](int pos) { return in[size_t(pos)]; }, last, -qint64(radius) - 1, qint64(radius) - 1, false);
     for (int x = 0; x <= last; ++x)
     {
         window.Subtract(in[size_t(std::max(x - radius - 1, 0))]);
