@@ -16,6 +16,7 @@
 
 class KLChannelsListView;
 class KLDocumentInterface;
+class KLDocumentModel;
 class KeloCommand;
 class KeloCommandData;
 class KLLayersListView;
@@ -193,6 +194,10 @@ private:
     void SelectedNoneOrSeveral();
     bool SelectedLayerRow(int& row) const;
     bool IsShownLayer(uint layer) const;
+    // The opacity the row's layer ends with, what the panel shows and a step
+    // starts from: the row holds the document's last report, which can lag
+    // behind what was asked.
+    static double RequestedOpacity(const KLDocumentModel& model, uint row);
     void RaiseDocumentState();
     // Pushes a delayed property step unless one of that kind for that layer is
     // pending; without an undo stack nothing is recorded.

@@ -1,9 +1,10 @@
 // The layers panel's property controls and adjustment panel over real views
 // with undo stacks: opacity and blend mode edits as delayed steps (one drag
-// one step, each kind and each layer its own step), the blend mode keys, the
-// lock buttons without undo, the conversion of a text layer, the adjustment
-// panel following the selection, parameter edits as steps, and the panel
-// deleted while a widget is shown.
+// one step, each kind and each layer its own step), an opacity the document
+// applied but has not reported yet as the shown value and the one an edit
+// undoes to, the blend mode keys, the lock buttons without undo, the
+// conversion of a text layer, the adjustment panel following the selection,
+// parameter edits as steps, and the panel deleted while a widget is shown.
 #include "DocumentFixture.h"
 #include "KLWidget.h"
 #include "KeloAppKeyHook.h"
@@ -13,7 +14,9 @@
 #include "PushFailureTestSupport.h"
 #include "VNAdjustmentWidget.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtWidgets/QCheckBox>
 #include <QtTest/QtTest>
 
@@ -134,6 +137,75 @@ private slots:
         QTRY_COMPARE(document->GetOpacity(2), 1.0);
         QTRY_COMPARE(document->GetBlendingMode(1), 2u);
         QTRY_COMPARE(document->GetBlendingMode(2), 0u);
+    }
+
+    // Layer A gets an opacity from elsewhere (an undo, a change while another
+    // row is selected, a change while it is locked whole) that the document
+    // has applied but whose report still waits in this thread's queue. The
+    // panel shows that opacity once it shows the layer, and an edit made
+    // before the report arrives undoes to it.
+    void editBeforeReport_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<double>("asked");
+        QTest::newRow("undo") << "undo" << 0.4;
+        QTest::newRow("select") << "select" << 0.7;
+        QTest::newRow("unlock") << "unlock" << 0.7;
+    }
+    void editBeforeReport()
+    {
+        QFETCH(QString, before);
+        QFETCH(double, asked);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = PropertiesDocument(fixture);
+        LayersPanel::Bound bound(document);
+        KLDocumentModel* model = bound.view.GetModel();
+        QTRY_COMPARE(model->GetOpacity(0), 0.4);
+        // Running no events here keeps the document's report queued.
+        const auto appliedUnreported = [document, asked] {
+            const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
+            while (!qFuzzyCompare(document->GetOpacity(1), asked) && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+            return qFuzzyCompare(document->GetOpacity(1), asked);
+        };
+        const int shown = qRound(asked * bound.Spin()->maximum());
+        if (before == "undo")
+        {
+            bound.Select({0});
+            bound.Spin()->setValue(70);
+            bound.Stack()->commit();
+            QTRY_COMPARE(model->GetOpacity(0), 0.7);
+            bound.Stack()->undo();
+            QVERIFY(appliedUnreported());
+        }
+        else if (before == "select")
+        {
+            bound.Select({1});
+            document->SetOpacity(1, asked);
+            QVERIFY(appliedUnreported());
+            bound.Select({0});
+            QCOMPARE(bound.Spin()->value(), shown);
+        }
+        else
+        {
+            bound.Select({0});
+            bound.Button("m_pLockAll")->click();
+            document->SetOpacity(1, asked);
+            QVERIFY(appliedUnreported());
+            bound.Button("m_pLockAll")->click();
+            QCOMPARE(bound.Spin()->value(), shown);
+        }
+        // The report is still on its way to the layer's row.
+        QVERIFY(!qFuzzyCompare(model->GetOpacity(0), asked));
+        bound.Spin()->setValue(50);
+        bound.Stack()->commit();
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Change opacity"));
+        QTRY_COMPARE(document->GetOpacity(1), 0.5);
+        bound.Stack()->undo();
+        QCOMPARE(document->GetRequestedOpacity(1), asked);
+        QTRY_COMPARE(document->GetOpacity(1), asked);
+        QTRY_COMPARE(bound.Spin()->value(), shown);
+        QCOMPARE(document->GetOpacity(2), 1.0);
     }
 
     void blendKeys_data()

@@ -429,7 +429,7 @@ void LayersWidget::LayerCurrentIndexChanged(const QModelIndex& index)
     if (!model || !index.isValid() || index.model() != model)
         return;
     const uint row = uint(index.row());
-    updateCurrentOpacity(model->GetOpacity(row));
+    updateCurrentOpacity(RequestedOpacity(*model, row));
     updateCurrentBlendingMode(int(model->GetBlendingMode(row)));
     const uint flags = model->GetLockFlags(row);
     const auto check = [](QAbstractButton* button, bool on) {

@@ -105,7 +105,7 @@ void LayersWidget::opacityChanged(int value)
     const uint layer = uint(row + 1);
     const double opacity = double(value) / m_pForm->m_pOpacitySpin->maximum();
     auto* data = new ChangeOpacityCommandData;
-    data->SetOldOpacity(model->GetOpacity(uint(row)));
+    data->SetOldOpacity(RequestedOpacity(*model, uint(row)));
     data->SetLayerNuber(layer);
     data->SetNewOpacity(opacity);
     auto* command = new ChangeOpacityCommand(model->GetDocument());
@@ -119,6 +119,14 @@ bool LayersWidget::IsShownLayer(uint layer) const
     QItemSelectionModel* selection = m_pLayersList->selectionModel();
     const QModelIndexList indexes = selection ? selection->selectedIndexes() : QModelIndexList();
     return indexes.size() == 1 && uint(indexes.first().row() + 1) == layer;
+}
+
+double LayersWidget::RequestedOpacity(const KLDocumentModel& model, uint row)
+{
+    // The document applies opacities on its parameter thread and reports
+    // them later; until then the row keeps the older value.
+    KLDocumentInterface* document = model.GetDocument();
+    return document ? document->GetRequestedOpacity(row + 1) : model.GetOpacity(row);
 }
 
 void LayersWidget::RaiseDocumentState()
@@ -181,7 +189,7 @@ void LayersWidget::ChangeLock(uint bit, bool on)
             m_pForm->m_pLockImage->setEnabled(true);
             m_pForm->m_pLockTransparent->setEnabled(!(flags & LayersLockImage));
             updateCurrentBlendingMode(int(model->GetBlendingMode(row)));
-            updateCurrentOpacity(model->GetOpacity(row));
+            updateCurrentOpacity(RequestedOpacity(*model, row));
         }
     }
     model->SetLockFlags(row, flags);

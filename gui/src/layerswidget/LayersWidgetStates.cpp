@@ -74,7 +74,7 @@ void LayersWidget::OnSelectedOne()
     {
         const uint row = uint(index.row());
         const uint layer = row + 1;
-        updateCurrentOpacity(model->GetOpacity(row));
+        updateCurrentOpacity(RequestedOpacity(*model, row));
         updateCurrentBlendingMode(int(model->GetBlendingMode(row)));
         flags = model->GetLockFlags(row);
         const auto check = [](QAbstractButton* button, bool on) {
