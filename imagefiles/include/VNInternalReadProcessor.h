@@ -26,8 +26,9 @@ public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
     // With a document: it is emptied and filled, and stays the caller's to
-    // take back (TakeDocument). Without: the processor creates one and
-    // releases it unless it is taken.
+    // take back (TakeDocument). Without: Read creates one once the file's
+    // header has passed its checks, and the processor releases it unless it
+    // is taken.
     VNInternalReadProcessor(const QString& fileName, VNInternalIOReader* reader, KLDocumentInterface* document);
     // For ReadThumbnail alone: no document is made, whose threads would
     // start and stop only to be thrown away; Read refuses.

@@ -2,8 +2,9 @@
 // file size limit, are encoded here with the JPEG library rather than by
 // ImageMagick's coder: bands of rows are composed over white and taken to
 // their coefficients on the pool, so that no copy of the whole picture's
-// samples is made. The samples, settings and markers are those that
-// ImageMagick's coder writes for the same record.
+// colour samples is made; a grey picture's one sample a pixel, composed once
+// to tell that it is grey, is kept for its encoding. The samples, settings
+// and markers are those that ImageMagick's coder writes for the same record.
 #include "VNImageFilesWriteProcessorPrivate.h"
 
 #include "KLLog.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -57,31 +59,51 @@ void WriteJpegCompose(const VNImageFilesWriteProcessor::Image& image, int first,
 
 // The coder writes a grey file when every composed pixel is grey. A band is
 // looked at row by row, so that a coloured picture is known after a row of
-// each band running at once rather than after whole bands.
-bool WriteJpegIsGrey(const VNImageFilesWriteProcessor::Image& image)
+// each band running at once rather than after whole bands. The grey samples
+// composed on the way are kept, band by band, for the encoder; a coloured
+// picture keeps none.
+bool WriteJpegIsGrey(const VNImageFilesWriteProcessor::Image& image, std::vector<std::vector<uchar>>& greyBands)
 {
     std::atomic<bool> coloured{false};
     const int height = image.GetHeight();
-    KLParallelFor((height + WriteJpegBand - 1) / WriteJpegBand, [&](int band) {
+    const size_t width = size_t(image.GetWidth());
+    greyBands.assign(size_t((height + WriteJpegBand - 1) / WriteJpegBand), {});
+    KLParallelFor(int(greyBands.size()), [&](int band) {
+        if (coloured.load(std::memory_order_relaxed))
+            return;
+        const int first = band * WriteJpegBand;
+        const int last = std::min(height, first + WriteJpegBand);
+        std::vector<uchar>& samples = greyBands[size_t(band)];
+        samples.resize(size_t(last - first) * width);
+        uchar* out = samples.data();
         std::vector<Magick::PixelPacket> pixels;
-        for (int y = band * WriteJpegBand; y < std::min(height, (band + 1) * WriteJpegBand); ++y)
+        for (int y = first; y < last; ++y)
         {
             if (coloured.load(std::memory_order_relaxed))
-                return;
+                break;
             WriteJpegCompose(image, y, y + 1, pixels);
+            const bool grey = std::all_of(pixels.begin(), pixels.end(), [](const Magick::PixelPacket& p) {
+                return p.red == p.green && p.green == p.blue;
+            });
+            if (!grey)
+            {
+                coloured.store(true, std::memory_order_relaxed);
+                break;
+            }
             for (const Magick::PixelPacket& p : pixels)
-                if (p.red != p.green || p.green != p.blue)
-                {
-                    coloured.store(true, std::memory_order_relaxed);
-                    return;
-                }
+                *out++ = MagickCore::ScaleQuantumToChar(p.red);
         }
+        if (coloured.load(std::memory_order_relaxed))
+            std::vector<uchar>().swap(samples);
     });
+    if (coloured)
+        greyBands.clear();
     return !coloured;
 }
 
-// Band n's samples as the coder takes them from the quanta.
-void WriteJpegSamples(const VNImageFilesWriteProcessor::Image& image, int band, bool grey, uchar* out)
+// Band n's red, green and blue samples as the coder takes them from the
+// quanta.
+void WriteJpegColourSamples(const VNImageFilesWriteProcessor::Image& image, int band, uchar* out)
 {
     const int first = band * WriteJpegBand;
     std::vector<Magick::PixelPacket> pixels;
@@ -89,8 +111,6 @@ void WriteJpegSamples(const VNImageFilesWriteProcessor::Image& image, int band, 
     for (const Magick::PixelPacket& p : pixels)
     {
         *out++ = MagickCore::ScaleQuantumToChar(p.red);
-        if (grey)
-            continue;
         *out++ = MagickCore::ScaleQuantumToChar(p.green);
         *out++ = MagickCore::ScaleQuantumToChar(p.blue);
     }
@@ -118,7 +138,8 @@ void VNImageFilesWriteProcessorPrivate::EncodeJpeg(VNProgressProxy& proxy)
     settings.optimizeCoding = true;
     settings.dct = WriteJpegMethod(jpeg.m_dctMethod);
     settings.iccProfile = ProfileBytes();
-    settings.grey = WriteJpegIsGrey(image);
+    std::vector<std::vector<uchar>> greyBands;
+    settings.grey = WriteJpegIsGrey(image, greyBands);
     const bool grey = settings.grey;
     const int bands = (height + WriteJpegBand - 1) / WriteJpegBand;
     // The bands are made on pool threads; the progress counts those done, the
@@ -131,7 +152,17 @@ void VNImageFilesWriteProcessorPrivate::EncodeJpeg(VNProgressProxy& proxy)
             return false;
         try
         {
-            WriteJpegSamples(image, n, grey, samples);
+            if (grey)
+            {
+                // The band's kept samples are given up once handed over.
+                std::vector<uchar> kept;
+                kept.swap(greyBands[size_t(n)]);
+                std::memcpy(samples, kept.data(), kept.size());
+            }
+            else
+            {
+                WriteJpegColourSamples(image, n, samples);
+            }
         }
         catch (...)
         {

@@ -180,7 +180,7 @@ bool VNInternalReadProcessor::ReadLayerBlock(QIODevice* device)
             if (!record.GetParameters().isEmpty() && document->GetAdjustmentUID(index, session))
                 adjustment->SetSessionData(session, record.GetParameters());
         };
-        if (!VNInternalRead::InDocumentThread(document, create, [this] { return IsCancelled(); }))
+        if (!VNInternalRead::InThreadOf(document, create, [this] { return IsCancelled(); }))
             return true;
         if (!created)
             d->Warn(QStringLiteral("Adjustment layer \"%1\" was refused; it is left out.").arg(name));

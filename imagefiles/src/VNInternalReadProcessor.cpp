@@ -113,9 +113,9 @@ int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& orig
     return 0;
 }
 
-bool InDocumentThread(QObject* document, const std::function<void()>& call, const std::function<bool()>& cancelled)
+bool InThreadOf(QObject* owner, const std::function<void()>& call, const std::function<bool()>& cancelled)
 {
-    if (QThread::currentThread() == document->thread())
+    if (QThread::currentThread() == owner->thread())
     {
         call();
         return true;
@@ -131,7 +131,7 @@ bool InDocumentThread(QObject* document, const std::function<void()>& call, cons
     const auto pending = std::make_shared<Pending>();
     pending->call = call;
     QMetaObject::invokeMethod(
-        document,
+        owner,
         [pending] {
             QMutexLocker locker(&pending->mutex);
             if (pending->abandoned)
@@ -180,9 +180,11 @@ VNInternalReadProcessor::VNInternalReadProcessor(const QString& fileName, VNInte
             document->DeleteChannel(uint(channel - 1));
         d->document = document;
     }
-    else if (KLDocumentFactory* factory = KLDocumentFactory::Instance())
+    else
     {
-        d->document = factory->Create(KLDocumentInterface::FormatRGBA32i);
+        // Made by Read once the file's header has passed its checks: a
+        // damaged or foreign file never starts a document's threads.
+        d->makesDocument = true;
     }
 }
 
@@ -253,10 +255,9 @@ void VNInternalReadProcessor::Flatten()
 void VNInternalReadProcessor::Read()
 {
     d->Guarded([this] {
-        if (!d->document)
+        if (!d->document && !(d->makesDocument && KLDocumentFactory::Instance()))
         {
-            KL_LOG_ERROR(d->LogSource, QStringLiteral("Unexpected error."));
-            d->Fail(InternalReadRefused);
+            d->Refused();
             return;
         }
         d->BeginProgress();
@@ -283,6 +284,22 @@ void VNInternalReadProcessor::Read()
         {
             d->Damaged("Read records error.");
             return;
+        }
+        if (!d->document)
+        {
+            // The document belongs to the thread that made the processor,
+            // where the caller goes on with it, even when this read runs on
+            // the pool.
+            const auto make = [this] {
+                d->document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
+            };
+            if (!VNInternalRead::InThreadOf(&d->home, make, [this] { return IsCancelled(); }))
+                return;
+            if (!d->document)
+            {
+                d->Refused();
+                return;
+            }
         }
         d->document->SetSize(QSize(int(header.GetWidth()), int(header.GetHeight())));
         d->document->SetDPI(int(header.GetResolution()));
@@ -355,7 +372,7 @@ void VNInternalReadProcessor::Read()
             if (!d->ReadMetadata(&file, origin, header.GetStyleOffset(), header.GetStyleSize(), bytes,
                                  "Read style error."))
                 return;
-            VNInternalRead::InDocumentThread(
+            VNInternalRead::InThreadOf(
                 d->document, [&] { d->ApplyStyle(bytes); }, [this] { return IsCancelled(); });
         }
         // Only a flat image is stored without a style block (a document
@@ -435,6 +452,12 @@ void VNInternalReadProcessorPrivate::Warn(const QString& text)
     KL_LOG_ERROR(LogSource, text);
     if (warning.isEmpty())
         warning = text;
+}
+
+void VNInternalReadProcessorPrivate::Refused()
+{
+    KL_LOG_ERROR(LogSource, QStringLiteral("Unexpected error."));
+    Fail(InternalReadRefused);
 }
 
 bool VNInternalReadProcessorPrivate::Damaged(const char* message)

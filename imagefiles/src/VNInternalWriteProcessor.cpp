@@ -4,6 +4,7 @@
 #include "KLLog.h"
 #include "KLStyle.h"
 #include "KLStyleProxy.h"
+#include "KLTransformImage.h"
 #include "VNImageFilesSafeFile.h"
 #include "VNInternalFormat.h"
 #include "VNInternalIOWriter.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
+#include <QtGui/QTransform>
 
 #include <QtEndian>
 
@@ -20,6 +22,31 @@ namespace
 {
 constexpr int InternalWriteError = 2;
 constexpr quint32 InternalFlatResolution = 72;
+constexpr double InternalThumbnailSide = 256.0;
+
+// The header's thumbnail: the document as it is saved, composed here from
+// its layers (and its style when that is on), since the composite that the
+// blending thread keeps may not show the last edits yet. It is drawn as the
+// document draws its own thumbnails: fitted into 256 x 256, aspect kept,
+// nearest sampling; none for an empty canvas or one too narrow for a row of
+// pixels.
+QImage InternalWriteThumbnail(KLDocumentInterface* document)
+{
+    const QSize canvas = document->GetSize();
+    if (canvas.isEmpty())
+        return QImage();
+    const double width = canvas.width();
+    const double ratio = width / canvas.height();
+    const double fittedWidth = ratio >= 1.0 ? InternalThumbnailSide : InternalThumbnailSide * ratio;
+    const double fittedHeight = ratio >= 1.0 ? InternalThumbnailSide / ratio : InternalThumbnailSide;
+    QImage picture(int(fittedWidth), int(fittedHeight), QImage::Format_ARGB32);
+    if (picture.isNull())
+        return picture;
+    picture.fill(0);
+    const double scale = fittedWidth / width;
+    TransformImage(document->ComposeImage(), QTransform::fromScale(scale, scale), picture, QRect(0, 0, -1, -1));
+    return picture;
+}
 } // namespace
 
 const char* const VNInternalWriteProcessorPrivate::LogSource = "src\\VNInternalWriteProcessor";
@@ -331,11 +358,8 @@ bool VNInternalWriteProcessorPrivate::WriteHeader(QIODevice* target)
 {
     const QByteArray icc = document->GetICCProfile().ToByteArray();
     const QByteArray exif = q->MakeExifData(document->GetExif());
-    const QSize size(256, 256);
-    const QImage picture = document->GetStyleState() ? document->MakeDocumentThumbnail(size, true)
-                                                     : document->MakeLayerThumbnail(uint(0), size, true);
     QByteArray thumbnail;
-    if (!EncodeThumbnail(picture, thumbnail))
+    if (!EncodeThumbnail(InternalWriteThumbnail(document), thumbnail))
         return false;
     return WriteFileStart(target, quint32(qMax(0, document->GetWidth())), quint32(qMax(0, document->GetHeight())),
                           quint32(qMax(0, document->GetDPI())), thumbnail, icc, exif, MakeStyleData());

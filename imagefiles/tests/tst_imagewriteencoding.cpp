@@ -216,6 +216,10 @@ private slots:
             << ImageWriteTest::Noise(50, 257) << 95 << 0 << true << false;
         QImage greyBands = grey.scaled(203, 300);
         QTest::newRow("grey, several bands") << greyBands << 60 << 0 << false << false;
+        // Grey bands composed before the one coloured pixel is met give a
+        // colour file all the same.
+        greyBands.setPixel(202, 299, qRgb(40, 41, 40));
+        QTest::newRow("grey but the last pixel, several bands") << greyBands << 60 << 0 << false << false;
     }
     void jpegRecordAsImageMagickWrites()
     {

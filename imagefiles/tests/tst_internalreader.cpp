@@ -3,11 +3,13 @@
 // what the document holds; no temporary file is left behind.
 #include "InternalTestSupport.h"
 #include "KLColorSampleModel.h"
+#include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "KLPathElementStream.h"
 #include "KLPathsListModel.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
+#include "VNInternalReadProcessor.h"
 #include "VarnxTestBytes.h"
 #include "VarnxTestFile.h"
 #include "VarnexTestLog.h"
@@ -509,6 +511,44 @@ private slots:
         QCOMPARE(reader.GetImageSize(folder), QSize(-1, -1));
         QVERIFY(reader.ReadThumbnail(folder).isNull());
         QCOMPARE(reader.GetLastError(), 4);
+    }
+
+    // A file that fails the checks of its header (missing, foreign, cut or
+    // out of range) makes no document, whose threads would start only to
+    // stop again, and keeps its status; a whole file makes one.
+    void documentMadeAfterTheHeader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("status");
+        VarnxTestFileHeaderValues header;
+        header.width = 20;
+        header.height = 10;
+        header.resolution = 72;
+        // No file is written for empty bytes.
+        QTest::newRow("missing") << QByteArray() << 2;
+        QTest::newRow("another format") << QByteArray("\x89PNG\r\n\x1a\n0000000000000000", 24) << 32;
+        QTest::newRow("header cut") << ReaderRasterFile(ReaderPng(4, 4)).left(60) << 16;
+        header.recordsOffset = 1000;
+        QTest::newRow("records offset past the end") << ReaderHeaderFile(header, QByteArray()) << 16;
+        header.recordsOffset = 0;
+        header.width = 10001;
+        QTest::newRow("canvas 10001 wide") << ReaderHeaderFile(header, QByteArray()) << 16;
+        QTest::newRow("whole") << ReaderRasterFile(ReaderPng(4, 4)) << 0;
+    }
+    void documentMadeAfterTheHeader()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        const QString path = m_dir.filePath(QStringLiteral("made.varnx"));
+        QFile::remove(path);
+        if (!bytes.isEmpty())
+            QVERIFY(ReaderWrite(path, bytes));
+        KLDocumentFactory* factory = KLDocumentFactory::Instance();
+        const int before = factory->CreatedDocuments().size();
+        VNInternalReadProcessor processor(path, nullptr, nullptr);
+        processor.Read();
+        QCOMPARE(processor.GetStatus(), status);
+        QCOMPARE(factory->CreatedDocuments().size(), before + (status == 0 ? 1 : 0));
     }
 
     // Content that the file holds but the document does not get opens the

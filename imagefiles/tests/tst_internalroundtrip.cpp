@@ -17,6 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtEndian>
+#include <QtCore/QThread>
 #include <QtTest/QtTest>
 
 namespace
@@ -125,6 +126,9 @@ private slots:
         }
         QCOMPARE(reader.GetLastError(), 0);
         QVERIFY(read);
+        // A prompted read runs on the pool; the document is still the
+        // caller's thread's, where its signals are taken.
+        QCOMPARE(read->thread(), QThread::currentThread());
         InternalTest::CompareDocuments(original, read);
         // The stored EXIF list is replaced by the file's own times.
         QList<VNEXIFElement> times;
@@ -214,6 +218,9 @@ private slots:
         KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
         QVERIFY(read);
+        // A prompted read runs on the pool; the document is still the
+        // caller's thread's, where its signals are taken.
+        QCOMPARE(read->thread(), QThread::currentThread());
         InternalTest::CompareDocuments(original, read);
         InternalTest::ReleaseDocument(read);
 

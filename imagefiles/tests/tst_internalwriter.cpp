@@ -46,6 +46,11 @@ QStringList WriterLeftovers()
     return found;
 }
 
+// Opaque colours of the layers of the thumbnail test.
+constexpr QRgb WriterRed = 0xFFDC141Eu;
+constexpr QRgb WriterBlue = 0xFF0A28C8u;
+constexpr QRgb WriterGreen = 0xFF1EB43Cu;
+
 mode_t WriterMode(const QString& path)
 {
     struct stat status;
@@ -462,11 +467,10 @@ private slots:
         QVERIFY(document->AddLayer(QStringLiteral("Opaque"), InternalTest::Pattern(1400, 900, 2, false)));
         QVERIFY(document->AddLayer(QStringLiteral("With alpha"), InternalTest::Pattern(1400, 900, 3, true)));
         QVERIFY(document->CreateMask(3, InternalTest::MaskPattern(1400, 900, 4), false));
-        // The header's thumbnail is drawn from the composite, which the
-        // blending thread may still be composing for the layers just added
-        // (slowly on a busy machine, and on one pool thread): with the
-        // thread stopped the composite stays as it is for both saves.
-        document->StopBlending();
+        // The blending thread may still be composing the layers just added
+        // (slowly on a busy machine, and on one pool thread) while both saves
+        // run: the header's thumbnail is composed from the layers saved, so
+        // it does not depend on how far the thread has come.
         const auto save = [&](const QString& name) {
             const QString path = m_dir.filePath(name);
             VNInternalIOWriter writer;
@@ -483,6 +487,86 @@ private slots:
         InternalTest::ReleaseDocument(document);
         QVERIFY(!alone.isEmpty());
         QVERIFY(alone == shared);
+    }
+
+    // A save right after an edit, while the composite does not show it yet
+    // (here the blending thread is stopped once the first state is composed,
+    // so it never will), stores a thumbnail of the document as saved. A red
+    // background and a blue layer over the left half of the canvas; the
+    // edit changes what shows, and the thumbnail is the canvas halved.
+    void thumbnailShowsTheSavedDocument_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<int>("edit");
+        // The colours of the thumbnail's left and right halves.
+        QTest::addColumn<QRgb>("left");
+        QTest::addColumn<QRgb>("right");
+        QTest::newRow("wide, nothing changed") << QSize(512, 256) << 0 << WriterBlue << WriterRed;
+        QTest::newRow("wide, a green layer added over the right half")
+            << QSize(512, 256) << 1 << WriterBlue << WriterGreen;
+        QTest::newRow("wide, the blue layer hidden") << QSize(512, 256) << 2 << WriterRed << WriterRed;
+        QTest::newRow("tall, the blue layer's pixels made green") << QSize(256, 512) << 3 << WriterGreen << WriterRed;
+    }
+    void thumbnailShowsTheSavedDocument()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(int, edit);
+        QFETCH(QRgb, left);
+        QFETCH(QRgb, right);
+        const auto solid = [](int width, int height, QRgb colour) {
+            InternalTest::Image image{unsigned(width), unsigned(height)};
+            image.Fill(KLRGBA32i(colour));
+            return image;
+        };
+        const int half = canvas.width() / 2;
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        document->SetSize(canvas);
+        QVERIFY(document->AddLayer(QStringLiteral("Red"), solid(canvas.width(), canvas.height(), WriterRed),
+                                   QPoint(0, 0), 0, 1.0, 1));
+        QVERIFY(document->AddLayer(QStringLiteral("Blue"), solid(half, canvas.height(), WriterBlue), QPoint(0, 0),
+                                   0, 1.0, 1));
+        const auto composed = [&] {
+            const QImage composite =
+                document->GetLayerQImage(0, QRect(QPoint(0, 0), canvas)).convertToFormat(QImage::Format_ARGB32);
+            return !document->IsInBlending() && composite.size() == canvas && composite.pixel(0, 0) == WriterBlue &&
+                   composite.pixel(canvas.width() - 1, 0) == WriterRed;
+        };
+        QTRY_VERIFY(composed());
+        document->StopBlending();
+        switch (edit)
+        {
+        case 1:
+            QVERIFY(document->AddLayer(QStringLiteral("Green"), solid(half, canvas.height(), WriterGreen),
+                                       QPoint(half, 0), 0, 1.0, 1));
+            break;
+        case 2:
+            QVERIFY(document->SetVisible(1, false));
+            break;
+        case 3:
+            document->SetLayerImage(1, solid(half, canvas.height(), WriterGreen));
+            break;
+        }
+        const QString path = m_dir.filePath(QStringLiteral("thumbnail.varnx"));
+        VNInternalIOWriter writer;
+        writer.WriteDocument(document, path, QByteArray(), false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+        InternalTest::ReleaseDocument(document);
+
+        VNInternalIOReader reader;
+        const QImage thumbnail = reader.ReadThumbnail(path).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(thumbnail.size(), canvas / 2);
+        for (int y = 0; y < thumbnail.height(); ++y)
+            for (int x = 0; x < thumbnail.width(); ++x)
+            {
+                const QRgb expected = x < thumbnail.width() / 2 ? left : right;
+                if (thumbnail.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(thumbnail.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                         .arg(expected, 8, 16, QLatin1Char('0'))));
+            }
     }
 
     // A workstation's pool has a thread for each of its many logical

@@ -3,6 +3,7 @@
 #include "VNInternalReadProcessor.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QObject>
 #include <QtCore/QReadWriteLock>
 
 #include <functional>
@@ -22,6 +23,8 @@ public:
     void Guarded(const std::function<void()>& step);
     // The first failure's status stays.
     void Fail(int code);
+    // No document to read into: logged, status 256.
+    void Refused();
     // Logs message and fails with status 16.
     bool Damaged(const char* message);
     void BeginProgress();
@@ -53,6 +56,10 @@ public:
     mutable QReadWriteLock lock;
     bool cancelled = false;
     KLDocumentInterface* document = nullptr;
+    // Whether Read makes the document itself, after the header's checks.
+    bool makesDocument = false;
+    // Of the thread that made the processor: Read makes the document there.
+    QObject home;
     VNProgressProxy* progress = nullptr;
     // The first content that opens empty or is left out.
     QString warning;
@@ -71,11 +78,11 @@ bool IsWithin(const QIODevice* device, quint64 base, quint64 offset);
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin);
 // The bytes between the device's position and its end.
 quint64 BytesLeft(const QIODevice* device);
-// Runs call on the thread the document belongs to, so that the objects it
-// creates get the document as their parent: directly on that thread, else
-// queued to it while this thread waits. A cancel ends the wait (false) and
-// the call never runs then.
-bool InDocumentThread(QObject* document, const std::function<void()>& call, const std::function<bool()>& cancelled);
+// Runs call on the thread owner belongs to (the document's, so that the
+// objects call creates can have it as their parent): directly on that thread,
+// else queued to it while this thread waits. A cancel ends the wait (false)
+// and the call never runs then.
+bool InThreadOf(QObject* owner, const std::function<void()>& call, const std::function<bool()>& cancelled);
 // Renders a text layer's text into its pixels; false when the text has
 // something to show but its picture was refused (too large to draw), so the
 // layer stays empty.
