@@ -6,6 +6,7 @@
 
 #include "ChangeCommandHelper.h"
 #include "HistoryFixture.h"
+#include "../../document/tests/ParameterThreadHold.h"
 #include "KLColorTransformBase.h"
 #include "KLImageHelper.h"
 #include "LayerOpsFixture.h"
@@ -292,17 +293,34 @@ private slots:
     void textToRaster_data()
     {
         QTest::addColumn<bool>("withStack");
-        QTest::newRow("stack") << true;
-        QTest::newRow("no stack") << false;
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("stack") << true << false;
+        QTest::newRow("no stack") << false << false;
+        QTest::newRow("stack, an opacity asked for and not yet applied") << true << true;
     }
 
     void textToRaster()
     {
         QFETCH(bool, withStack);
+        QFETCH(bool, asked);
         HistoryFixture fixture;
         KLDocumentInterface* document = FactoryDocument(fixture);
         QTRY_COMPARE(document->GetOpacity(2), 0.8);
         LayerOpsView view(document, m_dir.path());
+        if (asked)
+        {
+            // The conversion runs while the parameter thread still holds the
+            // new opacity: the raster layer takes that one.
+            ParameterThreadHold hold(document);
+            QVERIFY(hold.IsHeld());
+            document->SetOpacity(2, 0.3);
+            QVERIFY(ChangeCommandHelper::MakeRasterLayerFromTextLayer(&view.stack, &view.model, &view.selection, 2,
+                                                                      QStringLiteral("To image")));
+            hold.Release();
+            QTRY_COMPARE(document->GetOpacity(2), 0.3);
+            QCOMPARE(document->GetLayerType(2), KLDocumentInterface::RasterLayer);
+            return;
+        }
         const LayerOpsSnapshot before = LayerOpsSnapshot::Take(document);
         QVERIFY(ChangeCommandHelper::MakeRasterLayerFromTextLayer(withStack ? &view.stack : nullptr, &view.model,
                                                                   &view.selection, 2, QStringLiteral("To image")));

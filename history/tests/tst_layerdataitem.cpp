@@ -11,6 +11,7 @@
 #include "VNAdjustmentManager.h"
 
 #include "TestAdjustment.h"
+#include "../../document/tests/ParameterThreadHold.h"
 
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
@@ -255,6 +256,28 @@ private slots:
     {
         VNAdjustmentManager::ReleaseInstance();
         KLTileManager::ReleaseInstance();
+    }
+
+    // A layer's record takes the opacity last asked for, which the
+    // document's parameter thread may not have applied yet.
+    void takesTheRequestedOpacity()
+    {
+        // The tile store is the test case's own; the fixture would end it.
+        KLDocumentFactory::InitInstance();
+        const auto factory = qScopeGuard([] { KLDocumentFactory::ReleaseInstance(); });
+        KLDocumentInterface* document = KLDocumentFactory::Instance()->Create(KLDocumentInterface::FormatRGBA32i);
+        const auto release = qScopeGuard([document] { KLDocumentFactory::Instance()->Release(document); });
+        document->SetSize(QSize(8, 8));
+        QVERIFY(document->AddLayer(QStringLiteral("Layer"), HistoryFixture::Pattern(QSize(8, 8), 1), QPoint(0, 0), 0,
+                                   1.0, 1));
+        ParameterThreadHold hold(document);
+        QVERIFY(hold.IsHeld());
+        document->SetOpacity(1, 0.25);
+        QCOMPARE(document->GetOpacity(1), 1.0);
+        LayerDataItem item;
+        FillLayerDataItem(1, document, item);
+        hold.Release();
+        QCOMPARE(item.opacity, 0.25);
     }
 
     void newRecordDefaults()

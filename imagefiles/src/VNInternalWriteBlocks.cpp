@@ -38,7 +38,9 @@ VNInternalLayerHeader WriteBlocksLayerRecord(const KLDocumentInterface* document
     VNInternalLayerHeader layer;
     layer.SetKind(quint16(kind));
     layer.SetName(document->GetLayerName(index));
-    layer.SetOpacity(document->GetOpacity(index));
+    // The opacity last asked for: the document applies it on its parameter
+    // thread, and a save right after the change must not store the older one.
+    layer.SetOpacity(document->GetRequestedOpacity(index));
     layer.SetBlendMode(quint16(document->GetBlendingMode(index)));
     layer.SetLockFlags(quint16(document->GetLockFlags(index)));
     layer.SetVisible(document->GetVisible(index) ? 1 : 0);

@@ -292,7 +292,10 @@ void CompareDocuments(KLDocumentInterface* expected, KLDocumentInterface* actual
         const QByteArray at = QByteArray::number(index);
         QVERIFY2(actual->GetLayerType(index) == expected->GetLayerType(index), at);
         QCOMPARE(actual->GetLayerName(index), expected->GetLayerName(index));
-        QCOMPARE(actual->GetOpacity(index), expected->GetOpacity(index));
+        // Opacities are applied on the document's parameter thread: the one
+        // asked for is there at once, the applied one follows.
+        QCOMPARE(actual->GetRequestedOpacity(index), expected->GetRequestedOpacity(index));
+        QTRY_COMPARE(actual->GetOpacity(index), expected->GetRequestedOpacity(index));
         QCOMPARE(actual->GetBlendingMode(index), expected->GetBlendingMode(index));
         QCOMPARE(actual->GetLockFlags(index), expected->GetLockFlags(index));
         QCOMPARE(actual->GetVisible(index), expected->GetVisible(index));

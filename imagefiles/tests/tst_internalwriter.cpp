@@ -7,6 +7,7 @@
 #include "KLPrivateFolder.h"
 #include "PixelLoopCopyRows.h"
 #include "ProgressGate.h"
+#include "../../document/tests/ParameterThreadHold.h"
 #include "VNInternalIOReader.h"
 #include "VNInternalIOWriter.h"
 #include "VNInternalPngEncoder.h"
@@ -20,6 +21,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtCore/QWaitCondition>
@@ -494,6 +496,34 @@ private slots:
     // so it never will), stores a thumbnail of the document as saved. A red
     // background and a blue layer over the left half of the canvas; the
     // edit changes what shows, and the thumbnail is the canvas halved.
+    // An opacity the document's parameter thread has not applied yet is the
+    // one saved: the thread is held while the change is asked for and saved.
+    void savesTheRequestedOpacity()
+    {
+        KLDocumentInterface* document = InternalTest::NewDocument();
+        document->SetSize(QSize(16, 16));
+        InternalTest::Image pixels{16u, 16u};
+        pixels.Fill(KLRGBA32i(WriterRed));
+        QVERIFY(document->AddLayer(QStringLiteral("Red"), pixels, QPoint(0, 0), 0, 1.0, 1));
+        ParameterThreadHold hold(document);
+        QVERIFY(hold.IsHeld());
+        document->SetOpacity(1, 0.25);
+        QCOMPARE(document->GetOpacity(1), 1.0);
+        const QString path = m_dir.filePath(QStringLiteral("opacity.varnx"));
+        VNInternalIOWriter writer;
+        writer.WriteDocument(document, path, QByteArray(), false, nullptr);
+        hold.Release();
+        QCOMPARE(writer.GetLastError(), 0);
+        InternalTest::ReleaseDocument(document);
+
+        VNInternalIOReader reader;
+        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(read->GetRequestedOpacity(1), 0.25);
+        QTRY_COMPARE(read->GetOpacity(1), 0.25);
+        InternalTest::ReleaseDocument(read);
+    }
+
     void thumbnailShowsTheSavedDocument_data()
     {
         QTest::addColumn<QSize>("canvas");

@@ -581,7 +581,8 @@ bool ChangeCommandHelper::MakeRasterLayerFromTextLayer(KeloUndoStack* stack, KLD
         bool maskType = false;
         if (document->GetMaskType(index, maskType))
             data->SetMaskType(maskType);
-        data->SetOpacity(document->GetOpacity(index));
+        // As asked last: the parameter thread may not have applied it yet.
+        data->SetOpacity(document->GetRequestedOpacity(index));
         data->SetBlendMode(document->GetBlendingMode(index));
         data->SetLocks(document->GetLockFlags(index));
         KeloCommandData* rasterRaw = data.get();

@@ -16,7 +16,9 @@ void LayerItemFillCommon(unsigned int index, const KLDocumentInterface* document
     item.index = index;
     item.name = document->GetLayerName(index);
     item.blendMode = document->GetBlendingMode(index);
-    item.opacity = document->GetOpacity(index);
+    // The opacity last asked for, which the parameter thread may not have
+    // applied yet: the layer comes back as the user left it.
+    item.opacity = document->GetRequestedOpacity(index);
     item.visible = document->GetVisible(index);
     item.hasMask = document->HasMask(index);
     item.maskPosition = document->GetMaskOffset(index).topLeft();
