@@ -57,8 +57,8 @@ protected:
 private:
     struct Payload;
     Payload& Values();
-    // Reads the record; an image not asked for is passed over and left out.
-    bool ReadRecord(IReader* reader, bool undoImage, bool redoImage);
+    // Reads the items that follow the images.
+    bool ReadRest(IReader* reader);
 
     std::unique_ptr<Payload> m_payload;
 };
