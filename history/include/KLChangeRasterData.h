@@ -5,9 +5,9 @@
 // and ReleaseSerializeData frees; while it is absent every getter answers
 // false. Images read back from the undo data file are uncompressed by their
 // getter's first call, which answers false (logged) when their bytes are
-// damaged, or ahead by PrepareStep for the step's own image. Read for one step,
-// the record leaves out the other step's image, whose getter then answers
-// false.
+// damaged. Read for one step, the record holds the step's own image
+// uncompressed, or is refused when its bytes are damaged, and leaves out the
+// other step's image, whose getter then answers false.
 
 #include "history_export.h"
 
@@ -44,7 +44,6 @@ public:
     bool DeserializeFor(IReader* reader, Step step) override;
     void ReleaseSerializeData() override;
     unsigned int GetDataType() const override;
-    void PrepareStep(Step step) override;
 
 private:
     struct Values;

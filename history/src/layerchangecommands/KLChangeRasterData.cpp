@@ -102,12 +102,6 @@ void KLChangeRasterData::ReleaseSerializeData()
     m_values.reset();
 }
 
-void KLChangeRasterData::PrepareStep(Step step)
-{
-    if (m_values)
-        m_values->images.Prepare(step);
-}
-
 unsigned int KLChangeRasterData::GetDataType() const
 {
     return DataType;

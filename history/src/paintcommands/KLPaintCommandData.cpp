@@ -139,12 +139,6 @@ void KLPaintCommandData::ReleaseSerializeData()
     m_payload.reset();
 }
 
-void KLPaintCommandData::PrepareStep(Step step)
-{
-    if (m_payload)
-        m_payload->images.Prepare(step);
-}
-
 unsigned int LayerPaintCommandData::GetDataType() const
 {
     return DataType;

@@ -21,12 +21,6 @@ bool KLStepImages::Pixels(Step step, Image& image)
     return source.held && source.image.Pixels(image);
 }
 
-void KLStepImages::Prepare(Step step)
-{
-    Image image;
-    Pixels(step, image);
-}
-
 bool KLStepImages::Write(IWriter* writer)
 {
     Image undo;
@@ -37,16 +31,25 @@ bool KLStepImages::Write(IWriter* writer)
 
 bool KLStepImages::Read(IReader* reader)
 {
-    return ReadOne(reader, m_undo, true) && ReadOne(reader, m_redo, true);
+    m_undo.held = true;
+    m_redo.held = true;
+    return reader->ReadPackedTiledImage(m_undo.image) && reader->ReadPackedTiledImage(m_redo.image);
 }
 
 bool KLStepImages::ReadFor(IReader* reader, Step step)
 {
-    return ReadOne(reader, m_undo, step == Step::Undo) && ReadOne(reader, m_redo, step == Step::Redo);
+    return ReadOneFor(reader, m_undo, step == Step::Undo) && ReadOneFor(reader, m_redo, step == Step::Redo);
 }
 
-bool KLStepImages::ReadOne(IReader* reader, Held& target, bool wanted)
+bool KLStepImages::ReadOneFor(IReader* reader, Held& target, bool wanted)
 {
     target.held = wanted;
-    return wanted ? reader->ReadPackedTiledImage(target.image) : reader->SkipTiledImage();
+    if (!wanted)
+        return reader->SkipTiledImage();
+    // Uncompressed as its bytes arrive, for the step that waits for it.
+    Image image;
+    if (!reader->ReadTiledImage(image))
+        return false;
+    target.image = KLPackedTiledImage(image);
+    return true;
 }

@@ -22,14 +22,12 @@ public:
     // The pixels of step's image, uncompressed on the first call; false when
     // the image was left out or its bytes are damaged (logged).
     bool Pixels(Step step, Image& image);
-    // Uncompresses step's image ahead of its Pixels call; damaged bytes are
-    // logged here and refused again by Pixels.
-    void Prepare(Step step);
     // Writes both images, the undo's first; false when one was left out.
     bool Write(IWriter* writer);
     // Reads both images back.
     bool Read(IReader* reader);
-    // Reads back only step's image and passes over the other.
+    // Reads back only step's image, uncompressed as its bytes arrive, and
+    // passes over the other; false when either is damaged.
     bool ReadFor(IReader* reader, Step step);
 
 private:
@@ -40,7 +38,8 @@ private:
         bool held = true;
     };
     Held& Of(Step step);
-    bool ReadOne(IReader* reader, Held& target, bool wanted);
+    // Reads target's image uncompressed when wanted, or passes over it.
+    bool ReadOneFor(IReader* reader, Held& target, bool wanted);
 
     Held m_undo;
     Held m_redo;
