@@ -5,7 +5,9 @@
 // and ReleaseSerializeData frees; while it is absent every getter answers
 // false. Images read back from the undo data file are uncompressed by their
 // getter's first call, which answers false (logged) when their bytes are
-// damaged.
+// damaged. Read for one step, the record holds the step's own image
+// uncompressed, or is refused when its bytes are damaged, and leaves out the
+// other step's image, whose getter then answers false.
 
 #include "history_export.h"
 
@@ -39,12 +41,15 @@ public:
 
     bool Serialize(IWriter* writer) override;
     bool Deserialize(IReader* reader) override;
+    bool DeserializeFor(IReader* reader, Step step) override;
     void ReleaseSerializeData() override;
     unsigned int GetDataType() const override;
 
 private:
     struct Values;
     Values& Record();
+    // Reads the items that follow the images.
+    bool ReadRest(IReader* reader);
 
     std::unique_ptr<Values> m_values;
 };

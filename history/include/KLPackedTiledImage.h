@@ -16,6 +16,7 @@
 
 #include <QtCore/QByteArray>
 
+#include <memory>
 #include <vector>
 
 class HISTORY_EXPORT KLPackedTiledImage
@@ -40,6 +41,33 @@ public:
 
     // The slots of the grid of an image of width x height.
     static quint64 TileCount(unsigned width, unsigned height);
+
+    // Gathers the tiles of an image of width x height as its record is
+    // read, in the grid's order. With unpack, tiles are uncompressed on the
+    // pool batch by batch while the next ones are still read, and Finish
+    // gives the image with its pixels ready; without, or when a tile does not
+    // make one tile, the packed image the bytes alone make.
+    class HISTORY_EXPORT Reading
+    {
+    public:
+        Reading(unsigned width, unsigned height, bool unpack);
+        // Waits for the tiles still being uncompressed.
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+        // The arrays a tile's bytes may point into.
+        std::vector<QByteArray>& Blocks();
+        // The next tile's bytes, as qCompress made them; no more than the
+        // grid's count of tiles.
+        void Add(QByteArray tile);
+        // The image, once every tile was added.
+        KLPackedTiledImage Finish();
+
+    private:
+        struct Parts;
+        std::unique_ptr<Parts> m_parts;
+    };
 
     // The pixels into image. Packed tiles are uncompressed first, all at
     // once on the pool; false, logged, when the count of tiles does not fit

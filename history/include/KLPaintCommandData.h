@@ -7,10 +7,10 @@
 // setter or Deserialize creates and ReleaseSerializeData frees; while it is
 // absent every getter answers false. Images read back from the undo data
 // file are uncompressed by their getter's first call, which answers false
-// (logged) when their bytes are damaged, or ahead by PrepareStep for the
-// step's own image. Read for one step, the record leaves out the other
-// step's image, whose getter then answers false. The layer and mask data
-// differ only in their type numbers.
+// (logged) when their bytes are damaged. Read for one step, the record holds
+// the step's own image uncompressed, or is refused when its bytes are
+// damaged, and leaves out the other step's image, whose getter then answers
+// false. The layer and mask data differ only in their type numbers.
 
 #include "history_export.h"
 
@@ -49,7 +49,6 @@ public:
     bool Deserialize(IReader* reader) override;
     bool DeserializeFor(IReader* reader, Step step) override;
     void ReleaseSerializeData() override;
-    void PrepareStep(Step step) override;
 
 protected:
     KLPaintCommandData();
@@ -57,8 +56,8 @@ protected:
 private:
     struct Payload;
     Payload& Values();
-    // Reads the record; an image not asked for is passed over and left out.
-    bool ReadRecord(IReader* reader, bool undoImage, bool redoImage);
+    // Reads the items that follow the images.
+    bool ReadRest(IReader* reader);
 
     std::unique_ptr<Payload> m_payload;
 };

@@ -4,8 +4,7 @@
 // may write it to an undo data file (Serialize), free its payload
 // (ReleaseSerializeData) and fill it again before every use (Deserialize).
 // Data read back from a large file is read on a worker thread for the one
-// step that will use it on the GUI thread (DeserializeFor), which then calls
-// PrepareStep for that step.
+// step that will use it on the GUI thread (DeserializeFor).
 
 #include "history_export.h"
 
@@ -30,17 +29,15 @@ public:
     // Recreates the payload and reads the items in the same order.
     virtual bool Deserialize(IReader* reader) = 0;
     // As Deserialize, but a class may pass over the items that only the other
-    // step uses: the payload then serves step alone, and is read again whole
-    // before any other use. Deserialize unless a class overrides it.
+    // step uses, and do ahead, on the reading thread, what step would
+    // otherwise do first on the GUI thread: the payload then serves step
+    // alone, and is read again whole before any other use. Deserialize unless
+    // a class overrides it.
     virtual bool DeserializeFor(IReader* reader, Step step);
     // Frees the payload that Serialize has written; the object stays.
     virtual void ReleaseSerializeData() = 0;
     // The class's fixed type number, which commands check before casting.
     virtual unsigned int GetDataType() const = 0;
-    // Right after Deserialize, on the thread that read the data: does ahead
-    // what step would otherwise do first on the GUI thread. Nothing unless a
-    // class has such work.
-    virtual void PrepareStep(Step step);
 
 protected:
     // Data objects are never copied: a copy carries nothing.

@@ -4,6 +4,9 @@
 
 #include <QtCore/QtEndian>
 
+#include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QFuture>
+
 #include <libdeflate.h>
 
 #include <atomic>
@@ -42,7 +45,102 @@ bool PackedTileUnpack(const QByteArray& packed, uchar* out)
                                          size_t(KLTileData::Bytes), nullptr)
                   == LIBDEFLATE_SUCCESS;
 }
+
+// Uncompresses tile i of tiles into its place in image: false when its bytes
+// do not make one tile. Every index writes its own slot.
+bool PackedTilePlace(const std::vector<QByteArray>& tiles, int i, KLPackedTiledImage::Image& image)
+{
+    // A tile of its own, not shared with the fill tiles of the new image.
+    KLPackedTiledImage::Image::Tile fresh(new KLTileData);
+    {
+        KLTileWriteLock lock(fresh.data());
+        if (!PackedTileUnpack(tiles[size_t(i)], reinterpret_cast<uchar*>(lock.Data())))
+            return false;
+    }
+    const quint32 across = image.GetTilesAcross();
+    *image.GetTile(quint32(i) % across, quint32(i) / across) = fresh;
+    return true;
+}
+
+// Tiles handed to the pool at once while a record is read: enough to be
+// worth a task, few enough that the pool starts soon after the first bytes.
+constexpr int kReadingTilesPerBatch = 16;
 } // namespace
+
+struct KLPackedTiledImage::Reading::Parts
+{
+    unsigned width = 0;
+    unsigned height = 0;
+    bool unpack = false;
+    std::vector<QByteArray> tiles;
+    std::vector<QByteArray> blocks;
+    Image image;
+    // The first tile not yet handed to the pool.
+    int handed = 0;
+    std::vector<QFuture<void>> batches;
+    std::atomic<bool> damaged{false};
+
+    // Hands the tiles added since the last batch to the pool.
+    void Hand()
+    {
+        const int from = handed;
+        const int to = int(tiles.size());
+        handed = to;
+        // The vector holds its whole count already: the tiles stay put while
+        // later ones are added.
+        batches.push_back(QtConcurrent::run([this, from, to] {
+            for (int i = from; i < to && !damaged.load(std::memory_order_relaxed); ++i)
+                if (!PackedTilePlace(tiles, i, image))
+                    damaged = true;
+        }));
+    }
+    void Wait()
+    {
+        for (QFuture<void>& batch : batches)
+            batch.waitForFinished();
+        batches.clear();
+    }
+};
+
+KLPackedTiledImage::Reading::Reading(unsigned width, unsigned height, bool unpack)
+    : m_parts(std::make_unique<Parts>())
+{
+    m_parts->width = width;
+    m_parts->height = height;
+    m_parts->unpack = unpack;
+    m_parts->tiles.reserve(size_t(TileCount(width, height)));
+    if (unpack)
+        m_parts->image = Image(width, height);
+}
+
+KLPackedTiledImage::Reading::~Reading()
+{
+    m_parts->Wait();
+}
+
+std::vector<QByteArray>& KLPackedTiledImage::Reading::Blocks()
+{
+    return m_parts->blocks;
+}
+
+void KLPackedTiledImage::Reading::Add(QByteArray tile)
+{
+    Parts& parts = *m_parts;
+    parts.tiles.push_back(std::move(tile));
+    if (parts.unpack && int(parts.tiles.size()) - parts.handed == kReadingTilesPerBatch)
+        parts.Hand();
+}
+
+KLPackedTiledImage KLPackedTiledImage::Reading::Finish()
+{
+    Parts& parts = *m_parts;
+    if (parts.unpack && parts.handed < int(parts.tiles.size()))
+        parts.Hand();
+    parts.Wait();
+    if (parts.unpack && !parts.damaged && parts.tiles.size() == TileCount(parts.width, parts.height))
+        return KLPackedTiledImage(parts.image);
+    return KLPackedTiledImage(parts.width, parts.height, std::move(parts.tiles), std::move(parts.blocks));
+}
 
 KLPackedTiledImage::KLPackedTiledImage(const Image& image)
     : m_image(image)
@@ -80,25 +178,10 @@ bool KLPackedTiledImage::Pixels(Image& image)
     // Built aside and handed over whole, so damaged bytes never leave a
     // partly filled image behind.
     Image result(m_width, m_height);
-    const quint32 across = result.GetTilesAcross();
     std::atomic<bool> damaged{false};
     KLParallelFor(int(m_tiles.size()), [&](int i) {
-        if (damaged.load(std::memory_order_relaxed))
-            return;
-        // A tile of its own, not shared with the fill tiles of the new image;
-        // every index writes its own slot.
-        Image::Tile fresh(new KLTileData);
-        bool unpacked = false;
-        {
-            KLTileWriteLock lock(fresh.data());
-            unpacked = PackedTileUnpack(m_tiles[size_t(i)], reinterpret_cast<uchar*>(lock.Data()));
-        }
-        if (!unpacked)
-        {
+        if (!damaged.load(std::memory_order_relaxed) && !PackedTilePlace(m_tiles, i, result))
             damaged = true;
-            return;
-        }
-        *result.GetTile(quint32(i) % across, quint32(i) / across) = fresh;
     });
     if (damaged)
     {

@@ -7,7 +7,6 @@ bool KeloCommandData::DeserializeFor(IReader* reader, Step)
     return Deserialize(reader);
 }
 
-void KeloCommandData::PrepareStep(Step) {}
 
 bool EmptyCommandData::Serialize(IWriter*)
 {

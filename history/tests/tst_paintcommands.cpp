@@ -7,16 +7,14 @@
 #include "HistoryFixture.h"
 #include "KLCompositing.h"
 #include "KLDocumentLockers.h"
-#include "KeloSerializeData.h"
 #include "KeloUndoStack.h"
 #include "LayerMaskPaintCommand.h"
 #include "LayerMaskPaintCommandData.h"
 #include "LayerPaintCommand.h"
 #include "LayerPaintCommandData.h"
-#include "KeloStreamForms.h"
+#include "StoredImageDamage.h"
 
 #include <QtConcurrent/QtConcurrentRun>
-#include <QtCore/QDataStream>
 #include <QtCore/QFile>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
@@ -519,16 +517,9 @@ private slots:
         bool ok = false;
         QByteArray bytes = files.WriteOut(*written, &ok);
         QVERIFY(ok);
-        // The second image's record starts where the first one's ends; the
-        // first tile's compressed bytes follow the size and their count.
-        QByteArray first;
-        {
-            QDataStream stream(&first, QIODevice::WriteOnly);
-            stream.setVersion(KeloReaderWriter::StreamVersion);
-            KeloStreamForms::WriteTiledImage(stream, before);
-        }
+        const QByteArray first = StoredImageRecord(before);
         QVERIFY(bytes.startsWith(first));
-        const int tile = (undoDamaged ? 0 : first.size()) + 12;
+        const int tile = StoredTileAt(first, undoDamaged ? 0 : 1);
         for (int i = tile + 8; i < tile + 200; i += 3)
             bytes[i] = char(bytes[i] ^ 0x5a);
 
@@ -590,35 +581,10 @@ private slots:
         KeloUndoStack stack(nullptr);
         stack.setTemporaryFolder(QDir(dir.path()));
         PaintStored(document, stack, before, after);
-        const QStringList files = HistoryFixture::UndoFiles(dir.path());
-        QCOMPARE(files.size(), 1);
-        QFile file(files.first());
-        QVERIFY(file.size() >= KeloCommandDataSerializer::WorkObject::SerializeData::LargeFileBytes);
+        const QString file = LargeUndoFile(dir.path());
+        QVERIFY(!file.isEmpty());
         if (damagedImage >= 0)
-        {
-            // The second image's record starts where the first one's ends;
-            // the first tile's compressed bytes follow the size and their
-            // count.
-            QByteArray first;
-            {
-                QDataStream stream(&first, QIODevice::WriteOnly);
-                stream.setVersion(KeloReaderWriter::StreamVersion);
-                KeloStreamForms::WriteTiledImage(stream, before);
-            }
-            const int tile = (damagedImage == 0 ? 0 : first.size()) + 12;
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            const int at = damagedLength ? tile - 4 : tile + 8;
-            QVERIFY(file.seek(at));
-            QByteArray bytes = file.read(damagedLength ? 4 : 192);
-            if (damagedLength)
-                bytes = QByteArray("\x7f\xff\xff\x00", 4);
-            else
-                for (char& byte : bytes)
-                    byte = char(byte ^ 0x5a);
-            QVERIFY(file.seek(at));
-            QCOMPARE(file.write(bytes), qint64(bytes.size()));
-            file.close();
-        }
+            QVERIFY(DamageStoredImage(file, StoredImageRecord(before), damagedImage, damagedLength));
         const int state = document->GetDocumentState();
 
         stack.undo();

@@ -1,5 +1,6 @@
 // The raster change commands: the whole content and position of a layer (or
-// its mask) replaced and put back, the announcing first redo, refused data.
+// its mask) replaced and put back, the announcing first redo, refused data,
+// and steps whose large undo data file is read back on a worker.
 
 #include "HistoryFixture.h"
 #include "KLChangeLayerRasterCommand.h"
@@ -8,6 +9,7 @@
 #include "KLDocumentLockers.h"
 #include "KeloReaderWriter.h"
 #include "KeloUndoStack.h"
+#include "StoredImageDamage.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -130,8 +132,20 @@ private slots:
         QVERIFY(HistoryFixture::SamePixels(RasterLayerCopy(document, 1), original));
     }
 
+    void dataReadsBackWhatItWrote_data()
+    {
+        // Read back whole, or for one step only: the other step's image is
+        // then left out, and the data is not written again.
+        QTest::addColumn<int>("readFor");
+        QTest::newRow("whole") << -1;
+        QTest::newRow("for the undo") << int(KeloCommandData::Step::Undo);
+        QTest::newRow("for the redo") << int(KeloCommandData::Step::Redo);
+    }
+
     void dataReadsBackWhatItWrote()
     {
+        QFETCH(int, readFor);
+        QTemporaryDir dir;
         HistoryFixture fixture;
         KLChangeRasterData data;
         unsigned int layer = 0;
@@ -147,23 +161,107 @@ private slots:
         QVERIFY(!data.Deserialize(nullptr));
 
         KeloReaderWriter file;
-        QVERIFY(file.Open(m_dir.filePath(QStringLiteral("raster"))));
+        QVERIFY(file.Open(dir.filePath(QStringLiteral("raster"))));
         QVERIFY(data.Serialize(&file));
         file.Close();
         data.ReleaseSerializeData();
         QVERIFY(!data.GetLayerID(layer));
         QVERIFY(file.Open(QString()));
-        QVERIFY(data.Deserialize(&file));
+        QVERIFY(readFor < 0 ? data.Deserialize(&file) : data.DeserializeFor(&file, KeloCommandData::Step(readFor)));
         QPoint position;
         RasterImage image;
         QVERIFY(data.GetLayerID(layer));
         QCOMPARE(layer, 3u);
-        QVERIFY(data.GetUndoImage(position, image));
-        QCOMPARE(position, QPoint(-4, 7));
-        QVERIFY(HistoryFixture::SamePixels(image, undo));
-        QVERIFY(data.GetRedoImage(position, image));
-        QCOMPARE(position, QPoint(2, 2));
-        QVERIFY(HistoryFixture::SamePixels(image, redo));
+        const bool undoHeld = readFor != int(KeloCommandData::Step::Redo);
+        const bool redoHeld = readFor != int(KeloCommandData::Step::Undo);
+        QCOMPARE(data.GetUndoImage(position, image), undoHeld);
+        if (undoHeld)
+        {
+            QCOMPARE(position, QPoint(-4, 7));
+            QVERIFY(HistoryFixture::SamePixels(image, undo));
+        }
+        QCOMPARE(data.GetRedoImage(position, image), redoHeld);
+        if (redoHeld)
+        {
+            QCOMPARE(position, QPoint(2, 2));
+            QVERIFY(HistoryFixture::SamePixels(image, redo));
+        }
+        file.Close();
+        KeloReaderWriter again;
+        QVERIFY(again.Open(dir.filePath(QStringLiteral("raster again"))));
+        QCOMPARE(data.Serialize(&again), readFor < 0);
+    }
+
+    void largeFileStepsReadOnlyTheirImage_data()
+    {
+        QTest::addColumn<int>("damagedImage");
+        // The damage: a length word of a tile past what a tile can pack to,
+        // or else the compressed bytes of a tile.
+        QTest::addColumn<bool>("damagedLength");
+        QTest::addColumn<bool>("undone");
+        QTest::addColumn<bool>("redone");
+        QTest::newRow("undo, then redo") << -1 << false << true << true;
+        QTest::newRow("undo with its image damaged") << 0 << false << false << false;
+        QTest::newRow("undo with the other image's tiles damaged, then redo") << 1 << false << true << false;
+        QTest::newRow("undo with a length in the other image damaged") << 1 << true << false << false;
+        QTest::newRow("undo with a length in its image damaged") << 0 << true << false << false;
+    }
+
+    // A layer replaced with data in a large undo data file: undo and redo
+    // read it back on a worker, each only its own image. Damaged bytes of
+    // the image a step passes over leave that step whole; a damaged form of
+    // either image refuses it, the layer and the document's state as they
+    // were.
+    void largeFileStepsReadOnlyTheirImage()
+    {
+        QFETCH(int, damagedImage);
+        QFETCH(bool, damagedLength);
+        QFETCH(bool, undone);
+        QFETCH(bool, redone);
+        QTemporaryDir dir;
+        HistoryFixture fixture;
+        // Noise barely compresses: the two images fill a file past the size
+        // that is read on a worker.
+        const RasterImage original = HistoryFixture::Noise(QSize(1024, 640), 1);
+        const RasterImage loaded = HistoryFixture::Noise(QSize(1000, 600), 2);
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(1024, 640), 0);
+        document->SetLayerImage(1, original);
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(dir.path()));
+        auto* command = new KLChangeLayerRasterCommand(document, true);
+        command->SetCommandData(RasterLoadData(document, loaded));
+        stack.push(command);
+        HistoryFixture::WaitForJobs();
+        const QString file = LargeUndoFile(dir.path());
+        QVERIFY(!file.isEmpty());
+        if (damagedImage >= 0)
+            QVERIFY(DamageStoredImage(file, StoredImageRecord(original), damagedImage, damagedLength));
+        const int state = document->GetDocumentState();
+        const auto shows = [document](const RasterImage& image, const QRect& offset) {
+            return document->GetLayerOffset(1) == offset
+                   && HistoryFixture::SamePixels(RasterLayerCopy(document, 1), image);
+        };
+        const auto settled = [&stack] {
+            return QTest::qWaitFor([&stack] { return !stack.isStepPending(); }, VARNEX_TRY_TIMEOUT_MS);
+        };
+
+        stack.undo();
+        QVERIFY(stack.isStepPending());
+        QVERIFY(shows(loaded, QRect(0, 0, 1000, 600)));
+        QVERIFY(settled());
+        if (!undone)
+        {
+            QVERIFY(shows(loaded, QRect(0, 0, 1000, 600)));
+            QCOMPARE(document->GetDocumentState(), state);
+            return;
+        }
+        QVERIFY(shows(original, QRect(0, 0, 1024, 640)));
+        QCOMPARE(document->GetDocumentState(), state - 1);
+        HistoryFixture::WaitForJobs();
+        stack.redo();
+        QVERIFY(settled());
+        QVERIFY(shows(redone ? loaded : original, redone ? QRect(0, 0, 1000, 600) : QRect(0, 0, 1024, 640)));
+        QCOMPARE(document->GetDocumentState(), redone ? state : state - 1);
     }
 
     void maskContentIsReplaced()

@@ -54,17 +54,6 @@ KeloCommandData* KeloCommandDataSerializer::WorkObject::SerializeData::ReadBackF
 {
     QMutexLocker locker(&m_lock);
     ReadBack(&step);
-    if (m_released)
-        return m_data;
-    // What fails here the step does again itself, and refuses.
-    try
-    {
-        m_data->PrepareStep(step);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(kSerializeDataPath, e);
-    }
     return m_data;
 }
 

@@ -38,8 +38,7 @@ public:
     // it before its step. Otherwise false, and nothing changes.
     bool LendUnread();
     // Worker: reads what step needs of the data that LendUnread lent back
-    // from its file and prepares it for step; the data, without payload when
-    // the read failed.
+    // from its file; the data, without payload when the read failed.
     KeloCommandData* ReadBackFor(KeloCommandData::Step step);
     // GUI thread: the step is over; the job may store and free the data again.
     void GiveBack();

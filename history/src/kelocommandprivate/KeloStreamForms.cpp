@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -100,6 +101,30 @@ bool KeloTileRecords(QDataStream& stream, qint32& width, qint32& height, const B
     }
     return true;
 }
+
+// Reads a tiled image record into image, its tiles taken from the pieces
+// without a copy of their own and uncompressed meanwhile with unpack; false,
+// image unchanged, when the stream has failed.
+bool KeloReadTiles(QDataStream& stream, KeloReadAhead& pieces, bool unpack, KLPackedTiledImage& image)
+{
+    qint32 width = 0;
+    qint32 height = 0;
+    using Reading = KLPackedTiledImage::Reading;
+    std::unique_ptr<Reading> reading;
+    const bool read = KeloTileRecords(
+        stream, width, height,
+        [&](quint64) { reading = std::make_unique<Reading>(unsigned(width), unsigned(height), unpack); },
+        [&](quint32 length) {
+            QByteArray tile;
+            if (length != kNullByteArrayLength && !pieces.Take(length, tile, reading->Blocks()))
+                return false;
+            reading->Add(std::move(tile));
+            return true;
+        });
+    if (read)
+        image = reading->Finish();
+    return read;
+}
 } // namespace
 
 void KeloStreamForms::WriteImage(QDataStream& stream, const QImage& image)
@@ -165,29 +190,16 @@ void KeloStreamForms::WriteTiledImage(QDataStream& stream, const KeloTiledImage&
 
 void KeloStreamForms::ReadTiledImage(QDataStream& stream, KeloReadAhead& pieces, KeloTiledImage& image)
 {
+    // The tiles are uncompressed while the next ones are read; a damaged
+    // one leaves the image packed, and its Pixels logs the damage.
     KLPackedTiledImage packed;
-    ReadPackedTiledImage(stream, pieces, packed);
-    if (stream.status() == QDataStream::Ok && !packed.Pixels(image))
+    if (KeloReadTiles(stream, pieces, true, packed) && !packed.Pixels(image))
         KeloMarkCorrupt(stream);
 }
 
 void KeloStreamForms::ReadPackedTiledImage(QDataStream& stream, KeloReadAhead& pieces, KLPackedTiledImage& image)
 {
-    qint32 width = 0;
-    qint32 height = 0;
-    std::vector<QByteArray> tiles;
-    std::vector<QByteArray> blocks;
-    const bool read = KeloTileRecords(stream, width, height, [&](quint64 count) { tiles.reserve(size_t(count)); },
-                                      [&](quint32 length) {
-                                          // Taken from the pieces without a copy of their own.
-                                          QByteArray tile;
-                                          if (length != kNullByteArrayLength && !pieces.Take(length, tile, blocks))
-                                              return false;
-                                          tiles.push_back(std::move(tile));
-                                          return true;
-                                      });
-    if (read)
-        image = KLPackedTiledImage(unsigned(width), unsigned(height), std::move(tiles), std::move(blocks));
+    KeloReadTiles(stream, pieces, false, image);
 }
 
 void KeloStreamForms::SkipTiledImage(QDataStream& stream, KeloReadAhead& pieces)

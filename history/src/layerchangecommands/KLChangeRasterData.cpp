@@ -2,14 +2,13 @@
 
 #include "IReader.h"
 #include "IWriter.h"
-#include "KLPackedTiledImage.h"
+#include "KLStepImages.h"
 
 // The images read back from the undo data file stay packed until a step asks
 // for one of them.
 struct KLChangeRasterData::Values
 {
-    KLPackedTiledImage undoImage;
-    KLPackedTiledImage redoImage;
+    KLStepImages images;
     QPoint undoPosition;
     QPoint redoPosition;
     unsigned int layer = 0;
@@ -35,14 +34,14 @@ void KLChangeRasterData::SetUndoImage(const QPoint& position, const Image& image
 {
     Values& values = Record();
     values.undoPosition = position;
-    values.undoImage = KLPackedTiledImage(image);
+    values.images.Set(Step::Undo, image);
 }
 
 void KLChangeRasterData::SetRedoImage(const QPoint& position, const Image& image)
 {
     Values& values = Record();
     values.redoPosition = position;
-    values.redoImage = KLPackedTiledImage(image);
+    values.images.Set(Step::Redo, image);
 }
 
 bool KLChangeRasterData::GetLayerID(unsigned int& layer) const
@@ -55,7 +54,7 @@ bool KLChangeRasterData::GetLayerID(unsigned int& layer) const
 
 bool KLChangeRasterData::GetUndoImage(QPoint& position, Image& image) const
 {
-    if (!m_values || !m_values->undoImage.Pixels(image))
+    if (!m_values || !m_values->images.Pixels(Step::Undo, image))
         return false;
     position = m_values->undoPosition;
     return true;
@@ -63,7 +62,7 @@ bool KLChangeRasterData::GetUndoImage(QPoint& position, Image& image) const
 
 bool KLChangeRasterData::GetRedoImage(QPoint& position, Image& image) const
 {
-    if (!m_values || !m_values->redoImage.Pixels(image))
+    if (!m_values || !m_values->images.Pixels(Step::Redo, image))
         return false;
     position = m_values->redoPosition;
     return true;
@@ -74,23 +73,26 @@ bool KLChangeRasterData::Serialize(IWriter* writer)
     if (!m_values || !writer)
         return false;
     Values& values = *m_values;
-    Image undo;
-    Image redo;
-    return values.undoImage.Pixels(undo) && values.redoImage.Pixels(redo) && writer->WriteTiledImage(undo)
-           && writer->WriteTiledImage(redo)
-           && writer->WritePoint(values.undoPosition) && writer->WritePoint(values.redoPosition)
-           && writer->WriteInt(int(values.layer));
+    return values.images.Write(writer) && writer->WritePoint(values.undoPosition)
+           && writer->WritePoint(values.redoPosition) && writer->WriteInt(int(values.layer));
 }
 
 bool KLChangeRasterData::Deserialize(IReader* reader)
 {
-    if (!reader)
-        return false;
-    Values& values = Record();
+    return reader && Record().images.Read(reader) && ReadRest(reader);
+}
+
+bool KLChangeRasterData::DeserializeFor(IReader* reader, Step step)
+{
+    return reader && Record().images.ReadFor(reader, step) && ReadRest(reader);
+}
+
+bool KLChangeRasterData::ReadRest(IReader* reader)
+{
+    Values& values = *m_values;
     int layer = 0;
-    const bool read = reader->ReadPackedTiledImage(values.undoImage) && reader->ReadPackedTiledImage(values.redoImage)
-                      && reader->ReadPoint(values.undoPosition) && reader->ReadPoint(values.redoPosition)
-                      && reader->ReadInt(layer);
+    const bool read =
+        reader->ReadPoint(values.undoPosition) && reader->ReadPoint(values.redoPosition) && reader->ReadInt(layer);
     values.layer = static_cast<unsigned int>(layer);
     return read;
 }

@@ -2,7 +2,7 @@
 
 #include "IReader.h"
 #include "IWriter.h"
-#include "KLPackedTiledImage.h"
+#include "KLStepImages.h"
 #include "LayerMaskPaintCommandData.h"
 #include "LayerPaintCommandData.h"
 
@@ -10,11 +10,7 @@
 // for one of them.
 struct KLPaintCommandData::Payload
 {
-    KLPackedTiledImage undoImage;
-    KLPackedTiledImage redoImage;
-    // False for an image the record was read without.
-    bool undoImageHeld = true;
-    bool redoImageHeld = true;
+    KLStepImages images;
     QRect undoGeometry;
     QRect redoGeometry;
     QRect undoImageRect;
@@ -59,16 +55,14 @@ void KLPaintCommandData::SetRedoGeometry(const QRect& rect)
 void KLPaintCommandData::SetUndoImage(const Image& image, const QRect& rect)
 {
     Payload& values = Values();
-    values.undoImage = KLPackedTiledImage(image);
-    values.undoImageHeld = true;
+    values.images.Set(Step::Undo, image);
     values.undoImageRect = PaintDataImageRect(image, rect);
 }
 
 void KLPaintCommandData::SetRedoImage(const Image& image, const QRect& rect)
 {
     Payload& values = Values();
-    values.redoImage = KLPackedTiledImage(image);
-    values.redoImageHeld = true;
+    values.images.Set(Step::Redo, image);
     values.redoImageRect = PaintDataImageRect(image, rect);
 }
 
@@ -98,7 +92,7 @@ bool KLPaintCommandData::GetRedoGeometry(QRect& rect) const
 
 bool KLPaintCommandData::GetUndoImage(Image& image, QRect& rect) const
 {
-    if (!m_payload || !m_payload->undoImageHeld || !m_payload->undoImage.Pixels(image))
+    if (!m_payload || !m_payload->images.Pixels(Step::Undo, image))
         return false;
     rect = m_payload->undoImageRect;
     return true;
@@ -106,7 +100,7 @@ bool KLPaintCommandData::GetUndoImage(Image& image, QRect& rect) const
 
 bool KLPaintCommandData::GetRedoImage(Image& image, QRect& rect) const
 {
-    if (!m_payload || !m_payload->redoImageHeld || !m_payload->redoImage.Pixels(image))
+    if (!m_payload || !m_payload->images.Pixels(Step::Redo, image))
         return false;
     rect = m_payload->redoImageRect;
     return true;
@@ -117,37 +111,25 @@ bool KLPaintCommandData::Serialize(IWriter* writer)
     if (!m_payload || !writer)
         return false;
     Payload& values = *m_payload;
-    Image undo;
-    Image redo;
-    return values.undoImageHeld && values.redoImageHeld && values.undoImage.Pixels(undo)
-           && values.redoImage.Pixels(redo) && writer->WriteTiledImage(undo) && writer->WriteTiledImage(redo)
-           && writer->WriteRect(values.undoGeometry) && writer->WriteRect(values.redoGeometry)
-           && writer->WriteRect(values.undoImageRect) && writer->WriteRect(values.redoImageRect)
-           && writer->WriteUInt(values.layer);
+    return values.images.Write(writer) && writer->WriteRect(values.undoGeometry)
+           && writer->WriteRect(values.redoGeometry) && writer->WriteRect(values.undoImageRect)
+           && writer->WriteRect(values.redoImageRect) && writer->WriteUInt(values.layer);
 }
 
 bool KLPaintCommandData::Deserialize(IReader* reader)
 {
-    return ReadRecord(reader, true, true);
+    return reader && Values().images.Read(reader) && ReadRest(reader);
 }
 
 bool KLPaintCommandData::DeserializeFor(IReader* reader, Step step)
 {
-    return ReadRecord(reader, step == Step::Undo, step == Step::Redo);
+    return reader && Values().images.ReadFor(reader, step) && ReadRest(reader);
 }
 
-bool KLPaintCommandData::ReadRecord(IReader* reader, bool undoImage, bool redoImage)
+bool KLPaintCommandData::ReadRest(IReader* reader)
 {
-    if (!reader)
-        return false;
-    Payload& values = Values();
-    values.undoImageHeld = undoImage;
-    values.redoImageHeld = redoImage;
-    const auto image = [reader](bool wanted, KLPackedTiledImage& target) {
-        return wanted ? reader->ReadPackedTiledImage(target) : reader->SkipTiledImage();
-    };
-    return image(undoImage, values.undoImage) && image(redoImage, values.redoImage)
-           && reader->ReadRect(values.undoGeometry) && reader->ReadRect(values.redoGeometry)
+    Payload& values = *m_payload;
+    return reader->ReadRect(values.undoGeometry) && reader->ReadRect(values.redoGeometry)
            && reader->ReadRect(values.undoImageRect) && reader->ReadRect(values.redoImageRect)
            && reader->ReadUInt(values.layer);
 }
@@ -155,15 +137,6 @@ bool KLPaintCommandData::ReadRecord(IReader* reader, bool undoImage, bool redoIm
 void KLPaintCommandData::ReleaseSerializeData()
 {
     m_payload.reset();
-}
-
-void KLPaintCommandData::PrepareStep(Step step)
-{
-    if (!m_payload)
-        return;
-    // Damaged bytes are logged here and refused again by the step's getter.
-    Image image;
-    (step == Step::Undo ? m_payload->undoImage : m_payload->redoImage).Pixels(image);
 }
 
 unsigned int LayerPaintCommandData::GetDataType() const
