@@ -425,18 +425,17 @@ private slots:
         QVERIFY(!dialog->isVisible());
         gate->gate.release(10);
         QTRY_VERIFY(gate->findChildren<QFutureWatcher<KLAdjustmentWidget::Image>*>().isEmpty());
-        QTest::qWait(300);
-        QVERIFY(firstGuard.isNull() || !firstGuard->GetLockState());
+        QTRY_VERIFY(firstGuard.isNull() || !firstGuard->GetLockState());
 
         // The adjustment works on the other document afterwards.
         stage.area->SetActiveSubWindow(DialogStage::SubWindowOf(stage.area, second));
         stage.SelectRows(second, {0});
         gate->marker = 0xFF123456u;
+        QSignalSpy ready(gate, &KLAdjustmentWidget::ImageReady);
         adjustment->OnActivateAdjustment();
         QVERIFY(DialogIsOpen(*adjustment));
-        QSignalSpy ready(gate, &KLAdjustmentWidget::ImageReady);
         gate->gate.release();
-        QVERIFY(ready.wait());
+        QVERIFY(!ready.isEmpty() || ready.wait());
         adjustment->GetDialog()->Accept();
         QTRY_COMPARE(stage.ViewOf(second)->GetHistory()->count(), 1);
         QCOMPARE(PixelAt(DialogStage::LayerPixels(second, 1), 5, 5), 0xFF123456u);

@@ -2,7 +2,7 @@
 // ms after the last change, never bare or without an image), stale results
 // never delivered and followed by one new run, the waits with and without
 // cancelling, the progress dialog with its label and its cancel, an accept
-// inside the pause, and the clearing.
+// inside the pause, and the clearing, also while a preview runs.
 #include "AdjustmentWidgetFixture.h"
 
 #include <QtTest/QSignalSpy>
@@ -243,6 +243,29 @@ private slots:
         QCOMPARE(widget.AdjustedImage().GetWidth(), 0);
         QCOMPARE(widget.Resets(), 1);
         QCOMPARE(source.count(), 2);
+    }
+
+    // Cleared while it computes: the run stops, its result is never taken,
+    // its end starts nothing without a source, and a new source computes.
+    void clearedWhileComputing()
+    {
+        AdjustmentWidgetFixture fixture;
+        GateWidget widget(true);
+        QSignalSpy ready(&widget, &KLAdjustmentWidget::ImageReady);
+        WidgetTestAttach(widget);
+        QCOMPARE(widget.Starts(), 1);
+        widget.ClearData();
+        QTRY_VERIFY(widget.findChildren<QFutureWatcher<KLAdjustmentWidget::Image>*>().isEmpty());
+        QCOMPARE(widget.Starts(), 1);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(widget.AdjustedImage().GetWidth(), 0);
+
+        widget.marker = 5;
+        WidgetTestAttach(widget);
+        QCOMPARE(widget.Starts(), 2);
+        widget.gate.release();
+        QVERIFY(ready.wait());
+        QCOMPARE(AdjustmentWidgetFixture::PixelAt(widget.AdjustedImage(), 299, 199), 5u);
     }
 
     void cancelledStartsNothing()

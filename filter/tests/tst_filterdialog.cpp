@@ -386,18 +386,17 @@ private slots:
         QVERIFY(!dialog->isVisible());
         gated->gate.release(10);
         QTRY_VERIFY(gated->findChildren<QFutureWatcher<Image>*>().isEmpty());
-        QTest::qWait(300);
-        QVERIFY(firstGuard.isNull() || !firstGuard->GetLockState());
+        QTRY_VERIFY(firstGuard.isNull() || !firstGuard->GetLockState());
 
         // The filter works on the other document afterwards.
         stage.area->SetActiveSubWindow(DialogStage::SubWindowOf(stage.area, second));
         stage.SelectRows(second, {0});
         gated->marker = 0xFF123456u;
+        QSignalSpy ready(gated, &KLFilterWidgetBase::ImageReady);
         filter->OnActivateFilter();
         QVERIFY(DialogIsOpen(*filter));
-        QSignalSpy ready(gated, &KLFilterWidgetBase::ImageReady);
         gated->gate.release();
-        QVERIFY(ready.wait());
+        QVERIFY(!ready.isEmpty() || ready.wait());
         filter->GetDialog()->Accept();
         QTRY_COMPARE(stage.ViewOf(second)->GetHistory()->count(), 1);
         QCOMPARE(PixelAt(DialogStage::LayerPixels(second, 1), 5, 5), 0xFF123456u);

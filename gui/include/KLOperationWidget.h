@@ -78,7 +78,8 @@ public:
     // computation has ended, 1 for a finished wait, 0 when the user cancelled
     // it in the progress dialog.
     bool WaitForProcessingFinished(bool cancel);
-    // Back to no source, no result and the default parameters.
+    // Back to no source, no result and the default parameters; a computation
+    // still running is told to stop and its result is dropped.
     void ClearData();
     void SetCancelProcessing(bool cancel);
     bool IsCancelProcessing() const;
@@ -154,6 +155,7 @@ private slots:
     void OnProgressValueChanged(int value);
 
 private:
+    bool HasSource() const;
     void StartProcessing();
     void RestartProcessing();
     void RunWait();

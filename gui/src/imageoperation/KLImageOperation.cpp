@@ -578,8 +578,10 @@ void KLImageOperation::OnViewAboutDestroy(VNDocumentView* destroyed)
     {
         CloseDialog();
         d->dialog->hide();
-        if (widget && !d->Wait(widget, true, &KLImageOperation::OnRejectFinished))
-            return;
+        // Nothing of the closing view is kept, so its preview is dropped at
+        // once rather than waited for: a wait would end only after the
+        // progress time-out and then clear whatever the dialog was opened on
+        // meanwhile.
         if (widget)
             widget->ClearData();
         d->ForgetTarget();

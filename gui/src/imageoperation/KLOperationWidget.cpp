@@ -146,6 +146,11 @@ bool KLOperationWidget::WaitForProcessingFinished(bool cancel)
 
 void KLOperationWidget::ClearData()
 {
+    // A computation still running belongs to the source that goes: its
+    // result is never taken, and its end starts nothing without a new one.
+    KillOperationWidgetTimer(this, d->restartTimer);
+    if (d->processing)
+        StopRunning();
     ClearProcessingResult();
     d->sourceImage = Image();
     d->cancelProcessing = false;
@@ -340,13 +345,13 @@ void KLOperationWidget::OnProcessingFinished()
     emit ProgressValueChanged(100);
     // Overtaken by newer data: the computation starts again with it (after a
     // cancel request StartProcessing starts nothing).
-    if (IsStale())
+    if (IsStale() && HasSource())
         StartProcessing();
 }
 
 void KLOperationWidget::OnDataChanged()
 {
-    if (d->sourceImage.GetWidth() == 0 || d->sourceImage.GetHeight() == 0)
+    if (!HasSource())
         return;
     RestartProcessing();
 }
@@ -360,6 +365,11 @@ void KLOperationWidget::OnProgressRangeChanged(int minimum, int maximum)
 void KLOperationWidget::OnProgressValueChanged(int value)
 {
     d->progressValue = value;
+}
+
+bool KLOperationWidget::HasSource() const
+{
+    return d->sourceImage.GetWidth() > 0 && d->sourceImage.GetHeight() > 0;
 }
 
 void KLOperationWidget::StartProcessing()
