@@ -2,7 +2,8 @@
 // enabled, the message instead of a dialog, Ok as one undoable step with
 // byte-exact undo and redo, reject, soft selections, accepts while a preview
 // runs (ended or cancelled), an accept inside the pause, another document
-// activated while the dialog is open, the view closed under the dialog,
+// activated while the dialog is open, the view closed under the dialog, an
+// opening on another document refused while Ok or Cancel still waits,
 // applying the last adjustment again, and the view's part of the layer handed
 // to the preview first.
 #include "AdjustmentWidgetFixture.h"
@@ -439,6 +440,17 @@ private slots:
         adjustment->GetDialog()->Accept();
         QTRY_COMPARE(stage.ViewOf(second)->GetHistory()->count(), 1);
         QCOMPARE(PixelAt(DialogStage::LayerPixels(second, 1), 5, 5), 0xFF123456u);
+    }
+
+    void openDuringTheEnd_data() { ImageOperationTest::OpenDuringTheEndRows(); }
+
+    void openDuringTheEnd()
+    {
+        DocumentFixture documents;
+        DialogStage stage;
+        auto adjustment = DialogAdjustment<GatedBrightnessContrast>();
+        ImageOperationTest::OpenDuringTheEnd(stage, documents, *adjustment, adjustment->gate,
+                                             [&adjustment] { adjustment->OnActivateAdjustment(); });
     }
 
     void applyLast()

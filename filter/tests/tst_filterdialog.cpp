@@ -5,7 +5,8 @@
 // reject and a cancelled wait restoring the layer, a wide blur's reduced
 // stand-in replaced by the exact blur (cancelled or zoomed while it shows),
 // a computation that throws, another document or layer chosen during the
-// wait, the view closed under the dialog, and the last filter repeated.
+// wait, an opening on another document refused while Ok or Cancel still
+// waits, the view closed under the dialog, and the last filter repeated.
 #include "FilterDialogStage.h"
 #include "KLApplyLastFilter.h"
 #include "KLGaussianBlurWidget.h"
@@ -359,6 +360,17 @@ private slots:
         }
         stage.ViewOf(first)->GetHistory()->undo();
         QCOMPARE(Pixels(DialogStage::LayerPixels(first, 1)), Pixels(Pattern(200, 150)));
+    }
+
+    void openDuringTheEnd_data() { ImageOperationTest::OpenDuringTheEndRows(); }
+
+    void openDuringTheEnd()
+    {
+        DocumentFixture documents;
+        DialogStage stage;
+        auto filter = DialogFilter<GatedGaussianBlurFilter>();
+        ImageOperationTest::OpenDuringTheEnd(stage, documents, *filter, filter->gated,
+                                             [&filter] { filter->OnActivateFilter(); });
     }
 
     void viewClosed()

@@ -458,6 +458,8 @@ private slots:
             QCOMPARE(history->count(), 0);
             QCOMPARE(document->GetLayersCount(), count);
             QCOMPARE(Pixels(DialogStage::LayerPixels(document, 1)), source);
+            // The wait's end done, the filter may open again on the same layer.
+            QVERIFY(scene.filter->CanActivate());
             return;
         }
         QCOMPARE(history->count(), 1);

@@ -123,7 +123,8 @@ public:
     // Whether the operation may open: an unlocked document in the followed
     // window with exactly one selected layer the operation takes
     // (TakesLayer), whose mask is not the target and whose pixels are not
-    // locked.
+    // locked; and no accept or reject of the dialog still waiting for its
+    // computation.
     virtual bool CanActivate();
 
     // Writes an image into the dialog's layer and recomposes it; nothing once
@@ -178,7 +179,8 @@ protected:
     {
         // The dialog was asked to open on the single selected layer.
         Asked,
-        // The followed document is locked.
+        // The followed document is locked, or an accept or reject of the
+        // dialog still waits for its computation.
         Locked,
         // No document, not exactly one layer, a layer the operation may not
         // change, or an empty layer.

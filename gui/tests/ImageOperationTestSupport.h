@@ -5,8 +5,9 @@
 // main window with the document area, the tests' document manager, the tool
 // group and the operation's menu, factory documents opened in real views),
 // the layer changes that decide whether an operation may open, the closing of
-// modal boxes and of the progress dialog when they turn up, and a settings
-// widget whose computation waits at a gate.
+// modal boxes and of the progress dialog when they turn up, a settings
+// widget whose computation waits at a gate, and an opening tried while Ok or
+// Cancel of the dialog still waits.
 
 #include "DocumentFixture.h"
 #include "KLDialog.h"
@@ -17,8 +18,10 @@
 #include "KLMdiArea.h"
 #include "KLMdiSubWindow.h"
 #include "KLOperationProgressDlg.h"
+#include "KLOperationWidget.h"
 #include "KLOperationWidgetTiming.h"
 #include "KLTileManager.h"
+#include "KeloUndoStack.h"
 #include "TestDocumentManager.h"
 #include "VNAdjustmentManager.h"
 #include "VNDocumentView.h"
@@ -33,6 +36,7 @@
 #include <QtCore/QReadWriteLock>
 #include <QtCore/QSemaphore>
 #include <QtCore/QTimer>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -439,4 +443,89 @@ private:
     QTimer m_timer;
     QObject* m_last = nullptr;
 };
+
+// The rows of OpenDuringTheEnd: Ok or Cancel, and whether the other document
+// became the current one before Ok or Cancel or only during the wait.
+inline void OpenDuringTheEndRows()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("otherCurrentFirst");
+    QTest::newRow("ok") << true << false;
+    QTest::newRow("cancel") << false << false;
+    QTest::newRow("ok, other document current") << true << true;
+    QTest::newRow("cancel, other document current") << false << true;
+}
+
+// Ok or Cancel of the operation's dialog on a first document waits for the
+// gated preview while the operation is tried on a second one, through its menu
+// action and through activate (the way "apply last" reaches it): nothing
+// opens, and the first document gets the step (Ok) or stays as it was
+// (Cancel) and is unlocked at the end. Then the operation opens on the second
+// document as usual and its preview comes.
+template <class Operation, class Gate, class Activate>
+void OpenDuringTheEnd(DialogStage& stage, DocumentFixture& documents, Operation& operation, Gate* gate,
+                      Activate activate)
+{
+    QFETCH(bool, accept);
+    QFETCH(bool, otherCurrentFirst);
+    auto dialogIsOpen = [&operation] { return operation.GetDialog() && operation.GetDialog()->isVisible(); };
+    KLDocumentInterface* first = stage.Open(documents, QSize(200, 150));
+    KLDocumentInterface* second = stage.Open(documents, QSize(200, 150));
+    KLMdiSubWindow* secondWindow = DialogStage::SubWindowOf(stage.area, second);
+    stage.area->SetActiveSubWindow(DialogStage::SubWindowOf(stage.area, first));
+    const QVector<quint32> original = Pixels(DialogStage::LayerPixels(first, 1));
+    const QVector<quint32> secondBefore = Pixels(DialogStage::LayerPixels(second, 1));
+    gate->marker = 0xFF00FF00u;
+    activate();
+    QVERIFY(dialogIsOpen());
+    if (otherCurrentFirst)
+        stage.area->SetActiveSubWindow(secondWindow);
+    QSignalSpy finished(gate, &KLOperationWidget::Finished);
+    if (accept)
+    {
+        operation.GetDialog()->Accept();
+        // The computation may end now; the wait still ends on its own time.
+        gate->gate.release();
+    }
+    else
+    {
+        operation.GetDialog()->Reject();
+    }
+    QVERIFY(first->GetLockState());
+
+    // Tried while the wait is still pending.
+    stage.area->SetActiveSubWindow(secondWindow);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(!operation.GetAction()->isEnabled());
+    {
+        ModalCloser closer(ModalCloser::LeaveProgress);
+        activate();
+    }
+    QVERIFY(!dialogIsOpen());
+    QVERIFY(!second->GetLockState());
+
+    QVERIFY(!finished.isEmpty() || finished.wait(10000));
+    QTRY_VERIFY(!first->GetLockState());
+    QCOMPARE(stage.ViewOf(first)->GetHistory()->count(), accept ? 1 : 0);
+    QCOMPARE(Pixels(DialogStage::LayerPixels(first, 1)),
+             accept ? QVector<quint32>(original.size(), 0xFF00FF00u) : original);
+    QCOMPARE(Pixels(DialogStage::LayerPixels(second, 1)), secondBefore);
+    QCOMPARE(stage.ViewOf(second)->GetHistory()->count(), 0);
+    QVERIFY(!second->GetLockState());
+
+    // Once the end is done.
+    QVERIFY(operation.GetAction()->isEnabled());
+    gate->marker = 0xFF123456u;
+    QSignalSpy ready(gate, &KLOperationWidget::ImageReady);
+    operation.GetAction()->trigger();
+    QVERIFY(dialogIsOpen());
+    QVERIFY(second->GetLockState());
+    gate->gate.release();
+    QVERIFY(!ready.isEmpty() || ready.wait());
+    QCOMPARE(PixelAt(DialogStage::LayerPixels(second, 1), 5, 5), 0xFF123456u);
+    operation.GetDialog()->Accept();
+    QTRY_COMPARE(stage.ViewOf(second)->GetHistory()->count(), 1);
+    QTRY_VERIFY(!second->GetLockState());
+    QCOMPARE(stage.ViewOf(first)->GetHistory()->count(), accept ? 1 : 0);
+}
 } // namespace ImageOperationTest

@@ -157,7 +157,7 @@ bool KLImageOperation::CanActivate()
     KLDocumentModel* model = view ? view->GetModel() : nullptr;
     KLDocumentInterface* document = model ? model->GetDocument() : nullptr;
     int row = 0;
-    if (!document || document->GetLockState() || !KLImageOperationPrivate::SingleRow(view, row))
+    if (d->ending || !document || document->GetLockState() || !KLImageOperationPrivate::SingleRow(view, row))
         return false;
     const uint layer = uint(row) + 1;
     return TakesLayer(document, layer) && !model->GetMaskSelected(uint(row)) &&
@@ -260,7 +260,7 @@ KLImageOperation::Opening KLImageOperation::OpenOnFollowedLayer()
     VNDocumentView* view = d->FollowedView();
     KLDocumentModel* model = view ? view->GetModel() : nullptr;
     KLDocumentInterface* document = model ? model->GetDocument() : nullptr;
-    if (document && document->GetLockState())
+    if (d->ending || (document && document->GetLockState()))
         return Opening::Locked;
     int row = 0;
     // The layer checks of the menu action hold here too: "apply last" and the
@@ -505,8 +505,22 @@ bool KLImageOperationPrivate::Wait(KLOperationWidget* widget, bool cancel, void 
 {
     if (widget->WaitForProcessingFinished(cancel))
         return true;
+    // Opening meanwhile would take the target from under the pending end: its
+    // result would land on the newly opened layer and the waiting document
+    // would stay locked. So the operation stays shut, its menu action too (the
+    // shortcuts' switch does not reach it), until the end comes, whichever end
+    // the operation has. Connected before finished: the end's unlock then
+    // refreshes what follows the ended document ("apply last" too), and the
+    // refresh here covers a followed document that is another one.
+    ending = true;
+    endConnection = QObject::connect(widget, &KLOperationWidget::Finished, q, [this] {
+        QObject::disconnect(endConnection);
+        ending = false;
+        q->RefreshAction();
+    });
     QObject::connect(widget, &KLOperationWidget::Finished, q, finished, Qt::UniqueConnection);
     SetShortcutsEnabled(false);
+    q->RefreshAction();
     return false;
 }
 

@@ -81,7 +81,8 @@ public:
     // source back when there is no result.
     void Accept(KLOperationWidget* widget, int result);
     // Waits for the widget's computation, or answers false and lets
-    // finished (OnAcceptFinished or OnRejectFinished) end it later.
+    // finished (OnAcceptFinished or OnRejectFinished) end it later; the
+    // operation does not open until then.
     bool Wait(KLOperationWidget* widget, bool cancel, void (KLImageOperation::*finished)(int));
     void EndWaiting(KLOperationWidget* widget);
     void ForgetTarget();
@@ -112,4 +113,8 @@ public:
     QString layerUID;
     // Set when the view went away: nothing is written or recorded any more.
     bool detached = false;
+    // Set while an accept or reject waits for the computation: the operation
+    // does not open until that end is done.
+    bool ending = false;
+    QMetaObject::Connection endConnection;
 };
