@@ -183,6 +183,11 @@ private slots:
         // Setting the resolution may restyle the document; a document being
         // styled when it is attached leaves the bar as it is until that ends.
         QTRY_VERIFY(!idle->IsStylizing());
+        // A styling of the document's own follows every composition and would
+        // end the test's: its blending thread stops, and what it has already
+        // announced is delivered before the test's own.
+        idle->StopBlending();
+        QCoreApplication::sendPostedEvents();
         QTRY_VERIFY(!bar->isEnabled());
         // A short styling: its timer is stopped, so the next styling's bar
         // waits its own full time-out.
