@@ -35,6 +35,7 @@ CopyPasteBase::~CopyPasteBase() = default;
 void CopyPasteBase::PostMove(const QPoint& point)
 {
     QMutexLocker events(&m_eventMutex);
+    ++m_postedMoves;
     QCoreApplication::removePostedEvents(this, MoveEvent::EventType);
     QCoreApplication::postEvent(this, new MoveEvent(point, m_flushGeneration), Qt::NormalEventPriority);
 }
@@ -138,6 +139,7 @@ void CopyPasteBase::PostPrepareFinish()
     QMutexLocker operation(&m_operationMutex);
     QMutexLocker events(&m_eventMutex);
     m_prepareGeneration = m_flushGeneration;
+    m_preparePostedMoves = m_postedMoves;
     m_prepareMoves = m_moves;
     QCoreApplication::postEvent(this, new QEvent(QEvent::Type(PrepareFinishEventType)), Qt::LowEventPriority);
 }
@@ -146,7 +148,7 @@ void CopyPasteBase::RunPrepareFinish()
 {
     {
         QMutexLocker events(&m_eventMutex);
-        if (m_prepareGeneration != m_flushGeneration)
+        if (m_prepareGeneration != m_flushGeneration || m_postedMoves != m_preparePostedMoves)
             return;
     }
     // A drag that has started since needs the worker for its moves.

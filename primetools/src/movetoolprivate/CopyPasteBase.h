@@ -116,6 +116,11 @@ private:
     // The flush count at the posting of the work ahead of a finish. Guarded
     // by the event mutex.
     quint64 m_prepareGeneration = 0;
+    // Moves posted, and their count at that posting: a move posted after the
+    // work ahead was asked for may still reach the worker's queue behind it,
+    // and the work ahead must then not run. Guarded by the event mutex.
+    quint64 m_postedMoves = 0;
+    quint64 m_preparePostedMoves = 0;
     // Moves run, and their count at that posting. Guarded by the operation
     // mutex.
     quint64 m_moves = 0;
