@@ -24,6 +24,10 @@ public:
 
     // The adjustment that the command repeats; null forgets it.
     void SetLastAdjustment(KLImageAdjustment* adjustment);
+    // The command's state follows that of the adjustment it repeats, which
+    // may change while the command follows another document (an end that
+    // waited).
+    void RefreshFor(const KLImageAdjustment* adjustment);
 
     int GetFlags() override;
     bool CanActivate() override;

@@ -69,6 +69,12 @@ void Adjustment::KLApplyLast::UpdateActions()
         m_action->setEnabled(CanActivate());
 }
 
+void Adjustment::KLApplyLast::RefreshFor(const KLImageAdjustment* adjustment)
+{
+    if (adjustment && adjustment == m_last)
+        UpdateActions();
+}
+
 void Adjustment::KLApplyLast::SetLastAdjustment(KLImageAdjustment* adjustment)
 {
     if (adjustment == m_last)

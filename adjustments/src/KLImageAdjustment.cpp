@@ -38,6 +38,8 @@ bool KLImageAdjustment::MayChangeAction()
 void KLImageAdjustment::RefreshAction()
 {
     UpdateActions();
+    if (Adjustment::KLApplyLast* applyLast = Adjustment::KLApplyLast::Instance())
+        applyLast->RefreshFor(this);
 }
 
 bool KLImageAdjustment::TakesLayer(KLDocumentInterface* document, uint layer)

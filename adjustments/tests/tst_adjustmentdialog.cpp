@@ -449,8 +449,12 @@ private slots:
         DocumentFixture documents;
         DialogStage stage;
         auto adjustment = DialogAdjustment<GatedBrightnessContrast>();
+        Adjustment::KLApplyLast applyLast;
+        applyLast.CreateActions();
+        applyLast.SetLastAdjustment(adjustment.get());
         ImageOperationTest::OpenDuringTheEnd(stage, documents, *adjustment, adjustment->gate,
-                                             [&adjustment] { adjustment->OnActivateAdjustment(); });
+                                             [&adjustment] { adjustment->OnActivateAdjustment(); },
+                                             applyLast.GetAction());
     }
 
     void applyLast()

@@ -24,6 +24,9 @@ public:
 
     // The filter the entry repeats from now on; null forgets it.
     void Remember(KLFilter* filter);
+    // The entry's state follows that of the filter it repeats, which may
+    // change while the entry follows another document (an end that waited).
+    void RefreshFor(const KLFilter* filter);
 
     int GetFlags() override;
     bool CanActivate() override;

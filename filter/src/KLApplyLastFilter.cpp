@@ -67,6 +67,12 @@ void Filter::KLApplyLast::UpdateActionState()
         m_action->setEnabled(CanActivate());
 }
 
+void Filter::KLApplyLast::RefreshFor(const KLFilter* filter)
+{
+    if (filter && filter == m_last)
+        UpdateActionState();
+}
+
 void Filter::KLApplyLast::Remember(KLFilter* filter)
 {
     if (filter == m_last)

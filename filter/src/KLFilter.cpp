@@ -37,6 +37,8 @@ bool KLFilter::MayChangeAction()
 void KLFilter::RefreshAction()
 {
     UpdateActionState();
+    if (Filter::KLApplyLast* applyLast = Filter::KLApplyLast::Instance())
+        applyLast->RefreshFor(this);
 }
 
 void KLFilter::OnActivateFilter()

@@ -369,8 +369,11 @@ private slots:
         DocumentFixture documents;
         DialogStage stage;
         auto filter = DialogFilter<GatedGaussianBlurFilter>();
+        Filter::KLApplyLast applyLast;
+        applyLast.CreateMenuAction();
+        applyLast.Remember(filter.get());
         ImageOperationTest::OpenDuringTheEnd(stage, documents, *filter, filter->gated,
-                                             [&filter] { filter->OnActivateFilter(); });
+                                             [&filter] { filter->OnActivateFilter(); }, applyLast.GetAction());
     }
 
     void viewClosed()

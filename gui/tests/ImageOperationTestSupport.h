@@ -38,6 +38,7 @@
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMainWindow>
@@ -461,10 +462,11 @@ inline void OpenDuringTheEndRows()
 // action and through activate (the way "apply last" reaches it): nothing
 // opens, and the first document gets the step (Ok) or stays as it was
 // (Cancel) and is unlocked at the end. Then the operation opens on the second
-// document as usual and its preview comes.
+// document as usual and its preview comes. The "apply last" entry that
+// repeats the operation is off during the wait and on again after it.
 template <class Operation, class Gate, class Activate>
 void OpenDuringTheEnd(DialogStage& stage, DocumentFixture& documents, Operation& operation, Gate* gate,
-                      Activate activate)
+                      Activate activate, QAction* lastAction)
 {
     QFETCH(bool, accept);
     QFETCH(bool, otherCurrentFirst);
@@ -497,6 +499,7 @@ void OpenDuringTheEnd(DialogStage& stage, DocumentFixture& documents, Operation&
     stage.area->SetActiveSubWindow(secondWindow);
     QVERIFY(finished.isEmpty());
     QVERIFY(!operation.GetAction()->isEnabled());
+    QVERIFY(!lastAction->isEnabled());
     {
         ModalCloser closer(ModalCloser::LeaveProgress);
         activate();
@@ -515,6 +518,7 @@ void OpenDuringTheEnd(DialogStage& stage, DocumentFixture& documents, Operation&
 
     // Once the end is done.
     QVERIFY(operation.GetAction()->isEnabled());
+    QVERIFY(lastAction->isEnabled());
     gate->marker = 0xFF123456u;
     QSignalSpy ready(gate, &KLOperationWidget::ImageReady);
     operation.GetAction()->trigger();
