@@ -91,7 +91,7 @@ void KLDuplicateLayerDialog::Setup()
     if (src && layer > 0)
     {
         m_pForm->m_pSourceName->setText(src->GetLayerName(layer));
-        m_pForm->m_pOpacity->setValue(int(std::lround(src->GetOpacity(layer) * 100.0)));
+        m_pForm->m_pOpacity->setValue(int(std::lround(src->GetRequestedOpacity(layer) * 100.0)));
         m_pForm->m_pBlendCombo->setCurrentIndex(int(src->GetBlendingMode(layer)));
     }
     if (start >= 0)
@@ -246,7 +246,7 @@ void KLDuplicateLayerDialog::DuplicateToNew(unsigned int layer)
     case KLDocumentInterface::RasterLayer:
         if (const KLDocumentInterface::Image* image = src->GetLayerImage(layer))
             document->AddLayer(name, *image, src->GetLayerOffset(layer).topLeft(), src->GetBlendingMode(layer),
-                               src->GetOpacity(layer), 1);
+                               src->GetRequestedOpacity(layer), 1);
         break;
     case KLDocumentInterface::TextLayer:
         if (document->CreateTextLayer(name, 1))
@@ -320,7 +320,7 @@ void KLDuplicateLayerDialog::Duplicate(VNDocumentView* view)
     const unsigned int layer = unsigned(rows.first().row() + 1);
     const QString name = KLLayerNameHelper::MakeDefaultName(document, KLLayerNameHelper::MakeCopy, layer);
     KLLayerWaitCursor cursor;
-    ChangeCommandHelper::MakeDuplicateLayerCommand(layer, name, document->GetOpacity(layer),
+    ChangeCommandHelper::MakeDuplicateLayerCommand(layer, name, document->GetRequestedOpacity(layer),
                                                    document->GetBlendingMode(layer), selection, model,
                                                    view->GetHistory());
 }

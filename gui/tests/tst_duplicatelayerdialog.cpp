@@ -18,6 +18,8 @@
 #include "VNAdjustmentManager.h"
 #include "VNDocumentView.h"
 
+#include "../../document/tests/ParameterThreadHold.h"
+
 #include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QComboBox>
@@ -134,13 +136,16 @@ private slots:
         DocumentFixture fixture;
         DuplicateArea area;
         KLDocumentInterface* document = area.Open(fixture.CreateWithLayers(QSize(20, 20), {0xff102030}), "A");
-        document->SetOpacity(1, 0.125);
-        document->SetBlendingMode(1, 3);
-        QTRY_COMPARE(document->GetOpacity(1), 0.125);
-        QTRY_COMPARE(document->GetBlendingMode(1), 3u);
         VNDocumentView* view = area.ViewOf(document);
         DuplicateSelect(view, 0);
+        // The form shows the opacity last asked for, before the document's
+        // parameter thread has applied it.
+        ParameterThreadHold hold(document);
+        QVERIFY(hold.IsHeld());
+        document->SetOpacity(1, 0.125);
+        document->SetBlendingMode(1, 3);
         KLDuplicateLayerDialog dialog(view->GetModel(), view->GetLayerSelection(), nullptr, Qt::Tool);
+        hold.Release();
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Duplicate layer"));
         QCOMPARE(DuplicateChild<QLabel>(dialog, "m_pSourceName")->text(), QStringLiteral("Layer 1"));
         QCOMPARE(DuplicateChild<QSpinBox>(dialog, "m_pOpacity")->value(), 13);
@@ -408,24 +413,28 @@ private slots:
         QFETCH(bool, copied);
         DocumentFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayers(QSize(20, 20), {0xff102030, 0xff405060});
-        document->SetOpacity(2, 0.5);
-        document->SetBlendingMode(2, 4);
-        // The copy reads what the parameter thread has applied.
-        QTRY_COMPARE(document->GetOpacity(2), 0.5);
-        QTRY_COMPARE(document->GetBlendingMode(2), 4u);
         VNDocumentView view;
         view.SetDocument(document);
         view.GetLayerSelection()->clear();
         for (const QVariant& row : rows)
             view.GetLayerSelection()->select(view.GetModel()->index(row.toInt(), 0), QItemSelectionModel::Select);
-        KLDuplicateLayerDialog::Duplicate(&view);
-        KLDuplicateLayerDialog::Duplicate(nullptr);
+        {
+            // The copy takes the opacity last asked for, even while the
+            // document's parameter thread has not applied it yet.
+            ParameterThreadHold hold(document);
+            QVERIFY(hold.IsHeld());
+            document->SetOpacity(2, 0.5);
+            document->SetBlendingMode(2, 4);
+            KLDuplicateLayerDialog::Duplicate(&view);
+            KLDuplicateLayerDialog::Duplicate(nullptr);
+        }
         QCOMPARE(document->GetLayersCount(), copied ? 4u : 3u);
         QVERIFY(!QGuiApplication::overrideCursor());
         if (!copied)
             return;
         QCOMPARE(document->GetLayerName(2), QStringLiteral("Layer 2 copy"));
         QTRY_COMPARE(document->GetOpacity(2), 0.5);
+        QTRY_COMPARE(document->GetOpacity(3), 0.5);
         QTRY_COMPARE(document->GetBlendingMode(2), 4u);
         QCOMPARE(DuplicatePixels(document, 2), DuplicatePixels(document, 3));
         view.GetHistory()->undo();
