@@ -7,6 +7,7 @@
 #include "KeloCommandDataSerializer.h"
 #include "TestCommandData.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
@@ -21,6 +22,18 @@ int SerializerMode(const QString& path)
 {
     struct stat info;
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+// Whether this process still holds a descriptor of the removed file at path,
+// which keeps its blocks from the file system.
+bool SerializerHoldsRemoved(const QString& path)
+{
+    const QString removed = path + QStringLiteral(" (deleted)");
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : descriptors.entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files))
+        if (QFile::symLinkTarget(descriptors.filePath(entry)) == removed)
+            return true;
+    return false;
 }
 } // namespace
 
@@ -71,9 +84,13 @@ private slots:
         QFile again(file);
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), stored);
+        again.close();
 
         serializer.RemoveData(id);
         QVERIFY(!QFile::exists(file));
+        // Its blocks go too, once the pool has closed what it held.
+        HistoryFixture::WaitForJobs();
+        QVERIFY(!SerializerHoldsRemoved(file));
         QCOMPARE(serializer.GetData(id), nullptr);
         serializer.RemoveData(id);
         // An id that is not held: queued, then dropped by the job.

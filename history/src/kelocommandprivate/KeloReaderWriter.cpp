@@ -72,7 +72,7 @@ KeloReaderWriter::~KeloReaderWriter()
 {
     Close();
     if (!m_device->path.isEmpty())
-        QFile::remove(m_device->path);
+        KeloTemporaryFiles::Remove(m_device->path);
 }
 
 bool KeloReaderWriter::Open(const QString& name)

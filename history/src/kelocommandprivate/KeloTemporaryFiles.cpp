@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QThreadPool>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,4 +33,20 @@ int KeloTemporaryFiles::OpenForRead(const QString& path)
         return -1;
     }
     return handle;
+}
+
+void KeloTemporaryFiles::Remove(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Not blocking: whatever stands at the name, the open never waits.
+    int handle = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat info;
+    if (handle >= 0 && (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)))
+    {
+        ::close(handle);
+        handle = -1;
+    }
+    ::unlink(name.constData());
+    if (handle >= 0)
+        QThreadPool::globalInstance()->start([handle] { ::close(handle); });
 }

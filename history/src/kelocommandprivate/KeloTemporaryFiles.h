@@ -15,4 +15,9 @@ int CreateExclusive(const QString& path);
 // A read-only descriptor of the regular file at path, never through a link; -1
 // on failure.
 int OpenForRead(const QString& path);
+// Removes the name path (a link itself, never its target). The file system
+// gives a large file's blocks back only when its last descriptor closes,
+// which takes tens of milliseconds for an undo image: the name goes at once
+// and a descriptor held over the unlink is closed on the pool.
+void Remove(const QString& path);
 } // namespace KeloTemporaryFiles
