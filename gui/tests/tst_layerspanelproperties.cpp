@@ -2,9 +2,10 @@
 // with undo stacks: opacity and blend mode edits as delayed steps (one drag
 // one step, each kind and each layer its own step), an opacity the document
 // applied but has not reported yet as the shown value and the one an edit
-// undoes to, the blend mode keys, the lock buttons without undo, the
-// conversion of a text layer, the adjustment panel following the selection,
-// parameter edits as steps, and the panel deleted while a widget is shown.
+// undoes to, a late report that must not move the controls back, the blend
+// mode keys, the lock buttons without undo, the conversion of a text layer,
+// the adjustment panel following the selection, parameter edits as steps,
+// and the panel deleted while a widget is shown.
 #include "DocumentFixture.h"
 #include "KLWidget.h"
 #include "KeloAppKeyHook.h"
@@ -13,6 +14,8 @@
 #include "PanelFixture.h"
 #include "PushFailureTestSupport.h"
 #include "VNAdjustmentWidget.h"
+
+#include "../../document/tests/ParameterThreadHold.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
@@ -206,6 +209,39 @@ private slots:
         QTRY_COMPARE(document->GetOpacity(1), asked);
         QTRY_COMPARE(bound.Spin()->value(), shown);
         QCOMPARE(document->GetOpacity(2), 1.0);
+    }
+
+    // The report of an opacity the document applied arrives after the user
+    // asked for a newer one (a slider drag ahead of the parameter thread):
+    // the controls keep the newer value instead of jumping back.
+    void lateReportKeepsTheEdit()
+    {
+        DocumentFixture fixture;
+        KLDocumentInterface* document = PropertiesDocument(fixture);
+        LayersPanel::Bound bound(document);
+        KLDocumentModel* model = bound.view.GetModel();
+        QTRY_COMPARE(model->GetOpacity(0), 0.4);
+        bound.Select({0});
+        bound.Spin()->setValue(70);
+        // Running no events here keeps the report of 0.7 queued.
+        const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
+        while (!qFuzzyCompare(document->GetOpacity(1), 0.7) && !deadline.hasExpired())
+            QThread::yieldCurrentThread();
+        QCOMPARE(document->GetOpacity(1), 0.7);
+        {
+            ParameterThreadHold hold(document);
+            QVERIFY(hold.IsHeld());
+            bound.Spin()->setValue(50);
+            QTRY_COMPARE(model->GetOpacity(0), 0.7);
+            QCOMPARE(bound.Spin()->value(), 50);
+            QCOMPARE(bound.Slider()->value(), 50);
+        }
+        QTRY_COMPARE(model->GetOpacity(0), 0.5);
+        QCOMPARE(bound.Spin()->value(), 50);
+        bound.Stack()->commit();
+        bound.Stack()->undo();
+        QTRY_COMPARE(document->GetOpacity(1), 0.4);
+        QTRY_COMPARE(bound.Spin()->value(), 40);
     }
 
     void blendKeys_data()

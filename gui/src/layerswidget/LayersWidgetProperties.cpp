@@ -136,13 +136,17 @@ void LayersWidget::RaiseDocumentState()
         document->SetDocumentState(document->GetDocumentState() + 1);
 }
 
-void LayersWidget::OnOpacityChanged(uint layer, qreal opacity)
+void LayersWidget::OnOpacityChanged(uint layer, qreal)
 {
     if (!m_pDocumentView)
         return;
     RaiseDocumentState();
-    if (IsShownLayer(layer))
-        updateCurrentOpacity(opacity);
+    // A report can come after the user asked for a newer opacity (a slider
+    // drag runs ahead of the parameter thread): the controls keep showing
+    // what the layer is about to show.
+    auto* model = static_cast<KLDocumentModel*>(m_pLayersList->model());
+    if (IsShownLayer(layer) && model)
+        updateCurrentOpacity(RequestedOpacity(*model, layer - 1));
 }
 
 void LayersWidget::OnBlendModeChanged(uint layer, uint mode)
