@@ -9,6 +9,7 @@
 #include "KLGenericRGBABlendFunction.h"
 #include "KLLog.h"
 #include "KLScaleImage.h"
+#include "KLThumbnailFrame.h"
 #include "KLToolRecordMerge.h"
 #include "KLTransformImage.h"
 #include "VNStringHelper.h"
@@ -47,50 +48,6 @@ QImage ScaledPicture(const Image& source, const QPointF& offset, double factor, 
     else
         ScaleImage(source, offset, factor, picture);
     return picture;
-}
-
-// The frame of a thumbnail of a document of the given size: the picture
-// filled with 0 and the scale of the document into it. False when the
-// document is empty and the picture is left null.
-bool ThumbnailFrame(const QSize& document, const QSize& requested, bool keepAspect, QImage& picture, double& scale)
-{
-    const double width = document.width();
-    const double height = document.height();
-    if (!keepAspect)
-    {
-        picture = TransparentPicture(requested);
-        scale = (width != 0.0 || height != 0.0) ? std::min(requested.height() / height, requested.width() / width)
-                                                : 0.0;
-        return true;
-    }
-    if (width == 0.0 || height == 0.0)
-        return false;
-    const double ratio = width / height;
-    double tw = 0.0;
-    double th = 0.0;
-    if (ratio >= 1.0)
-    {
-        tw = requested.width();
-        th = requested.width() / ratio;
-        if (requested.height() < int(th))
-        {
-            tw = requested.height() * ratio;
-            th = requested.height();
-        }
-    }
-    else
-    {
-        tw = requested.height() * ratio;
-        th = requested.height();
-        if (requested.width() < int(tw))
-        {
-            tw = requested.width();
-            th = requested.width() / ratio;
-        }
-    }
-    picture = TransparentPicture(QSize(int(tw), int(th)));
-    scale = tw / width;
-    return true;
 }
 
 // The icon that stands for a layer without pixels of its own.
@@ -336,7 +293,7 @@ QImage KLDocumentRGBA32i::MakeDocumentThumbnail(const QSize& size, bool keepAspe
     const Image styled = GetComposition();
     QImage picture;
     double scale = 0.0;
-    if (!ThumbnailFrame(GetSize(), size, keepAspect, picture, scale))
+    if (!KLThumbnailFrame(GetSize(), size, keepAspect, picture, scale))
         return QImage();
     TransformImage(styled, QTransform::fromScale(scale, scale), picture, NoClip);
     return picture;
@@ -380,7 +337,7 @@ QImage KLDocumentRGBA32i::MakeLayerThumbnail(uint index, const QSize& size, bool
     }
     QImage picture;
     double scale = 0.0;
-    if (!ThumbnailFrame(document, size, keepAspect, picture, scale))
+    if (!KLThumbnailFrame(document, size, keepAspect, picture, scale))
         return QImage();
     QTransform transform;
     transform.translate(source.offset.x() * scale, source.offset.y() * scale);

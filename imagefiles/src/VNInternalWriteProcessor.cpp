@@ -4,6 +4,7 @@
 #include "KLLog.h"
 #include "KLStyle.h"
 #include "KLStyleProxy.h"
+#include "KLThumbnailFrame.h"
 #include "KLTransformImage.h"
 #include "VNImageFilesSafeFile.h"
 #include "VNInternalFormat.h"
@@ -22,7 +23,7 @@ namespace
 {
 constexpr int InternalWriteError = 2;
 constexpr quint32 InternalFlatResolution = 72;
-constexpr double InternalThumbnailSide = 256.0;
+constexpr int InternalThumbnailSide = 256;
 
 // The header's thumbnail: the document as it is saved, composed here from
 // its layers (and its style when that is on), since the composite that the
@@ -32,18 +33,12 @@ constexpr double InternalThumbnailSide = 256.0;
 // pixels.
 QImage InternalWriteThumbnail(KLDocumentInterface* document)
 {
-    const QSize canvas = document->GetSize();
-    if (canvas.isEmpty())
+    QImage picture;
+    double scale = 0.0;
+    if (!KLThumbnailFrame(document->GetSize(), QSize(InternalThumbnailSide, InternalThumbnailSide), true, picture,
+                          scale) ||
+        picture.isNull())
         return QImage();
-    const double width = canvas.width();
-    const double ratio = width / canvas.height();
-    const double fittedWidth = ratio >= 1.0 ? InternalThumbnailSide : InternalThumbnailSide * ratio;
-    const double fittedHeight = ratio >= 1.0 ? InternalThumbnailSide / ratio : InternalThumbnailSide;
-    QImage picture(int(fittedWidth), int(fittedHeight), QImage::Format_ARGB32);
-    if (picture.isNull())
-        return picture;
-    picture.fill(0);
-    const double scale = fittedWidth / width;
     TransformImage(document->ComposeImage(), QTransform::fromScale(scale, scale), picture, QRect(0, 0, -1, -1));
     return picture;
 }
