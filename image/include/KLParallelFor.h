@@ -8,11 +8,12 @@
 
 // Calls work(i) exactly once for every i in 0 .. count - 1 and returns when
 // all calls are done; work runs on several threads at once, for different i.
-// The calling thread always takes part and helpers are only started on pool
-// threads that are free at that moment, never queued: a caller that holds a
-// pool thread (or every one of them) still finishes, alone if need be. An
+// The calling thread always takes part; helpers are queued on the pool and
+// join as its threads free, and those still queued once the caller has
+// taken the last index are taken back, never waited for: a caller that holds
+// a pool thread (or every one of them) still finishes, alone if need be. An
 // exception from work leaves the indices not yet begun undone and is thrown
-// again here once every helper has returned.
+// again here once every helper that started has returned.
 IMAGE_EXPORT void KLParallelFor(int count, const std::function<void(int)>& work);
 
 // work(item) for every item of a random-access sequence, as KLParallelFor.

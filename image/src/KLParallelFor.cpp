@@ -86,23 +86,26 @@ void KLParallelFor(int count, const std::function<void(int)>& work)
     ParallelForShare share(count, work);
     QSemaphore finished;
     std::deque<ParallelForHelper> helpers;
+    QThreadPool* pool = QThreadPool::globalInstance();
     if (count > 1)
     {
-        // With the calling thread, as many threads as the pool has.
-        QThreadPool* pool = QThreadPool::globalInstance();
+        // With the calling thread, as many threads as the pool has. Queued,
+        // a helper joins as soon as a thread frees, between other work.
         const int wanted = std::min(count - 1, pool->maxThreadCount() - 1);
         for (int i = 0; i < wanted; ++i)
         {
             helpers.emplace_back(share, finished);
             KLPoolHandOverRelease(&helpers.back());
-            if (!pool->tryStart(&helpers.back()))
-            {
-                helpers.pop_back();
-                break;
-            }
+            pool->start(&helpers.back());
         }
     }
     share.Take();
-    finished.acquire(int(helpers.size()));
+    // Every index is done or being done: helpers still queued are taken back
+    // instead of waited for, which would never end on a pool kept busy.
+    int started = int(helpers.size());
+    for (ParallelForHelper& helper : helpers)
+        if (pool->tryTake(&helper))
+            --started;
+    finished.acquire(started);
     share.ThrowError();
 }

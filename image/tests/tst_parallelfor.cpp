@@ -1,9 +1,13 @@
 // Work shared out over the global pool from any thread, the pool's own
-// included.
+// included; helpers that join once a busy pool frees a thread, and a caller
+// that finishes alone while the pool stays busy.
 
 #include "KLParallelFor.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QSemaphore>
+#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
 
@@ -34,6 +38,39 @@ struct ParallelForCounts
 
     std::unique_ptr<std::atomic<int>[]> calls;
     int count;
+};
+
+// Keeps every thread of the global pool busy until released.
+class ParallelForBusyPool
+{
+public:
+    ParallelForBusyPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_go.acquire();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~ParallelForBusyPool()
+    {
+        Release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void Release()
+    {
+        if (!m_released)
+            m_go.release(m_threads);
+        m_released = true;
+    }
+
+private:
+    const int m_threads;
+    QSemaphore m_started;
+    QSemaphore m_go;
+    bool m_released = false;
 };
 } // namespace ParallelForTest
 using namespace ParallelForTest;
@@ -78,6 +115,60 @@ private slots:
             }));
         for (QFuture<bool>& result : results)
             QVERIFY(result.result());
+    }
+
+    // Every pool thread is busy when the work starts; once they free, a
+    // helper takes the index the caller leaves to it.
+    void helperJoinsWhenAThreadFrees()
+    {
+        ParallelForBusyPool busy;
+        const Qt::HANDLE caller = QThread::currentThreadId();
+        std::atomic<bool> secondDone{false};
+        std::atomic<bool> secondByCaller{false};
+        KLParallelFor(2, [&](int i) {
+            if (i == 1)
+            {
+                secondByCaller = QThread::currentThreadId() == caller;
+                secondDone = true;
+                return;
+            }
+            busy.Release();
+            const QDeadlineTimer deadline(120000);
+            while (!secondDone.load() && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        });
+        QVERIFY(secondDone.load());
+        QVERIFY(!secondByCaller.load());
+    }
+
+    // The pool stays busy for the whole run: the caller does every index
+    // and returns without waiting for the helpers it queued.
+    void callerFinishesAloneOnABusyPool()
+    {
+        ParallelForBusyPool busy;
+        const int count = 1000;
+        ParallelForCounts counts(count);
+        std::atomic<int> elsewhere{0};
+        QThread* caller = QThread::create([&] {
+            const Qt::HANDLE self = QThread::currentThreadId();
+            KLParallelFor(count, [&](int i) {
+                ++counts.calls[size_t(i)];
+                if (QThread::currentThreadId() != self)
+                    ++elsewhere;
+            });
+        });
+        caller->start();
+        const bool ended = caller->wait(120000);
+        busy.Release();
+        if (!ended)
+            caller->wait();
+        delete caller;
+        QVERIFY(ended);
+        QVERIFY(counts.EachOnce());
+        QCOMPARE(elsewhere.load(), 0);
+        // Nothing of the run is left in the pool's queue.
+        QThreadPool::globalInstance()->waitForDone();
+        QVERIFY(counts.EachOnce());
     }
 
     void exceptionReachesTheCaller()
