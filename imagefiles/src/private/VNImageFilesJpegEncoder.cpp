@@ -2,6 +2,7 @@
 
 #include "KLParallelFor.h"
 #include "VNImageFilesJpegFailure.h"
+#include "VNImageFilesJpegTables.h"
 
 #include <jerror.h>
 
@@ -321,8 +322,12 @@ bool Encode(FILE* stream, int width, int height, const Settings& settings, int b
         error = QString::fromLatin1(message);
         return false;
     }
-    // The entropy coding (with its pass over the coefficients for the
-    // optimised tables) is the one serial part left.
+    // The optimised tables come from the coefficients on the pool where the
+    // pictures allow it; the entropy coding (with the library's own pass over
+    // the coefficients for the tables otherwise) is the one serial part left.
+    if (VNImageFilesJpegTables::CanBuild(&info, settings.progressive))
+        VNImageFilesJpegTables::Build(&info, picture.rows, (width + DCTSIZE - 1) / DCTSIZE,
+                                      (height + DCTSIZE - 1) / DCTSIZE);
     jpeg_write_coefficients(&info, picture.arrays);
     if (!settings.iccProfile.isEmpty())
         JpegWriteProfile(&info, settings.iccProfile);
