@@ -5,6 +5,8 @@
 #include "VNImageFilesJpegTables.h"
 
 #include <jerror.h>
+// The band compressors replace their entropy coder's block step.
+#include <jpegint.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,6 +148,13 @@ boolean JpegDiscardFull(j_compress_ptr info)
 
 void JpegDiscardEnd(j_compress_ptr) {}
 
+// A band's compressor only keeps its coefficients: the statistics its
+// entropy coder would gather of them are never used.
+boolean JpegSkipBlocks(j_compress_ptr, JBLOCKROW*)
+{
+    return TRUE;
+}
+
 // A band's compressor keeps each component's quantised coefficients in an
 // array of its own, requested in component order when the compression starts;
 // this request records them.
@@ -206,6 +215,7 @@ bool JpegBandCoefficients(const JpegPicture& picture, const VNImageFilesJpegEnco
     jpeg_start_compress(&info, FALSE);
     if (band.count != picture.components)
         ERREXIT(&info, JERR_BAD_BUFFER_MODE);
+    info.entropy->encode_mcu = JpegSkipBlocks;
     const size_t rowBytes = size_t(width) * size_t(info.input_components);
     for (int y = 0; y < rows; ++y)
     {
