@@ -2,6 +2,8 @@
 
 #include "KLParallelFor.h"
 
+#include <QtCore/QtGlobal>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -36,10 +38,7 @@ struct TablesCounts
 
 int TablesBits(int magnitude)
 {
-    int bits = 0;
-    for (; magnitude != 0; magnitude >>= 1)
-        ++bits;
-    return bits;
+    return magnitude == 0 ? 0 : 32 - __builtin_clz(unsigned(magnitude));
 }
 
 // The symbols of one block, as the coder writes them: the size of the DC
@@ -51,24 +50,25 @@ bool TablesCountBlock(const JCOEF* block, int lastDc, long* dc, long* ac)
     if (dcBits > TablesMostBits + 1)
         return false;
     ++dc[dcBits];
-    int run = 0;
+    // Most coefficients are 0: the others are found as the bits of a mask
+    // in the coder's order.
+    quint64 nonzero = 0;
     for (int k = 1; k < DCTSIZE2; ++k)
+        nonzero |= quint64(block[TablesZigzag[k]] != 0) << k;
+    int previous = 0;
+    for (; nonzero != 0; nonzero &= nonzero - 1)
     {
-        const int value = block[TablesZigzag[k]];
-        if (value == 0)
-        {
-            ++run;
-            continue;
-        }
+        const int k = __builtin_ctzll(nonzero);
+        int run = k - previous - 1;
         for (; run > 15; run -= 16)
             ++ac[0xF0];
-        const int bits = TablesBits(std::abs(value));
+        const int bits = TablesBits(std::abs(int(block[TablesZigzag[k]])));
         if (bits > TablesMostBits)
             return false;
         ++ac[(run << 4) + bits];
-        run = 0;
+        previous = k;
     }
-    if (run > 0)
+    if (previous < DCTSIZE2 - 1)
         ++ac[0];
     return true;
 }
