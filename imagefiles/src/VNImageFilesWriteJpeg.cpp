@@ -102,17 +102,28 @@ bool WriteJpegIsGrey(const VNImageFilesWriteProcessor::Image& image, std::vector
 }
 
 // Band n's red, green and blue samples as the coder takes them from the
-// quanta.
+// quanta. An opaque pixel's quanta are its bytes scaled up, which scale back
+// to the same bytes: only the others are composed.
 void WriteJpegColourSamples(const VNImageFilesWriteProcessor::Image& image, int band, uchar* out)
 {
     const int first = band * WriteJpegBand;
-    std::vector<Magick::PixelPacket> pixels;
-    WriteJpegCompose(image, first, std::min(image.GetHeight(), first + WriteJpegBand), pixels);
-    for (const Magick::PixelPacket& p : pixels)
+    const int last = std::min(image.GetHeight(), first + WriteJpegBand);
+    std::vector<uchar> bgra(size_t(last - first) * size_t(image.GetWidth()) * 4);
+    VNImageFilesTileRows::Read(image, first, last, bgra.data());
+    for (const uchar* pixel = bgra.data(); pixel != bgra.data() + bgra.size(); pixel += 4)
     {
-        *out++ = MagickCore::ScaleQuantumToChar(p.red);
-        *out++ = MagickCore::ScaleQuantumToChar(p.green);
-        *out++ = MagickCore::ScaleQuantumToChar(p.blue);
+        if (pixel[3] == 255)
+        {
+            *out++ = pixel[2];
+            *out++ = pixel[1];
+            *out++ = pixel[0];
+            continue;
+        }
+        Magick::PixelPacket composed;
+        VNImageFilesWriteMagick::FillRowOverWhite(pixel, 1, &composed);
+        *out++ = MagickCore::ScaleQuantumToChar(composed.red);
+        *out++ = MagickCore::ScaleQuantumToChar(composed.green);
+        *out++ = MagickCore::ScaleQuantumToChar(composed.blue);
     }
 }
 } // namespace

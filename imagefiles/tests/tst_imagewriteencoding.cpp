@@ -209,6 +209,18 @@ private slots:
         QTest::newRow("quality 40, float, profile") << ImageWriteTest::Noise(64, 129) << 40 << 2 << false << true;
         QTest::newRow("grey") << grey << 75 << 1 << false << false;
         QTest::newRow("many bands") << tall << 85 << 3 << false << true;
+        // Full resolution colour: the tables come from counts made in parts
+        // of the picture at once, each part's first block coded against the
+        // last block of the part above. Flat colour under two steps leaves
+        // that difference at 0, a size no other block of the file has unless
+        // a part's first block is coded against another.
+        QTest::newRow("many bands, full colour") << ImageWriteTest::Noise(301, 2100) << 90 << 0 << false << false;
+        QImage steps(301, 2100, QImage::Format_ARGB32);
+        steps.fill(qRgb(170, 150, 150));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < steps.width(); ++x)
+                steps.setPixel(x, y, y < 8 ? qRgb(128, 128, 128) : qRgb(180, 160, 170));
+        QTest::newRow("many bands, flat full colour") << steps << 90 << 0 << false << false;
         QTest::newRow("one row") << ImageWriteTest::Noise(300, 1) << 90 << 0 << false << false;
         QTest::newRow("one column, subsampled") << ImageWriteTest::Noise(1, 300) << 75 << 0 << false << false;
         QTest::newRow("a band and a row, subsampled") << ImageWriteTest::Noise(37, 129) << 75 << 0 << false << false;

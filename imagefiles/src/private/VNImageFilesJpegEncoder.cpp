@@ -2,8 +2,11 @@
 
 #include "KLParallelFor.h"
 #include "VNImageFilesJpegFailure.h"
+#include "VNImageFilesJpegTables.h"
 
 #include <jerror.h>
+// The band compressors replace their entropy coder's block step.
+#include <jpegint.h>
 
 #include <algorithm>
 #include <atomic>
@@ -145,6 +148,13 @@ boolean JpegDiscardFull(j_compress_ptr info)
 
 void JpegDiscardEnd(j_compress_ptr) {}
 
+// A band's compressor only keeps its coefficients: the statistics its
+// entropy coder would gather of them are never used.
+boolean JpegSkipBlocks(j_compress_ptr, JBLOCKROW*)
+{
+    return TRUE;
+}
+
 // A band's compressor keeps each component's quantised coefficients in an
 // array of its own, requested in component order when the compression starts;
 // this request records them.
@@ -205,6 +215,7 @@ bool JpegBandCoefficients(const JpegPicture& picture, const VNImageFilesJpegEnco
     jpeg_start_compress(&info, FALSE);
     if (band.count != picture.components)
         ERREXIT(&info, JERR_BAD_BUFFER_MODE);
+    info.entropy->encode_mcu = JpegSkipBlocks;
     const size_t rowBytes = size_t(width) * size_t(info.input_components);
     for (int y = 0; y < rows; ++y)
     {
@@ -321,8 +332,12 @@ bool Encode(FILE* stream, int width, int height, const Settings& settings, int b
         error = QString::fromLatin1(message);
         return false;
     }
-    // The entropy coding (with its pass over the coefficients for the
-    // optimised tables) is the one serial part left.
+    // The optimised tables come from the coefficients on the pool where the
+    // pictures allow it; the entropy coding (with the library's own pass over
+    // the coefficients for the tables otherwise) is the one serial part left.
+    if (VNImageFilesJpegTables::CanBuild(&info, settings.progressive))
+        VNImageFilesJpegTables::Build(&info, picture.rows, (width + DCTSIZE - 1) / DCTSIZE,
+                                      (height + DCTSIZE - 1) / DCTSIZE);
     jpeg_write_coefficients(&info, picture.arrays);
     if (!settings.iccProfile.isEmpty())
         JpegWriteProfile(&info, settings.iccProfile);
