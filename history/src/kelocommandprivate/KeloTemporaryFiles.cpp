@@ -23,7 +23,9 @@ int KeloTemporaryFiles::CreateExclusive(const QString& path)
 
 int KeloTemporaryFiles::OpenForRead(const QString& path)
 {
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: whatever stands at the name, the open never waits (a
+    // regular file reads the same either way).
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (handle < 0)
         return -1;
     struct stat info;
@@ -37,16 +39,8 @@ int KeloTemporaryFiles::OpenForRead(const QString& path)
 
 void KeloTemporaryFiles::Remove(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Not blocking: whatever stands at the name, the open never waits.
-    int handle = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    struct stat info;
-    if (handle >= 0 && (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)))
-    {
-        ::close(handle);
-        handle = -1;
-    }
-    ::unlink(name.constData());
+    const int handle = OpenForRead(path);
+    ::unlink(QFile::encodeName(path).constData());
     if (handle >= 0)
         QThreadPool::globalInstance()->start([handle] { ::close(handle); });
 }

@@ -12,8 +12,8 @@ QString NewFileName();
 // A file descriptor of a new file at path, write-only; -1 when the file
 // exists or cannot be made.
 int CreateExclusive(const QString& path);
-// A read-only descriptor of the regular file at path, never through a link; -1
-// on failure.
+// A read-only descriptor of the regular file at path, never through a link
+// and never waiting in the open; -1 on failure.
 int OpenForRead(const QString& path);
 // Removes the name path (a link itself, never its target). The file system
 // gives a large file's blocks back only when its last descriptor closes,
