@@ -64,5 +64,6 @@ private:
 };
 
 // The canvas size in a native file's header without reading further;
-// (-1, -1) for anything else.
+// (-1, -1) for anything else, a size that the read refuses as damaged
+// included.
 QSize ProbeImageSize(const QString& fileName);

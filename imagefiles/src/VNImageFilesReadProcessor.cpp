@@ -248,6 +248,15 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
             d->status = ReadStatusError;
             return;
         }
+        // ImageMagick's TIFF coder keeps the rows that libtiff could not
+        // decode as whatever its buffers held, so a damaged TIFF is refused
+        // rather than opened in part.
+        if (!d->damage.isEmpty() && source.coder == "TIFF")
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is damaged: %2").arg(d->fileName, d->damage));
+            d->status = ReadStatusError;
+            return;
+        }
         // A warning may come without a picture, and the picture must have the
         // size from the ping (or a reduced size that still covers the least
         // size): anything else would leave a half image.

@@ -5,6 +5,7 @@
 #include "VNInternalIOReaderPrivate.h"
 #include "VNInternalReadProcessor.h"
 #include "VNInternalReadProcessorPrivate.h"
+#include "VNInternalReadRanges.h"
 #include "VNInternalReadPrompt.h"
 #include "VNPromptedRun.h"
 
@@ -191,7 +192,8 @@ QSize ProbeImageSize(const QString& fileName)
     QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
     VNInternalFileHeader header;
     quint64 origin = 0;
-    if (!file.open(QIODevice::ReadOnly) || VNInternalRead::ReadFileStart(&file, header, origin) != 0)
+    if (!file.open(QIODevice::ReadOnly) || VNInternalRead::ReadFileStart(&file, header, origin) != 0 ||
+        !VNInternalReadRanges::IsCanvasSize(header.GetWidth(), header.GetHeight()))
         return QSize(-1, -1);
     return QSize(int(header.GetWidth()), int(header.GetHeight()));
 }

@@ -266,8 +266,7 @@ void VNInternalReadProcessor::Read()
         quint64 origin = 0;
         if (!d->Open(file) || !d->ReadStart(file, header, origin))
             return;
-        if (header.GetWidth() > KLDocumentInterface::MAX_DOC_DIMENSION ||
-            header.GetHeight() > KLDocumentInterface::MAX_DOC_DIMENSION)
+        if (!VNInternalReadRanges::IsCanvasSize(header.GetWidth(), header.GetHeight()))
         {
             d->Damaged("Image size error.");
             return;

@@ -32,6 +32,12 @@ bool RangesIsPoint(const QPointF& point)
 
 namespace VNInternalReadRanges
 {
+bool IsCanvasSize(quint32 width, quint32 height)
+{
+    return width >= 1 && width <= KLDocumentInterface::MAX_DOC_DIMENSION && height >= 1 &&
+           height <= KLDocumentInterface::MAX_DOC_DIMENSION;
+}
+
 bool IsResolution(quint32 resolution)
 {
     return resolution >= 1 && resolution <= RangesLargestResolution;

@@ -551,6 +551,45 @@ private slots:
         QCOMPARE(factory->CreatedDocuments().size(), before + (status == 0 ? 1 : 0));
     }
 
+    // A well-formed file whose header gives a canvas side outside 1 to the
+    // largest a document may have: the document, the picture and the size
+    // probe all refuse it as damaged; the sides at the ends of the range
+    // open.
+    void canvasSizeOutOfRange_data()
+    {
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<int>("status");
+        QTest::newRow("0 x 64") << QSize(0, 64) << 16;
+        QTest::newRow("64 x 0") << QSize(64, 0) << 16;
+        QTest::newRow("0 x 0") << QSize(0, 0) << 16;
+        QTest::newRow("10001 x 64") << QSize(10001, 64) << 16;
+        QTest::newRow("64 x 10001") << QSize(64, 10001) << 16;
+        QTest::newRow("1 x 10000") << QSize(1, 10000) << 0;
+        QTest::newRow("10000 x 1") << QSize(10000, 1) << 0;
+    }
+    void canvasSizeOutOfRange()
+    {
+        QFETCH(QSize, canvas);
+        QFETCH(int, status);
+        const QString path = m_dir.filePath(QStringLiteral("canvas.varnx"));
+        QVERIFY(ReaderWrite(path, ReaderRasterFile(ReaderPng(8, 8), quint32(canvas.width()), quint32(canvas.height()))));
+        VarnexTestLog messages;
+        VNInternalIOReader reader;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), status);
+        QCOMPARE(document != nullptr, status == 0);
+        if (document)
+            QCOMPARE(document->GetSize(), canvas);
+        InternalTest::ReleaseDocument(document);
+        const InternalTest::Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), status);
+        QCOMPARE(read.IsEmpty(), status != 0);
+        QCOMPARE(reader.GetImageSize(path), status == 0 ? canvas : QSize(-1, -1));
+        if (status != 0)
+            QVERIFY2(VarnexTestLog::Messages().contains(QStringLiteral("Image size error.")),
+                     qPrintable(VarnexTestLog::Messages().join('\n')));
+    }
+
     // Content that the file holds but the document does not get opens the
     // rest of the file with a warning naming it; a whole file gives none.
     void leftOutContentWarns_data()

@@ -252,7 +252,8 @@ private slots:
     }
 
     // A flat image: one "Background layer", resolution 72, no style; an
-    // empty picture is stored with data size 0 and reads back empty.
+    // empty picture is stored with data size 0 on a canvas of no pixels,
+    // which the reader refuses as damaged.
     void flatImage_data()
     {
         QTest::addColumn<int>("width");
@@ -279,6 +280,13 @@ private slots:
         QCOMPARE(qFromLittleEndian<quint64>(bytes.constData() + 22 + 66), quint64(0));
 
         VNInternalIOReader reader;
+        if (width == 0)
+        {
+            QVERIFY(!reader.ReadDocument(path, false, nullptr));
+            QCOMPARE(reader.GetLastError(), 16);
+            QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
+            return;
+        }
         KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(read->GetSize(), QSize(width, height));
@@ -288,12 +296,9 @@ private slots:
         const InternalTest::Image* layer = static_cast<const KLDocumentInterface*>(read)->GetLayerImage(1);
         QVERIFY(layer);
         QVERIFY(InternalTest::ToQImage(*layer) == InternalTest::ToQImage(image));
-        if (width > 0)
-        {
-            QCOMPARE(reader.GetImageSize(path), QSize(width, height));
-            QVERIFY(!reader.ReadThumbnail(path).isNull());
-            QCOMPARE(reader.GetLastError(), 0);
-        }
+        QCOMPARE(reader.GetImageSize(path), QSize(width, height));
+        QVERIFY(!reader.ReadThumbnail(path).isNull());
+        QCOMPARE(reader.GetLastError(), 0);
         InternalTest::ReleaseDocument(read);
     }
 

@@ -63,7 +63,7 @@ bool DevelopSurvives(const QString& path, const QByteArray& bytes, QObject* owne
 {
     if (!ImageFilesTest::ReplaceFile(path, bytes))
         return false;
-    const QList<int> known{0, 1, 16, 32, 64, 128, 256};
+    const QList<int> known{0, 1, 8, 16, 32, 64, 128, 256};
     VNImageFilesRAWReadProcessor preview(path, owner);
     preview.ReadThumbnail();
     VNImageFilesRAWReadProcessor processor(path, owner);

@@ -174,6 +174,11 @@ private slots:
         QTest::newRow("20000 x 20000") << QSize(20000, 20000) << 8;
         QTest::newRow("20000 x 1") << QSize(20000, 1) << 8;
         QTest::newRow("10001 x 10001") << QSize(10001, 10001) << 8;
+        // LibRaw cannot make out a preview with a side of 65535.
+        QTest::newRow("65535 x 65535") << QSize(65535, 65535) << 8;
+        QTest::newRow("65535 x 1") << QSize(65535, 1) << 8;
+        QTest::newRow("1 x 65535") << QSize(1, 65535) << 8;
+        QTest::newRow("65535 x 2880") << QSize(65535, 2880) << 8;
         QTest::newRow("10000 x 10000 holding 96 x 64") << QSize(10000, 10000) << 16;
     }
 
@@ -238,8 +243,9 @@ private slots:
         QCOMPARE(listedExif.value(47), QStringLiteral("2019:06:07 08:09:10"));
     }
 
-    // Bytes of other formats in place of the JPEG preview give no preview,
-    // and nothing is drawn or written on their behalf.
+    // Bytes of other formats in place of the JPEG preview give no preview
+    // but the unreadable status, and nothing is drawn or written on their
+    // behalf.
     void foreignPreviewBytes_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -265,6 +271,7 @@ private slots:
         const QStringList before = QDir(m_files.Path(QString())).entryList(QDir::Files);
         VNImageFilesRAWReader reader;
         QVERIFY(reader.ReadThumbnail(path).isNull());
+        QCOMPARE(reader.GetLastError(), 128);
         QVERIFY(ReadRawExif(path).isEmpty());
         QCOMPARE(QDir(m_files.Path(QString())).entryList(QDir::Files), before);
     }

@@ -3,6 +3,7 @@
 #include "KLLog.h"
 #include "KLParallelFor.h"
 #include "VNImageFilesPsdSections.h"
+#include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
 
 #include <QtCore/QFile>
@@ -77,15 +78,19 @@ void LogMagickException(const Magick::Exception& e)
 }
 
 // A warning that the pixels themselves are damaged: a file cut short or
-// corrupt data (ImageMagick's corrupt-image warnings), or compressed pixel
-// data that fails its check (libpng's warnings on the IDAT chunks, which
-// ImageMagick passes on as coder warnings after decoding what it could).
-// Warnings about metadata (an XMP packet, EXIF, unknown chunks) say nothing
-// about the pixels.
+// corrupt data (ImageMagick's corrupt-image warnings), compressed pixel data
+// that fails its check (libpng's warnings on the IDAT chunks, which
+// ImageMagick passes on as coder warnings after decoding what it could), or
+// libtiff's warnings on the pixel data, the strips or tiles or a tag needed
+// to decode them (also coder warnings). Warnings about metadata (an XMP
+// packet, EXIF, unknown chunks or tags) say nothing about the pixels.
 bool IsDamage(const Magick::Exception& warning)
 {
-    return dynamic_cast<const Magick::WarningCorruptImage*>(&warning) ||
-           (dynamic_cast<const Magick::WarningCoder*>(&warning) && std::strstr(warning.what(), "IDAT: "));
+    if (dynamic_cast<const Magick::WarningCorruptImage*>(&warning))
+        return true;
+    return dynamic_cast<const Magick::WarningCoder*>(&warning) &&
+           (std::strstr(warning.what(), "IDAT: ") ||
+            VNImageFilesTiffWarnings::IsDamage(QString::fromUtf8(warning.what())));
 }
 
 void SelectFirstFrame(Magick::Image& image, const Source& source)

@@ -52,9 +52,9 @@ void AllowReducedDecode(Magick::Image& image, const Source& source, size_t least
 // Runs one ImageMagick step: a warning is logged and the step counts as done;
 // an error is logged and the step fails. With warningFails a warning fails
 // the step too. With damage given, the text of the first warning that the
-// pixels are damaged (a file cut short, corrupt or failing compressed data:
-// what could be read was decoded) is kept there, when it is still empty;
-// warnings about metadata only reach the log.
+// pixels are damaged (a file cut short, corrupt or failing compressed data,
+// a tag needed to decode them left out) is kept there, when it is still
+// empty; warnings about metadata only reach the log.
 bool RunStep(const std::function<void()>& step, bool warningFails = false, QString* damage = nullptr);
 
 // The progress monitor; its client data is the job's proxy.

@@ -1,7 +1,9 @@
 #include "VNImageFilesRAWPixels.h"
 
 #include "KLConvertImage.h"
+#include "KLDocumentInterface.h"
 #include "KLLog.h"
+#include "VNImageFilesHeaderSize.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesRAWDecoder.h"
 #include "VNImageFilesReadProcessorPrivate.h"
@@ -43,6 +45,28 @@ QImage RawBitmapPreview(const libraw_thumbnail_t& preview)
     return image;
 }
 
+// A preview that LibRaw could not make out (it gives up on a JPEG preview
+// whose frame header claims a side of 65535), or one without a picture:
+// too large when the size it claims is more than a document holds (its JPEG
+// header's when its bytes are JPEG, else LibRaw's), unreadable otherwise.
+// No decoder sees it; the refusal is logged under fileName.
+int RawUnusablePreview(const libraw_thumbnail_t& preview, const QString& fileName)
+{
+    quint64 columns = preview.twidth;
+    quint64 rows = preview.theight;
+    const std::string coder = preview.thumb ? VNImageFilesMagick::CoderOf(preview.thumb, preview.tlength) : std::string();
+    if (coder == "JPEG")
+    {
+        const VNImageFilesHeaderSize header = ReadHeaderSize(coder, preview.thumb, preview.tlength);
+        columns = header.known ? header.columns : 0;
+        rows = header.known ? header.rows : 0;
+    }
+    if (columns > KLDocumentInterface::MAX_DOC_DIMENSION || rows > KLDocumentInterface::MAX_DOC_DIMENSION)
+        return RawPreviewTooLarge;
+    KL_LOG_ERROR(VNImageFilesRAW::LogSource, QStringLiteral("\"%1\" holds no preview that can be shown.").arg(fileName));
+    return RawPreviewUnreadable;
+}
+
 // The preview's JPEG goes through the checks and the preview decoding of
 // the general reader: a header that claims more than a document holds is
 // refused before any decoder sees it, and a preview that decodes only in
@@ -51,7 +75,7 @@ int RawJpegPreview(const libraw_thumbnail_t& preview, const QString& fileName, V
 {
     using namespace VNImageFilesMagick;
     if (!preview.thumb || preview.tlength == 0 || CoderOf(preview.thumb, preview.tlength) != "JPEG")
-        return 0;
+        return RawUnusablePreview(preview, fileName);
     int status = RawPreviewUnreadable;
     try
     {
@@ -112,9 +136,9 @@ int ConvertPreview(const libraw_thumbnail_t& preview, const QString& fileName, V
         return RawJpegPreview(preview, fileName, proxy, image);
     case LIBRAW_THUMBNAIL_BITMAP:
         image = RawBitmapPreview(preview);
-        return 0;
+        return image.isNull() ? RawUnusablePreview(preview, fileName) : 0;
     default:
-        return 0;
+        return RawUnusablePreview(preview, fileName);
     }
 }
 } // namespace VNImageFilesRAW

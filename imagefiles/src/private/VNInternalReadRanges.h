@@ -1,8 +1,8 @@
 #pragma once
 // The ranges that the native reader accepts for the values of a stored file
-// before it hands them on: positions on the canvas, the resolution, a
-// layer's opacity and blend mode, the settings of a text layer, colour
-// samples and path nodes. A value outside them marks the file as damaged.
+// before it hands them on: the canvas size, positions on the canvas, the
+// resolution, a layer's opacity and blend mode, the settings of a text
+// layer, colour samples and path nodes. A value outside them marks the file as damaged.
 // Every file that the writer makes from a document the editor can hold stays
 // within them, so no saved work is refused.
 
@@ -15,6 +15,9 @@ class VNInternalTextHeader;
 
 namespace VNInternalReadRanges
 {
+// Width and height each from 1 to the largest side a document may have
+// (KLDocumentInterface::MAX_DOC_DIMENSION).
+bool IsCanvasSize(quint32 width, quint32 height);
 // Dots per inch from 1 to 3200, the range of the image size dialog.
 bool IsResolution(quint32 resolution);
 // Each coordinate within KLCanvasLimits::MaxPosition of the canvas origin.
