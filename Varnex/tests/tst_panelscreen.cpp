@@ -250,16 +250,27 @@ private slots:
         QVERIFY2(editor.NextReport().main != 0, qPrintable(editor.Lines()));
 
         // The image style panel and the Navigator, once each stands on the
-        // screen where the editor put it.
+        // screen where the editor put it, as in the report before: a panel
+        // grows to its laid-out size and takes its place just after it opens.
         PanelScreenReport report;
+        QHash<QString, QRect> before;
         QString problems = Settle(
             editor, "navigator",
             [&](const PanelScreenReport& shown) {
                 QString wrong = PanelScreenProblems(x, manager, shown);
+                QHash<QString, QRect> now;
                 for (const PanelScreenReport::Panel& panel : shown.panels)
-                    if (panel.floating && x.Frame(panel.window) != panel.rect)
+                {
+                    if (!panel.floating)
+                        continue;
+                    now.insert(panel.name, panel.rect);
+                    if (x.Frame(panel.window) != panel.rect)
                         wrong += QStringLiteral("; %1 is put at %2 but stands at %3")
                                      .arg(panel.name, PanelScreenText(panel.rect), PanelScreenText(x.Frame(panel.window)));
+                    else if (before.value(panel.name) != panel.rect)
+                        wrong += QStringLiteral("; %1 has just been put at %2").arg(panel.name, PanelScreenText(panel.rect));
+                }
+                before = now;
                 return wrong;
             },
             &report);
