@@ -241,6 +241,19 @@ struct PanelScreenReport
     QHash<QString, QRect> bars;
     QList<Panel> panels;
     QStringList unknown;
+    // The batch page in front, if any, inside the editor's window: its
+    // window, the part of the document area in view, each text it shows with
+    // the width that text needs, and the lists that show a scroll bar.
+    struct Text
+    {
+        QRect rect;
+        int needed = 0;
+        QString text;
+    };
+    QRect page;
+    QRect viewport;
+    QList<Text> texts;
+    QStringList scrollBars;
 
     const Panel* Find(const QString& name) const
     {
@@ -278,6 +291,14 @@ inline PanelScreenReport PanelScreenParse(const QStringList& lines)
             report.popup = words.at(1).toUInt();
         else if (words.first() == QLatin1String("UNKNOWN"))
             report.unknown << line.mid(8);
+        else if (words.first() == QLatin1String("PAGE") && words.size() == 5)
+            report.page = rect(words, 1);
+        else if (words.first() == QLatin1String("VIEWPORT") && words.size() == 5)
+            report.viewport = rect(words, 1);
+        else if (words.first() == QLatin1String("TEXT") && words.size() >= 7)
+            report.texts << PanelScreenReport::Text{rect(words, 1), words.at(5).toInt(), words.mid(6).join(QLatin1Char(' '))};
+        else if (words.first() == QLatin1String("SCROLLBAR") && words.size() == 3)
+            report.scrollBars << words.at(1) + QLatin1Char(' ') + words.at(2);
     }
     return report;
 }

@@ -8,7 +8,10 @@
 // the other floating panels; the docked panels whose entries are ticked are
 // shown; and the image style panel's shortcut, typed right after the start-up
 // without a click, hides the panel (its menu entry brings it back); the
-// welcome unticked at the first start stays away at the second. The X
+// welcome unticked at the first start stays away at the second. The batch
+// page, chosen before any document is open, opens showing every label and
+// button whole inside the window and its lists without scroll bars, and the
+// floating panels stay where they stood as it opens and as it closes. The X
 // server's state is read through a connection of the test's own, not
 // through Qt.
 #include "PanelScreen.h"
@@ -64,6 +67,50 @@ QString PanelScreenProblems(PanelScreenX& x, bool manager, const PanelScreenRepo
     }
     return problems.join(QLatin1String("; "));
 }
+
+// What the batch page in front does not show whole; empty when it shows all
+// of its contents.
+QString PageProblems(const PanelScreenReport& report)
+{
+    if (report.page.isEmpty())
+        return QStringLiteral("no batch page is in front");
+    QStringList problems;
+    const QRect inView = report.page & report.viewport;
+    for (const PanelScreenReport::Text& text : report.texts)
+    {
+        if (text.rect.width() < text.needed)
+            problems << QStringLiteral("\"%1\" is %2 pixels wide of the %3 it needs")
+                            .arg(text.text)
+                            .arg(text.rect.width())
+                            .arg(text.needed);
+        if (!inView.contains(text.rect))
+            problems << QStringLiteral("\"%1\" at %2 lies outside the page in view at %3")
+                            .arg(text.text, PanelScreenText(text.rect), PanelScreenText(inView));
+    }
+    for (const QString& bar : report.scrollBars)
+        problems << QStringLiteral("the list %1 scroll bar").arg(bar);
+    return problems.join(QLatin1String("; "));
+}
+
+// The floating panels of the report that do not stand where they stood, as
+// the editor put them and as the X server shows them.
+QString PanelMoves(PanelScreenX& x, const PanelScreenReport& report, const QHash<QString, QRect>& stood)
+{
+    QStringList problems;
+    for (auto place = stood.cbegin(); place != stood.cend(); ++place)
+    {
+        const PanelScreenReport::Panel* panel = report.Find(place.key());
+        if (!panel || !panel->floating)
+            problems << place.key() + QStringLiteral(" is no longer a floating panel");
+        else if (panel->rect != place.value())
+            problems << QStringLiteral("%1 moved from %2 to %3").arg(place.key(), PanelScreenText(place.value()),
+                                                                     PanelScreenText(panel->rect));
+        else if (x.Frame(panel->window) != place.value())
+            problems << QStringLiteral("%1 stands at %2 on the screen, not at %3")
+                            .arg(place.key(), PanelScreenText(x.Frame(panel->window)), PanelScreenText(place.value()));
+    }
+    return problems.join(QLatin1String("; "));
+}
 } // namespace
 
 class tst_PanelScreen : public QObject
@@ -79,6 +126,28 @@ private:
         const bool stand = QTest::qWaitFor([&] { return (problems = PanelScreenProblems(x, manager, report)).isEmpty(); },
                                            PanelScreenSettleBound);
         QVERIFY2(stand, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(start), problems)));
+    }
+
+    // The editor's report after the command, and after "report" again until
+    // nothing is wrong with it or the bound passes; the problems left, if any.
+    template <typename Check>
+    static QString Settle(PanelScreenEditor& editor, const QByteArray& command, Check check, PanelScreenReport* report)
+    {
+        QString problems;
+        QByteArray next = command;
+        QTest::qWaitFor(
+            [&] {
+                editor.Command(next);
+                next = "report";
+                *report = editor.NextReport();
+                if (!report->main)
+                    problems = QStringLiteral("no report:\n") + editor.Lines();
+                else
+                    problems = check(*report);
+                return problems.isEmpty() || !report->main;
+            },
+            PanelScreenSettleBound);
+        return problems;
     }
 
 private slots:
@@ -165,6 +234,79 @@ private slots:
             QString ending;
             QVERIFY2(editor.Close(&ending), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(start), ending)));
         }
+    }
+
+    // A new user's first choice: the batch page, with no document open before.
+    void batchPageOpenedFirstShowsItAllAndLeavesThePanels()
+    {
+        PanelScreenX x;
+        QVERIFY(x.IsValid());
+        const bool manager = qgetenv("VARNEX_TEST_WINDOW_MANAGER") == "openbox";
+        VarnexTestTree::Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("Varnex"), false, VarnexTestTree::Tree::Everything & ~VarnexTestTree::Tree::Plugins));
+        QVERIFY(tree.CopyPlugins({QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
+                                  QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS)}));
+        PanelScreenEditor editor(tree, QStringList(), {QStringLiteral("VARNEX_PROBE_UNTICK_WELCOME")});
+        QVERIFY2(editor.NextReport().main != 0, qPrintable(editor.Lines()));
+
+        // The image style panel and the Navigator, once each stands on the
+        // screen where the editor put it, as in the report before: a panel
+        // grows to its laid-out size and takes its place just after it opens.
+        PanelScreenReport report;
+        QHash<QString, QRect> before;
+        QString problems = Settle(
+            editor, "navigator",
+            [&](const PanelScreenReport& shown) {
+                QString wrong = PanelScreenProblems(x, manager, shown);
+                QHash<QString, QRect> now;
+                for (const PanelScreenReport::Panel& panel : shown.panels)
+                {
+                    if (!panel.floating)
+                        continue;
+                    now.insert(panel.name, panel.rect);
+                    if (x.Frame(panel.window) != panel.rect)
+                        wrong += QStringLiteral("; %1 is put at %2 but stands at %3")
+                                     .arg(panel.name, PanelScreenText(panel.rect), PanelScreenText(x.Frame(panel.window)));
+                    else if (before.value(panel.name) != panel.rect)
+                        wrong += QStringLiteral("; %1 has just been put at %2").arg(panel.name, PanelScreenText(panel.rect));
+                }
+                before = now;
+                return wrong;
+            },
+            &report);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QHash<QString, QRect> stood;
+        for (const PanelScreenReport::Panel& panel : report.panels)
+            if (panel.floating)
+                stood.insert(panel.name, panel.rect);
+        QVERIFY(stood.contains(QStringLiteral("m_pStylePanel")));
+        QVERIFY(stood.contains(QStringLiteral("NavigatorToolWidget")));
+
+        problems = Settle(
+            editor, "batch",
+            [&](const PanelScreenReport& shown) {
+                QStringList wrong{PageProblems(shown), PanelMoves(x, shown, stood)};
+                wrong.removeAll(QString());
+                return wrong.join(QLatin1String("; "));
+            },
+            &report);
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("the batch page opened: ") + problems));
+        QStringList texts;
+        for (const PanelScreenReport::Text& text : report.texts)
+            texts << text.text;
+        for (const char* text : {"Transformation:", "Image format:", "Output folder:", "Folder structure:", "Save as a new Batch"})
+            QVERIFY2(texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1String(" | "))));
+
+        problems = Settle(
+            editor, "closepage",
+            [&](const PanelScreenReport& shown) {
+                return (shown.page.isEmpty() ? QString() : QStringLiteral("the page is still open; ")) + PanelMoves(x, shown, stood);
+            },
+            &report);
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("the batch page closed: ") + problems));
+
+        QString ending;
+        QVERIFY2(editor.Close(&ending), qPrintable(ending));
     }
 };
 

@@ -2,14 +2,11 @@
 // them, the panel state bits and the window layout kept in the user values.
 #include "mainwindow.h"
 
-#include "KLBatchFSSettings.h"
-#include "KLBatchView.h"
 #include "KLDialog.h"
 #include "KLDockWidget.h"
 #include "KLDocumentArea.h"
 #include "KLImageStyleWidget.h"
 #include "KLMainToolBarManager.h"
-#include "KLMdiSubWindow.h"
 #include "KLPanelPlacement.h"
 #include "KLResource.h"
 #include "KLShortcut.h"
@@ -92,9 +89,9 @@ void MainWindow::CreatePanels()
 }
 
 // Each floating window goes over the document area, on the main window's
-// screen, clear of the menu bar, the tool bars, the docked panels, the output
-// settings of the batch in front and the floating windows before it; one that
-// already stands so stays where it is, wherever it was restored from. Each
+// screen, clear of the menu bar, the tool bars, the docked panels and the
+// floating windows before it; one that already stands so stays where it is,
+// wherever it was restored from, whatever page of the area is in front. Each
 // stays a tool window of the editor's window, so that a window manager keeps
 // it above that window, and is raised: without a window manager, windows
 // mapped before the editor's window would lie under it.
@@ -107,14 +104,6 @@ void MainWindow::PlaceFloatingPanels()
     if (const QScreen* screen = window()->screen())
         area &= screen->availableGeometry();
     QVector<QRect> taken;
-    // The output settings of the batch in front stay in view.
-    const KLMdiSubWindow* current = d->m_pCurrentSubWindow;
-    if (const KLBatchView* batch = current ? qobject_cast<KLBatchView*>(current->GetWidget()) : nullptr)
-    {
-        const QWidget* settings = batch->findChild<KLBatchFSSettings*>();
-        if (settings && settings->isVisible() && settings->parentWidget())
-            taken << QRect(settings->parentWidget()->mapToGlobal(QPoint(0, 0)), settings->parentWidget()->size());
-    }
     for (QWidget* panel : MainWindowToolWindows(this))
     {
         const QRect frame = panel->frameGeometry();

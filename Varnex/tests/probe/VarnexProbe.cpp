@@ -5,9 +5,10 @@
 // theme for the next start, grabs the shown window from the screen, opens a
 // document that was never saved, saves the file named at the start as Save
 // As does and names the question that opens, or reports where the panels
-// that its menus show as ticked stand.
+// that its menus show as ticked stand and what the batch page in front shows.
 
 #include "KLApplication.h"
+#include "KLBatchView.h"
 #include "KLDialog.h"
 #include "KLDistributor.h"
 #include "KLDocumentInterface.h"
@@ -20,6 +21,7 @@
 #include "KLOperationProgressDlg.h"
 #include "KLStartDlg.h"
 #include "KLMdiAreaWidget.h"
+#include "KLMdiSubWindow.h"
 #include "KLTitleBar.h"
 #include "KLSystemDiagnosticDlg.h"
 #include "LayersWidget.h"
@@ -43,12 +45,14 @@
 #include <QtCore/QTimer>
 #include <QtGui/QScreen>
 #include <QtGui/QWindow>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
@@ -503,6 +507,40 @@ QString ProbeInside(const QWidget* widget)
     return QStringLiteral("%1 %2 %3 %4").arg(origin.x()).arg(origin.y()).arg(widget->width()).arg(widget->height());
 }
 
+// Prints the batch page in front, if any: its window ("PAGE x y w h") and
+// the part of the document area in view ("VIEWPORT x y w h") inside the
+// editor's window, each text it shows on a label or a button ("TEXT x y w h
+// needed text", needed being the width the text asks for) and each scroll
+// bar in view on its lists ("SCROLLBAR list horizontal|vertical").
+void ProbeReportPage(KLMainWindow* window)
+{
+    auto* area = window->findChild<KLMdiAreaWidget*>();
+    KLMdiSubWindow* page = area ? area->ActiveSubWindow() : nullptr;
+    auto* view = page ? qobject_cast<KLBatchView*>(page->GetWidget()) : nullptr;
+    if (!view || !view->isVisible())
+        return;
+    ProbePrint(QStringLiteral("PAGE %1").arg(ProbeInside(page)));
+    ProbePrint(QStringLiteral("VIEWPORT %1").arg(ProbeInside(area->viewport())));
+    for (QWidget* widget : view->findChildren<QWidget*>())
+    {
+        if (!widget->isVisible())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (!text.isEmpty())
+            ProbePrint(QStringLiteral("TEXT %1 %2 %3").arg(ProbeInside(widget)).arg(widget->minimumSizeHint().width()).arg(text));
+        auto* list = qobject_cast<QAbstractScrollArea*>(widget);
+        if (list && list->horizontalScrollBar()->isVisible())
+            ProbePrint(QStringLiteral("SCROLLBAR %1 horizontal").arg(list->objectName()));
+        if (list && list->verticalScrollBar()->isVisible())
+            ProbePrint(QStringLiteral("SCROLLBAR %1 vertical").arg(list->objectName()));
+    }
+}
+
 // Prints the editor's X window ("WINDOW id"), its menu bar and tool bars
 // inside it ("BAR name x y w h"), each panel whose menu entry is ticked
 // ("PANEL name window-id floating visible x y w h", the rectangle inside the
@@ -510,7 +548,8 @@ QString ProbeInside(const QWidget* widget)
 // floating one), each ticked entry without a known panel ("UNKNOWN text"),
 // whether the editor's window is the active one ("ACTIVE 1" or "ACTIVE 0"),
 // the modal window up if any ("MODAL window-id class"), the open menu or
-// pop-up if any ("POPUP window-id") and "READY number", numbered from 1.
+// pop-up if any ("POPUP window-id"), the batch page in front if any, and
+// "READY number", numbered from 1.
 void ProbeReportPanels(KLMainWindow* window)
 {
     static int reports = 0;
@@ -550,6 +589,7 @@ void ProbeReportPanels(KLMainWindow* window)
         ProbePrint(QStringLiteral("MODAL %1 %2").arg(modal->winId()).arg(QLatin1String(modal->metaObject()->className())));
     if (QWidget* popup = QApplication::activePopupWidget())
         ProbePrint(QStringLiteral("POPUP %1").arg(popup->winId()));
+    ProbeReportPage(window);
     ProbePrint(QStringLiteral("READY %1").arg(++reports));
 }
 
@@ -557,7 +597,9 @@ void ProbeReportPanels(KLMainWindow* window)
 // reports again, "style" and "navigator" choose the image style panel's and
 // the Navigator's menu entries as a user would (the Navigator's only where it
 // is not open) and report again, "entry Menu/Entry" chooses that entry,
-// "close" closes the editor, as does the end of the input.
+// "batch" chooses Module > Batch processing and "closepage" closes the page
+// in front as its close button does, each reporting again once what it set
+// going has run, and "close" closes the editor, as does the end of the input.
 void ProbeFollowCommands(KLMainWindow* window)
 {
     auto* notifier = new QSocketNotifier(0, QSocketNotifier::Read, window);
@@ -597,6 +639,19 @@ void ProbeFollowCommands(KLMainWindow* window)
                     QTimer::singleShot(0, entry, &QAction::trigger);
                 else
                     ProbePrint(QStringLiteral("NO ENABLED ENTRY %1").arg(QString::fromLocal8Bit(command.mid(6))));
+            }
+            else if (command == "batch" || command == "closepage")
+            {
+                if (command == "batch")
+                {
+                    if (QAction* entry = ProbeMenuEntry(window, "Module", "Batch processing"))
+                        entry->trigger();
+                }
+                else if (auto* area = window->findChild<KLMdiAreaWidget*>())
+                    area->CloseActiveSubWindow();
+                // The page's layout and the window's answers to the change
+                // are queued before this report.
+                QMetaObject::invokeMethod(window, [window] { ProbeReportPanels(window); }, Qt::QueuedConnection);
             }
             else if (command == "navigator")
             {
