@@ -102,12 +102,14 @@ void TestBatchPipeSessions::oddMessagesAreIgnored()
     // A real line feed breaks the log line; a backslash and an n stay as they are.
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("two\nlines")));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("one\\nline")));
+    // Only the second start of "s" is answered, as refused; the answer comes
+    // before the server ends, which drops what it has not written yet.
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 2, 60000);
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.process.exitCode(), 0);
-    // Only the second start of "s" is answered, as refused.
-    QTRY_COMPARE(replies.count(), 2);
+    QCOMPARE(replies.count(), 2);
     QCOMPARE(replies.at(0).at(0).toString(), QStringLiteral("10"));
     QCOMPARE(replies.at(1).at(0).toString(), QStringLiteral("14"));
     QCOMPARE(PipeReplyId(replies.at(0)), QStringLiteral("s"));
