@@ -14,6 +14,11 @@
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include <climits>
+
 namespace
 {
 const char* const taskManagerLogPath = "src\\KLTaskManager";
@@ -31,6 +36,23 @@ QByteArray TaskManagerData(const QString& id, const Fields&... fields)
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     (stream << id << ... << fields);
     return bytes;
+}
+
+// The descriptors that the process may still open; -1 when unknown.
+int TaskManagerFreeDescriptors()
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return -1;
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    // The folder's own descriptor is among those listed, as are "." and "..".
+    qint64 open = -3;
+    while (::readdir(folder))
+        ++open;
+    ::closedir(folder);
+    return int(qMin<qint64>(qint64(limit.rlim_cur) - open, INT_MAX));
 }
 } // namespace
 
@@ -94,10 +116,35 @@ bool KLTaskManager::IsListening() const
     return m_server->isListening();
 }
 
+QString KLTaskManager::ConnectionRefusal() const
+{
+    // Lost connections keep their threads until their sessions have gone.
+    const int served = m_connections.size() + m_lostConnections.size();
+    if (served >= MaxConnections)
+        return QStringLiteral("Connections refused: %1 connections are served already.").arg(served);
+    // Besides its socket, a connection's thread takes a descriptor for the
+    // wake-ups of its event loop, and cannot do without it.
+    const int free = TaskManagerFreeDescriptors();
+    if (free >= 0 && free <= KeptDescriptors)
+        return QStringLiteral("Connections refused: %1 descriptors are left to the server.").arg(free);
+    return QString();
+}
+
 void KLTaskManager::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection())
     {
+        const QString refusal = ConnectionRefusal();
+        if (!refusal.isEmpty())
+        {
+            if (!m_refusingConnections)
+                KL_LOG_ERROR(taskManagerLogPath, refusal);
+            m_refusingConnections = true;
+            socket->abort();
+            delete socket;
+            continue;
+        }
+        m_refusingConnections = false;
         KLPipeSession* connection = new KLPipeSession(socket, this);
         connect(connection, &KLPipeSession::SessionDown, this, [this, connection] { OnSessionDown(connection); });
         connect(connection, &KLPipeSession::IncomingMessage, this,
@@ -171,16 +218,19 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
 {
     if (m_sessions.contains(id))
     {
-        KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Session already created: %1").arg(id));
+        RefuseSession(connection, id, QStringLiteral("Session already created: %1").arg(id),
+                      tr("A session of this id is open already; this one was not started."));
         return;
     }
+    const QString tooMany = tr("The batch server runs too many sessions; this one was not started.");
     QSet<KLServerBatchSession*>& open = m_openSessions[connection];
     if (open.size() >= MaxSessionsPerConnection)
     {
         RefuseSession(connection, id,
                       QStringLiteral("Session %1 refused: its connection holds %2 open sessions already.")
                           .arg(id)
-                          .arg(open.size()));
+                          .arg(open.size()),
+                      tooMany);
         return;
     }
     if (m_ids.size() >= MaxOpenSessions && open.size() >= KeptSessionsPerConnection)
@@ -188,7 +238,8 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
         RefuseSession(connection, id,
                       QStringLiteral("Session %1 refused: the server holds %2 open sessions already.")
                           .arg(id)
-                          .arg(m_ids.size()));
+                          .arg(m_ids.size()),
+                      tooMany);
         return;
     }
     KLServerBatchSession* session = new KLServerBatchSession(this);
@@ -207,11 +258,11 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
 }
 
-void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason)
+void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason,
+                                  const QString& answer)
 {
     KL_LOG_ERROR(taskManagerLogPath, reason);
-    connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog),
-                     TaskManagerData(id, tr("The batch server runs too many sessions; this one was not started.")));
+    connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog), TaskManagerData(id, answer));
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionCancelled), TaskManagerData(id));
 }
 
@@ -229,15 +280,6 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         break;
     }
     case KLBatchMessage::EndSession:
-    {
-        QString id;
-        stream >> id;
-        // Only the client that started a session ends it.
-        KLServerBatchSession* session = m_sessions.value(id);
-        if (session && m_sessionConnections.value(session) == connection)
-            ReleaseSession(session);
-        break;
-    }
     case KLBatchMessage::PauseSession:
     case KLBatchMessage::ResumeSession:
     case KLBatchMessage::CancelSession:
@@ -253,12 +295,29 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         KLServerBatchSession* session = m_sessions.value(id);
         if (!session)
         {
-            KL_LOG_ERROR(taskManagerLogPath,
-                         QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
-                             .arg(message, id));
+            // Ending a session that is not there does nothing.
+            if (number != KLBatchMessage::EndSession)
+                KL_LOG_ERROR(taskManagerLogPath,
+                             QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
+                                 .arg(message, id));
             return;
         }
-        session->HandleMessage(number, data);
+        // Only the client that started a session commands it; an id known or
+        // guessed on another connection reaches nothing.
+        if (m_sessionConnections.value(session) != connection)
+        {
+            RefuseSession(connection, id,
+                          QStringLiteral("Message %1 for the session %2 refused: the session belongs to another "
+                                         "connection.")
+                              .arg(message, id),
+                          tr("This session belongs to another connection of the batch server; the message was "
+                             "refused."));
+            return;
+        }
+        if (number == KLBatchMessage::EndSession)
+            ReleaseSession(session);
+        else
+            session->HandleMessage(number, data);
         break;
     }
     case KLBatchMessage::CloseServer:

@@ -58,6 +58,14 @@ public:
     // started, which it tries every 10 seconds, and short enough that a
     // server whose editor died before connecting does not stay.
     static constexpr int FirstConnectionWait = 60000;
+    // How many connections the server serves at once; the editor needs one.
+    // Every connection takes a thread with its own descriptors, so past this
+    // a connection is closed at once.
+    static constexpr int MaxConnections = 64;
+    // The descriptors kept free for the server's own work (its pool's
+    // threads, the pictures it reads and writes, the next connection it
+    // accepts): a connection that would leave fewer is closed at once.
+    static constexpr int KeptDescriptors = 64;
 
 private slots:
     void OnNewConnection();
@@ -82,9 +90,13 @@ private:
     template <class... Args>
     void Forward(KLServerBatchSession* session, void (KLServerBatchSession::*signal)(Args...),
                  void (KLTaskManager::*handler)(KLServerBatchSession*, Args...));
+    // Why a new connection cannot be served now; empty when it can.
+    QString ConnectionRefusal() const;
     void StartSession(KLPipeSession* connection, const QString& id);
-    // Tells the client that its session was not started, and why.
-    void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason);
+    // Logs the reason and answers the client as for a session that was not
+    // started: a log message of the session with the answer, then its
+    // cancellation.
+    void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason, const QString& answer);
     // Releases the next sessions of the lost connections, and lets a
     // connection go once it has none left.
     void ReleaseLostSessions();
@@ -105,6 +117,9 @@ private:
     QHash<KLPipeSession*, QSet<KLServerBatchSession*>> m_openSessions;
     // Lost connections whose sessions are still being released.
     QList<KLPipeSession*> m_lostConnections;
+    // Set from a refused connection until one is served, so that a flood of
+    // refused connections leaves one log line.
+    bool m_refusingConnections = false;
     // Runs while the server has no connection and has served none.
     QTimer* m_firstConnectionTimer;
     // Held while the socket is listened on, so that a later run tells a live

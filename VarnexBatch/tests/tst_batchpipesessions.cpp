@@ -1,6 +1,7 @@
 // The server program's pipe connections and sessions: odd messages, lost
-// connections, many sessions, refused starts and peers, and a squatted
-// private folder.
+// connections, many sessions, refused starts and peers, sessions of other
+// connections, connections past what the server serves, peers that never
+// read, and a squatted private folder.
 
 #include "BatchPipeTestSupport.h"
 #include "KLTaskManager.h"
@@ -9,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 
@@ -28,7 +33,51 @@ private slots:
     void squattedPrivateFolderIsRefused_data();
     void squattedPrivateFolderIsRefused();
     void refusedPeerLeavesTheServerRunning();
+    void sessionsObeyOnlyTheirConnection();
+    void connectionsPastWhatIsServedAreRefused_data();
+    void connectionsPastWhatIsServedAreRefused();
+    void peerThatNeverReadsIsClosed();
 };
+
+namespace
+{
+// The descriptors that a process holds open; -1 when unknown.
+int PipeOpenDescriptors(qint64 pid)
+{
+    const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
+    return folder.exists() ? int(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) : -1;
+}
+
+// True when the server has closed its end of a raw connection.
+bool PipeRawClosed(int fd)
+{
+    char byte;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A new client that the server serves: its start and run of the session id
+// are answered. A connection that the server closes at once is tried again
+// until the deadline.
+std::unique_ptr<KLPipeSession> PipeServedAnew(const QString& name, const QString& id)
+{
+    const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
+    while (!deadline.hasExpired())
+    {
+        std::unique_ptr<KLPipeSession> client(new KLPipeSession(name, nullptr));
+        if (!client->WaitForConnected(30000))
+            continue;
+        QSignalSpy replies(client.get(), &KLPipeSession::IncomingMessage);
+        QSignalSpy down(client.get(), &KLPipeSession::SessionDown);
+        client->Send(QStringLiteral("0"), PipeData(id));
+        client->Send(QStringLiteral("5"), PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
+        QTest::qWaitFor([&] { return !down.isEmpty() || !replies.isEmpty(); }, 60000);
+        if (!replies.isEmpty() && down.isEmpty())
+            return client;
+    }
+    return nullptr;
+}
+} // namespace
 
 void TestBatchPipeSessions::oddMessagesAreIgnored()
 {
@@ -53,11 +102,18 @@ void TestBatchPipeSessions::oddMessagesAreIgnored()
     // A real line feed breaks the log line; a backslash and an n stay as they are.
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("two\nlines")));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("one\\nline")));
+    // Only the second start of "s" is answered, as refused; the answer comes
+    // before the server ends, which drops what it has not written yet.
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 2, 60000);
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(server.process.exitCode(), 0);
-    QCOMPARE(replies.count(), 0);
+    QCOMPARE(replies.count(), 2);
+    QCOMPARE(replies.at(0).at(0).toString(), QStringLiteral("10"));
+    QCOMPARE(replies.at(1).at(0).toString(), QStringLiteral("14"));
+    QCOMPARE(PipeReplyId(replies.at(0)), QStringLiteral("s"));
+    QCOMPARE(PipeReplyId(replies.at(1)), QStringLiteral("s"));
     const QStringList lines = PipeLogLines();
     int start = -1;
     for (int i = 0; i < lines.size() && start < 0; ++i)
@@ -522,6 +578,196 @@ void TestBatchPipeSessions::refusedPeerLeavesTheServerRunning()
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
     QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Connection of another user refused.")));
+}
+
+// A second connection that names the first one's session reaches nothing:
+// its start, run, resume, cancel, answer and end are each refused and
+// answered as a refused start is. They come while the first connection has
+// its run paused; once it resumes, the run goes on to its end.
+void TestBatchPipeSessions::sessionsObeyOnlyTheirConnection()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QTRY_VERIFY(server.TryConnect());
+    QSignalSpy ownReplies(server.client, &KLPipeSession::IncomingMessage);
+    const auto ownCount = [&ownReplies](const char* message) {
+        return int(std::count_if(ownReplies.cbegin(), ownReplies.cend(), [message](const QList<QVariant>& reply) {
+            return reply.at(0).toString() == QLatin1String(message);
+        }));
+    };
+    QVERIFY(PipeRunUntilFirstWritten(server, work));
+    const QString id = QStringLiteral("s");
+    server.client->Send(QStringLiteral("2"), PipeData(id));
+    QTRY_COMPARE_WITH_TIMEOUT(ownCount("12"), 1, 60000);
+
+    KLPipeSession other(server.name, nullptr);
+    QVERIFY(other.WaitForConnected(30000));
+    QSignalSpy replies(&other, &KLPipeSession::IncomingMessage);
+    const QStringList messages = {QStringLiteral("0"), QStringLiteral("5"),  QStringLiteral("3"),
+                                  QStringLiteral("4"), QStringLiteral("16"), QStringLiteral("1")};
+    for (const QString& message : messages)
+    {
+        other.Send(message, message == QLatin1String("5") ? PipeData(id, QString(), qint32(2), qint32(2), qint32(2),
+                                                                      qint32(0), qint32(2))
+                                                           : PipeData(id, qint32(1), false));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(replies.count(), 2 * messages.size(), 60000);
+    QString text;
+    for (int i = 0; i < replies.count(); i += 2)
+    {
+        QCOMPARE(replies.at(i).at(0).toString(), QStringLiteral("10"));
+        QCOMPARE(PipeReplyId(replies.at(i), &text), id);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(replies.at(i + 1).at(0).toString(), QStringLiteral("14"));
+        QCOMPARE(PipeReplyId(replies.at(i + 1)), id);
+    }
+
+    server.client->Send(QStringLiteral("3"), PipeData(id));
+    QTRY_VERIFY_WITH_TIMEOUT(ownCount("6") == 1, 120000);
+    QCOMPARE(ownCount("13"), 1);
+    QCOMPARE(ownCount("12"), 1);
+    QCOMPARE(ownCount("14"), 0);
+    QCOMPARE(ownCount("9"), 40);
+    QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 40);
+    QCOMPARE(replies.count(), 2 * messages.size());
+    QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Message 3 for the session s refused: the session belongs to "
+                                                      "another connection.")));
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+void TestBatchPipeSessions::connectionsPastWhatIsServedAreRefused_data()
+{
+    QTest::addColumn<int>("descriptors");
+    QTest::addColumn<int>("connections");
+    // The most of them that the server may serve: besides the client, what
+    // its bound leaves or what its descriptors do. Two for each, with its
+    // pool's threads starting and ending besides.
+    QTest::addColumn<int>("mostServed");
+    QTest::newRow("256 descriptors") << 256 << 400 << KLTaskManager::MaxConnections - 1;
+    QTest::newRow("1,024 descriptors") << 1024 << 600 << KLTaskManager::MaxConnections - 1;
+    // Room for the descriptors that the server keeps and for ten connections
+    // more than it holds.
+    QTest::newRow("few descriptors left") << 0 << 100 << 20;
+}
+
+// Connections opened one by one past what the server serves at once, or past
+// what its descriptors allow: each of them is closed at once, the refusals
+// leave one line in the log, the served client is answered throughout, and
+// once they have gone a new client is served.
+void TestBatchPipeSessions::connectionsPastWhatIsServedAreRefused()
+{
+    QFETCH(int, descriptors);
+    QFETCH(int, connections);
+    QFETCH(int, mostServed);
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    const qint64 pid = server.process.processId();
+    const int open = PipeOpenDescriptors(pid);
+    QVERIFY(open > 0);
+    const rlim_t bound = rlim_t(descriptors > 0 ? descriptors : open + KLTaskManager::KeptDescriptors + 2 * 10);
+    const struct rlimit limit = {bound, bound};
+    QCOMPARE(::prlimit(pid_t(pid), RLIMIT_NOFILE, &limit, nullptr), 0);
+
+    std::vector<int> raw;
+    const auto closeAll = [&raw] {
+        for (const int fd : raw)
+            ::close(fd);
+        raw.clear();
+    };
+    qint64 slowest = 0;
+    for (int i = 1; i <= connections; ++i)
+    {
+        raw.push_back(PipeRawConnection(server.name));
+        const qint64 time = raw.back() >= 0 && i % 20 == 0 ? PipePing(server.client, QStringLiteral("s")) : 0;
+        if (raw.back() < 0 || time < 0 || server.process.state() != QProcess::Running)
+        {
+            closeAll();
+            QFAIL(qPrintable(QStringLiteral("connection %1: round trip %2 ns").arg(i).arg(time)));
+        }
+        slowest = qMax(slowest, time);
+    }
+    // The server closes every connection past what it serves.
+    const auto closedCount = [&raw] { return int(std::count_if(raw.cbegin(), raw.cend(), PipeRawClosed)); };
+    QTest::qWaitFor([&] { return closedCount() >= connections - mostServed; }, 60000);
+    const qint64 last = PipePing(server.client, QStringLiteral("s"));
+    const int closed = closedCount();
+    qInfo("%d connections to a server with %d descriptors: %d closed by the server; slowest round trip of the "
+          "served client %.1f ms",
+          connections, int(bound), closed, qMax(slowest, last) / 1e6);
+    closeAll();
+    QVERIFY(closed >= connections - mostServed);
+    QVERIFY(last >= 0);
+    QCOMPARE(server.process.state(), QProcess::Running);
+    int refusals = 0;
+    for (const QString& line : PipeLogLines())
+        refusals += line.contains(QLatin1String("Connections refused: ")) ? 1 : 0;
+    QCOMPARE(refusals, 1);
+
+    const std::unique_ptr<KLPipeSession> later = PipeServedAnew(server.name, QStringLiteral("t"));
+    QVERIFY(later);
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+// A peer that sends but never reads is answered until its unread replies pass
+// the bound; then its connection is closed, once, and the server goes on
+// serving its other client.
+void TestBatchPipeSessions::peerThatNeverReadsIsClosed()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    // The connection's bound of open sessions, then starts past it, each of
+    // them answered with a log message and a cancellation of about 180 bytes:
+    // enough for four times the bound of unread replies.
+    QByteArray asks;
+    for (int i = 0; i < KLTaskManager::MaxSessionsPerConnection; ++i)
+        asks += PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("o%1").arg(i)));
+    const QByteArray refused = PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("x")));
+    const qint64 replyBytes = 160;
+    const qint64 refusedStarts = 4 * KLPipeSession::MaxUnsentReplyBytes / replyBytes;
+    const int fd = PipeRawConnection(server.name);
+    QVERIFY(fd >= 0);
+    // Sends until the server closes the connection or all has gone.
+    qint64 sent = 0;
+    const qint64 total = asks.size() + refusedStarts * refused.size();
+    bool closed = false;
+    while (!closed)
+    {
+        struct pollfd polled = {fd, short(sent < total ? POLLOUT : 0), 0};
+        if (::poll(&polled, 1, 60000) <= 0)
+            break;
+        closed = (polled.revents & (POLLHUP | POLLERR)) != 0;
+        if (closed || !(polled.revents & POLLOUT))
+            continue;
+        const QByteArray& block = sent < asks.size() ? asks : refused;
+        const qint64 offset = sent < asks.size() ? sent : (sent - asks.size()) % refused.size();
+        const ssize_t written = ::send(fd, block.constData() + offset, size_t(block.size() - offset), MSG_NOSIGNAL);
+        if (written > 0)
+            sent += written;
+        else
+            closed = errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+    ::close(fd);
+    QVERIFY2(closed, qPrintable(QStringLiteral("%1 of %2 bytes sent").arg(sent).arg(total)));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    int closings = 0;
+    for (const QString& line : PipeLogLines())
+        closings += line.contains(QLatin1String("Connection closed: its peer has left")) ? 1 : 0;
+    QCOMPARE(closings, 1);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeSessions, PipeChildSanitizer)

@@ -18,10 +18,12 @@ class BATCHENGINE_EXPORT KLPipeSession : public QThread
 
 public:
     // Client end: connects by itself to the pipe with that logical name
-    // ("\\.\pipe\VarnexBatch").
+    // ("\\.\pipe\VarnexBatch"). When its thread cannot be made, the
+    // session reports itself down and tries again on Reconnect.
     KLPipeSession(const QString& pipeName, QObject* parent);
     // Server end over a socket that a QLocalServer has just accepted; the
-    // session takes the socket over. A peer of another user is dropped.
+    // session takes the socket over. A peer of another user is dropped, and
+    // so is every peer when the session's thread cannot be made.
     KLPipeSession(QLocalSocket* socket, QObject* parent);
     ~KLPipeSession() override;
 
@@ -60,6 +62,10 @@ public:
     // peer stopped sending or because it waits for room, is dropped with its
     // connection, so that stalled frames give their room back.
     static constexpr int FrameStallTimeout = 30000;
+    // A server end whose peer has left more than this of its replies unread
+    // when another is to be written closes the connection: replies nobody
+    // reads would otherwise pile up without end.
+    static constexpr qint64 MaxUnsentReplyBytes = 16 * 1024 * 1024;
 
 signals:
     void SessionDown();
@@ -74,7 +80,12 @@ protected:
     void run() override;
 
 private:
-    void Wire(bool clientEnd);
+    // Starts the session thread unless it runs, and hands the private object
+    // over to it; false when the thread cannot be made, which leaves the
+    // session down.
+    bool StartThread();
+    void WireReports(bool clientEnd);
+    void WireRequests();
 
     KLPipeSessionPrivate* m_private;
     int m_attempt = 0;

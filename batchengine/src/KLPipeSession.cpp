@@ -7,16 +7,17 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 
+namespace
+{
+const char* const pipeOwnerLogPath = "src\\KLPipeSession";
+} // namespace
+
 KLPipeSession::KLPipeSession(const QString& pipeName, QObject* parent)
     : QThread(parent)
     , m_private(new KLPipeSessionPrivate)
 {
-    start(QThread::InheritPriority);
-    while (!isRunning())
-        QThread::yieldCurrentThread();
     m_private->CreateClientSocket();
-    Wire(true);
-    m_private->moveToThread(this);
+    WireReports(true);
     // The first attempt runs in the session thread like every later one, so
     // the socket is only ever touched there.
     Reconnect(pipeName);
@@ -26,12 +27,13 @@ KLPipeSession::KLPipeSession(QLocalSocket* socket, QObject* parent)
     : QThread(parent)
     , m_private(new KLPipeSessionPrivate)
 {
-    start(QThread::InheritPriority);
-    while (!isRunning())
-        QThread::yieldCurrentThread();
-    Wire(false);
+    WireReports(false);
     m_private->AdoptSocket(socket);
-    m_private->moveToThread(this);
+    if (!StartThread() && m_private->IsConnected())
+    {
+        KL_LOG_ERROR(pipeOwnerLogPath, QStringLiteral("Connection refused: its thread cannot start."));
+        m_private->Refuse();
+    }
 }
 
 KLPipeSession::~KLPipeSession()
@@ -46,7 +48,22 @@ KLPipeSession::~KLPipeSession()
     wait();
 }
 
-void KLPipeSession::Wire(bool clientEnd)
+bool KLPipeSession::StartThread()
+{
+    if (isRunning())
+        return true;
+    setStackSize(KLPipeSessionPrivate::ThreadStackSize());
+    start(QThread::InheritPriority);
+    // The thread counts as running from here on, unless it could not be made
+    // (no room for its stack, too many threads): then it never will.
+    if (!isRunning())
+        return false;
+    WireRequests();
+    m_private->moveToThread(this);
+    return true;
+}
+
+void KLPipeSession::WireReports(bool clientEnd)
 {
     connect(m_private, &KLPipeSessionPrivate::SessionDown, this, &KLPipeSession::SessionDown, Qt::QueuedConnection);
     connect(m_private, &KLPipeSessionPrivate::SessionConnected, this, &KLPipeSession::SessionConnected,
@@ -57,13 +74,19 @@ void KLPipeSession::Wire(bool clientEnd)
         m_private, &KLPipeSessionPrivate::IncomingMessage, this,
         [this](QString message, QByteArray data, KLPipeFrameHold) { emit IncomingMessage(message, data); },
         Qt::QueuedConnection);
+    if (clientEnd)
+        connect(m_private, &KLPipeSessionPrivate::MessageSent, this, &KLPipeSession::MessageSent, Qt::QueuedConnection);
+}
+
+// Made only once the session thread runs: without it, the private object
+// stays in the owner's thread and must not be asked to do anything there.
+void KLPipeSession::WireRequests()
+{
     connect(this, &KLPipeSession::WriteMessage, m_private, &KLPipeSessionPrivate::Write, Qt::QueuedConnection);
     connect(this, &KLPipeSession::ReconnectToServer, m_private, &KLPipeSessionPrivate::Reconnect,
             Qt::QueuedConnection);
     connect(this, &KLPipeSession::RunUpdateReadTimer, m_private, &KLPipeSessionPrivate::OnRunTimer,
             Qt::QueuedConnection);
-    if (clientEnd)
-        connect(m_private, &KLPipeSessionPrivate::MessageSent, this, &KLPipeSession::MessageSent, Qt::QueuedConnection);
 }
 
 void KLPipeSession::run()
@@ -78,7 +101,11 @@ void KLPipeSession::Send(const QString& message, const QByteArray& data)
 
 void KLPipeSession::Reconnect(const QString& pipeName)
 {
-    emit ReconnectToServer(pipeName, ++m_attempt);
+    ++m_attempt;
+    if (StartThread())
+        emit ReconnectToServer(pipeName, m_attempt);
+    else
+        QMetaObject::invokeMethod(this, &KLPipeSession::SessionDown, Qt::QueuedConnection);
 }
 
 void KLPipeSession::RunReadCycle()
@@ -98,7 +125,8 @@ bool KLPipeSession::WasRefused() const
 
 bool KLPipeSession::WaitForConnected(int msecs)
 {
-    return m_private->WaitForAttempt(m_attempt, msecs);
+    // Without its thread, no attempt is ever made.
+    return isRunning() && m_private->WaitForAttempt(m_attempt, msecs);
 }
 
 QString KLPipeSession::SocketPath(const QString& pipeName)
@@ -106,7 +134,7 @@ QString KLPipeSession::SocketPath(const QString& pipeName)
     const QString folder = KLPrivateFolder::Prepare(QDir::tempPath());
     if (folder.isEmpty())
     {
-        KL_LOG_ERROR("src\\KLPipeSession",
+        KL_LOG_ERROR(pipeOwnerLogPath,
                      QStringLiteral("The folder of the pipes in %1 is not a private folder of this user.")
                          .arg(QDir::tempPath()));
         return QString();

@@ -5,6 +5,7 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
@@ -72,6 +73,8 @@ private slots:
     void newConnectionDropsPartialFrame();
     void reconnectAsServerComesAndGoes();
     void manySessionsMadeAndDestroyed();
+    void sessionWhoseThreadCannotStart_data();
+    void sessionWhoseThreadCannotStart();
     void peerOfAnotherUserIsDropped();
     void folderOpenToOthersIsClosed();
 };
@@ -213,6 +216,7 @@ void tst_pipesession::oversizedFrameClosesConnection()
 void tst_pipesession::cleanup()
 {
     KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(KLPipeSession::FrameStallTimeout);
+    KLPipeSessionPrivate::SetThreadStackSizeForTesting(0);
 }
 
 void tst_pipesession::budgetCountsSharesAndBound_data()
@@ -511,6 +515,63 @@ void tst_pipesession::manySessionsMadeAndDestroyed()
         if (i % 2 == 0)
             session->Reconnect(name);
     }
+}
+
+void tst_pipesession::sessionWhoseThreadCannotStart_data()
+{
+    QTest::addColumn<bool>("serverEnd");
+    QTest::newRow("client end") << false;
+    QTest::newRow("server end") << true;
+}
+
+// A session whose thread cannot be made leaves its owner free: it is built,
+// down and says so, and waits for no attempt. A server end closes its peer's
+// connection as refused; a client end connects once a thread can be made.
+void tst_pipesession::sessionWhoseThreadCannotStart()
+{
+    QFETCH(bool, serverEnd);
+    const QString name = UniquePipeName();
+    BatchTest::RawServer server(name);
+    QVERIFY(server.Listen());
+    QLocalSocket peer;
+    QLocalSocket* accepted = nullptr;
+    if (serverEnd)
+    {
+        peer.connectToServer(server.Path());
+        QVERIFY(peer.waitForConnected(5000));
+        accepted = server.Accept();
+        QVERIFY(accepted);
+    }
+    // Below the least stack that a thread may have: no thread can be made.
+    KLPipeSessionPrivate::SetThreadStackSizeForTesting(1);
+    std::unique_ptr<KLPipeSession> session(serverEnd ? new KLPipeSession(accepted, nullptr)
+                                                     : new KLPipeSession(name, nullptr));
+    QSignalSpy down(session.get(), &KLPipeSession::SessionDown);
+    QSignalSpy incoming(session.get(), &KLPipeSession::IncomingMessage);
+    session->RunReadCycle();
+    QVERIFY(!session->isRunning());
+    QVERIFY(!session->IsConnected());
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(!session->WaitForConnected(1000));
+    QVERIFY(waited.elapsed() < KLPipeSessionPrivate::PipeAttemptStartWait);
+    QTRY_COMPARE(down.count(), 1);
+    KLPipeSessionPrivate::SetThreadStackSizeForTesting(0);
+    if (serverEnd)
+    {
+        QVERIFY(session->WasRefused());
+        QTRY_COMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        return;
+    }
+    QVERIFY(!server.Accept(0));
+    session->Reconnect(name);
+    QVERIFY(session->WaitForConnected(5000));
+    QLocalSocket* raw = server.Accept();
+    QVERIFY(raw);
+    BatchTest::WriteAll(raw, BatchTest::Frame(QStringLiteral("6"), QByteArray("started")));
+    QTRY_COMPARE(incoming.count(), 1);
+    QCOMPARE(incoming.at(0).at(1).toByteArray(), QByteArray("started"));
+    QCOMPARE(down.count(), 1);
 }
 
 void tst_pipesession::peerOfAnotherUserIsDropped()

@@ -37,6 +37,8 @@ const qint64 pipeBufferStep = 64 * 1024;
 
 std::atomic<int> pipeFrameStallTimeout{KLPipeSession::FrameStallTimeout};
 
+std::atomic<uint> pipeThreadStackSize{0};
+
 // What the socket may buffer ahead of the frames: past it, the peer waits.
 const qint64 pipeSocketBuffer = 1024 * 1024;
 
@@ -86,6 +88,7 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     if (!socket)
         return;
     m_socket = socket;
+    m_serverEnd = true;
     m_socket->setParent(this);
     m_socket->setReadBufferSize(pipeSocketBuffer);
     m_state = m_socket->state();
@@ -103,6 +106,16 @@ void KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(int msecs)
     pipeFrameStallTimeout = msecs;
 }
 
+uint KLPipeSessionPrivate::ThreadStackSize()
+{
+    return pipeThreadStackSize;
+}
+
+void KLPipeSessionPrivate::SetThreadStackSizeForTesting(uint bytes)
+{
+    pipeThreadStackSize = bytes;
+}
+
 void KLPipeSessionPrivate::Refuse()
 {
     {
@@ -110,7 +123,8 @@ void KLPipeSessionPrivate::Refuse()
         m_refused = true;
     }
     DropFrame();
-    m_socket->abort();
+    if (m_socket)
+        m_socket->abort();
     SetState(QLocalSocket::UnconnectedState);
 }
 
@@ -384,6 +398,21 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
 {
     if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
         return;
+    // A peer that never reads would have its replies pile up here without
+    // end. It is judged only on what the socket cannot take even now, so that
+    // a burst of replies to a peer that reads is never held against it.
+    if (m_serverEnd && m_socket->bytesToWrite() > KLPipeSession::MaxUnsentReplyBytes)
+    {
+        m_socket->flush();
+        const qint64 unsent = m_socket->bytesToWrite();
+        if (unsent > KLPipeSession::MaxUnsentReplyBytes)
+        {
+            KL_LOG_ERROR(pipeSessionLogPath,
+                         QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.").arg(unsent));
+            Refuse();
+            return;
+        }
+    }
     // The payload's size is known before it is built: a null string or array
     // is its 4-byte marker alone.
     const qint64 size = 8 + (message.isNull() ? 0 : 2 * qint64(message.size())) + qint64(data.size());

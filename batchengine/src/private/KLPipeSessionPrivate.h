@@ -33,10 +33,17 @@ public:
     static constexpr int PipeAttemptStartWait = 30000;
     bool IsConnected() const;
     bool WasRefused() const;
+    // Closes the connection on this end's own decision.
+    void Refuse();
 
     // How long a frame may stall before it is dropped, KLPipeSession::
     // FrameStallTimeout unless a test shortens it.
     BATCHENGINE_EXPORT static void SetFrameStallTimeoutForTesting(int msecs);
+    // The stack size of the session threads started from then on, the
+    // system's own (0) unless a test sets one; one below the system's least
+    // makes them fail to start, as threads that cannot be made do.
+    static uint ThreadStackSize();
+    BATCHENGINE_EXPORT static void SetThreadStackSizeForTesting(uint bytes);
 
 signals:
     void SessionDown();
@@ -70,8 +77,6 @@ private:
     void WireConnectedSocket();
     void ReportAttempt();
     void SetState(int state);
-    // Closes the connection on this end's own decision.
-    void Refuse();
 
     mutable QReadWriteLock m_lock;
     // Woken when an attempt begins and when it is reported.
@@ -89,6 +94,8 @@ private:
     QSharedPointer<KLPipeConnectionBytes> m_connectionBytes;
     KLPipeFrameHold m_frameHold;
     qint32 m_offset = 0;
+    // The end over an accepted socket, whose writes are replies.
+    bool m_serverEnd = false;
     // Guarded by m_lock.
     int m_state = QLocalSocket::UnconnectedState;
     int m_pendingAttempt = 0;
