@@ -102,7 +102,8 @@ public:
     // pipes would pass their bound.
     KLPipeConnectionBytes::Result Grow(qint64 bytes);
     // Counts a large frame's whole length, in its turn: while an earlier
-    // frame waits for room, or this one does not fit, it waits in line.
+    // frame waits for room, or this one does not fit, it waits in line; past
+    // its connection's share it waits for that connection's messages alone.
     KLPipeConnectionBytes::Result Admit(qint64 length);
     qint64 Bytes() const { return m_bytes; }
 
