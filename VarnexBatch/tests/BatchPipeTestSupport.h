@@ -181,18 +181,27 @@ inline qint64 PipeFastestPing(KLPipeSession* client, const QString& id)
     return fastest;
 }
 
-// The resident memory of a process in kB; -1 when unknown.
-inline qint64 PipeResidentKb(qint64 pid)
+// The resident memory of a process in kB, or with "VmHWM:" its peak; -1 when
+// unknown.
+inline qint64 PipeResidentKb(qint64 pid, const QByteArray& field = QByteArrayLiteral("VmRSS:"))
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
     {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// Starts the peak resident memory of a process of ours again from what it
+// holds now.
+inline bool PipeResetPeakResident(qint64 pid)
+{
+    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // The private folder of the tests' sockets, and its swap folder.

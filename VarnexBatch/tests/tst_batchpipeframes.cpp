@@ -1,18 +1,133 @@
 // Frames that hold the server's pipes: connections that announce large
-// frames or stall inside them fill its room, while the connection being
-// served and new ones are still answered.
+// frames, stall inside them or send them all at once fill its room, while the
+// connection being served and new ones are still answered.
 
 #include "BatchPipeTestSupport.h"
 
 #include <QtNetwork/QLocalSocket>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <poll.h>
 
 using namespace BatchPipeTest;
+
+namespace
+{
+// A peer in a thread of its own that starts its session on a connection and
+// runs an empty batch on it through one frame of the largest size (the
+// batch's fields, then padding from a shared block), then reads until the
+// batch's end comes back. Socket calls and value types only.
+class LargeFramePeer
+{
+public:
+    LargeFramePeer(int fd, const QString& id, const QByteArray& fields, const QByteArray& block,
+                   const QElapsedTimer& clock)
+        : m_fd(fd)
+        , m_start(PipeFrame(QStringLiteral("0"), PipeData(id)))
+        , m_fields(fields)
+        , m_block(block)
+        , m_clock(clock)
+    {
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    ~LargeFramePeer()
+    {
+        // Wakes a peer still waiting for the server.
+        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_fd);
+    }
+    void Start()
+    {
+        m_thread = std::thread([this] { m_answered = Run(); });
+    }
+    // Nanoseconds from the clock's start to the batch's end; 0 while it has
+    // not come, -1 once the connection was lost.
+    qint64 Answered() const { return m_answered; }
+
+private:
+    qint64 Run()
+    {
+        // The name "5" (4 + 2 bytes) and the data's length (4) fill the rest
+        // of the payload.
+        const quint32 dataSize = quint32(KLPipeSession::MaxFrameSize - 10);
+        QByteArray head;
+        {
+            QDataStream stream(&head, QIODevice::WriteOnly);
+            stream << qint32(KLPipeSession::MaxFrameSize) << QStringLiteral("5") << dataSize;
+        }
+        if (!Send(m_start.constData(), m_start.size()) || !Send(head.constData(), head.size())
+            || !Send(m_fields.constData(), m_fields.size()))
+            return -1;
+        for (qint64 left = qint64(dataSize) - m_fields.size(); left > 0; left -= m_block.size())
+        {
+            if (!Send(m_block.constData(), qMin<qint64>(left, m_block.size())))
+                return -1;
+        }
+        for (;;)
+        {
+            uchar length[4];
+            if (!Receive(reinterpret_cast<char*>(length), 4))
+                return -1;
+            const qint32 size = qFromBigEndian<qint32>(length);
+            if (size < 0)
+                return -1;
+            QByteArray payload(size, Qt::Uninitialized);
+            if (!Receive(payload.data(), size))
+                return -1;
+            QDataStream stream(payload);
+            QString name;
+            stream >> name;
+            if (name == QLatin1String("6"))
+                return m_clock.nsecsElapsed();
+        }
+    }
+    bool Send(const char* bytes, qint64 size)
+    {
+        while (size > 0)
+        {
+            const ssize_t written = ::send(m_fd, bytes, size_t(size), MSG_NOSIGNAL);
+            if (written <= 0 && errno != EINTR)
+                return false;
+            if (written > 0)
+            {
+                bytes += written;
+                size -= written;
+            }
+        }
+        return true;
+    }
+    bool Receive(char* bytes, qint64 size)
+    {
+        while (size > 0)
+        {
+            const ssize_t read = ::recv(m_fd, bytes, size_t(size), 0);
+            if (read <= 0 && (read == 0 || errno != EINTR))
+                return false;
+            if (read > 0)
+            {
+                bytes += read;
+                size -= read;
+            }
+        }
+        return true;
+    }
+
+    const int m_fd;
+    const QByteArray m_start;
+    const QByteArray m_fields;
+    const QByteArray m_block;
+    const QElapsedTimer& m_clock;
+    std::thread m_thread;
+    std::atomic<qint64> m_answered{0};
+};
+} // namespace
 
 class TestBatchPipeFrames : public QObject
 {
@@ -21,6 +136,8 @@ private slots:
     void announcedFramesLeaveOthersServed();
     void stalledFramesLeaveOthersServed_data();
     void stalledFramesLeaveOthersServed();
+    void largeFramesAtOnceAllAnswered_data();
+    void largeFramesAtOnceAllAnswered();
 };
 
 void TestBatchPipeFrames::announcedFramesLeaveOthersServed()
@@ -175,6 +292,84 @@ void TestBatchPipeFrames::stalledFramesLeaveOthersServed()
 
     closeAll();
     QVERIFY(PipeServedToTheEnd(server, later.back().get(), QStringLiteral("t2")));
+}
+
+void TestBatchPipeFrames::largeFramesAtOnceAllAnswered_data()
+{
+    QTest::addColumn<int>("senders");
+    QTest::newRow("5 frames") << 5;
+    QTest::newRow("8 frames") << 8;
+}
+
+// Connections that each send one whole frame of the largest size at the same
+// moment are all answered as the room comes free, none dropped for waiting,
+// while the connection being served is answered throughout. The server's
+// memory stays within the room of its pipes and goes back once the frames
+// have been handled.
+void TestBatchPipeFrames::largeFramesAtOnceAllAnswered()
+{
+    QFETCH(int, senders);
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    const qint64 pid = server.process.processId();
+
+    const QString emptyBatch = KLBatchDocument(nullptr).Serialize();
+    const QByteArray block(1024 * 1024, '\0');
+    QElapsedTimer clock;
+    std::vector<std::unique_ptr<LargeFramePeer>> peers;
+    for (int i = 0; i < senders; ++i)
+    {
+        const int fd = PipeRawConnection(server.name);
+        QVERIFY(fd >= 0);
+        const QString id = QStringLiteral("b%1").arg(i);
+        peers.push_back(std::make_unique<LargeFramePeer>(
+            fd, id, PipeData(id, emptyBatch, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)), block, clock));
+    }
+    QVERIFY(PipeResetPeakResident(pid));
+    const qint64 baseline = PipeResidentKb(pid);
+    clock.start();
+    for (const auto& peer : peers)
+        peer->Start();
+    const auto finished = [&peers] {
+        for (const auto& peer : peers)
+        {
+            if (peer->Answered() == 0)
+                return false;
+        }
+        return true;
+    };
+    qint64 worstPing = 0;
+    while (!finished())
+    {
+        const qint64 ping = PipePing(server.client, QStringLiteral("s"));
+        QVERIFY2(ping >= 0, "the served connection was not answered");
+        worstPing = qMax(worstPing, ping);
+    }
+    const qint64 peak = PipeResidentKb(pid, QByteArrayLiteral("VmHWM:"));
+    QStringList times;
+    for (const auto& peer : peers)
+        times << (peer->Answered() < 0 ? QStringLiteral("dropped") : QString::number(peer->Answered() / 1e9, 'f', 1));
+    qInfo("%d frames of %d bytes: answered after %s s; slowest round trip of the served connection %.1f ms; server "
+          "resident %lld MiB before, peak %lld MiB",
+          senders, KLPipeSession::MaxFrameSize, qPrintable(times.join(QStringLiteral(", "))), worstPing / 1e6,
+          baseline / 1024, peak / 1024);
+    for (const auto& peer : peers)
+        QVERIFY2(peer->Answered() > 0, qPrintable(times.join(QStringLiteral(", "))));
+
+    // The frames' room is the most they hold at once; the sanitizer's shadow
+    // adds an eighth of what is held.
+    qint64 allowedKb = (KLPipeSession::MaxBufferedBytes + 32 * 1024 * 1024) / 1024;
+#ifdef __SANITIZE_ADDRESS__
+    allowedKb += allowedKb / 8;
+#endif
+    QVERIFY2(peak - baseline <= allowedKb, qPrintable(QString::number((peak - baseline) / 1024)));
+    // Once handled, the frames' memory goes back to the system.
+    QTRY_VERIFY_WITH_TIMEOUT(PipeResidentKb(pid) - baseline <= 32 * 1024, 30000);
+    qInfo("server resident %lld MiB after the frames", PipeResidentKb(pid) / 1024);
+    QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeFrames, PipeChildSanitizer)

@@ -55,17 +55,26 @@ public:
     static constexpr qint64 KeptSmallFrameBytes = 16 * 1024 * 1024;
     static constexpr qint64 KeptConnectionBytes = 1024 * 1024;
     // The bytes that all pipes of a process together may hold: room for four
-    // connections' shares and the room kept for small frames. A connection
-    // whose frame would pass it waits until others give room back.
+    // connections' shares and the room kept for small frames. A larger frame
+    // is admitted with its whole length before its bytes are read; one that
+    // would pass the bound waits, unread, until the frames admitted before it
+    // give room back.
     static constexpr qint64 MaxBufferedBytes = 4 * MaxConnectionBytes + KeptSmallFrameBytes;
-    // A frame of which nothing more could be read for this long, because its
-    // peer stopped sending or because it waits for room, is dropped with its
-    // connection, so that stalled frames give their room back.
+    // A frame of which nothing more arrived for this long, its peer having
+    // stopped sending, is dropped with its connection, so that stalled frames
+    // give their room back. Waiting for room is not stalling.
     static constexpr int FrameStallTimeout = 30000;
     // A server end whose peer has left more than this of its replies unread
     // when another is to be written closes the connection: replies nobody
     // reads would otherwise pile up without end.
     static constexpr qint64 MaxUnsentReplyBytes = 16 * 1024 * 1024;
+    // From this long after its admission on, a frame must have arrived at
+    // MinFrameRate bytes for every second since, else it is dropped with its
+    // connection, so that peers trickling their frames cannot keep the room
+    // from the frames waiting for it. A local peer sends many times faster,
+    // however busy the machine.
+    static constexpr int FrameRateGrace = FrameStallTimeout;
+    static constexpr qint64 MinFrameRate = 1024 * 1024;
 
 signals:
     void SessionDown();

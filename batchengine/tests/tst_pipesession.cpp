@@ -7,6 +7,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QtTest>
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -63,7 +65,9 @@ private slots:
     void oversizedFrameClosesConnection();
     void budgetCountsSharesAndBound_data();
     void budgetCountsSharesAndBound();
-    void announcedFrameHoldsNothing();
+    void budgetAdmitsLargeFramesInTurn();
+    void announcedFramesLeaveSmallMessagesServed();
+    void tricklingFramesGiveWayToWaitingOnes();
     void stalledFrameGivesItsRoomBack_data();
     void stalledFrameGivesItsRoomBack();
     void unhandledMessagesPauseTheirConnection();
@@ -217,6 +221,7 @@ void tst_pipesession::cleanup()
 {
     KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(KLPipeSession::FrameStallTimeout);
     KLPipeSessionPrivate::SetThreadStackSizeForTesting(0);
+    KLPipeSessionPrivate::SetFrameRateGraceForTesting(KLPipeSession::FrameRateGrace);
 }
 
 void tst_pipesession::budgetCountsSharesAndBound_data()
@@ -293,18 +298,70 @@ void tst_pipesession::budgetCountsSharesAndBound()
     QCOMPARE(budget.Held(), qint64(0));
 }
 
-// A length alone takes no room: what counts is what has arrived, so that
-// connections which announce large frames and send nothing more cannot keep
-// the others' messages out.
-void tst_pipesession::announcedFrameHoldsNothing()
+// Large frames are admitted whole and in turn: a frame that would fit waits
+// behind an earlier one that does not, a frame over its connection's share
+// keeps no one waiting, and the line moves on as room comes back or a waiting
+// frame goes.
+void tst_pipesession::budgetAdmitsLargeFramesInTurn()
+{
+    const auto taken = KLPipeConnectionBytes::Taken;
+    const auto overShare = KLPipeConnectionBytes::OverShare;
+    const auto overTotal = KLPipeConnectionBytes::OverTotal;
+    // Large frames may take 100 of the bound of 120, each connection 40.
+    KLPipeBudget budget(120, 40, 20, 10);
+    QVector<QSharedPointer<KLPipeConnectionBytes>> ends;
+    for (int i = 0; i < 6; ++i)
+        ends << QSharedPointer<KLPipeConnectionBytes>::create(budget);
+    const auto frame = [&ends](int connection) { return KLPipeFrameHold::create(ends[connection], false); };
+    KLPipeFrameHold first = frame(0);
+    KLPipeFrameHold second = frame(1);
+    KLPipeFrameHold third = frame(2);
+    KLPipeFrameHold fourth = frame(3);
+    QCOMPARE(first->Admit(40), taken);
+    QCOMPARE(second->Admit(40), taken);
+    QCOMPARE(third->Admit(30), overTotal);
+    QCOMPARE(fourth->Admit(10), overTotal);
+    QCOMPARE(frame(1)->Admit(1), overShare);
+    QCOMPARE(budget.Held(), qint64(80));
+    // Small frames still have the kept room.
+    KLPipeFrameHold small = KLPipeFrameHold::create(ends[4], true);
+    QCOMPARE(small->Grow(10), taken);
+    small.reset();
+    first.reset();
+    QCOMPARE(fourth->Admit(10), overTotal);
+    QCOMPARE(third->Admit(30), taken);
+    QCOMPARE(fourth->Admit(10), taken);
+    QCOMPARE(budget.Held(), qint64(80));
+    // A frame that goes while it waits leaves the line.
+    KLPipeFrameHold fifth = frame(4);
+    KLPipeFrameHold sixth = frame(5);
+    QCOMPARE(fifth->Admit(40), overTotal);
+    QCOMPARE(sixth->Admit(20), overTotal);
+    fifth.reset();
+    QCOMPARE(sixth->Admit(20), taken);
+    QCOMPARE(budget.Held(), qint64(100));
+    second.reset();
+    third.reset();
+    fourth.reset();
+    sixth.reset();
+    QCOMPARE(budget.Held(), qint64(0));
+}
+
+// A large frame takes the room of its whole length once its length has come:
+// connections that announce large frames fill the room of large frames, and
+// others' small messages still come through the room kept for them.
+void tst_pipesession::announcedFramesLeaveSmallMessagesServed()
 {
     const qint64 before = KLPipeBudget::Process().Held();
-    PipePair idle;
-    QVERIFY(idle.connected && idle.raw);
-    BatchTest::WriteAll(idle.raw, BatchTest::LengthBytes(KLPipeSession::MaxFrameSize) + QByteArray(1000, 'z'));
-    QTRY_VERIFY(KLPipeBudget::Process().Held() > before);
-    QVERIFY2(KLPipeBudget::Process().Held() - before <= 64 * 1024, QByteArray::number(KLPipeBudget::Process().Held()));
-    QVERIFY(idle.session->IsConnected());
+    std::vector<std::unique_ptr<PipePair>> idle;
+    for (int i = 0; i < 4; ++i)
+    {
+        idle.push_back(std::make_unique<PipePair>());
+        QVERIFY(idle.back()->connected && idle.back()->raw);
+        BatchTest::WriteAll(idle.back()->raw,
+                            BatchTest::LengthBytes(KLPipeSession::MaxFrameSize) + QByteArray(1000, 'z'));
+    }
+    QTRY_COMPARE(KLPipeBudget::Process().Held() - before, 4 * qint64(KLPipeSession::MaxFrameSize));
 
     PipePair busy;
     QVERIFY(busy.connected && busy.raw);
@@ -313,7 +370,63 @@ void tst_pipesession::announcedFrameHoldsNothing()
         BatchTest::WriteAll(busy.raw, BatchTest::Frame(QString::number(i), QByteArray("small")));
     QTRY_COMPARE(incoming.count(), 3);
     QCOMPARE(incoming.at(2).at(0).toString(), QStringLiteral("2"));
-    QVERIFY(idle.session->IsConnected());
+    for (const auto& pair : idle)
+        QVERIFY(pair->session->IsConnected());
+}
+
+// Four peers that fill the room of large frames and then trickle into them
+// are dropped once they fall behind the lowest rate, while a fifth frame
+// waits for the room without being dropped and is taken up once it is there.
+void tst_pipesession::tricklingFramesGiveWayToWaitingOnes()
+{
+    const qint64 before = KLPipeBudget::Process().Held();
+    KLPipeSessionPrivate::SetFrameRateGraceForTesting(3000);
+    std::vector<std::unique_ptr<PipePair>> tricklers;
+    std::vector<std::unique_ptr<QSignalSpy>> dropped;
+    for (int i = 0; i < 4; ++i)
+    {
+        tricklers.push_back(std::make_unique<PipePair>());
+        QVERIFY(tricklers.back()->connected && tricklers.back()->raw);
+        dropped.push_back(std::make_unique<QSignalSpy>(tricklers.back()->session.get(), &KLPipeSession::SessionDown));
+        BatchTest::WriteAll(tricklers.back()->raw,
+                            BatchTest::LengthBytes(KLPipeSession::MaxFrameSize) + QByteArray(100, 't'));
+    }
+    QTRY_COMPARE(KLPipeBudget::Process().Held() - before, 4 * qint64(KLPipeSession::MaxFrameSize));
+    // A few bytes every few milliseconds: never a stall, far below the rate.
+    QTimer trickle;
+    connect(&trickle, &QTimer::timeout, this, [&tricklers] {
+        for (const auto& pair : tricklers)
+        {
+            if (pair->raw->state() == QLocalSocket::ConnectedState)
+                pair->raw->write(QByteArray(4, 't'));
+        }
+    });
+    trickle.start(20);
+
+    PipePair waiting;
+    QVERIFY(waiting.connected && waiting.raw);
+    QSignalSpy incoming(waiting.session.get(), &KLPipeSession::IncomingMessage);
+    QSignalSpy waitingDown(waiting.session.get(), &KLPipeSession::SessionDown);
+    QByteArray data(1024 * 1024, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + (i >> 12));
+    waiting.raw->write(BatchTest::Frame(QStringLiteral("5"), data));
+    QTRY_COMPARE_WITH_TIMEOUT(incoming.count(), 1, 60000);
+    QCOMPARE(incoming.at(0).at(0).toString(), QStringLiteral("5"));
+    QCOMPARE(incoming.at(0).at(1).toByteArray(), data);
+    // The frame got its room from a trickler that was dropped for its rate.
+    int refused = 0;
+    for (const auto& pair : tricklers)
+        refused += pair->session->WasRefused() ? 1 : 0;
+    QVERIFY(refused >= 1);
+    for (const auto& down : dropped)
+        QTRY_COMPARE_WITH_TIMEOUT(down->count(), 1, 60000);
+    for (const auto& pair : tricklers)
+        QVERIFY(pair->session->WasRefused());
+    QVERIFY(waitingDown.isEmpty());
+    QVERIFY(waiting.session->IsConnected());
+    incoming.clear();
+    QTRY_COMPARE(KLPipeBudget::Process().Held(), before);
 }
 
 void tst_pipesession::stalledFrameGivesItsRoomBack_data()
@@ -321,14 +434,15 @@ void tst_pipesession::stalledFrameGivesItsRoomBack_data()
     QTest::addColumn<qint32>("length");
     QTest::addColumn<int>("sent");
     QTest::addColumn<qint64>("held");
-    QTest::newRow("large frame") << KLPipeSession::MaxFrameSize << 54 * 1024 * 1024 << qint64(54 * 1024 * 1024);
+    // A large frame holds its whole length from the moment it is admitted.
+    QTest::newRow("large frame") << KLPipeSession::MaxFrameSize << 54 * 1024 * 1024
+                                 << qint64(KLPipeSession::MaxFrameSize);
     // A small frame is taken up whole: its first part holds no room.
     QTest::newRow("small frame") << qint32(1000) << 500 << qint64(0);
 }
 
-// A frame counts the bytes that have arrived, not the room its buffer grew
-// to; once nothing more arrives for a while it is dropped with its connection
-// and gives its room back.
+// Once nothing more arrives for a while, a frame is dropped with its
+// connection and gives its room back.
 void tst_pipesession::stalledFrameGivesItsRoomBack()
 {
     QFETCH(qint32, length);

@@ -2,6 +2,18 @@
 
 #include "KLPipeSession.h"
 
+#include <malloc.h>
+
+namespace
+{
+// Once a frame at least this large has gone, the heap's free memory goes
+// back to the system. The batch server's heap keeps freed memory for reuse,
+// so that its file tasks need not fault their pages in again, and would keep
+// a large frame's worth of it for nothing. Giving back takes the file tasks'
+// free memory too, which after a smaller frame would cost more than it saves.
+constexpr qint64 returnedFrameBytes = 8 * 1024 * 1024;
+} // namespace
+
 KLPipeBudget::KLPipeBudget(qint64 total, qint64 share, qint64 kept, qint64 keptShare)
     : m_total(total)
     , m_share(share)
@@ -47,7 +59,16 @@ void KLPipeConnectionBytes::Give(qint64 bytes)
 
 KLPipeFrameBytes::~KLPipeFrameBytes()
 {
+    if (m_inLine)
+    {
+        QMutexLocker locker(&m_connection->m_budget.m_lineLock);
+        m_connection->m_budget.m_line.removeOne(this);
+    }
     m_connection->Give(m_bytes);
+    // The frame's buffer and its message's copies have gone before the last
+    // hold does.
+    if (m_bytes >= returnedFrameBytes)
+        malloc_trim(0);
 }
 
 KLPipeConnectionBytes::Result KLPipeFrameBytes::Grow(qint64 bytes)
@@ -55,5 +76,36 @@ KLPipeConnectionBytes::Result KLPipeFrameBytes::Grow(qint64 bytes)
     const KLPipeConnectionBytes::Result result = m_connection->Take(bytes, m_small);
     if (result == KLPipeConnectionBytes::Taken)
         m_bytes += bytes;
+    return result;
+}
+
+KLPipeConnectionBytes::Result KLPipeFrameBytes::Admit(qint64 length)
+{
+    KLPipeBudget& budget = m_connection->m_budget;
+    // A frame over its connection's share waits for that connection's own
+    // messages, not for others: it keeps no one waiting behind it.
+    if (m_connection->Held() + length > budget.m_share)
+        return KLPipeConnectionBytes::OverShare;
+    QMutexLocker locker(&budget.m_lineLock);
+    if (!budget.m_line.isEmpty() && budget.m_line.first() != this)
+    {
+        if (!m_inLine)
+        {
+            budget.m_line.append(this);
+            m_inLine = true;
+        }
+        return KLPipeConnectionBytes::OverTotal;
+    }
+    const KLPipeConnectionBytes::Result result = Grow(length);
+    if (result == KLPipeConnectionBytes::Taken && m_inLine)
+    {
+        budget.m_line.removeFirst();
+        m_inLine = false;
+    }
+    else if (result == KLPipeConnectionBytes::OverTotal && !m_inLine)
+    {
+        budget.m_line.append(this);
+        m_inLine = true;
+    }
     return result;
 }

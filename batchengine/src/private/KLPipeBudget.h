@@ -2,18 +2,25 @@
 
 #include "batchengine_export.h"
 
+#include <QtCore/QList>
+#include <QtCore/QMutex>
 #include <QtCore/QSharedPointer>
 #include <QtCore/QtGlobal>
 
 #include <atomic>
+
+class KLPipeFrameBytes;
 
 // The room that frames take while they are received and until their messages
 // have been handled: a bound for all pipes together and, inside it, a share
 // for each connection, so that one or two connections cannot take the room
 // that the others' messages need. The top of the bound is kept for small
 // frames of connections that hold little, so that connections filling the
-// rest with large frames cannot keep anyone's short messages out. Bytes are
-// counted as they arrive, never as a frame's length announces them.
+// rest with large frames cannot keep anyone's short messages out. A small
+// frame is counted once it has wholly arrived; a large frame is admitted with
+// its whole length before any of its bytes is taken, and the large frames
+// that do not fit wait in the order they came, so that frames which have
+// begun to arrive can always be completed and none waits for ever.
 class BATCHENGINE_EXPORT KLPipeBudget
 {
 public:
@@ -29,11 +36,15 @@ public:
 
 private:
     friend class KLPipeConnectionBytes;
+    friend class KLPipeFrameBytes;
     const qint64 m_total;
     const qint64 m_share;
     const qint64 m_kept;
     const qint64 m_keptShare;
     std::atomic<qint64> m_held{0};
+    // The large frames waiting to be admitted, first come first.
+    QMutex m_lineLock;
+    QList<const KLPipeFrameBytes*> m_line;
 };
 
 // What one connection holds of its budget: the frame it is receiving and its
@@ -67,6 +78,7 @@ public:
     const KLPipeBudget& Budget() const { return m_budget; }
 
 private:
+    friend class KLPipeFrameBytes;
     KLPipeBudget& m_budget;
     std::atomic<qint64> m_held{0};
 };
@@ -89,12 +101,17 @@ public:
     // Counts that many more bytes for the frame, unless the connection or all
     // pipes would pass their bound.
     KLPipeConnectionBytes::Result Grow(qint64 bytes);
+    // Counts a large frame's whole length, in its turn: while an earlier
+    // frame waits for room, or this one does not fit, it waits in line; past
+    // its connection's share it waits for that connection's messages alone.
+    KLPipeConnectionBytes::Result Admit(qint64 length);
     qint64 Bytes() const { return m_bytes; }
 
 private:
     QSharedPointer<KLPipeConnectionBytes> m_connection;
     const bool m_small;
     qint64 m_bytes = 0;
+    bool m_inLine = false;
 };
 using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;
 Q_DECLARE_METATYPE(KLPipeFrameHold)

@@ -32,10 +32,8 @@ qint64 PipePeerUid(const QLocalSocket* socket)
 // Data blocks above this size are written and read without an extra copy.
 const int pipeCopyLimit = 64 * 1024;
 
-// A frame's buffer grows by at least this much at a time.
-const qint64 pipeBufferStep = 64 * 1024;
-
 std::atomic<int> pipeFrameStallTimeout{KLPipeSession::FrameStallTimeout};
+std::atomic<int> pipeFrameRateGrace{KLPipeSession::FrameRateGrace};
 
 std::atomic<uint> pipeThreadStackSize{0};
 
@@ -116,6 +114,11 @@ void KLPipeSessionPrivate::SetThreadStackSizeForTesting(uint bytes)
     pipeThreadStackSize = bytes;
 }
 
+void KLPipeSessionPrivate::SetFrameRateGraceForTesting(int msecs)
+{
+    pipeFrameRateGrace = msecs;
+}
+
 void KLPipeSessionPrivate::Refuse()
 {
     {
@@ -188,6 +191,7 @@ void KLPipeSessionPrivate::DropFrame()
 {
     m_inFrame = false;
     m_smallFrame = false;
+    m_admitted = false;
     m_frameSeen = 0;
     m_missing = 0;
     m_offset = 0;
@@ -309,16 +313,8 @@ void KLPipeSessionPrivate::ReadCycle()
         }
         if (!ReceiveFrameBytes())
         {
-            const int stallTimeout = pipeFrameStallTimeout;
-            if (m_inFrame && m_frameClock.hasExpired(stallTimeout))
-            {
-                KL_LOG_ERROR(pipeSessionLogPath,
-                             QStringLiteral("Frame of %1 bytes dropped: it has not moved on for %2 ms; the connection "
-                                            "is closed.")
-                                 .arg(m_offset + m_missing)
-                                 .arg(stallTimeout));
+            if (FrameTooSlow())
                 Refuse();
-            }
             return;
         }
         QString message;
@@ -334,6 +330,7 @@ void KLPipeSessionPrivate::StartFrame(qint32 length)
 {
     m_inFrame = true;
     m_smallFrame = length <= KLPipeSession::MaxSmallFrameSize;
+    m_admitted = false;
     m_missing = length;
     m_offset = 0;
     m_frameSeen = 0;
@@ -341,35 +338,52 @@ void KLPipeSessionPrivate::StartFrame(qint32 length)
     m_frameHold = KLPipeFrameHold::create(m_connectionBytes, m_smallFrame);
 }
 
+bool KLPipeSessionPrivate::AdmitFrame()
+{
+    // The frame's whole length is taken before any of its bytes, so that the
+    // frames that have begun to arrive can always be completed. One that does
+    // not fit waits, unread, in the socket's own bounded buffer and the
+    // peer's: the read timer comes back until the room is there.
+    if (m_frameHold->Admit(m_missing) != KLPipeConnectionBytes::Taken)
+        return false;
+    m_admitted = true;
+    SizeFrameBuffer();
+    m_frameSeen = 0;
+    m_frameClock.restart();
+    m_admissionClock.start();
+    return true;
+}
+
 bool KLPipeSessionPrivate::ReceiveFrameBytes()
 {
+    if (!m_smallFrame && !m_admitted && !AdmitFrame())
+        return false;
     while (m_missing > 0)
     {
         const qint64 available = m_socket->bytesAvailable();
         if (available > m_frameSeen)
             m_frameClock.restart();
         m_frameSeen = available;
-        // A small frame is taken up whole: until all of it has arrived it
-        // waits in the socket's own bounded buffer and holds no room.
         const qint64 arrived = qMin<qint64>(m_missing, available);
-        if (arrived <= 0 || (m_smallFrame && arrived < m_missing))
+        if (arrived <= 0)
             return false;
-        switch (m_frameHold->Grow(arrived))
+        if (m_smallFrame)
         {
-        case KLPipeConnectionBytes::Taken:
-            break;
-        case KLPipeConnectionBytes::OverShare:
-            // The connection's earlier messages are still being handled: the
-            // read timer comes back once they have gone. The wait is this
-            // end's, not the peer's, and does not count as a stall.
-            m_frameClock.restart();
-            return false;
-        case KLPipeConnectionBytes::OverTotal:
-            // Other connections hold the room: the read timer comes back, and
-            // frames that stall give theirs back.
-            return false;
+            // A small frame is taken up whole: until all of it has arrived it
+            // waits in the socket's own bounded buffer and holds no room.
+            if (arrived < m_missing)
+                return false;
+            if (m_frameHold->Grow(arrived) != KLPipeConnectionBytes::Taken)
+            {
+                // Its connection's earlier messages or other connections'
+                // frames hold the room: the read timer comes back once they
+                // have gone. The wait is this end's, not the peer's, and does
+                // not count as a stall.
+                m_frameClock.restart();
+                return false;
+            }
+            SizeFrameBuffer();
         }
-        GrowFrameBuffer(arrived);
         // The socket's own buffer holds all of them: the read takes them all.
         m_socket->read(m_buffer.data() + m_offset, arrived);
         m_missing -= qint32(arrived);
@@ -381,17 +395,41 @@ bool KLPipeSessionPrivate::ReceiveFrameBytes()
     return true;
 }
 
-void KLPipeSessionPrivate::GrowFrameBuffer(qint64 arrived)
+void KLPipeSessionPrivate::SizeFrameBuffer()
 {
-    const qint64 needed = m_offset + arrived;
-    if (needed <= m_buffer.size())
-        return;
-    const qint64 step = qMax<qint64>(m_buffer.size() / 4, pipeBufferStep);
-    const qint64 size = qMin<qint64>(m_offset + m_missing, qMax(needed, m_buffer.size() + step));
-    // Reserving first allocates exactly that much; a plain resize would round
-    // the allocation up to the next power of two.
-    m_buffer.reserve(int(size));
-    m_buffer.resize(int(size));
+    // Reserving first allocates exactly the frame's length, once; a plain
+    // resize would round the allocation up to the next power of two.
+    m_buffer.reserve(m_missing);
+    m_buffer.resize(m_missing);
+}
+
+bool KLPipeSessionPrivate::FrameTooSlow() const
+{
+    // A large frame waiting for room is not the peer's doing.
+    if (!m_inFrame || (!m_smallFrame && !m_admitted))
+        return false;
+    const int stallTimeout = pipeFrameStallTimeout;
+    if (m_frameClock.hasExpired(stallTimeout))
+    {
+        KL_LOG_ERROR(pipeSessionLogPath,
+                     QStringLiteral("Frame of %1 bytes dropped: it has not moved on for %2 ms; the connection is "
+                                    "closed.")
+                         .arg(m_offset + m_missing)
+                         .arg(stallTimeout));
+        return true;
+    }
+    const qint64 rated = m_admitted ? m_admissionClock.elapsed() - pipeFrameRateGrace : 0;
+    if (rated > 0 && m_offset < rated * KLPipeSession::MinFrameRate / 1000)
+    {
+        KL_LOG_ERROR(pipeSessionLogPath,
+                     QStringLiteral("Frame of %1 bytes dropped: %2 bytes of it arrived in %3 ms; the connection is "
+                                    "closed.")
+                         .arg(m_offset + m_missing)
+                         .arg(m_offset)
+                         .arg(m_admissionClock.elapsed()));
+        return true;
+    }
+    return false;
 }
 
 void KLPipeSessionPrivate::Write(QString message, QByteArray data)

@@ -44,6 +44,9 @@ public:
     // makes them fail to start, as threads that cannot be made do.
     static uint ThreadStackSize();
     BATCHENGINE_EXPORT static void SetThreadStackSizeForTesting(uint bytes);
+    // How long after its admission a frame's rate starts to count,
+    // KLPipeSession::FrameRateGrace unless a test shortens it.
+    BATCHENGINE_EXPORT static void SetFrameRateGraceForTesting(int msecs);
 
 signals:
     void SessionDown();
@@ -69,9 +72,14 @@ private:
     // Reads what has arrived of the frame being received; false while more
     // is to come or the connection waits for room.
     bool ReceiveFrameBytes();
-    // Grows the frame's buffer to hold what has arrived, by a quarter at a
-    // time at most, so that it never holds much more than has arrived.
-    void GrowFrameBuffer(qint64 arrived);
+    // Takes the room of the frame's whole length and sizes its buffer to it;
+    // false while the frame waits for room.
+    bool AdmitFrame();
+    // Sizes the buffer to the whole frame before its first byte is read.
+    void SizeFrameBuffer();
+    // True when the frame being received has stalled or arrives too slowly;
+    // logs why.
+    bool FrameTooSlow() const;
     void DropFrame();
     void RestartReadTimer();
     void WireConnectedSocket();
@@ -86,9 +94,13 @@ private:
     qint32 m_missing = 0;
     bool m_inFrame = false;
     bool m_smallFrame = false;
+    // A large frame's room has been taken: its bytes are read as they come.
+    bool m_admitted = false;
     // Restarted whenever the frame moves on: bytes read into it, more bytes
-    // arrived for it, or it waited for this connection's own messages.
+    // arrived for it, or it waited for room.
     QElapsedTimer m_frameClock;
+    // Started when a large frame is admitted.
+    QElapsedTimer m_admissionClock;
     qint64 m_frameSeen = 0;
     QByteArray m_buffer;
     QSharedPointer<KLPipeConnectionBytes> m_connectionBytes;
