@@ -7,24 +7,6 @@
 #include <QtCore/QLineF>
 #include <QtGui/QMatrix4x4>
 
-namespace
-{
-// The layer's own transformation with its translation rounded to whole
-// pixels. A layer moves in whole pixels while the move records its exact
-// translation in the transformation: drawn with the exact one, the glyph
-// edges would fall elsewhere within their pixels than in the picture the
-// layer showed, and a text drawn again from its parameters (opened from a
-// file, restyled, undone) would no longer match it. A projective
-// transformation is left as it is: its translation is not a plain shift.
-QTransform WholePixelTranslation(const QTransform& transform)
-{
-    if (!transform.isAffine())
-        return transform;
-    return QTransform(transform.m11(), transform.m12(), transform.m21(), transform.m22(), qRound(transform.dx()),
-                      qRound(transform.dy()));
-}
-} // namespace
-
 KLImageHelper::KLImageHelper()
     : m_textHelper(new KLTextHelper(2.0f))
     , m_ownsTextHelper(true)
@@ -178,7 +160,7 @@ void KLImageHelper::drawImage(KLDocumentInterface* document, uint index, const Q
     if (layerTransform.isIdentity())
         result = transform.isIdentity() ? QTransform() : transform;
     else if (transform.isIdentity())
-        result = WholePixelTranslation(layerTransform);
+        result = layerTransform;
     else
     {
         const QPoint corner = layerTransform.map(m_path).boundingRect().toRect().topLeft();

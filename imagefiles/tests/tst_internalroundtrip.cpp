@@ -106,17 +106,17 @@ KLDocumentInterface* RoundTripTextDocument(RoundTripText kind)
 }
 
 // Moves the text layer (index 2) by delta as the move tool does: the layer
-// by whole pixels, its transformation by the exact delta.
+// and its transformation by whole pixels.
 void RoundTripMoveText(KLDocumentInterface* document, const QPointF& delta)
 {
     const QPointF position = document->GetLayerOffset(2).topLeft();
-    const QPointF moved = position + delta;
+    const QPointF moved = (position + delta).toPoint();
     const QTransform transformation = document->GetTextLayerTransformation(2).toTransform();
     document->SetLayerOffset(2, moved.toPoint());
     document->SetTextLayerTransformation(
         2, QMatrix4x4(transformation.isIdentity()
                           ? QTransform::fromTranslate(moved.x(), moved.y())
-                          : transformation * QTransform::fromTranslate(delta.x(), delta.y())));
+                          : transformation * QTransform::fromTranslate(moved.x() - position.x(), moved.y() - position.y())));
 }
 } // namespace
 
