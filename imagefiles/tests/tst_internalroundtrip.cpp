@@ -1,9 +1,11 @@
 // A document with every kind of content saved as a native file and opened
 // again by each read call: equal field by field and pixel by pixel; flat
-// images; empty layers and pictures; the file laid out block by block.
+// images; empty layers and pictures; the file laid out block by block;
+// documents with text layers composing to the picture of before.
 #include "ImageFilesTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
+#include "VNAdjustmentManager.h"
 #include "VNApplication.h"
 #include "VNCMSManager.h"
 #include "VNEXIFElement.h"
@@ -18,6 +20,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtEndian>
 #include <QtCore/QThread>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QMatrix4x4>
 #include <QtTest/QtTest>
 
 namespace
@@ -56,9 +60,68 @@ QStringList RoundTripLeftovers()
         found.append(it.next());
     return found;
 }
+
+// How a text layer of the composition test is warped and where it stands.
+enum class RoundTripText
+{
+    Plain,
+    Aliased,
+    Warped,
+    Rotated
+};
+
+// A canvas with a patterned background, a masked raster layer, the text
+// layer of the given kind drawn as the text tool draws it, and an adjustment
+// layer on top.
+KLDocumentInterface* RoundTripTextDocument(RoundTripText kind)
+{
+    KLDocumentInterface* document = InternalTest::NewDocument();
+    document->SetSize(QSize(260, 120));
+    document->AddLayer(QStringLiteral("Background layer"), InternalTest::Pattern(260, 120, 11, false));
+    document->AddLayer(QStringLiteral("Brush"), InternalTest::Pattern(90, 70, 12, true), QPoint(150, 40), 0, 1.0, 1);
+    document->CreateMask(1, InternalTest::MaskPattern(60, 50, 13), false);
+    document->CreateTextLayer(QStringLiteral("Text"), 1);
+    document->SetLayerFont(1, QFont(QStringLiteral("DejaVu Sans"), 26, QFont::Normal, false));
+    document->SetLayerBrush(1, QBrush(QColor(30, 190, 240), Qt::SolidPattern));
+    document->SetLayerText(1, QStringLiteral("Varnex Qyg"));
+    document->SetTextLayerOffset(1, QPoint(14, 21));
+    document->SetTextLayerRenderMode(1, kind == RoundTripText::Aliased ? 1 : 2);
+    if (kind == RoundTripText::Warped)
+    {
+        document->SetTextLayerStyle(1, 1);
+        document->SetTextLayerBend(1, 35.0);
+        document->SetTextLayerHDistortion(1, 12.0);
+        document->SetTextLayerVDistortion(1, -18.0);
+    }
+    if (kind == RoundTripText::Rotated)
+    {
+        QMatrix4x4 rotation;
+        rotation.rotate(-8.0f, 0.0f, 0.0f, 1.0f);
+        document->SetTextLayerTransformation(1, rotation);
+    }
+    InternalTest::RenderTexts(document);
+    VNAdjustment* adjustment = VNAdjustmentManager::GetInstance()->GetAdjustment(InternalTest::AdjustmentID());
+    document->CreateAdjustmentLayer(QStringLiteral("Adjusted"), 1, adjustment);
+    return document;
+}
+
+// Moves the text layer (index 2) by delta as the move tool does: the layer
+// and its transformation by whole pixels.
+void RoundTripMoveText(KLDocumentInterface* document, const QPointF& delta)
+{
+    const QPointF position = document->GetLayerOffset(2).topLeft();
+    const QPointF moved = (position + delta).toPoint();
+    const QTransform transformation = document->GetTextLayerTransformation(2).toTransform();
+    document->SetLayerOffset(2, moved.toPoint());
+    document->SetTextLayerTransformation(
+        2, QMatrix4x4(transformation.isIdentity()
+                          ? QTransform::fromTranslate(moved.x(), moved.y())
+                          : transformation * QTransform::fromTranslate(moved.x() - position.x(), moved.y() - position.y())));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(RoundTripRead)
+Q_DECLARE_METATYPE(RoundTripText)
 
 class tst_InternalRoundTrip : public QObject
 {
@@ -69,6 +132,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         InternalTest::Init(m_dir.filePath(QStringLiteral("profiles")));
         VNApplication::SetColorManagementEqualPolicy(VNApplication::ColorManagementEqualPolicy(1));
+        m_haveFont =
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) >= 0;
     }
     void cleanupTestCase() { InternalTest::Release(); }
 
@@ -143,6 +208,55 @@ private slots:
         InternalTest::ReleaseDocument(read);
         InternalTest::ReleaseDocument(original);
         QVERIFY(RoundTripLeftovers().isEmpty());
+    }
+
+    // A document whose text layer was drawn, perhaps moved on the canvas by
+    // a fraction of a pixel as the move tool moves, saved and opened again:
+    // it composes to the picture of before, pixel for pixel, in the opened
+    // document and in the flat read.
+    void textComposition_data()
+    {
+        QTest::addColumn<RoundTripText>("kind");
+        QTest::addColumn<QPointF>("move");
+        const QPointF none(0.0, 0.0);
+        const QPointF fraction(7.4, -3.6);
+        QTest::newRow("plain") << RoundTripText::Plain << none;
+        QTest::newRow("plain, without anti-aliasing") << RoundTripText::Aliased << none;
+        QTest::newRow("warped") << RoundTripText::Warped << none;
+        QTest::newRow("rotated") << RoundTripText::Rotated << none;
+        QTest::newRow("plain, moved") << RoundTripText::Plain << fraction;
+        QTest::newRow("plain without anti-aliasing, moved") << RoundTripText::Aliased << fraction;
+        QTest::newRow("warped, moved") << RoundTripText::Warped << fraction;
+        QTest::newRow("rotated, moved") << RoundTripText::Rotated << fraction;
+        QTest::newRow("warped, moved twice") << RoundTripText::Warped << QPointF(-2.5, 9.49);
+    }
+    void textComposition()
+    {
+        QFETCH(RoundTripText, kind);
+        QFETCH(QPointF, move);
+        if (!m_haveFont)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        const QString path = m_dir.filePath(QStringLiteral("text.varnx"));
+        KLDocumentInterface* original = RoundTripTextDocument(kind);
+        if (!move.isNull())
+            RoundTripMoveText(original, move);
+        const QImage before = InternalTest::ToQImage(original->ComposeImage());
+        VNInternalIOWriter writer;
+        writer.WriteDocument(original, path, QByteArray(), false, nullptr);
+        QCOMPARE(writer.GetLastError(), 0);
+
+        VNInternalIOReader reader;
+        reader.SetColorProfile(VNCMSManager::GetInstance()->GetRGBProfile(0));
+        const QImage flat = InternalTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(flat == before);
+        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(read);
+        QCOMPARE(read->GetLayerOffset(2), original->GetLayerOffset(2));
+        QVERIFY(InternalTest::ToQImage(read->ComposeImage()) == before);
+        InternalTest::ReleaseDocument(read);
+        InternalTest::ReleaseDocument(original);
     }
 
     // The saved file as the records support walks it.
@@ -332,6 +446,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    bool m_haveFont = false;
 };
 
 VARNEX_TEST_MAIN(tst_InternalRoundTrip)

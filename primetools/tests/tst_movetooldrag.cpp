@@ -3,10 +3,12 @@
 // failed floating move and a failed cut, the history's commit right after a
 // release, binding another view in the middle of a drag, and the composition
 // kept to the view while a drag runs, the locks a tool ended in the middle of
-// a drag gives back, and the document kept locked while floating content
-// merges at its release place.
+// a drag gives back, the document kept locked while floating content
+// merges at its release place, and a text layer dragged by a fraction of a
+// pixel that draws again as it shows.
 
 #include "IDocumentView.h"
+#include "KLImageHelper.h"
 #include "KeloAppKeyHook.h"
 #include "MoveToolTestSupport.h"
 #include "WorkerTestSupport.h"
@@ -14,6 +16,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QSemaphore>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QMatrix4x4>
 #include <QtTest/QSignalSpy>
 
 namespace
@@ -49,7 +53,23 @@ private slots:
     void aToolEndedMidDragGivesBackItsLocks();
     void floatingReleaseKeepsTheDocumentUntilMerged_data();
     void floatingReleaseKeepsTheDocumentUntilMerged();
+    void textLayerDrawsAgainAsDragged_data();
+    void textLayerDrawsAgainAsDragged();
 };
+
+namespace
+{
+// Draws the text layer at index from its own parameters, as opening a file,
+// a restyle or an undo does.
+void DrawTextAgain(KLDocumentInterface* document, uint index)
+{
+    KLImageHelper helper;
+    helper.InitHelper(document, index);
+    helper.SetRenderMode(document->GetTextLayerRenderMode(index));
+    QTransform used;
+    helper.drawImage(document, index, QTransform(), used, false, false);
+}
+} // namespace
 
 void tst_MoveToolDrag::layerDragRecordsOneMove_data()
 {
@@ -537,4 +557,55 @@ void tst_MoveToolDrag::floatingReleaseKeepsTheDocumentUntilMerged()
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolDrag)
+// A text layer with a transformation of its own that stands between pixels,
+// dragged by a fraction of a pixel, moves by whole pixels; drawn again from
+// its parameters afterwards, it gives the very pixels it shows.
+void tst_MoveToolDrag::textLayerDrawsAgainAsDragged_data()
+{
+    QTest::addColumn<QTransform>("transformation");
+    QTest::addColumn<QPointF>("to");
+    QTest::newRow("rotated between pixels")
+        << QTransform::fromTranslate(20.35, 8.6).rotate(-8.0) << DragOutside + QPointF(-3.4, 5.45);
+    QTest::newRow("sheared, moved a fraction the other way")
+        << QTransform::fromTranslate(9.45, 12.55).shear(0.2, 0.0) << DragOutside + QPointF(-2.5, 9.49);
+}
+
+void tst_MoveToolDrag::textLayerDrawsAgainAsDragged()
+{
+    QFETCH(QTransform, transformation);
+    QFETCH(QPointF, to);
+    if (QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) < 0)
+        QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+    MoveToolTest::Bench bench(true, QSize(200, 90));
+    KLDocumentInterface* document = bench.document;
+    QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
+    uint index = 0;
+    for (uint layer = 1; layer < document->GetLayersCount(); ++layer)
+    {
+        if (document->GetLayerType(layer) == KLDocumentInterface::TextLayer)
+            index = layer;
+    }
+    QVERIFY(index > 0);
+    document->SetLayerFont(index, QFont(QStringLiteral("DejaVu Sans"), 22));
+    document->SetLayerBrush(index, QBrush(QColor(30, 190, 240), Qt::SolidPattern));
+    document->SetLayerText(index, QStringLiteral("Varnex Qyg"));
+    document->SetTextLayerOffset(index, QPoint(14, 21));
+    document->SetTextLayerRenderMode(index, 2);
+    if (!transformation.isIdentity())
+        document->SetTextLayerTransformation(index, QMatrix4x4(transformation));
+    DrawTextAgain(document, index);
+    const QPoint start = document->GetLayerOffset(index).topLeft();
+
+    bench.SelectRows({int(index) - 1});
+    bench.Drag(DragOutside, to);
+    const QPoint moved = document->GetLayerOffset(index).topLeft();
+    QCOMPARE(moved, start + (to - DragOutside).toPoint());
+    const QVector<quint32> shown = MoveToolTest::Bytes(document, index);
+    QVERIFY(shown.size() > 2);
+
+    DrawTextAgain(document, index);
+    QCOMPARE(document->GetLayerOffset(index).topLeft(), moved);
+    QVERIFY(MoveToolTest::Bytes(document, index) == shown);
+}
+
 #include "tst_movetooldrag.moc"

@@ -192,9 +192,13 @@ bool MoveToolPrivate::PressDecision()
     return true;
 }
 
+// The text's transformation shifted as far as its layer moves: by whole
+// pixels. Shifted by the exact delta, a text drawn again from its parameters
+// (opened from a file, restyled, undone) would put its glyph edges elsewhere
+// within their pixels than the moved picture shows them.
 QTransform MoveToolPrivate::TextTransformation(const MovedLayer& layer, const QPointF& delta) const
 {
-    const QPointF moved = layer.position + delta;
+    const QPointF moved = (layer.position + delta).toPoint();
     if (layer.transformation.isIdentity())
         return QTransform::fromTranslate(moved.x(), moved.y());
     return layer.transformation * QTransform::fromTranslate(-layer.position.x(), -layer.position.y()) *
