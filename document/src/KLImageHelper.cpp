@@ -7,6 +7,8 @@
 #include <QtCore/QLineF>
 #include <QtGui/QMatrix4x4>
 
+#include <cmath>
+
 KLImageHelper::KLImageHelper()
     : m_textHelper(new KLTextHelper(2.0f))
     , m_ownsTextHelper(true)
@@ -166,11 +168,23 @@ void KLImageHelper::drawImage(KLDocumentInterface* document, uint index, const Q
         const QPoint corner = layerTransform.map(m_path).boundingRect().toRect().topLeft();
         result = layerTransform * QTransform::fromTranslate(-corner.x(), -corner.y()) * transform;
     }
-    m_textHelper->SetTransform(QMatrix4x4(result));
+    // A text that its transformation only moves by whole pixels is drawn in
+    // place and then moved: drawn through the translation, its outlines
+    // would be shifted there and back in floating point, and a few of its
+    // edge pixels would come out a shade apart from the picture it showed.
+    const bool movedOnly = transform.isIdentity() && layerTransform.type() == QTransform::TxTranslate &&
+                           layerTransform.dx() == std::round(layerTransform.dx()) &&
+                           layerTransform.dy() == std::round(layerTransform.dy());
+    m_textHelper->SetTransform(movedOnly ? QMatrix4x4() : QMatrix4x4(result));
 
     QPointF position(0, 0);
     if (!noImage)
+    {
         m_lastImage = m_textHelper->TransformAndCreateImage(m_path, rect, position);
+        if (movedOnly)
+            position += QPointF(layerTransform.dx(), layerTransform.dy());
+    }
+    m_textHelper->SetTransform(QMatrix4x4(result));
     if (layerTransform.isIdentity() && transform.isIdentity())
         position = m_origin + QPointF(textOffset);
     document->SetLayerOffset(index, position.toPoint());

@@ -557,13 +557,15 @@ void tst_MoveToolDrag::floatingReleaseKeepsTheDocumentUntilMerged()
 }
 
 VARNEX_TEST_MAIN(tst_MoveToolDrag)
-// A text layer with a transformation of its own that stands between pixels,
-// dragged by a fraction of a pixel, moves by whole pixels; drawn again from
-// its parameters afterwards, it gives the very pixels it shows.
+// A text layer dragged by a fraction of a pixel moves by whole pixels; drawn
+// again from its parameters afterwards, it gives the very pixels it shows,
+// plain or with a transformation of its own that stands between pixels.
 void tst_MoveToolDrag::textLayerDrawsAgainAsDragged_data()
 {
     QTest::addColumn<QTransform>("transformation");
     QTest::addColumn<QPointF>("to");
+    QTest::newRow("plain") << QTransform() << DragOutside + QPointF(7.4, -3.6);
+    QTest::newRow("plain, another fraction") << QTransform() << DragOutside + QPointF(-2.5, 9.49);
     QTest::newRow("rotated between pixels")
         << QTransform::fromTranslate(20.35, 8.6).rotate(-8.0) << DragOutside + QPointF(-3.4, 5.45);
     QTest::newRow("sheared, moved a fraction the other way")
