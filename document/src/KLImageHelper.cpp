@@ -184,7 +184,9 @@ void KLImageHelper::drawImage(KLDocumentInterface* document, uint index, const Q
         if (movedOnly)
             position += QPointF(layerTransform.dx(), layerTransform.dy());
     }
-    m_textHelper->SetTransform(QMatrix4x4(result));
+    // Whoever draws with this helper next finds the transform it was given.
+    if (movedOnly)
+        m_textHelper->SetTransform(QMatrix4x4(result));
     if (layerTransform.isIdentity() && transform.isIdentity())
         position = m_origin + QPointF(textOffset);
     document->SetLayerOffset(index, position.toPoint());

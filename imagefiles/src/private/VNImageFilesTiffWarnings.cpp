@@ -54,7 +54,7 @@ bool TiffIsDecodeTag(const QString& name)
     for (const char* tag : TiffDecodeTags)
         if (name.compare(QLatin1String(tag), Qt::CaseInsensitive) == 0)
             return true;
-    return TiffStartsWithAny(name, TiffDecodeTagFamilies) || TiffStartsWithAny(name, TiffLayoutTagFamilies);
+    return TiffStartsWithAny(name, TiffDecodeTagFamilies);
 }
 } // namespace
 
