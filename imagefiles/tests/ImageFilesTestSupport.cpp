@@ -11,8 +11,12 @@
 #include <lcms2.h>
 #include <zlib.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QtEndian>
+#include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -114,6 +118,50 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes)
     QFile::remove(path);
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+namespace
+{
+// Names the file for the outcome of a child of OutcomeUnderFillByte.
+const char FillByteOutcomeVariable[] = "VARNEX_TEST_FILL_BYTE_OUTCOME";
+} // namespace
+
+QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, const QString& folder, QByteArray* output)
+{
+    const QString outcomeFile = QDir(folder).filePath(QStringLiteral("outcome-%1").arg(fillByte));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(FillByteOutcomeVariable), outcomeFile);
+    // Every byte of an allocation, not only its first 4 KiB.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":malloc_fill_byte=%1:max_malloc_fill_size=1073741824").arg(fillByte));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const QString test = QFileInfo(QString::fromLocal8Bit(testFile)).completeBaseName();
+    child.start(QCoreApplication::applicationFilePath(),
+                {test, QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                                   QLatin1String(QTest::currentDataTag()))});
+    if (!child.waitForFinished(300000))
+    {
+        child.kill();
+        child.waitForFinished();
+    }
+    *output = child.readAll();
+    QFile file(outcomeFile);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool IsFillByteChild()
+{
+    return qEnvironmentVariableIsSet(FillByteOutcomeVariable);
+}
+
+bool WriteFillByteOutcome(const QByteArray& outcome)
+{
+    return ReplaceFile(qEnvironmentVariable(FillByteOutcomeVariable), outcome);
 }
 
 QByteArray PngChunk(const char* type, const QByteArray& data)

@@ -46,6 +46,16 @@ void WritePicture(const QImage& picture, const QString& path, const std::string&
 // ext4 writes such a rewritten file through to the disk when it is closed,
 // a disk flush for every case of a damaged-file loop.
 bool ReplaceFile(const QString& path, const QByteArray& bytes);
+// The same answer whatever new allocations hold: the current test function
+// and data row run again in a child process of the test program (testFile:
+// the test's __FILE__, which names its class), whose new allocations the
+// sanitizer fills with fillByte. In the child, IsFillByteChild is true and
+// the test function only hands its outcome to WriteFillByteOutcome. Gives
+// the child's outcome; empty when the child does not answer, whose output
+// then is in *output.
+QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, const QString& folder, QByteArray* output);
+bool IsFillByteChild();
+bool WriteFillByteOutcome(const QByteArray& outcome);
 // A PNG chunk: length, type, data and the CRC over type and data.
 QByteArray PngChunk(const char* type, const QByteArray& data);
 // An EXIF block ("Exif" and the TIFF structure, as a JPEG's APP1 holds it)

@@ -11,10 +11,7 @@
 #include <Magick++.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QMap>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
@@ -231,40 +228,6 @@ QByteArray Outcome(const QString& path)
     return outcome;
 }
 
-// The environment variable that makes a test function the child of
-// OutcomeUnderFillByte: it names the file for the outcome.
-const char OutcomeFileVariable[] = "VARNEX_TEST_FILL_BYTE_OUTCOME";
-
-// The outcome of the current test function and data row run again in a
-// child process whose new allocations the sanitizer fills with fillByte;
-// empty when the child does not answer, whose output then is in *output.
-QByteArray OutcomeUnderFillByte(int fillByte, const QString& folder, QByteArray* output)
-{
-    const QString outcomeFile = QDir(folder).filePath(QStringLiteral("outcome-%1").arg(fillByte));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(OutcomeFileVariable), outcomeFile);
-    // Every byte of an allocation, not only its first 4 KiB.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":malloc_fill_byte=%1:max_malloc_fill_size=1073741824").arg(fillByte));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString test = QFileInfo(QString::fromLocal8Bit(__FILE__)).completeBaseName();
-    child.start(QCoreApplication::applicationFilePath(),
-                {test, QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
-                                                   QLatin1String(QTest::currentDataTag()))});
-    if (!child.waitForFinished(300000))
-    {
-        child.kill();
-        child.waitForFinished();
-    }
-    *output = child.readAll();
-    QFile file(outcomeFile);
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
 } // namespace TiffTest
 
 class tst_ImageFilesTiff : public QObject
@@ -358,16 +321,15 @@ private slots:
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath(QStringLiteral("damaged.tif"));
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
-        if (qEnvironmentVariableIsSet(TiffTest::OutcomeFileVariable))
+        if (ImageFilesTest::IsFillByteChild())
         {
-            QVERIFY(ImageFilesTest::ReplaceFile(qEnvironmentVariable(TiffTest::OutcomeFileVariable),
-                                                TiffTest::Outcome(path)));
+            QVERIFY(ImageFilesTest::WriteFillByteOutcome(TiffTest::Outcome(path)));
             return;
         }
         QByteArray output;
-        const QByteArray zeros = TiffTest::OutcomeUnderFillByte(0x00, dir.path(), &output);
+        const QByteArray zeros = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0x00, dir.path(), &output);
         QVERIFY2(!zeros.isEmpty(), output.constData());
-        const QByteArray ones = TiffTest::OutcomeUnderFillByte(0xff, dir.path(), &output);
+        const QByteArray ones = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0xff, dir.path(), &output);
         QVERIFY2(!ones.isEmpty(), output.constData());
         QVERIFY2(zeros == ones, "the outcome follows the fill byte of new allocations");
         // Status 0 and an empty warning: the file opened without a word.
