@@ -3,6 +3,7 @@
 #include "KLDocumentInterface.h"
 #include "KLLog.h"
 #include "KLTileLock.h"
+#include "VNImageFilesEmbeddedProfile.h"
 #include "VNImageFilesHeaderSize.h"
 #include "VNImageFilesJpegDecoder.h"
 #include "VNImageFilesMagick.h"
@@ -47,6 +48,21 @@ int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
     if (!VNImageFilesMagick::LoadSource(fileName, source))
         return ReadStatusError;
     return VNImageFilesRead::PingWithinLargest(fileName, source, pinged, size);
+}
+
+// Why the colour profile that the decoded picture came with cannot be used
+// (logged): lost to damage, or unreadable. Empty when it can, or when the
+// file has none.
+QString EmbeddedProfileFault(const QString& fileName, const VNImageFilesMagick::Source& source,
+                             const Magick::Image& magick)
+{
+    const Magick::Blob icc = magick.iccColorProfile();
+    const QString fault = VNImageFilesEmbeddedProfile::Fault(
+        source.coder, static_cast<const unsigned char*>(source.blob.data()), source.blob.length(),
+        QByteArray::fromRawData(static_cast<const char*>(icc.data()), int(icc.length())));
+    if (!fault.isEmpty())
+        KL_LOG_ERROR(VNImageFilesMagick::LogSource, QStringLiteral("\"%1\" is damaged: %2.").arg(fileName, fault));
+    return fault;
 }
 } // namespace
 
@@ -110,8 +126,11 @@ int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& sou
     if (!RunStep([&] { ReadFirstFrame(magick, source); }, false, &damage))
         return ReadStatusError;
     // A preview scaled from a file cut short would show its missing part
-    // as if it were the picture, so only a whole decode answers.
-    if (!damage.isEmpty() || !magick.isValid() || magick.columns() == 0 || magick.rows() == 0)
+    // as if it were the picture, so only a whole decode answers; and only a
+    // file whose colour profile is whole, as the full read tells of a lost
+    // one as of damage.
+    if (!damage.isEmpty() || !magick.isValid() || magick.columns() == 0 || magick.rows() == 0 ||
+        !EmbeddedProfileFault(fileName, source, magick).isEmpty())
     {
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no whole preview.").arg(fileName));
         return ReadStatusDamaged;
@@ -272,6 +291,24 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
         }
         if (reduced)
             d->image = Image(unsigned(read.columns()), unsigned(read.rows()));
+        // A colour profile that could not be read whole would give other
+        // colours than the file's, and so would reading the picture as if
+        // it had none without a word: the profile is taken off, the picture
+        // opens as one without a profile, and the user is told as of damage.
+        // The pixels are whole, so a TIFF file opens too.
+        const QString lostProfile = EmbeddedProfileFault(d->fileName, source, d->magick);
+        if (lostProfile.isEmpty())
+            return;
+        if (!RunStep([this] {
+                d->magick.modifyImage();
+                MagickCore::DeleteImageProfile(d->magick.image(), "icc");
+            }))
+        {
+            d->status = ReadStatusError;
+            return;
+        }
+        if (d->damage.isEmpty())
+            d->damage = QStringLiteral("The embedded colour profile is lost: %1.").arg(lostProfile);
     });
 }
 

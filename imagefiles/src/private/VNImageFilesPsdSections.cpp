@@ -37,6 +37,7 @@ public:
     }
 
     PsdCount Left() const { return m_end - m_at; }
+    PsdCount At() const { return m_at; }
 
     bool Read(int width, PsdCount& value)
     {
@@ -141,6 +142,16 @@ bool PsdImageDataFits(PsdStretch& file, int version, PsdCount channels, PsdCount
     }
     return file.Left() > 0;
 }
+
+// The image resources of a PSD or PSB file, after its header and its colour
+// mode data; false when the file does not hold them.
+bool PsdImageResources(const unsigned char* bytes, size_t size, PsdStretch& resources)
+{
+    PsdStretch file(bytes, 0, PsdCount(size));
+    PsdCount length = 0;
+    return file.Skip(26) && file.Read(4, length) && file.Skip(length) && file.Read(4, length) &&
+           file.Take(length, resources);
+}
 } // namespace
 
 const char* Shortfall(const unsigned char* bytes, size_t size)
@@ -168,5 +179,33 @@ const char* Shortfall(const unsigned char* bytes, size_t size)
     if (!PsdImageDataFits(file, int(version), channels, height, width, depth))
         return "image data";
     return nullptr;
+}
+
+ProfileResource FindProfileResource(const unsigned char* bytes, size_t size, size_t& at, size_t& length)
+{
+    constexpr PsdCount ProfileId = 1039;
+    PsdStretch resources(nullptr, 0, 0);
+    if (!PsdImageResources(bytes, size, resources))
+        return ProfileResource::Absent;
+    PsdCount signature = 0, id = 0, nameLength = 0, dataLength = 0;
+    // "8BIM".
+    while (resources.Read(4, signature) && signature == 0x3842494d)
+    {
+        // The name's length byte and its characters take an even count.
+        if (!resources.Read(2, id) || !resources.Read(1, nameLength) || !resources.Skip(nameLength | 1) ||
+            !resources.Read(4, dataLength))
+            return ProfileResource::Absent;
+        if (id == ProfileId)
+        {
+            if (dataLength > resources.Left())
+                return ProfileResource::PastSection;
+            at = size_t(resources.At());
+            length = size_t(dataLength);
+            return ProfileResource::Held;
+        }
+        if (!resources.Skip(dataLength + (dataLength & 1)))
+            return ProfileResource::Absent;
+    }
+    return ProfileResource::Absent;
 }
 } // namespace VNImageFilesPsdSections

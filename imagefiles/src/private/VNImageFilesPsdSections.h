@@ -15,4 +15,20 @@ namespace VNImageFilesPsdSections
 // that remain before it is used, so a damaged length costs nothing. Versions
 // other than PSD (1) and PSB (2) give null: the coder refuses them itself.
 const char* Shortfall(const unsigned char* bytes, size_t size);
+
+// The colour profile resource (1039) among the image resources.
+enum class ProfileResource
+{
+    // None, or the resources cannot be walked up to one.
+    Absent,
+    // Its length runs past the image resources.
+    PastSection,
+    // Its data is the length bytes at at.
+    Held
+};
+// The first profile resource, found as ImageMagick's coder walks the
+// resources: blocks signed "8BIM", each with its id, its name padded to an
+// even length and its data padded likewise; the walk ends at the first
+// block of another signature.
+ProfileResource FindProfileResource(const unsigned char* bytes, size_t size, size_t& at, size_t& length);
 } // namespace VNImageFilesPsdSections

@@ -1,0 +1,282 @@
+#include "VNImageFilesEmbeddedProfile.h"
+
+#include "VNCMSProfile.h"
+#include "VNImageFilesPsdSections.h"
+
+#include <QtCore/QVector>
+
+#include <cstring>
+
+#include <zlib.h>
+
+namespace
+{
+// What a file holds of its profile.
+struct EmbeddedHeld
+{
+    // False: the file holds no profile that is checked here.
+    bool present = false;
+    // Why the profile's framing is damaged; empty when it is whole.
+    QString damage;
+    // Whether the profile the file holds is the one delivered.
+    bool delivered = false;
+};
+
+EmbeddedHeld EmbeddedDamaged(const char* damage)
+{
+    EmbeddedHeld held;
+    held.present = true;
+    held.damage = QString::fromLatin1(damage);
+    return held;
+}
+
+EmbeddedHeld EmbeddedWhole(bool delivered)
+{
+    EmbeddedHeld held;
+    held.present = true;
+    held.delivered = delivered;
+    return held;
+}
+
+EmbeddedHeld EmbeddedCompared(const unsigned char* profile, size_t length, const QByteArray& delivered)
+{
+    return EmbeddedWhole(size_t(delivered.size()) == length && std::memcmp(delivered.constData(), profile, length) == 0);
+}
+
+quint64 EmbeddedNumber(const unsigned char* at, int width, bool bigEndian)
+{
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | at[bigEndian ? i : width - 1 - i];
+    return value;
+}
+
+// Whether the zlib stream inflates whole, its check included, to exactly
+// the delivered bytes; compared as it inflates, so that no length the file
+// claims sizes an allocation.
+bool EmbeddedInflatesTo(const unsigned char* stream, size_t size, const QByteArray& delivered)
+{
+    z_stream zip = {};
+    if (inflateInit(&zip) != Z_OK)
+        return false;
+    zip.next_in = const_cast<Bytef*>(stream);
+    zip.avail_in = uInt(size);
+    unsigned char out[4096];
+    size_t compared = 0;
+    int result = Z_OK;
+    bool same = true;
+    while (same && result == Z_OK)
+    {
+        zip.next_out = out;
+        zip.avail_out = sizeof(out);
+        result = inflate(&zip, Z_NO_FLUSH);
+        const size_t produced = sizeof(out) - zip.avail_out;
+        same = produced <= size_t(delivered.size()) - compared &&
+               std::memcmp(out, delivered.constData() + compared, produced) == 0;
+        compared += produced;
+        // Input used up before the stream's end.
+        if (result == Z_BUF_ERROR || (result == Z_OK && produced == 0 && zip.avail_in == 0))
+            result = Z_DATA_ERROR;
+    }
+    inflateEnd(&zip);
+    return same && result == Z_STREAM_END && compared == size_t(delivered.size());
+}
+
+// The first iCCP chunk before the pixel data; libpng takes no later one.
+EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArray& delivered)
+{
+    for (size_t at = 8; at <= size && size - at >= 8;)
+    {
+        const quint64 length = EmbeddedNumber(bytes + at, 4, true);
+        const unsigned char* type = bytes + at + 4;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+            break;
+        const bool whole = length + 4 <= size - at - 8;
+        if (std::memcmp(type, "iCCP", 4) == 0)
+        {
+            if (!whole)
+                return EmbeddedDamaged("its iCCP chunk is cut short");
+            const quint64 crc = EmbeddedNumber(bytes + at + 8 + length, 4, true);
+            if (crc32(crc32(0, nullptr, 0), type, uInt(4 + length)) != crc)
+                return EmbeddedDamaged("its iCCP chunk fails its CRC");
+            // The profile's name, its end, the compression method, then the
+            // zlib stream.
+            const unsigned char* data = bytes + at + 8;
+            const auto* nameEnd = static_cast<const unsigned char*>(std::memchr(data, 0, size_t(length)));
+            if (!nameEnd || size_t(nameEnd - data) + 2 > length || nameEnd[1] != 0)
+                return EmbeddedDamaged("its iCCP chunk has no compressed profile");
+            const size_t stream = size_t(nameEnd - data) + 2;
+            return EmbeddedWhole(EmbeddedInflatesTo(data + stream, size_t(length) - stream, delivered));
+        }
+        if (!whole)
+            break;
+        at += 12 + size_t(length);
+    }
+    return EmbeddedHeld();
+}
+
+// The APP2 segments named ICC_PROFILE before the first scan, as libjpeg's
+// marker reader finds them; each holds its number, the count of them all
+// and its part of the profile.
+EmbeddedHeld EmbeddedJpeg(const unsigned char* bytes, size_t size, const QByteArray& delivered)
+{
+    static const char tag[] = "ICC_PROFILE";
+    struct Part
+    {
+        int number;
+        int count;
+        const unsigned char* data;
+        size_t length;
+    };
+    QVector<Part> parts;
+    bool numbered = true;
+    for (size_t at = 2; at < size;)
+    {
+        // Bytes between segments and fill bytes before a marker.
+        while (at < size && bytes[at] != 0xff)
+            ++at;
+        while (at < size && bytes[at] == 0xff)
+            ++at;
+        if (at >= size)
+            break;
+        const int marker = bytes[at++];
+        if (marker == 0xda || marker == 0xd9)
+            break;
+        // Markers without a segment.
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
+            continue;
+        if (size - at < 2)
+            break;
+        const size_t length = size_t(EmbeddedNumber(bytes + at, 2, true));
+        if (length < 2 || length > size - at)
+            break;
+        const unsigned char* data = bytes + at + 2;
+        const size_t dataLength = length - 2;
+        if (marker == 0xe2 && dataLength >= sizeof(tag) && std::memcmp(data, tag, sizeof(tag)) == 0)
+        {
+            if (dataLength < sizeof(tag) + 2)
+                numbered = false;
+            else
+                parts.append({data[sizeof(tag)], data[sizeof(tag) + 1], data + sizeof(tag) + 2,
+                              dataLength - sizeof(tag) - 2});
+        }
+        at += length;
+    }
+    if (!numbered)
+        return EmbeddedDamaged("one of its ICC_PROFILE chunks has no number");
+    if (parts.isEmpty())
+        return EmbeddedHeld();
+    // Numbers 1 to the count, each once, every chunk giving the same count.
+    const int count = parts.isEmpty() ? 0 : parts.first().count;
+    QVector<const Part*> ordered(count, nullptr);
+    for (const Part& part : parts)
+    {
+        if (part.count != count || part.number < 1 || part.number > count || ordered[part.number - 1])
+            return EmbeddedDamaged("its ICC_PROFILE chunks are not numbered 1 to their count, each once");
+        ordered[part.number - 1] = &part;
+    }
+    if (parts.size() != count)
+        return EmbeddedDamaged("some of its ICC_PROFILE chunks are missing");
+    // ImageMagick joins the chunks in the order in which they stand.
+    size_t compared = 0;
+    bool same = true;
+    for (const Part* part : ordered)
+    {
+        same = same && part->length <= size_t(delivered.size()) - compared &&
+               std::memcmp(delivered.constData() + compared, part->data, part->length) == 0;
+        compared += part->length;
+    }
+    return EmbeddedWhole(same && compared == size_t(delivered.size()));
+}
+
+// The ICC Profile tag (34675) of the first directory, classic or big TIFF,
+// with a value of bytes as libtiff reads it.
+EmbeddedHeld EmbeddedTiff(const unsigned char* bytes, size_t size, const QByteArray& delivered)
+{
+    constexpr quint64 ProfileTag = 34675;
+    if (size < 16)
+        return EmbeddedHeld();
+    const bool bigEndian = bytes[0] == 'M';
+    const bool big = EmbeddedNumber(bytes + 2, 2, bigEndian) == 43;
+    // Widths of the entry count, an entry and a count or offset.
+    const int countWidth = big ? 8 : 2;
+    const int entryWidth = big ? 20 : 12;
+    const int valueWidth = big ? 8 : 4;
+    const quint64 directory = big ? EmbeddedNumber(bytes + 8, 8, bigEndian) : EmbeddedNumber(bytes + 4, 4, bigEndian);
+    if (directory > size || size - directory < quint64(countWidth))
+        return EmbeddedHeld();
+    const quint64 entries = EmbeddedNumber(bytes + directory, countWidth, bigEndian);
+    for (quint64 i = 0, at = directory + quint64(countWidth); i < entries && size - at >= quint64(entryWidth);
+         ++i, at += quint64(entryWidth))
+    {
+        if (EmbeddedNumber(bytes + at, 2, bigEndian) != ProfileTag)
+            continue;
+        // BYTE, ASCII, SBYTE, UNDEFINED: one byte a value. libtiff converts
+        // other types, so their bytes are not the profile's.
+        const quint64 type = EmbeddedNumber(bytes + at + 2, 2, bigEndian);
+        if (type != 1 && type != 2 && type != 6 && type != 7)
+            return EmbeddedHeld();
+        const quint64 length = EmbeddedNumber(bytes + at + 4, valueWidth, bigEndian);
+        const unsigned char* value = bytes + at + 4 + valueWidth;
+        if (length <= quint64(valueWidth))
+            return EmbeddedCompared(value, size_t(length), delivered);
+        const quint64 offset = EmbeddedNumber(value, valueWidth, bigEndian);
+        if (offset > size || length > size - offset)
+            return EmbeddedDamaged("its ICC Profile tag runs past the end of the file");
+        return EmbeddedCompared(bytes + offset, size_t(length), delivered);
+    }
+    return EmbeddedHeld();
+}
+
+EmbeddedHeld EmbeddedPsd(const unsigned char* bytes, size_t size, const QByteArray& delivered)
+{
+    using namespace VNImageFilesPsdSections;
+    size_t at = 0, length = 0;
+    switch (FindProfileResource(bytes, size, at, length))
+    {
+    case ProfileResource::PastSection:
+        return EmbeddedDamaged("its profile resource runs past the image resources");
+    case ProfileResource::Held:
+        return EmbeddedCompared(bytes + at, length, delivered);
+    default:
+        return EmbeddedHeld();
+    }
+}
+
+EmbeddedHeld EmbeddedHeldBy(const std::string& coder, const unsigned char* bytes, size_t size,
+                            const QByteArray& delivered)
+{
+    if (coder == "PNG")
+        return EmbeddedPng(bytes, size, delivered);
+    if (coder == "JPEG")
+        return EmbeddedJpeg(bytes, size, delivered);
+    if (coder == "TIFF")
+        return EmbeddedTiff(bytes, size, delivered);
+    if (coder == "PSD")
+        return EmbeddedPsd(bytes, size, delivered);
+    return EmbeddedHeld();
+}
+} // namespace
+
+namespace VNImageFilesEmbeddedProfile
+{
+QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, const QByteArray& delivered)
+{
+    const EmbeddedHeld held = EmbeddedHeldBy(coder, bytes, size, delivered);
+    if (!held.damage.isEmpty())
+        return held.damage;
+    if (held.present && !held.delivered)
+        return QStringLiteral("its colour profile could not be read whole");
+    if (delivered.isEmpty())
+        return QString();
+    // A profile's header begins with its length; Little CMS reads a shorter
+    // one without a word, leaving out the tags that lie past its end.
+    if (delivered.size() < 4 || EmbeddedNumber(reinterpret_cast<const unsigned char*>(delivered.constData()), 4, true) >
+                                    quint64(delivered.size()))
+        return QStringLiteral("its colour profile is shorter than the profile's header says");
+    VNCMSProfile profile;
+    if (!profile.Load(delivered.constData(), delivered.size()))
+        return QStringLiteral("its colour profile cannot be read by the colour management");
+    return QString();
+}
+} // namespace VNImageFilesEmbeddedProfile

@@ -1,0 +1,27 @@
+#pragma once
+// Whether the colour profile that a PNG, JPEG, TIFF or PSD file embeds
+// reached the decoded picture whole. The decoders drop or cut a damaged
+// profile without a word (libtiff ignores an ICC tag it cannot read, libpng
+// an iCCP chunk that does not inflate, ImageMagick joins whatever JPEG
+// profile chunks it finds), and the picture would then be shown as if it had
+// no profile, in other colours than the file's. So the profile is found here
+// in the file's own framing, checked by the format's own means (the chunk's
+// CRC, the zlib check, the chunk numbers, the lengths of the tag and the
+// resource), and compared with the one the picture came with.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <cstddef>
+#include <string>
+
+namespace VNImageFilesEmbeddedProfile
+{
+// Why the picture's profile (delivered, the bytes the decoder gave; empty for
+// none) cannot be used; empty when it can. It cannot when the file holds a
+// profile that is damaged in its framing or that differs from the one
+// delivered, and when the one delivered is shorter than its own header says
+// or Little CMS cannot read it. A file of another coder is only judged by the
+// profile delivered.
+QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, const QByteArray& delivered);
+} // namespace VNImageFilesEmbeddedProfile
