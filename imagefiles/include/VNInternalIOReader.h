@@ -4,8 +4,9 @@
 // canvas size and its thumbnail. Each read is one job, run behind a
 // progress prompt when the caller asks for one and the reader may show
 // dialogs; the colour profile is decided as for raster files. The status of
-// the last read is GetLastError; what a read with status 0 could not show is
-// GetReadWarning (also the property "readWarning", as for raster files).
+// the last read, thumbnail or size probe is GetLastError; what a read with
+// status 0 could not show is GetReadWarning (also the property
+// "readWarning", as for raster files).
 
 #include "VNImageFileReader.h"
 
@@ -57,13 +58,14 @@ private:
         Recompose,
         Flatten
     };
-    // The job frame of the three reads.
-    void RunJob(VNInternalReadProcessor& processor, const QString& fileName, bool showPrompt, QWidget* parent, Finish finish);
+    // The job frame of the three reads; gives their status.
+    int RunJob(VNInternalReadProcessor& processor, const QString& fileName, bool showPrompt, QWidget* parent, Finish finish);
 
     VNInternalIOReaderPrivate* const d;
 };
 
 // The canvas size in a native file's header without reading further;
-// (-1, -1) for anything else, a size that the read refuses as damaged
-// included.
-QSize ProbeImageSize(const QString& fileName);
+// (-1, -1) for anything else, a header that the read refuses as damaged
+// included. Status: 0, or the read's status for the file's start (2 not
+// found, 4 not accessible, 16 damaged, 32 not a native file).
+QSize ProbeImageSize(const QString& fileName, int& status);

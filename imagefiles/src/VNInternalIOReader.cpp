@@ -5,7 +5,6 @@
 #include "VNInternalIOReaderPrivate.h"
 #include "VNInternalReadProcessor.h"
 #include "VNInternalReadProcessorPrivate.h"
-#include "VNInternalReadRanges.h"
 #include "VNInternalReadPrompt.h"
 #include "VNPromptedRun.h"
 
@@ -14,6 +13,7 @@
 namespace
 {
 constexpr int InternalReaderCancelled = 1;
+constexpr int InternalReaderDamaged = 16;
 const char* const InternalReaderLogSource = "src\\VNInternalIOReader";
 } // namespace
 
@@ -57,7 +57,12 @@ void VNInternalIOReader::Cancel()
 
 QSize VNInternalIOReader::GetImageSize(const QString& fileName)
 {
-    return ProbeImageSize(fileName);
+    int status = 0;
+    const QSize size = ProbeImageSize(fileName, status);
+    QWriteLocker locker(&d->lock);
+    d->lastError = status;
+    d->readWarning.clear();
+    return size;
 }
 
 QImage VNInternalIOReader::ReadThumbnail(const QString& fileName)
@@ -76,8 +81,8 @@ QImage VNInternalIOReader::ReadThumbnail(const QString& fileName)
     return processor.GetThumbnail();
 }
 
-void VNInternalIOReader::RunJob(VNInternalReadProcessor& processor, const QString& fileName, bool showPrompt,
-                                QWidget* parent, Finish finish)
+int VNInternalIOReader::RunJob(VNInternalReadProcessor& processor, const QString& fileName, bool showPrompt,
+                               QWidget* parent, Finish finish)
 {
     {
         QWriteLocker locker(&d->lock);
@@ -129,6 +134,7 @@ void VNInternalIOReader::RunJob(VNInternalReadProcessor& processor, const QStrin
         // The raster reader tells the user as for a file read in part.
         d->profileChoice.ReportDamage(processor.GetWarning(), fileName, parent, ask);
     }
+    return status;
 }
 
 VNInternalIOReader::Image VNInternalIOReader::Read(const QString& fileName, const QByteArray&, bool showPrompt,
@@ -147,10 +153,10 @@ VNInternalIOReader::Image VNInternalIOReader::Read(const QString& fileName, bool
 KLDocumentInterface* VNInternalIOReader::ReadDocument(const QString& fileName, bool showPrompt, QWidget* parent)
 {
     VNInternalReadProcessor processor(fileName, this, nullptr);
-    RunJob(processor, fileName, showPrompt, parent, Finish::Recompose);
     // The processor releases the document of a read that failed or was
     // cancelled.
-    return GetLastError() == 0 ? processor.TakeDocument() : nullptr;
+    return RunJob(processor, fileName, showPrompt, parent, Finish::Recompose) == 0 ? processor.TakeDocument()
+                                                                                    : nullptr;
 }
 
 void VNInternalIOReader::ReadIntoDocument(const QString& fileName, const QByteArray&, KLDocumentInterface* document,
@@ -187,13 +193,15 @@ void VNInternalIOReader::SetColorProfile(const VNCMSProfile& profile)
     d->profileChoice.SetColorProfile(profile);
 }
 
-QSize ProbeImageSize(const QString& fileName)
+QSize ProbeImageSize(const QString& fileName, int& status)
 {
     QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
     VNInternalFileHeader header;
     quint64 origin = 0;
-    if (!file.open(QIODevice::ReadOnly) || VNInternalRead::ReadFileStart(&file, header, origin) != 0 ||
-        !VNInternalReadRanges::IsCanvasSize(header.GetWidth(), header.GetHeight()))
-        return QSize(-1, -1);
-    return QSize(int(header.GetWidth()), int(header.GetHeight()));
+    status = VNInternalRead::OpenFile(file);
+    if (status == 0)
+        status = VNInternalRead::ReadFileStart(&file, header, origin);
+    if (status == 0 && VNInternalRead::HeaderFault(&file, header, origin))
+        status = InternalReaderDamaged;
+    return status == 0 ? QSize(int(header.GetWidth()), int(header.GetHeight())) : QSize(-1, -1);
 }

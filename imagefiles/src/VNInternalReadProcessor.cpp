@@ -97,6 +97,13 @@ bool IsWithin(const QIODevice* device, quint64 base, quint64 offset)
     return AddOffset(base, offset, position) && position <= quint64(qMax(qint64(0), device->size()));
 }
 
+int OpenFile(QFile& file)
+{
+    if (file.open(QIODevice::ReadOnly))
+        return 0;
+    return QFileInfo::exists(file.fileName()) ? InternalReadNotAccessible : InternalReadNotFound;
+}
+
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin)
 {
     const QByteArray signature = VNInternalSignature();
@@ -111,6 +118,19 @@ int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& orig
         return InternalReadDamaged;
     origin = quint64(device->pos());
     return 0;
+}
+
+const char* HeaderFault(const QIODevice* device, const VNInternalFileHeader& header, quint64 origin)
+{
+    if (!VNInternalReadRanges::IsCanvasSize(header.GetWidth(), header.GetHeight()))
+        return "Image size error.";
+    if (!VNInternalReadRanges::IsResolution(header.GetResolution()))
+        return "Image resolution error.";
+    // A records offset past the end is a file cut short before its blocks,
+    // never an empty block sequence.
+    if (!IsWithin(device, origin, header.GetRecordsOffset()))
+        return "Read records error.";
+    return nullptr;
 }
 
 bool InThreadOf(QObject* owner, const std::function<void()>& call, const std::function<bool()>& cancelled)
@@ -266,20 +286,7 @@ void VNInternalReadProcessor::Read()
         quint64 origin = 0;
         if (!d->Open(file) || !d->ReadStart(file, header, origin))
             return;
-        if (!VNInternalReadRanges::IsCanvasSize(header.GetWidth(), header.GetHeight()))
-        {
-            d->Damaged("Image size error.");
-            return;
-        }
-        if (!VNInternalReadRanges::IsResolution(header.GetResolution()))
-        {
-            d->Damaged("Image resolution error.");
-            return;
-        }
-        // A records offset past the end is a file cut short before its
-        // blocks, never an empty block sequence.
-        if (!VNInternalRead::IsWithin(&file, origin, header.GetRecordsOffset()) ||
-            !VNInternalRead::SeekTo(&file, origin, header.GetRecordsOffset()))
+        if (!VNInternalRead::SeekTo(&file, origin, header.GetRecordsOffset()))
         {
             d->Damaged("Read records error.");
             return;
@@ -482,11 +489,11 @@ void VNInternalReadProcessorPrivate::EndProgress()
 
 bool VNInternalReadProcessorPrivate::Open(QFile& file)
 {
-    if (file.open(QIODevice::ReadOnly))
+    const int opened = VNInternalRead::OpenFile(file);
+    if (opened == 0)
         return true;
-    const bool exists = QFileInfo::exists(file.fileName());
     KL_LOG_ERROR(LogSource, QStringLiteral("Open file error."));
-    Fail(exists ? InternalReadNotAccessible : InternalReadNotFound);
+    Fail(opened);
     return false;
 }
 
@@ -499,7 +506,10 @@ bool VNInternalReadProcessorPrivate::ReadStart(QFile& file, VNInternalFileHeader
         Fail(InternalReadNotNative);
         return false;
     }
-    return start == 0 || Damaged("Read header error.");
+    if (start != 0)
+        return Damaged("Read header error.");
+    const char* fault = VNInternalRead::HeaderFault(&file, header, origin);
+    return !fault || Damaged(fault);
 }
 
 bool VNInternalReadProcessorPrivate::ReadMetadata(QIODevice* device, quint64 origin, quint64 offset, quint64 size,

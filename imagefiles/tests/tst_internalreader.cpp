@@ -1,6 +1,7 @@
 // The native reader over hand-laid files: the edge cases of the format and
 // cut, damaged or hostile files, each with its status, its log line and
 // what the document holds; no temporary file is left behind.
+#include "ImageFilesTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLColorSampleModel.h"
 #include "KLDocumentFactory.h"
@@ -20,12 +21,15 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtGui/QImageWriter>
 #include <QtTest/QtTest>
 
 #include <functional>
 #include <limits>
+
+#include <zlib.h>
 
 namespace
 {
@@ -588,6 +592,87 @@ private slots:
         if (status != 0)
             QVERIFY2(VarnexTestLog::Messages().contains(QStringLiteral("Image size error.")),
                      qPrintable(VarnexTestLog::Messages().join('\n')));
+    }
+
+    // A header whose values no saved file has, its CRC made to match as
+    // whoever changed them on purpose would: the document, the picture, the
+    // preview stored in the file and the size probe all refuse the file as
+    // damaged, and the probe says so through the status; the same whatever
+    // new allocations hold. The file as written opens everywhere.
+    void impossibleHeaderRefused_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<quint64>("value");
+        QTest::addColumn<int>("status");
+        // Offsets of the header's width, height, resolution and records offset.
+        QTest::newRow("as written") << 0 << 0 << quint64(0) << 0;
+        QTest::newRow("10001 wide") << 82 << 4 << quint64(10001) << 16;
+        QTest::newRow("10001 high") << 86 << 4 << quint64(10001) << 16;
+        QTest::newRow("0 wide") << 82 << 4 << quint64(0) << 16;
+        QTest::newRow("0 high") << 86 << 4 << quint64(0) << 16;
+        QTest::newRow("resolution 0") << 90 << 4 << quint64(0) << 16;
+        QTest::newRow("resolution 3201") << 90 << 4 << quint64(3201) << 16;
+        QTest::newRow("blocks past the end") << 94 << 8 << quint64(1) << 16;
+    }
+    void impossibleHeaderRefused()
+    {
+        QFETCH(int, field);
+        QFETCH(int, bytes);
+        QFETCH(quint64, value);
+        QFETCH(int, status);
+        VarnxTestFileBuilder builder;
+        builder.SetCanvas(24, 16, 72);
+        builder.SetMetadata(ReaderPng(24, 16), QByteArray(), QByteArray(), QByteArray(), QByteArray());
+        builder.AddRasterLayer(ReaderLayer("Layer"), VarnxTestRasterValues(), ReaderPng(24, 16));
+        QByteArray file = builder.Build();
+        // The header record follows the signature, its size and the gap.
+        constexpr int header = 6 + 8 + 8;
+        if (field == 94)
+            value += quint64(file.size());
+        for (int i = 0; i < bytes; ++i)
+            file[header + field + i] = char(value >> (8 * i));
+        qToLittleEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(file.constData()) + header, 102)),
+                        file.data() + header + 102);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("header.varnx"));
+        QVERIFY(ReaderWrite(path, file));
+
+        VNInternalIOReader reader;
+        QByteArray outcome;
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        outcome += "document " + QByteArray::number(reader.GetLastError()) + (document ? " made\n" : " none\n");
+        InternalTest::ReleaseDocument(document);
+        const InternalTest::Image read = reader.Read(path, false, nullptr);
+        outcome += "read " + QByteArray::number(reader.GetLastError()) + (read.IsEmpty() ? " empty\n" : " picture\n");
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        outcome += "preview " + QByteArray::number(reader.GetLastError()) + ' ' +
+                   QByteArray::number(thumbnail.width()) + 'x' + QByteArray::number(thumbnail.height()) + '\n';
+        const QSize size = reader.GetImageSize(path);
+        outcome += "size " + QByteArray::number(reader.GetLastError()) + ' ' + QByteArray::number(size.width()) +
+                   'x' + QByteArray::number(size.height());
+        if (ImageFilesTest::IsFillByteChild())
+        {
+            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            return;
+        }
+        const QByteArray expected =
+            status == 0 ? QByteArray("document 0 made\nread 0 picture\npreview 0 24x16\nsize 0 24x16")
+                        : QByteArray("document 16 none\nread 16 empty\npreview 16 0x0\nsize 16 -1x-1");
+        QCOMPARE(outcome, expected);
+#ifdef __SANITIZE_ADDRESS__
+        for (int fillByte : {0x00, 0xff})
+        {
+            QByteArray output;
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            QVERIFY2(!filled.isEmpty(), output.constData());
+            QCOMPARE(filled, outcome);
+        }
+#endif
+        // The probe of a file that is not there says so too.
+        QCOMPARE(reader.GetImageSize(QDir(dir.path()).filePath(QStringLiteral("missing.varnx"))), QSize(-1, -1));
+        QCOMPARE(reader.GetLastError(), 2);
     }
 
     // Content that the file holds but the document does not get opens the

@@ -31,7 +31,8 @@ public:
     void EndProgress();
     // Opens the file: status 2 when it does not exist, 4 otherwise.
     bool Open(QFile& file);
-    // Signature, header record size, gap and header; origin: the data
+    // Signature, header record size, gap and header, whose values the file
+    // must be able to hold (VNInternalRead::HeaderFault); origin: the data
     // origin. Status 32 for another signature, 16 for the rest.
     bool ReadStart(QFile& file, VNInternalFileHeader& header, quint64& origin);
     // The metadata block at origin + offset, size bytes that must lie in the
@@ -73,9 +74,17 @@ bool AddOffset(quint64 base, quint64 offset, quint64& sum);
 bool SeekTo(QIODevice* device, quint64 base, quint64 offset);
 // Whether base + offset lies within the device, its end included.
 bool IsWithin(const QIODevice* device, quint64 base, quint64 offset);
+// Opens the file for reading: 0, or 2 when it does not exist and 4 when it
+// cannot be opened.
+int OpenFile(QFile& file);
 // Signature, header record size, gap and header; origin: the data origin.
 // 0, 32 for another signature, 16 for anything else; nothing logged.
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin);
+// What makes a header that passed its CRC impossible, as the message that
+// logs it: a canvas side or resolution outside what the editor makes
+// (VNInternalReadRanges), or a block sequence that starts past the end of
+// the file (cut short before its blocks). Null for a possible header.
+const char* HeaderFault(const QIODevice* device, const VNInternalFileHeader& header, quint64 origin);
 // The bytes between the device's position and its end.
 quint64 BytesLeft(const QIODevice* device);
 // Runs call on the thread owner belongs to (the document's, so that the
