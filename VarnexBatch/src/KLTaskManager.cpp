@@ -16,7 +16,9 @@
 
 #include <dirent.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -60,6 +62,7 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     : QObject(parent)
     , m_server(new QLocalServer(this))
     , m_firstConnectionTimer(new QTimer(this))
+    , m_editorProcess(::getppid())
 {
     // An editor that dies before it connects leaves nobody to end the server.
     m_firstConnectionTimer->setSingleShot(true);
@@ -116,16 +119,41 @@ bool KLTaskManager::IsListening() const
     return m_server->isListening();
 }
 
-QString KLTaskManager::ConnectionRefusal() const
+bool KLTaskManager::IsEditor(qint64 process) const
+{
+    // Once the editor has gone, another process may come to bear its id.
+    return process == m_editorProcess && qint64(::getppid()) == m_editorProcess;
+}
+
+int KLTaskManager::ConnectionsOf(qint64 process) const
+{
+    return int(std::count(m_peerProcesses.cbegin(), m_peerProcesses.cend(), process));
+}
+
+QString KLTaskManager::ConnectionRefusal(qint64 process) const
 {
     // Lost connections keep their threads until their sessions have gone.
     const int served = m_connections.size() + m_lostConnections.size();
-    if (served >= MaxConnections)
-        return QStringLiteral("Connections refused: %1 connections are served already.").arg(served);
+    const bool editorRuns = IsEditor(m_editorProcess);
+    const int editorKept = editorRuns ? qMin(ConnectionsOf(m_editorProcess), KeptEditorConnections) : 0;
+    int keptDescriptors = KeptDescriptors;
+    if (!IsEditor(process) || editorKept == KeptEditorConnections)
+    {
+        if (served - editorKept >= MaxConnections)
+            return QStringLiteral("Connections refused: %1 connections are served already.").arg(served);
+        const int held = ConnectionsOf(process) - (IsEditor(process) ? editorKept : 0);
+        if (held >= MaxConnectionsPerProcess)
+            return QStringLiteral("Connections refused: process %1 holds %2 connections already.")
+                .arg(process)
+                .arg(held);
+        // The descriptors of the editor's kept connections stay free too.
+        if (editorRuns)
+            keptDescriptors += (KeptEditorConnections - editorKept) * ConnectionDescriptors;
+    }
     // Besides its socket, a connection's thread takes a descriptor for the
     // wake-ups of its event loop, and cannot do without it.
     const int free = TaskManagerFreeDescriptors();
-    if (free >= 0 && free <= KeptDescriptors)
+    if (free >= 0 && free <= keptDescriptors)
         return QStringLiteral("Connections refused: %1 descriptors are left to the server.").arg(free);
     return QString();
 }
@@ -134,7 +162,8 @@ void KLTaskManager::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection())
     {
-        const QString refusal = ConnectionRefusal();
+        const qint64 process = KLPipeSession::PeerProcess(socket);
+        const QString refusal = ConnectionRefusal(process);
         if (!refusal.isEmpty())
         {
             if (!m_refusingConnections)
@@ -145,14 +174,31 @@ void KLTaskManager::OnNewConnection()
             continue;
         }
         m_refusingConnections = false;
-        KLPipeSession* connection = new KLPipeSession(socket, this);
+        // The editor's frames never wait for others'.
+        const bool editor = IsEditor(process);
+        KLPipeSession* connection = new KLPipeSession(socket, this, editor);
         connect(connection, &KLPipeSession::SessionDown, this, [this, connection] { OnSessionDown(connection); });
         connect(connection, &KLPipeSession::IncomingMessage, this,
                 [this, connection](QString message, QByteArray data) { OnSessionMessage(connection, message, data); });
         connection->RunReadCycle();
         m_connections.append(connection);
+        m_peerProcesses.insert(connection, process);
+        if (!editor)
+        {
+            m_idleConnections.insert(connection);
+            QTimer::singleShot(IdleConnectionWait, connection, [this, connection] { CloseIfIdle(connection); });
+        }
         m_firstConnectionTimer->stop();
     }
+}
+
+void KLTaskManager::CloseIfIdle(KLPipeSession* connection)
+{
+    if (!m_idleConnections.remove(connection) || !m_connections.contains(connection))
+        return;
+    KL_LOG_ERROR(taskManagerLogPath,
+                 QStringLiteral("Connection closed: it started no session within %1 ms.").arg(IdleConnectionWait));
+    connection->Refuse();
 }
 
 void KLTaskManager::OnSessionDown(KLPipeSession* connection)
@@ -160,6 +206,7 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     if (!m_connections.contains(connection))
         return;
     m_connections.removeAll(connection);
+    m_idleConnections.remove(connection);
     // The sessions of a lost connection stop and go, a few at a time: a
     // thousand of them at once would keep every other connection waiting.
     // The connection stays until they have gone, so that nothing they report
@@ -190,6 +237,7 @@ void KLTaskManager::ReleaseLostSessions()
         if (m_openSessions.value(connection).isEmpty())
         {
             m_openSessions.remove(connection);
+            m_peerProcesses.remove(connection);
             m_lostConnections.removeFirst();
             connection->deleteLater();
         }
@@ -255,6 +303,7 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     m_sessions.insert(id, session);
     m_ids.insert(session, id);
     m_sessionConnections.insert(session, connection);
+    m_idleConnections.remove(connection);
     KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
 }
 

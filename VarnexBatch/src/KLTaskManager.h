@@ -58,14 +58,30 @@ public:
     // started, which it tries every 10 seconds, and short enough that a
     // server whose editor died before connecting does not stay.
     static constexpr int FirstConnectionWait = 60000;
-    // How many connections the server serves at once; the editor needs one.
-    // Every connection takes a thread with its own descriptors, so past this
-    // a connection is closed at once.
+    // How many connections the server serves at once besides those kept for
+    // its editor. Every connection takes a thread with its own descriptors,
+    // so past this a connection is closed at once.
     static constexpr int MaxConnections = 64;
+    // The connections kept for the process that started the server, its
+    // editor, known by the process id of the socket's peer: however many
+    // other processes hold, the editor's own connections and its reconnection
+    // are served. Its connections past them count among the others.
+    static constexpr int KeptEditorConnections = 4;
+    // How many of MaxConnections one process may hold, so that one process
+    // cannot take the room of all the others.
+    static constexpr int MaxConnectionsPerProcess = MaxConnections / 4;
+    // A connection of another process than the editor that has started no
+    // session this many milliseconds after it was accepted is closed, so
+    // that connections doing nothing cannot hold the room. The editor may
+    // connect long before it starts a session.
+    static constexpr int IdleConnectionWait = 10000;
     // The descriptors kept free for the server's own work (its pool's
     // threads, the pictures it reads and writes, the next connection it
     // accepts): a connection that would leave fewer is closed at once.
     static constexpr int KeptDescriptors = 64;
+    // The descriptors that a connection takes: its socket, and the wake-ups
+    // of its thread's event loop.
+    static constexpr int ConnectionDescriptors = 2;
 
 private slots:
     void OnNewConnection();
@@ -90,8 +106,16 @@ private:
     template <class... Args>
     void Forward(KLServerBatchSession* session, void (KLServerBatchSession::*signal)(Args...),
                  void (KLTaskManager::*handler)(KLServerBatchSession*, Args...));
-    // Why a new connection cannot be served now; empty when it can.
-    QString ConnectionRefusal() const;
+    // True when the process is the one that started the server and still
+    // runs: the server is its child.
+    bool IsEditor(qint64 process) const;
+    // How many of the connections served the process holds.
+    int ConnectionsOf(qint64 process) const;
+    // Why a new connection of the process cannot be served now; empty when
+    // it can.
+    QString ConnectionRefusal(qint64 process) const;
+    // Closes the connection if it has started no session yet.
+    void CloseIfIdle(KLPipeSession* connection);
     void StartSession(KLPipeSession* connection, const QString& id);
     // Logs the reason and answers the client as for a session that was not
     // started: a log message of the session with the answer, then its
@@ -117,11 +141,18 @@ private:
     QHash<KLPipeSession*, QSet<KLServerBatchSession*>> m_openSessions;
     // Lost connections whose sessions are still being released.
     QList<KLPipeSession*> m_lostConnections;
+    // The process at the other end of every connection, lost ones included.
+    QHash<KLPipeSession*, qint64> m_peerProcesses;
+    // Connections of other processes than the editor that have started no
+    // session yet.
+    QSet<KLPipeSession*> m_idleConnections;
     // Set from a refused connection until one is served, so that a flood of
     // refused connections leaves one log line.
     bool m_refusingConnections = false;
     // Runs while the server has no connection and has served none.
     QTimer* m_firstConnectionTimer;
+    // The process that started the server.
+    const qint64 m_editorProcess;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

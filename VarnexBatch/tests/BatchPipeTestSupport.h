@@ -14,9 +14,15 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include <cerrno>
+#include <ctime>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -375,6 +381,196 @@ inline QByteArray PipeFrame(const QString& message, const QByteArray& data)
     qToBigEndian<qint32>(qint32(payload.size()), frame.data());
     return frame + payload;
 }
+
+// The data of a run of an empty batch on the session id, padded with zeros
+// to the given size.
+inline QByteArray PipePaddedRun(const QString& id, int size)
+{
+    static const QString emptyBatch = KLBatchDocument(nullptr).Serialize();
+    const QByteArray fields = PipeData(id, emptyBatch, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2));
+    return fields + QByteArray(qMax(0, size - fields.size()), '\0');
+}
+
+// Connections of another process than the one that started the server: a
+// child that opens them all, writes each its opening bytes and then the zeros
+// that follow them, a first burst at once and the rest at a steady rate,
+// reads and drops whatever comes, and reports through a pipe what becomes of
+// each connection. Plain system calls only, as befits a child of a threaded
+// process; whatever it uses is made before it is forked.
+class PipeOtherProcess
+{
+public:
+    enum Report
+    {
+        // Connected.
+        Opened,
+        // More of its bytes taken than the server holds of a frame that it
+        // has not admitted: the server reads them.
+        Flowing,
+        // Something came back.
+        Answered,
+        // The server closed the connection.
+        Closed,
+        Reports
+    };
+    struct Connection
+    {
+        QByteArray opening;
+        qint64 following = 0;
+    };
+
+    // True once the child runs; its reports come as they happen.
+    bool Start(const QString& socketPath, const std::vector<Connection>& connections, qint64 burst = 0,
+               qint64 rate = 0)
+    {
+        const QByteArray path = QFile::encodeName(socketPath);
+        struct sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (size_t(path.size()) >= sizeof(address.sun_path) || connections.size() > 255)
+            return false;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        int reports[2];
+        if (::pipe(reports) != 0)
+            return false;
+        m_seen.assign(connections.size(), 0);
+        std::vector<State> states(connections.size());
+        std::vector<struct pollfd> polled(connections.size());
+        const QByteArray zeros(1024 * 1024, '\0');
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::alarm(300);
+            ::close(reports[0]);
+            const auto report = [&reports](size_t connection, Report what) {
+                const char bytes[2] = {char(what), char(connection)};
+                if (::write(reports[1], bytes, 2) != 2)
+                    ::_exit(5);
+            };
+            for (size_t i = 0; i < connections.size(); ++i)
+            {
+                states[i].fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                if (states[i].fd < 0
+                    || ::connect(states[i].fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0
+                    || ::fcntl(states[i].fd, F_SETFL, ::fcntl(states[i].fd, F_GETFL) | O_NONBLOCK) != 0)
+                    ::_exit(3);
+                report(i, Opened);
+            }
+            for (;;)
+            {
+                struct timespec now;
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                const qint64 ms = qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+                size_t open = 0;
+                for (size_t i = 0; i < connections.size(); ++i)
+                {
+                    State& state = states[i];
+                    polled[i] = {state.fd, POLLIN, 0};
+                    if (state.fd < 0)
+                        continue;
+                    char buffer[4096];
+                    const ssize_t got = ::recv(state.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+                    bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    if (got > 0 && !state.answered)
+                    {
+                        state.answered = true;
+                        report(i, Answered);
+                    }
+                    const Connection& connection = connections[i];
+                    const qint64 opening = connection.opening.size();
+                    if (!closed && state.sent < opening + connection.following)
+                    {
+                        if (state.sent == opening && state.followingSince < 0)
+                            state.followingSince = ms;
+                        const qint64 due = state.sent < opening
+                            ? opening
+                            : opening
+                                + qMin(connection.following, burst + (ms - state.followingSince) * rate / 1000);
+                        const char* from = state.sent < opening ? connection.opening.constData() + state.sent
+                                                                : zeros.constData();
+                        const qint64 size = qMin<qint64>(due - state.sent, state.sent < opening ? opening - state.sent
+                                                                                               : zeros.size());
+                        const ssize_t written =
+                            size > 0 ? ::send(state.fd, from, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT) : 0;
+                        if (written > 0)
+                            state.sent += written;
+                        else if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                            closed = true;
+                    }
+                    if (state.sent > FlowingBytes && !state.flowing)
+                    {
+                        state.flowing = true;
+                        report(i, Flowing);
+                    }
+                    if (closed)
+                    {
+                        ::close(state.fd);
+                        state.fd = -1;
+                        report(i, Closed);
+                        continue;
+                    }
+                    ++open;
+                }
+                if (open == 0)
+                    ::_exit(0);
+                ::poll(polled.data(), polled.size(), 10);
+            }
+        }
+        ::close(reports[1]);
+        m_reports = reports[0];
+        ::fcntl(m_reports, F_SETFL, ::fcntl(m_reports, F_GETFL) | O_NONBLOCK);
+        return m_pid > 0;
+    }
+    // How many connections have made that report.
+    int Count(Report report)
+    {
+        ReadReports();
+        return int(std::count_if(m_seen.cbegin(), m_seen.cend(), [report](int seen) { return seen & (1 << report); }));
+    }
+    bool Reported(int connection, Report report)
+    {
+        ReadReports();
+        return (m_seen.at(size_t(connection)) & (1 << report)) != 0;
+    }
+    // Ends the child, which closes its connections.
+    void Kill()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+            m_pid = -1;
+        }
+        if (m_reports >= 0)
+            ::close(m_reports);
+        m_reports = -1;
+    }
+    ~PipeOtherProcess() { Kill(); }
+
+    // What the server holds at most of a frame's bytes before it admits the
+    // frame: the socket's buffer and the system's, with room to spare.
+    static constexpr qint64 FlowingBytes = 4 * 1024 * 1024;
+
+private:
+    struct State
+    {
+        int fd = -1;
+        qint64 sent = 0;
+        qint64 followingSince = -1;
+        bool flowing = false;
+        bool answered = false;
+    };
+    void ReadReports()
+    {
+        char bytes[2];
+        while (m_reports >= 0 && ::read(m_reports, bytes, 2) == 2)
+            m_seen.at(size_t(uchar(bytes[1]))) |= 1 << bytes[0];
+    }
+
+    pid_t m_pid = -1;
+    int m_reports = -1;
+    std::vector<int> m_seen;
+};
 
 // How far an editor got before it was killed.
 enum PipeEditorStage

@@ -138,6 +138,8 @@ private slots:
     void stalledFramesLeaveOthersServed();
     void largeFramesAtOnceAllAnswered_data();
     void largeFramesAtOnceAllAnswered();
+    void framesPassTricklingOnes_data();
+    void framesPassTricklingOnes();
 };
 
 void TestBatchPipeFrames::announcedFramesLeaveOthersServed()
@@ -369,6 +371,85 @@ void TestBatchPipeFrames::largeFramesAtOnceAllAnswered()
     // Once handled, the frames' memory goes back to the system.
     QTRY_VERIFY_WITH_TIMEOUT(PipeResidentKb(pid) - baseline <= 32 * 1024, 30000);
     qInfo("server resident %lld MiB after the frames", PipeResidentKb(pid) / 1024);
+    QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
+}
+
+void TestBatchPipeFrames::framesPassTricklingOnes_data()
+{
+    QTest::addColumn<int>("tricklingMiB");
+    QTest::addColumn<bool>("fromEditor");
+    // The trickling frames fill all the room of other clients' frames.
+    QTest::newRow("the editor's frame") << 128 << true;
+    // The trickling frames leave room beside them, in which another client's
+    // frame fits.
+    QTest::newRow("another client's frame that fits the free room") << 120 << false;
+}
+
+// Frames of another process that arrive just inside the rate rule fill the
+// room of other clients' frames, and one more of them waits for room. A frame
+// of 2 MiB of the editor, or of another client when it fits in the room left,
+// is answered while all of them are still arriving.
+void TestBatchPipeFrames::framesPassTricklingOnes()
+{
+    QFETCH(int, tricklingMiB);
+    QFETCH(bool, fromEditor);
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    const qint32 length = tricklingMiB * 1024 * 1024;
+    const qint64 othersRoom =
+        KLPipeSession::MaxBufferedBytes - KLPipeSession::KeptSmallFrameBytes - KLPipeSession::ReservedBytes;
+    const int admitted = int(othersRoom / length);
+    std::vector<PipeOtherProcess::Connection> trickling;
+    for (int i = 0; i <= admitted; ++i)
+    {
+        const QString id = QStringLiteral("h%1").arg(i);
+        // The name "5" (4 + 2 bytes) and the data's length (4) come first.
+        QByteArray head;
+        {
+            QDataStream stream(&head, QIODevice::WriteOnly);
+            stream << length << QStringLiteral("5") << quint32(length - 10);
+        }
+        const QByteArray fields = PipePaddedRun(id, 0);
+        PipeOtherProcess::Connection connection;
+        connection.opening = PipeFrame(QStringLiteral("0"), PipeData(id)) + head + fields;
+        connection.following = length - 10 - fields.size();
+        trickling.push_back(connection);
+    }
+    // A first burst, then a little above the lowest rate: each of them takes
+    // over a minute and a half to arrive whole.
+    PipeOtherProcess others;
+    QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), trickling, 2 * PipeOtherProcess::FlowingBytes,
+                         KLPipeSession::MinFrameRate * 5 / 4));
+    QTRY_COMPARE(others.Count(PipeOtherProcess::Flowing), admitted);
+
+    const int probeSize = 2 * 1024 * 1024;
+    QElapsedTimer clock;
+    clock.start();
+    PipeOtherProcess client;
+    if (fromEditor)
+    {
+        QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+        server.client->Send(QStringLiteral("5"), PipePaddedRun(QStringLiteral("s"), probeSize));
+        QTRY_VERIFY(!replies.isEmpty() && replies.last().at(0).toString() == QLatin1String("6"));
+    }
+    else
+    {
+        const QString id = QStringLiteral("p");
+        QVERIFY(client.Start(KLPipeSession::SocketPath(server.name),
+                             {{PipeFrame(QStringLiteral("0"), PipeData(id))
+                                   + PipeFrame(QStringLiteral("5"), PipePaddedRun(id, probeSize)),
+                               0}}));
+        QTRY_VERIFY(client.Reported(0, PipeOtherProcess::Answered));
+    }
+    qInfo("%d frames of %d MiB arriving, one more waiting: a frame of 2 MiB answered after %.1f ms", admitted,
+          tricklingMiB, clock.nsecsElapsed() / 1e6);
+    QCOMPARE(others.Count(PipeOtherProcess::Answered), 0);
+    QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
+    QCOMPARE(others.Count(PipeOtherProcess::Flowing), admitted);
+    client.Kill();
+    others.Kill();
     QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
 }
 

@@ -23,8 +23,11 @@ public:
     KLPipeSession(const QString& pipeName, QObject* parent);
     // Server end over a socket that a QLocalServer has just accepted; the
     // session takes the socket over. A peer of another user is dropped, and
-    // so is every peer when the session's thread cannot be made.
-    KLPipeSession(QLocalSocket* socket, QObject* parent);
+    // so is every peer when the session's thread cannot be made. The frames
+    // of a reserved connection may take the room reserved for them
+    // (ReservedBytes) and wait only for each other's, never for those of
+    // other connections.
+    KLPipeSession(QLocalSocket* socket, QObject* parent, bool reserved = false);
     ~KLPipeSession() override;
 
     void Send(const QString& message, const QByteArray& data);
@@ -36,6 +39,13 @@ public:
     bool WasRefused() const;
     // Waits for the session thread's report on the latest connection attempt.
     bool WaitForConnected(int msecs);
+    // Closes the connection on this end's own decision: it then counts as
+    // refused, and SessionDown follows.
+    void Refuse();
+
+    // The process at the other end of a connected local socket, or -1 when
+    // unknown.
+    static qint64 PeerProcess(const QLocalSocket* socket);
 
     // The socket path of a logical pipe name: the part after the last backslash,
     // inside the per-user private folder QDir::tempPath() + "/VarnexLabs-<uid>".
@@ -54,16 +64,24 @@ public:
     // one connection may hold, its small frame included, to use it.
     static constexpr qint64 KeptSmallFrameBytes = 16 * 1024 * 1024;
     static constexpr qint64 KeptConnectionBytes = 1024 * 1024;
+    // The room that only reserved connections' frames may take: a frame of
+    // the largest size, so that however others fill their room, a reserved
+    // connection's frame is admitted as soon as its own earlier ones allow.
+    static constexpr qint64 ReservedBytes = MaxConnectionBytes;
     // The bytes that all pipes of a process together may hold: room for four
-    // connections' shares and the room kept for small frames. A larger frame
-    // is admitted with its whole length before its bytes are read; one that
-    // would pass the bound waits, unread, until the frames admitted before it
-    // give room back.
-    static constexpr qint64 MaxBufferedBytes = 4 * MaxConnectionBytes + KeptSmallFrameBytes;
+    // connections' shares, the room kept for small frames and the reserved
+    // room. A larger frame is admitted with its whole length before its bytes
+    // are read; one that does not fit in the free room waits, unread, until
+    // frames admitted before it give room back.
+    static constexpr qint64 MaxBufferedBytes = 4 * MaxConnectionBytes + KeptSmallFrameBytes + ReservedBytes;
     // A frame of which nothing more arrived for this long, its peer having
     // stopped sending, is dropped with its connection, so that stalled frames
     // give their room back. Waiting for room is not stalling.
     static constexpr int FrameStallTimeout = 30000;
+    // A frame's length of which only part has arrived for this long closes
+    // the connection: a peer writes the four bytes at once, and a connection
+    // held by part of them would otherwise never be judged.
+    static constexpr int LengthStallTimeout = 10000;
     // A server end whose peer has left more than this of its replies unread
     // when another is to be written closes the connection: replies nobody
     // reads would otherwise pile up without end.
@@ -84,6 +102,7 @@ signals:
     void ReconnectToServer(QString pipeName, int attempt);
     void RunUpdateReadTimer();
     void MessageSent();
+    void RefuseRequested();
 
 protected:
     void run() override;

@@ -23,9 +23,9 @@ KLPipeSession::KLPipeSession(const QString& pipeName, QObject* parent)
     Reconnect(pipeName);
 }
 
-KLPipeSession::KLPipeSession(QLocalSocket* socket, QObject* parent)
+KLPipeSession::KLPipeSession(QLocalSocket* socket, QObject* parent, bool reserved)
     : QThread(parent)
-    , m_private(new KLPipeSessionPrivate)
+    , m_private(new KLPipeSessionPrivate(reserved))
 {
     WireReports(false);
     m_private->AdoptSocket(socket);
@@ -87,6 +87,7 @@ void KLPipeSession::WireRequests()
             Qt::QueuedConnection);
     connect(this, &KLPipeSession::RunUpdateReadTimer, m_private, &KLPipeSessionPrivate::OnRunTimer,
             Qt::QueuedConnection);
+    connect(this, &KLPipeSession::RefuseRequested, m_private, &KLPipeSessionPrivate::Refuse, Qt::QueuedConnection);
 }
 
 void KLPipeSession::run()
@@ -121,6 +122,17 @@ bool KLPipeSession::IsConnected() const
 bool KLPipeSession::WasRefused() const
 {
     return m_private->WasRefused();
+}
+
+void KLPipeSession::Refuse()
+{
+    // Without its thread, the session has refused its peer already.
+    emit RefuseRequested();
+}
+
+qint64 KLPipeSession::PeerProcess(const QLocalSocket* socket)
+{
+    return KLPipeSessionPrivate::PeerProcess(socket);
 }
 
 bool KLPipeSession::WaitForConnected(int msecs)

@@ -66,6 +66,7 @@ private slots:
     void budgetCountsSharesAndBound_data();
     void budgetCountsSharesAndBound();
     void budgetAdmitsLargeFramesInTurn();
+    void budgetKeepsRoomForReservedConnections();
     void announcedFramesLeaveSmallMessagesServed();
     void tricklingFramesGiveWayToWaitingOnes();
     void stalledFrameGivesItsRoomBack_data();
@@ -298,10 +299,11 @@ void tst_pipesession::budgetCountsSharesAndBound()
     QCOMPARE(budget.Held(), qint64(0));
 }
 
-// Large frames are admitted whole and in turn: a frame that would fit waits
-// behind an earlier one that does not, a frame over its connection's share
-// keeps no one waiting, and the line moves on as room comes back or a waiting
-// frame goes.
+// Large frames are admitted whole: a frame that fits in the free room passes
+// those waiting before it, the first in line is given the room that large
+// frames give back until it has its length, a frame over its connection's
+// share keeps no one waiting, and a waiting frame that goes hands what it was
+// given to the next.
 void tst_pipesession::budgetAdmitsLargeFramesInTurn()
 {
     const auto taken = KLPipeConnectionBytes::Taken;
@@ -310,40 +312,104 @@ void tst_pipesession::budgetAdmitsLargeFramesInTurn()
     // Large frames may take 100 of the bound of 120, each connection 40.
     KLPipeBudget budget(120, 40, 20, 10);
     QVector<QSharedPointer<KLPipeConnectionBytes>> ends;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         ends << QSharedPointer<KLPipeConnectionBytes>::create(budget);
     const auto frame = [&ends](int connection) { return KLPipeFrameHold::create(ends[connection], false); };
     KLPipeFrameHold first = frame(0);
     KLPipeFrameHold second = frame(1);
     KLPipeFrameHold third = frame(2);
     KLPipeFrameHold fourth = frame(3);
+    KLPipeFrameHold fifth = frame(4);
     QCOMPARE(first->Admit(40), taken);
     QCOMPARE(second->Admit(40), taken);
     QCOMPARE(third->Admit(30), overTotal);
-    QCOMPARE(fourth->Admit(10), overTotal);
+    QCOMPARE(fourth->Admit(10), taken);
     QCOMPARE(frame(1)->Admit(1), overShare);
-    QCOMPARE(budget.Held(), qint64(80));
-    // Small frames still have the kept room.
-    KLPipeFrameHold small = KLPipeFrameHold::create(ends[4], true);
+    QCOMPARE(fifth->Admit(30), overTotal);
+    QCOMPARE(budget.Held(), qint64(90));
+    // Small frames still have the kept room, and give it back to anyone.
+    KLPipeFrameHold small = KLPipeFrameHold::create(ends[5], true);
     QCOMPARE(small->Grow(10), taken);
     small.reset();
+    QCOMPARE(budget.Held(), qint64(90));
+    // The first in line gets what it lacks; the rest is free, too little for
+    // the next.
     first.reset();
-    QCOMPARE(fourth->Admit(10), overTotal);
-    QCOMPARE(third->Admit(30), taken);
-    QCOMPARE(fourth->Admit(10), taken);
     QCOMPARE(budget.Held(), qint64(80));
-    // A frame that goes while it waits leaves the line.
-    KLPipeFrameHold fifth = frame(4);
+    QCOMPARE(fifth->Admit(30), overTotal);
+    QCOMPARE(third->Admit(30), taken);
+    QCOMPARE(budget.Held(), qint64(80));
+    // Now first, the fifth frame is given the room that the fourth gives
+    // back, and a frame that fits in the free room still passes it.
+    fourth.reset();
+    QCOMPARE(budget.Held(), qint64(80));
     KLPipeFrameHold sixth = frame(5);
-    QCOMPARE(fifth->Admit(40), overTotal);
-    QCOMPARE(sixth->Admit(20), overTotal);
-    fifth.reset();
     QCOMPARE(sixth->Admit(20), taken);
+    QCOMPARE(fifth->Admit(30), overTotal);
+    KLPipeFrameHold seventh = frame(6);
+    QCOMPARE(seventh->Admit(30), overTotal);
+    // A frame that goes while it waits hands what it was given to the next.
+    fifth.reset();
     QCOMPARE(budget.Held(), qint64(100));
+    QCOMPARE(seventh->Admit(30), overTotal);
+    second.reset();
+    QCOMPARE(budget.Held(), qint64(80));
+    QCOMPARE(seventh->Admit(30), taken);
+    QCOMPARE(budget.Held(), qint64(80));
+    third.reset();
+    sixth.reset();
+    seventh.reset();
+    QCOMPARE(budget.Held(), qint64(0));
+    for (const auto& end : ends)
+        QCOMPARE(end->Held(), qint64(0));
+}
+
+// Others' frames leave the reserved room: a reserved connection's frame is
+// admitted past others' waiting frames, reserved connections' frames wait in
+// a line of their own, and the room that each line's frames give back goes
+// to the first of that line.
+void tst_pipesession::budgetKeepsRoomForReservedConnections()
+{
+    const auto taken = KLPipeConnectionBytes::Taken;
+    const auto overTotal = KLPipeConnectionBytes::OverTotal;
+    // Others' large frames may take 100 of the bound of 140, their small
+    // frames 120; reserved connections' frames all of it.
+    KLPipeBudget budget(140, 40, 20, 10, 20);
+    QVector<QSharedPointer<KLPipeConnectionBytes>> ends;
+    for (int i = 0; i < 7; ++i)
+        ends << QSharedPointer<KLPipeConnectionBytes>::create(budget, i >= 5);
+    const auto frame = [&ends](int connection) { return KLPipeFrameHold::create(ends[connection], false); };
+    KLPipeFrameHold first = frame(0);
+    KLPipeFrameHold second = frame(1);
+    KLPipeFrameHold third = frame(2);
+    KLPipeFrameHold waiting = frame(3);
+    QCOMPARE(first->Admit(40), taken);
+    QCOMPARE(second->Admit(40), taken);
+    QCOMPARE(third->Admit(20), taken);
+    QCOMPARE(waiting->Admit(10), overTotal);
+    KLPipeFrameHold small = KLPipeFrameHold::create(ends[4], true);
+    QCOMPARE(small->Grow(10), taken);
+    QCOMPARE(KLPipeFrameHold::create(ends[4], true)->Grow(1), overTotal);
+    KLPipeFrameHold reserved = frame(5);
+    QCOMPARE(reserved->Admit(30), taken);
+    QCOMPARE(budget.Held(), qint64(140));
+    KLPipeFrameHold reservedWaiting = frame(6);
+    QCOMPARE(reservedWaiting->Admit(10), overTotal);
+    // The reserved frame's room goes to the reserved line; others still wait.
+    reserved.reset();
+    QCOMPARE(budget.Held(), qint64(120));
+    QCOMPARE(waiting->Admit(10), overTotal);
+    QCOMPARE(reservedWaiting->Admit(10), taken);
+    // Others' room goes to others' line.
+    first.reset();
+    QCOMPARE(budget.Held(), qint64(90));
+    QCOMPARE(waiting->Admit(10), taken);
+    QCOMPARE(budget.Held(), qint64(90));
     second.reset();
     third.reset();
-    fourth.reset();
-    sixth.reset();
+    waiting.reset();
+    small.reset();
+    reservedWaiting.reset();
     QCOMPARE(budget.Held(), qint64(0));
 }
 

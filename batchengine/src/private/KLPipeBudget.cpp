@@ -14,18 +14,20 @@ namespace
 constexpr qint64 returnedFrameBytes = 8 * 1024 * 1024;
 } // namespace
 
-KLPipeBudget::KLPipeBudget(qint64 total, qint64 share, qint64 kept, qint64 keptShare)
+KLPipeBudget::KLPipeBudget(qint64 total, qint64 share, qint64 kept, qint64 keptShare, qint64 reserved)
     : m_total(total)
     , m_share(share)
     , m_kept(kept)
     , m_keptShare(keptShare)
+    , m_reserved(reserved)
 {
 }
 
 KLPipeBudget& KLPipeBudget::Process()
 {
     static KLPipeBudget budget(KLPipeSession::MaxBufferedBytes, KLPipeSession::MaxConnectionBytes,
-                               KLPipeSession::KeptSmallFrameBytes, KLPipeSession::KeptConnectionBytes);
+                               KLPipeSession::KeptSmallFrameBytes, KLPipeSession::KeptConnectionBytes,
+                               KLPipeSession::ReservedBytes);
     return budget;
 }
 
@@ -37,8 +39,12 @@ KLPipeConnectionBytes::Result KLPipeConnectionBytes::Take(qint64 bytes, bool sma
         if (mine + bytes > m_budget.m_share)
             return OverShare;
     } while (!m_held.compare_exchange_weak(mine, mine + bytes));
-    const qint64 bound =
-        small && mine + bytes <= m_budget.m_keptShare ? m_budget.m_total : m_budget.m_total - m_budget.m_kept;
+    // Others' frames leave the reserved room, and large ones the kept room
+    // too, so that a reserved connection always finds the reserved room free
+    // of them.
+    qint64 bound = m_budget.m_total;
+    if (!m_reserved)
+        bound -= m_budget.m_reserved + (small && mine + bytes <= m_budget.m_keptShare ? 0 : m_budget.m_kept);
     qint64 all = m_budget.m_held.load();
     do
     {
@@ -59,12 +65,7 @@ void KLPipeConnectionBytes::Give(qint64 bytes)
 
 KLPipeFrameBytes::~KLPipeFrameBytes()
 {
-    if (m_inLine)
-    {
-        QMutexLocker locker(&m_connection->m_budget.m_lineLock);
-        m_connection->m_budget.m_line.removeOne(this);
-    }
-    m_connection->Give(m_bytes);
+    GiveBack();
     // The frame's buffer and its message's copies have gone before the last
     // hold does.
     if (m_bytes >= returnedFrameBytes)
@@ -82,30 +83,52 @@ KLPipeConnectionBytes::Result KLPipeFrameBytes::Grow(qint64 bytes)
 KLPipeConnectionBytes::Result KLPipeFrameBytes::Admit(qint64 length)
 {
     KLPipeBudget& budget = m_connection->m_budget;
+    QMutexLocker locker(&budget.m_lineLock);
     // A frame over its connection's share waits for that connection's own
     // messages, not for others: it keeps no one waiting behind it.
-    if (m_connection->Held() + length > budget.m_share)
+    if (m_connection->Held() - m_bytes + length > budget.m_share)
         return KLPipeConnectionBytes::OverShare;
-    QMutexLocker locker(&budget.m_lineLock);
-    if (!budget.m_line.isEmpty() && budget.m_line.first() != this)
-    {
-        if (!m_inLine)
-        {
-            budget.m_line.append(this);
-            m_inLine = true;
-        }
-        return KLPipeConnectionBytes::OverTotal;
-    }
-    const KLPipeConnectionBytes::Result result = Grow(length);
+    // Whether first in line or not, a frame takes what it lacks once that
+    // fits: only the first is given room back, so the others fit only in
+    // room that nobody waits for.
+    m_length = length;
+    const KLPipeConnectionBytes::Result result = Grow(length - m_bytes);
+    QList<KLPipeFrameBytes*>& line = budget.m_lines[m_connection->m_reserved];
     if (result == KLPipeConnectionBytes::Taken && m_inLine)
     {
-        budget.m_line.removeFirst();
+        line.removeOne(this);
         m_inLine = false;
     }
     else if (result == KLPipeConnectionBytes::OverTotal && !m_inLine)
     {
-        budget.m_line.append(this);
+        line.append(this);
         m_inLine = true;
     }
     return result;
+}
+
+void KLPipeFrameBytes::GiveBack()
+{
+    if (m_small)
+    {
+        m_connection->Give(m_bytes);
+        return;
+    }
+    KLPipeBudget& budget = m_connection->m_budget;
+    QMutexLocker locker(&budget.m_lineLock);
+    QList<KLPipeFrameBytes*>& line = budget.m_lines[m_connection->m_reserved];
+    if (m_inLine)
+        line.removeOne(this);
+    qint64 left = m_bytes;
+    if (!line.isEmpty())
+    {
+        // Handed over, the bytes stay counted in the bound of all.
+        KLPipeFrameBytes* first = line.first();
+        const qint64 handed = qMin(left, first->m_length - first->m_bytes);
+        first->m_bytes += handed;
+        first->m_connection->m_held += handed;
+        m_connection->m_held -= handed;
+        left -= handed;
+    }
+    m_connection->Give(left);
 }

@@ -16,17 +16,24 @@ class KLPipeFrameBytes;
 // for each connection, so that one or two connections cannot take the room
 // that the others' messages need. The top of the bound is kept for small
 // frames of connections that hold little, so that connections filling the
-// rest with large frames cannot keep anyone's short messages out. A small
+// rest with large frames cannot keep anyone's short messages out; below it,
+// room is reserved for the frames of reserved connections, which may take all
+// of the bound, so that others' frames never keep theirs waiting. A small
 // frame is counted once it has wholly arrived; a large frame is admitted with
-// its whole length before any of its bytes is taken, and the large frames
-// that do not fit wait in the order they came, so that frames which have
-// begun to arrive can always be completed and none waits for ever.
+// its whole length before any of its bytes is taken, so that frames which
+// have begun to arrive can always be completed. The large frames that do not
+// fit wait in line, those of reserved connections in a line of their own. A
+// frame whose length fits in the free room passes those waiting before it,
+// and the room that large frames of its line give back goes to the first in
+// line until it has its length, so that the frames passing it cannot keep it
+// waiting for ever.
 class BATCHENGINE_EXPORT KLPipeBudget
 {
 public:
     // kept: the top of total that only small frames may take, and only while
-    // their connection holds at most keptShare with them.
-    KLPipeBudget(qint64 total, qint64 share, qint64 kept = 0, qint64 keptShare = 0);
+    // their connection holds at most keptShare with them. reserved: the room
+    // below the kept room that only reserved connections' frames may take.
+    KLPipeBudget(qint64 total, qint64 share, qint64 kept = 0, qint64 keptShare = 0, qint64 reserved = 0);
     // The bound of all pipes of the process.
     static KLPipeBudget& Process();
 
@@ -41,10 +48,13 @@ private:
     const qint64 m_share;
     const qint64 m_kept;
     const qint64 m_keptShare;
+    const qint64 m_reserved;
     std::atomic<qint64> m_held{0};
-    // The large frames waiting to be admitted, first come first.
+    // The large frames waiting to be admitted, first come first: those of
+    // other connections, then those of reserved ones. The lock guards the
+    // lines and the bytes that large frames hold.
     QMutex m_lineLock;
-    QList<const KLPipeFrameBytes*> m_line;
+    QList<KLPipeFrameBytes*> m_lines[2];
 };
 
 // What one connection holds of its budget: the frame it is receiving and its
@@ -64,8 +74,10 @@ public:
         OverTotal
     };
 
-    explicit KLPipeConnectionBytes(KLPipeBudget& budget)
+    // Reserved: the connection's frames may take the room reserved for them.
+    explicit KLPipeConnectionBytes(KLPipeBudget& budget, bool reserved = false)
         : m_budget(budget)
+        , m_reserved(reserved)
     {
     }
     KLPipeConnectionBytes(const KLPipeConnectionBytes&) = delete;
@@ -80,6 +92,7 @@ public:
 private:
     friend class KLPipeFrameBytes;
     KLPipeBudget& m_budget;
+    const bool m_reserved;
     std::atomic<qint64> m_held{0};
 };
 
@@ -101,16 +114,23 @@ public:
     // Counts that many more bytes for the frame, unless the connection or all
     // pipes would pass their bound.
     KLPipeConnectionBytes::Result Grow(qint64 bytes);
-    // Counts a large frame's whole length, in its turn: while an earlier
-    // frame waits for room, or this one does not fit, it waits in line; past
-    // its connection's share it waits for that connection's messages alone.
+    // Counts a large frame's whole length once it fits in the free room with
+    // what the frame has been given while first in line; until then it waits
+    // in line. Past its connection's share it waits for that connection's
+    // messages alone, out of line.
     KLPipeConnectionBytes::Result Admit(qint64 length);
     qint64 Bytes() const { return m_bytes; }
 
 private:
+    // Gives the frame's bytes back: a large frame's go to the first frame
+    // waiting in its line, as far as that one lacks them.
+    void GiveBack();
+
     QSharedPointer<KLPipeConnectionBytes> m_connection;
     const bool m_small;
     qint64 m_bytes = 0;
+    // The length that a large frame asks to be admitted with.
+    qint64 m_length = 0;
     bool m_inLine = false;
 };
 using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;

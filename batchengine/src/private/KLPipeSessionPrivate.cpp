@@ -18,15 +18,13 @@ namespace
 {
 const char* const pipeSessionLogPath = "src\\private\\KLPipeSessionPrivate";
 
-// The user at the other end of a connected local socket, or -1 when unknown.
-qint64 PipePeerUid(const QLocalSocket* socket)
+// The credentials of the other end of a connected local socket; false when
+// unknown.
+bool PipePeerCredentials(const QLocalSocket* socket, struct ucred& credentials)
 {
-    struct ucred credentials;
     socklen_t length = sizeof(credentials);
     const int fd = int(socket->socketDescriptor());
-    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return -1;
-    return qint64(credentials.uid);
+    return fd >= 0 && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0;
 }
 
 // Data blocks above this size are written and read without an extra copy.
@@ -65,8 +63,8 @@ void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
 }
 } // namespace
 
-KLPipeSessionPrivate::KLPipeSessionPrivate()
-    : m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process()))
+KLPipeSessionPrivate::KLPipeSessionPrivate(bool reserved)
+    : m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process(), reserved))
 {
     qRegisterMetaType<KLPipeFrameHold>();
 }
@@ -92,11 +90,23 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     m_state = m_socket->state();
     connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
     WireConnectedSocket();
-    if (m_socket->state() == QLocalSocket::ConnectedState && PipePeerUid(m_socket) != qint64(::geteuid()))
+    if (m_socket->state() == QLocalSocket::ConnectedState && PeerUser(m_socket) != qint64(::geteuid()))
     {
         KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Connection of another user refused."));
         Refuse();
     }
+}
+
+qint64 KLPipeSessionPrivate::PeerProcess(const QLocalSocket* socket)
+{
+    struct ucred credentials;
+    return PipePeerCredentials(socket, credentials) ? qint64(credentials.pid) : -1;
+}
+
+qint64 KLPipeSessionPrivate::PeerUser(const QLocalSocket* socket)
+{
+    struct ucred credentials;
+    return PipePeerCredentials(socket, credentials) ? qint64(credentials.uid) : -1;
 }
 
 void KLPipeSessionPrivate::SetFrameStallTimeoutForTesting(int msecs)
@@ -197,6 +207,7 @@ void KLPipeSessionPrivate::DropFrame()
     m_offset = 0;
     m_buffer.clear();
     m_frameHold.reset();
+    m_lengthClock.invalidate();
 }
 
 void KLPipeSessionPrivate::RestartReadTimer()
@@ -296,7 +307,12 @@ void KLPipeSessionPrivate::ReadCycle()
         if (!m_inFrame)
         {
             if (m_socket->bytesAvailable() < 4)
+            {
+                if (LengthStalled())
+                    Refuse();
                 return;
+            }
+            m_lengthClock.invalidate();
             uchar lengthBytes[4];
             m_socket->read(reinterpret_cast<char*>(lengthBytes), 4);
             const qint32 length = qFromBigEndian<qint32>(lengthBytes);
@@ -430,6 +446,23 @@ bool KLPipeSessionPrivate::FrameTooSlow() const
         return true;
     }
     return false;
+}
+
+bool KLPipeSessionPrivate::LengthStalled()
+{
+    const qint64 available = m_socket->bytesAvailable();
+    if (available == 0)
+        m_lengthClock.invalidate();
+    else if (!m_lengthClock.isValid())
+        m_lengthClock.start();
+    if (!m_lengthClock.isValid() || !m_lengthClock.hasExpired(KLPipeSession::LengthStallTimeout))
+        return false;
+    KL_LOG_ERROR(pipeSessionLogPath,
+                 QStringLiteral("%1 bytes of a frame's length have waited %2 ms for the rest; the connection is "
+                                "closed.")
+                     .arg(available)
+                     .arg(m_lengthClock.elapsed()));
+    return true;
 }
 
 void KLPipeSessionPrivate::Write(QString message, QByteArray data)

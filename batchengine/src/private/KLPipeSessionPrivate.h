@@ -18,7 +18,8 @@ class KLPipeSessionPrivate : public QObject
     Q_OBJECT
 
 public:
-    KLPipeSessionPrivate();
+    // Reserved: the connection's frames may take the room reserved for them.
+    explicit KLPipeSessionPrivate(bool reserved = false);
 
     // Client end: a socket of our own, not connected yet.
     void CreateClientSocket();
@@ -35,6 +36,10 @@ public:
     bool WasRefused() const;
     // Closes the connection on this end's own decision.
     void Refuse();
+    // The process and the user at the other end of a connected local socket,
+    // or -1 when unknown.
+    static qint64 PeerProcess(const QLocalSocket* socket);
+    static qint64 PeerUser(const QLocalSocket* socket);
 
     // How long a frame may stall before it is dropped, KLPipeSession::
     // FrameStallTimeout unless a test shortens it.
@@ -80,6 +85,9 @@ private:
     // True when the frame being received has stalled or arrives too slowly;
     // logs why.
     bool FrameTooSlow() const;
+    // True when part of a frame's length has waited too long for the rest;
+    // logs it.
+    bool LengthStalled();
     void DropFrame();
     void RestartReadTimer();
     void WireConnectedSocket();
@@ -101,6 +109,8 @@ private:
     QElapsedTimer m_frameClock;
     // Started when a large frame is admitted.
     QElapsedTimer m_admissionClock;
+    // Started when part of a frame's length has arrived, invalid while none has.
+    QElapsedTimer m_lengthClock;
     qint64 m_frameSeen = 0;
     QByteArray m_buffer;
     QSharedPointer<KLPipeConnectionBytes> m_connectionBytes;
