@@ -421,6 +421,10 @@ void UnusualTiffRows(const QString& folder)
     QTest::newRow("strip size past the end, strip whole")
         << oneStrip << WithValue(oneStrip, stripByteCountsTag, quint32(oneStrip.size()) + 5000) << opens << opens;
     const QByteArray fourStrips = LibTiffFile(folder, (Height + 3) / 4);
+    QTest::newRow("first of four strip sizes 8 too large")
+        << fourStrips
+        << WithArrayValue(fourStrips, stripByteCountsTag, 0, ArrayValue(fourStrips, stripByteCountsTag, 0) + 8)
+        << opens << opens;
     QTest::newRow("YCbCr positioning of a wrong count on RGB")
         << oneStrip
         << WithCount(LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_YCBCRPOSITIONING, 1); }),

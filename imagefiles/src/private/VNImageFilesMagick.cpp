@@ -11,8 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace VNImageFilesMagick
 {
@@ -128,11 +134,69 @@ bool RunLogged(const std::function<void()>& step, bool warningFails,
     }
 }
 
+// A stream over a copy of bytes in an anonymous file in memory, read from
+// its start; closed with the object.
+class MemoryFileStream
+{
+public:
+    explicit MemoryFileStream(const Magick::Blob& bytes)
+    {
+        const int descriptor = ::memfd_create("varnex-read", MFD_CLOEXEC);
+        if (descriptor < 0)
+            throw std::system_error(errno, std::generic_category(), "memfd_create");
+        const char* data = static_cast<const char*>(bytes.data());
+        for (size_t written = 0; written < bytes.length();)
+        {
+            const ssize_t step = ::write(descriptor, data + written, bytes.length() - written);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                Fail(descriptor, "write");
+            written += size_t(step);
+        }
+        if (::lseek(descriptor, 0, SEEK_SET) != 0)
+            Fail(descriptor, "lseek");
+        m_stream = ::fdopen(descriptor, "rb");
+        if (!m_stream)
+            Fail(descriptor, "fdopen");
+    }
+    ~MemoryFileStream() { std::fclose(m_stream); }
+    MemoryFileStream(const MemoryFileStream&) = delete;
+    MemoryFileStream& operator=(const MemoryFileStream&) = delete;
+    FILE* Stream() const { return m_stream; }
+
+private:
+    [[noreturn]] static void Fail(int descriptor, const char* what)
+    {
+        const int error = errno;
+        ::close(descriptor);
+        throw std::system_error(error, std::generic_category(), what);
+    }
+    FILE* m_stream = nullptr;
+};
+
 void SelectFirstFrame(Magick::Image& image, const Source& source)
 {
     image.magick(source.coder);
     image.subImage(0);
     image.subRange(1);
+}
+
+void ReadFromStream(Magick::Image& image, const Source& source)
+{
+    const MemoryFileStream file(source.blob);
+    // The stream is the file; the name only names the coder.
+    MagickCore::SetImageInfoFile(image.imageInfo(), file.Stream());
+    try
+    {
+        image.read(source.coder + ":");
+    }
+    catch (...)
+    {
+        MagickCore::SetImageInfoFile(image.imageInfo(), nullptr);
+        throw;
+    }
+    MagickCore::SetImageInfoFile(image.imageInfo(), nullptr);
 }
 } // namespace
 
@@ -203,7 +267,10 @@ bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
 {
     const auto read = [&] {
         SelectFirstFrame(image, source);
-        image.read(source.blob);
+        if (source.coder == "TIFF")
+            ReadFromStream(image, source);
+        else
+            image.read(source.blob);
     };
     // A warning comes once the picture has been read into image.
     return RunLogged(read, false, [&](const Magick::Exception& warning) {

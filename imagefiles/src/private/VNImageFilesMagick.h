@@ -46,7 +46,13 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // RunStep runs a step. The text of the first warning that the picture is
 // not what the file holds (a file cut short, corrupt or failing compressed
 // data, a tag that its pixels depend on left out) is kept in damage, when it
-// is still empty; warnings about metadata only reach the log.
+// is still empty; warnings about metadata only reach the log. A TIFF file is
+// read through a stream of its own (a copy of its bytes in an anonymous
+// file) rather than from memory: from memory libtiff decodes an uncompressed
+// strip only within the size the file gives it, and where the file's strip
+// sizes disagree it replaces them with sizes of height / strips rows, short
+// of a strip when the height is no multiple of the strip count; from a file
+// it reads the rows of every uncompressed strip whole from its start.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
