@@ -123,7 +123,7 @@ int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& sou
     geometry.aspect(true);
     QString damage;
     AllowReducedDecode(magick, source, size_t(size.width()), size_t(size.height()));
-    if (!RunStep([&] { ReadFirstFrame(magick, source); }, false, &damage))
+    if (!ReadFirstFrame(magick, source, damage))
         return ReadStatusError;
     // A preview scaled from a file cut short would show its missing part
     // as if it were the picture, so only a whole decode answers; and only a
@@ -260,7 +260,7 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
         else
             d->image = Image(unsigned(columns), unsigned(rows));
         MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
-        const bool readOk = RunStep([&] { ReadFirstFrame(read, source); }, false, &d->damage);
+        const bool readOk = ReadFirstFrame(read, source, d->damage);
         d->magick = read;
         if (!readOk)
         {

@@ -3,18 +3,27 @@
 // old-style JPEG file cut inside the tag that its colours need. They are
 // refused, never opened from memory that no decoder wrote; the same files
 // whole open without a word, and so does a file whose metadata alone
-// cannot be read.
+// cannot be read. Files written by libtiff with unusual but readable tags
+// (strip sizes missing, wrong or past the end while the strips are whole,
+// tags that do not apply to the picture, private tags, a later JFIF
+// revision) open with the pixels libtiff decodes from the file as written;
+// beside them, files whose pixels are not what the file holds stay refused.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "VNImageFilesReader.h"
 
 #include <Magick++.h>
+#include <tiffio.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
+
+#include <cstdarg>
+#include <functional>
+#include <vector>
 
 namespace TiffTest
 {
@@ -207,6 +216,290 @@ QByteArray PointPastEnd(QByteArray tiff, quint16 tag)
     return tiff;
 }
 
+// The directory entry of tag in a little-endian file of one directory, as
+// libtiff writes it on this machine; -1 when there is none.
+int EntryOf(const QByteArray& tiff, quint16 tag)
+{
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const int count = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int i = 0; i < count; ++i)
+    {
+        const int entry = int(directory) + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(tiff.constData() + entry) == tag)
+            return entry;
+    }
+    return -1;
+}
+
+// The entry's count and its value field (the value itself when it fits in
+// four bytes, else where the values lie) set as given.
+QByteArray WithCount(QByteArray tiff, quint16 tag, quint32 count)
+{
+    qToLittleEndian(count, tiff.data() + EntryOf(tiff, tag) + 4);
+    return tiff;
+}
+QByteArray WithValue(QByteArray tiff, quint16 tag, quint32 value)
+{
+    qToLittleEndian(value, tiff.data() + EntryOf(tiff, tag) + 8);
+    return tiff;
+}
+
+// The 32-bit value at index of a tag whose values lie outside its entry, the
+// strips' offsets or sizes, set as given.
+QByteArray WithArrayValue(QByteArray tiff, quint16 tag, int index, quint32 value)
+{
+    const quint32 values = qFromLittleEndian<quint32>(tiff.constData() + EntryOf(tiff, tag) + 8);
+    qToLittleEndian(value, tiff.data() + values + index * 4);
+    return tiff;
+}
+quint32 ArrayValue(const QByteArray& tiff, quint16 tag, int index)
+{
+    const quint32 values = qFromLittleEndian<quint32>(tiff.constData() + EntryOf(tiff, tag) + 8);
+    return qFromLittleEndian<quint32>(tiff.constData() + values + index * 4);
+}
+
+// The file without the entry of tag: the entries after it move up and the
+// directory's count and the offset of the next directory follow them.
+QByteArray WithoutTag(QByteArray tiff, quint16 tag)
+{
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const int count = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    const int end = int(directory) + 2 + count * 12 + 4;
+    tiff.remove(EntryOf(tiff, tag), 12);
+    tiff.insert(end - 12, QByteArray(12, '\0'));
+    qToLittleEndian(quint16(count - 1), tiff.data() + directory);
+    return tiff;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// libtiff's warnings and errors on the test's own reads and writes are
+// expected and not shown.
+int LibTiffQuiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// The gradient as libtiff writes it, 8 bits a sample, rowsPerStrip rows a
+// strip: RGB, or with one sample the red of the gradient as grey. tags sets
+// more tags (or other values) before the rows are written; with JPEG
+// compression the rows go in as RGB.
+QByteArray LibTiffFile(const QString& folder, int rowsPerStrip, const std::function<void(TIFF*)>& tags = {},
+                       int samples = 3)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("written.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (tags)
+        tags(tiff);
+    const QImage picture = Gradient();
+    std::vector<uchar> row(size_t(Width) * 3);
+    for (int y = 0; y < Height; ++y)
+    {
+        for (int x = 0; x < Width; ++x)
+        {
+            const QRgb pixel = picture.pixel(x, y);
+            const uchar rgb[] = {uchar(qRed(pixel)), uchar(qGreen(pixel)), uchar(qBlue(pixel))};
+            std::copy(rgb, rgb + samples, row.begin() + x * samples);
+        }
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    return FileBytes(path);
+}
+
+// The gradient in one strip that is a whole JPEG stream, JFIF header and
+// all, as libtiff stores it unchanged; the JFIF revision as given.
+QByteArray JpegStripTiff(const QString& folder, quint8 major, quint8 minor)
+{
+    QByteArray jpeg = Jpeg();
+    const int jfif = jpeg.indexOf(QByteArray("JFIF\0", 5));
+    if (jfif < 0)
+        return QByteArray();
+    jpeg[jfif + 5] = char(major);
+    jpeg[jfif + 6] = char(minor);
+    const QString path = QDir(folder).filePath(QStringLiteral("written.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, Height);
+    TIFFWriteRawStrip(tiff, 0, jpeg.data(), jpeg.size());
+    TIFFClose(tiff);
+    return FileBytes(path);
+}
+
+// Sets the tags of a YCbCr picture in JPEG strips of 16 rows, written from
+// RGB rows; the subsampling is written out.
+void SetJpegYCbCr(TIFF* tiff)
+{
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 85);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+}
+
+// libtiff's own decode of a file as BGRA pixels, top row first; a null
+// image when it fails.
+QImage LibTiffPixels(const QString& folder, const QByteArray& bytes)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("decoded.tif"));
+    if (!ImageFilesTest::ReplaceFile(path, bytes))
+        return QImage();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, LibTiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, LibTiffQuiet, nullptr);
+    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return QImage();
+    std::vector<uint32_t> raster(size_t(Width) * Height);
+    const bool decoded = TIFFReadRGBAImageOriented(tiff, Width, Height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+    TIFFClose(tiff);
+    if (!decoded)
+        return QImage();
+    QImage pixels(Width, Height, QImage::Format_ARGB32);
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+        {
+            const uint32_t p = raster[size_t(y) * Width + x];
+            pixels.setPixel(x, y, qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p))));
+        }
+    return pixels;
+}
+
+// The rows of the table of unusual files: the file, the same picture
+// written plainly (empty for a file that must be refused) and the status
+// of the picture read and of the preview.
+void UnusualTiffRows(const QString& folder)
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("previewStatus");
+    constexpr quint16 stripOffsetsTag = 273;
+    constexpr quint16 stripByteCountsTag = 279;
+    constexpr quint16 colorMapTag = 320;
+    constexpr quint16 transferFunctionTag = 301;
+    constexpr quint16 ycbcrSubsamplingTag = 530;
+    constexpr quint16 ycbcrPositioningTag = 531;
+    constexpr quint16 privateTag = 65000;
+    constexpr quint16 jpegInterchangeLengthTag = 514;
+    constexpr int opens = 0;
+    constexpr int refused = 256;
+    constexpr int damaged = 16;
+
+    // Whole pictures: libtiff reads every row as written.
+    const QByteArray oneStrip = LibTiffFile(folder, Height);
+    QTest::newRow("strip size missing") << oneStrip << WithoutTag(oneStrip, stripByteCountsTag) << opens << opens;
+    QTest::newRow("strip size zero") << oneStrip << WithValue(oneStrip, stripByteCountsTag, 0) << opens << opens;
+    QTest::newRow("strip size past the end, strip whole")
+        << oneStrip << WithValue(oneStrip, stripByteCountsTag, quint32(oneStrip.size()) + 5000) << opens << opens;
+    const QByteArray fourStrips = LibTiffFile(folder, (Height + 3) / 4);
+    QTest::newRow("first of four strip sizes 8 too large")
+        << fourStrips
+        << WithArrayValue(fourStrips, stripByteCountsTag, 0, ArrayValue(fourStrips, stripByteCountsTag, 0) + 8)
+        << opens << opens;
+    QTest::newRow("YCbCr positioning of a wrong count on RGB")
+        << oneStrip
+        << WithCount(LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_YCBCRPOSITIONING, 1); }),
+                     ycbcrPositioningTag, 2)
+        << opens << opens;
+    QTest::newRow("YCbCr subsampling of a wrong count on RGB")
+        << oneStrip
+        << WithCount(
+               LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2); }),
+               ycbcrSubsamplingTag, 1)
+        << opens << opens;
+    static uint16_t map[3 * 256] = {};
+    QTest::newRow("colour map of a wrong count on RGB")
+        << oneStrip
+        << WithCount(LibTiffFile(folder, Height,
+                                 [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_COLORMAP, map, map + 256, map + 512); }),
+                     colorMapTag, 700)
+        << opens << opens;
+    QTest::newRow("private tag") << oneStrip << LibTiffFile(folder, Height, [](TIFF* tiff) {
+        static const TIFFFieldInfo field = {privateTag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1,
+                                            const_cast<char*>("Private")};
+        TIFFMergeFieldInfo(tiff, &field, 1);
+        TIFFSetField(tiff, privateTag, 5, "bytes");
+    }) << opens << opens;
+    QTest::newRow("JFIF revision 2.01") << JpegStripTiff(folder, 1, 1) << JpegStripTiff(folder, 2, 1) << opens
+                                        << opens;
+
+    // Pictures that are not what the file holds.
+    QTest::newRow("last strip past the end")
+        << QByteArray()
+        << WithArrayValue(fourStrips, stripOffsetsTag, 3, quint32(fourStrips.size()) - 1000) << refused << refused;
+    QTest::newRow("strip offsets one short")
+        << QByteArray() << WithCount(fourStrips, stripOffsetsTag, 3) << refused << damaged;
+    const QByteArray jpegStrips = LibTiffFile(folder, 16, SetJpegYCbCr);
+    QTest::newRow("JPEG strip cut short")
+        << QByteArray()
+        << WithArrayValue(jpegStrips, stripByteCountsTag, 3, ArrayValue(jpegStrips, stripByteCountsTag, 3) - 300)
+        << refused << damaged;
+    QTest::newRow("JPEG tables past the end")
+        << QByteArray() << PointPastEnd(jpegStrips, JpegTablesTag) << refused << refused;
+    const QByteArray oldStyle = OldStyleJpegTiff();
+    QTest::newRow("old-style JPEG strip cut short")
+        << QByteArray()
+        << WithValue(WithValue(oldStyle, stripByteCountsTag, quint32(Jpeg().size()) - 300),
+                     jpegInterchangeLengthTag, quint32(Jpeg().size()) - 300)
+        << refused << damaged;
+    QTest::newRow("YCbCr subsampling of a wrong count on a YCbCr JPEG")
+        << QByteArray() << WithCount(jpegStrips, ycbcrSubsamplingTag, 1) << refused << damaged;
+    QTest::newRow("colour map of a wrong count on a palette picture")
+        << QByteArray()
+        << WithCount(LibTiffFile(
+                         folder, Height,
+                         [](TIFF* tiff) {
+                             static uint16_t palette[3 * 256];
+                             for (int i = 0; i < 256; ++i)
+                             {
+                                 palette[i] = uint16_t(i * 257);
+                                 palette[256 + i] = uint16_t((255 - i) * 257);
+                             }
+                             TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+                             TIFFSetField(tiff, TIFFTAG_COLORMAP, palette, palette + 256, palette + 512);
+                         },
+                         1),
+                     colorMapTag, 700)
+        << refused << damaged;
+    QTest::newRow("transfer function of a wrong count")
+        << QByteArray()
+        << WithCount(LibTiffFile(folder, Height,
+                                 [](TIFF* tiff) {
+                                     static uint16_t curve[256];
+                                     for (int i = 0; i < 256; ++i)
+                                         curve[i] = uint16_t(i * 257);
+                                     TIFFSetField(tiff, TIFFTAG_TRANSFERFUNCTION, curve, curve, curve);
+                                 }),
+                     transferFunctionTag, 700)
+        << refused << damaged;
+}
+
 // What the reader answers for a file: the picture read, the document opened
 // and the preview, each with its status, warning and pixels.
 QByteArray Outcome(const QString& path)
@@ -314,12 +607,75 @@ private slots:
     void damagedTiffUnderFillBytes()
     {
         QFETCH(QByteArray, bytes);
+        CompareUnderFillBytes(bytes, false);
+    }
+
+    void unusualTiff_data() { TiffTest::UnusualTiffRows(m_dir.path()); }
+    // A file that libtiff reads whole opens without a warning, with the
+    // pixels that libtiff decodes from the same picture written plainly and
+    // with that file's preview. A file whose picture is not what it holds
+    // is refused by the picture read, the document and the preview alike.
+    void unusualTiff()
+    {
+        QFETCH(QByteArray, plain);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        QFETCH(int, previewStatus);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = m_dir.filePath(QStringLiteral("unusual.tif"));
+        VNImageFilesReader reader;
+        QImage expected;
+        QImage expectedPreview;
+        if (status == 0)
+        {
+            expected = TiffTest::LibTiffPixels(m_dir.path(), plain);
+            QCOMPARE(expected.size(), QSize(TiffTest::Width, TiffTest::Height));
+            QVERIFY(ImageFilesTest::ReplaceFile(path, plain));
+            expectedPreview = reader.ReadThumbnail(path);
+            QCOMPARE(reader.GetLastError(), 0);
+        }
+
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), status);
+        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        if (status == 0)
+            QCOMPARE(ImageFilesTest::MaxDifference(read, expected), 0);
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), status);
+        QCOMPARE(document != nullptr, status == 0);
+        if (document)
+            KLDocumentFactory::Instance()->Release(document);
+        const QImage preview = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), previewStatus);
+        QCOMPARE(preview.isNull(), previewStatus != 0);
+        if (previewStatus == 0)
+            QCOMPARE(ImageFilesTest::MaxDifference(preview, expectedPreview), 0);
+    }
+
+    void unusualTiffUnderFillBytes_data() { TiffTest::UnusualTiffRows(m_dir.path()); }
+    // The answer for each of the unusual files is the same whatever new
+    // allocations hold: a file that opens has every pixel decoded, and one
+    // that is refused is refused either way.
+    void unusualTiffUnderFillBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, status);
+        CompareUnderFillBytes(bytes, status == 0);
+    }
+
+private:
+    // Reads the file in two child processes whose new allocations hold 0x00
+    // and 0xff, and compares their answers, which show whether the file
+    // opened without a word; in the child, writes its answer.
+    void CompareUnderFillBytes(const QByteArray& bytes, bool opens)
+    {
 #ifndef __SANITIZE_ADDRESS__
         QSKIP("Built without AddressSanitizer, which alone fills new allocations with a chosen byte.");
 #endif
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("damaged.tif"));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("read.tif"));
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         if (ImageFilesTest::IsFillByteChild())
         {
@@ -333,10 +689,10 @@ private slots:
         QVERIFY2(!ones.isEmpty(), output.constData());
         QVERIFY2(zeros == ones, "the outcome follows the fill byte of new allocations");
         // Status 0 and an empty warning: the file opened without a word.
-        QVERIFY2(!zeros.startsWith("read 0  "), "the damaged file opens as if whole");
+        QVERIFY2(zeros.startsWith("read 0  ") == opens,
+                 opens ? "the file does not open" : "the damaged file opens as if whole");
     }
 
-private:
     QTemporaryDir m_dir;
 };
 

@@ -11,8 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace VNImageFilesMagick
 {
@@ -77,27 +83,120 @@ void LogMagickException(const Magick::Exception& e)
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
 
-// A warning that the pixels themselves are damaged: a file cut short or
-// corrupt data (ImageMagick's corrupt-image warnings), compressed pixel data
-// that fails its check (libpng's warnings on the IDAT chunks, which
-// ImageMagick passes on as coder warnings after decoding what it could), or
-// libtiff's warnings on the pixel data, the strips or tiles or a tag needed
-// to decode them (also coder warnings). Warnings about metadata (an XMP
-// packet, EXIF, unknown chunks or tags) say nothing about the pixels.
-bool IsDamage(const Magick::Exception& warning)
+// A warning of a read that the pixels of the picture read are damaged: a
+// file cut short or corrupt data (ImageMagick's corrupt-image warnings),
+// compressed pixel data that fails its check (libpng's warnings on the IDAT
+// chunks, which ImageMagick passes on as coder warnings after decoding what
+// it could), or libtiff's warnings on the pixel data or a tag that the
+// picture's pixels depend on (also coder warnings). Warnings about metadata
+// (an XMP packet, EXIF, unknown chunks or tags) say nothing about the pixels.
+bool IsDamage(const Magick::Exception& warning, const Magick::Image& picture)
 {
     if (dynamic_cast<const Magick::WarningCorruptImage*>(&warning))
         return true;
-    return dynamic_cast<const Magick::WarningCoder*>(&warning) &&
-           (std::strstr(warning.what(), "IDAT: ") ||
-            VNImageFilesTiffWarnings::IsDamage(QString::fromUtf8(warning.what())));
+    if (!dynamic_cast<const Magick::WarningCoder*>(&warning))
+        return false;
+    if (std::strstr(warning.what(), "IDAT: "))
+        return true;
+    VNImageFilesTiffWarnings::Picture kind;
+    if (picture.isValid())
+    {
+        kind.photometric = QString::fromStdString(picture.attribute("tiff:photometric"));
+        kind.jpeg = picture.compressType() == Magick::JPEGCompression;
+    }
+    return VNImageFilesTiffWarnings::IsDamage(QString::fromUtf8(warning.what()), kind);
 }
+
+// Runs a step as RunStep does; warned sees each of its warnings.
+bool RunLogged(const std::function<void()>& step, bool warningFails,
+               const std::function<void(const Magick::Exception&)>& warned)
+{
+    try
+    {
+        step();
+        return true;
+    }
+    catch (const Magick::Warning& e)
+    {
+        // The warnings of a step come chained, the most severe first.
+        for (const Magick::Exception* warning = &e; warning; warning = warning->nested())
+        {
+            LogMagickException(*warning);
+            if (warned)
+                warned(*warning);
+        }
+        return !warningFails;
+    }
+    catch (const Magick::Exception& e)
+    {
+        LogMagickException(e);
+        return false;
+    }
+}
+
+// A stream over a copy of bytes in an anonymous file in memory, read from
+// its start; closed with the object.
+class MemoryFileStream
+{
+public:
+    explicit MemoryFileStream(const Magick::Blob& bytes)
+    {
+        const int descriptor = ::memfd_create("varnex-read", MFD_CLOEXEC);
+        if (descriptor < 0)
+            throw std::system_error(errno, std::generic_category(), "memfd_create");
+        const char* data = static_cast<const char*>(bytes.data());
+        for (size_t written = 0; written < bytes.length();)
+        {
+            const ssize_t step = ::write(descriptor, data + written, bytes.length() - written);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                Fail(descriptor, "write");
+            written += size_t(step);
+        }
+        if (::lseek(descriptor, 0, SEEK_SET) != 0)
+            Fail(descriptor, "lseek");
+        m_stream = ::fdopen(descriptor, "rb");
+        if (!m_stream)
+            Fail(descriptor, "fdopen");
+    }
+    ~MemoryFileStream() { std::fclose(m_stream); }
+    MemoryFileStream(const MemoryFileStream&) = delete;
+    MemoryFileStream& operator=(const MemoryFileStream&) = delete;
+    FILE* Stream() const { return m_stream; }
+
+private:
+    [[noreturn]] static void Fail(int descriptor, const char* what)
+    {
+        const int error = errno;
+        ::close(descriptor);
+        throw std::system_error(error, std::generic_category(), what);
+    }
+    FILE* m_stream = nullptr;
+};
 
 void SelectFirstFrame(Magick::Image& image, const Source& source)
 {
     image.magick(source.coder);
     image.subImage(0);
     image.subRange(1);
+}
+
+void ReadFromStream(Magick::Image& image, const Source& source)
+{
+    const MemoryFileStream file(source.blob);
+    // The stream is the file; the name only names the coder.
+    MagickCore::SetImageInfoFile(image.imageInfo(), file.Stream());
+    try
+    {
+        image.read(source.coder + ":");
+    }
+    catch (...)
+    {
+        MagickCore::SetImageInfoFile(image.imageInfo(), nullptr);
+        throw;
+    }
+    MagickCore::SetImageInfoFile(image.imageInfo(), nullptr);
 }
 } // namespace
 
@@ -164,10 +263,20 @@ void PingFirstFrame(Magick::Image& image, const Source& source)
     image.ping(source.blob);
 }
 
-void ReadFirstFrame(Magick::Image& image, const Source& source)
+bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
 {
-    SelectFirstFrame(image, source);
-    image.read(source.blob);
+    const auto read = [&] {
+        SelectFirstFrame(image, source);
+        if (source.coder == "TIFF")
+            ReadFromStream(image, source);
+        else
+            image.read(source.blob);
+    };
+    // A warning comes once the picture has been read into image.
+    return RunLogged(read, false, [&](const Magick::Exception& warning) {
+        if (damage.isEmpty() && IsDamage(warning, image))
+            damage = QString::fromUtf8(warning.what());
+    });
 }
 
 void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows)
@@ -178,29 +287,9 @@ void AllowReducedDecode(Magick::Image& image, const Source& source, size_t least
         image.defineValue("jpeg", "size", std::to_string(leastColumns) + "x" + std::to_string(leastRows));
 }
 
-bool RunStep(const std::function<void()>& step, bool warningFails, QString* damage)
+bool RunStep(const std::function<void()>& step, bool warningFails)
 {
-    try
-    {
-        step();
-        return true;
-    }
-    catch (const Magick::Warning& e)
-    {
-        // The warnings of a step come chained, the most severe first.
-        for (const Magick::Exception* warning = &e; warning; warning = warning->nested())
-        {
-            LogMagickException(*warning);
-            if (damage && damage->isEmpty() && IsDamage(*warning))
-                *damage = QString::fromUtf8(warning->what());
-        }
-        return !warningFails;
-    }
-    catch (const Magick::Exception& e)
-    {
-        LogMagickException(e);
-        return false;
-    }
+    return RunLogged(step, warningFails, nullptr);
 }
 
 MagickCore::MagickBooleanType ProgressMonitor(const char*, MagickCore::MagickOffsetType offset,

@@ -40,9 +40,20 @@ bool LoadSource(const QString& fileName, Source& source);
 // (cut short, or a length beyond its end): ImageMagick would decode it without
 // a word into a picture the file never held.
 bool IsWhole(const QString& fileName, const Source& source);
-// Ping and read of the first frame only, with the source's coder forced.
+// Ping of the first frame only, with the source's coder forced.
 void PingFirstFrame(Magick::Image& image, const Source& source);
-void ReadFirstFrame(Magick::Image& image, const Source& source);
+// Read of the first frame only, with the source's coder forced, run as
+// RunStep runs a step. The text of the first warning that the picture is
+// not what the file holds (a file cut short, corrupt or failing compressed
+// data, a tag that its pixels depend on left out) is kept in damage, when it
+// is still empty; warnings about metadata only reach the log. A TIFF file is
+// read through a stream of its own (a copy of its bytes in an anonymous
+// file) rather than from memory: from memory libtiff decodes an uncompressed
+// strip only within the size the file gives it, and where the file's strip
+// sizes disagree it replaces them with sizes of height / strips rows, short
+// of a strip when the height is no multiple of the strip count; from a file
+// it reads the rows of every uncompressed strip whole from its start.
+bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
 // as least: a picture that is made much smaller right after its decode then
@@ -51,11 +62,8 @@ void AllowReducedDecode(Magick::Image& image, const Source& source, size_t least
 
 // Runs one ImageMagick step: a warning is logged and the step counts as done;
 // an error is logged and the step fails. With warningFails a warning fails
-// the step too. With damage given, the text of the first warning that the
-// pixels are damaged (a file cut short, corrupt or failing compressed data,
-// a tag needed to decode them left out) is kept there, when it is still
-// empty; warnings about metadata only reach the log.
-bool RunStep(const std::function<void()>& step, bool warningFails = false, QString* damage = nullptr);
+// the step too.
+bool RunStep(const std::function<void()>& step, bool warningFails = false);
 
 // The progress monitor; its client data is the job's proxy.
 MagickCore::MagickBooleanType ProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,
