@@ -106,11 +106,17 @@ public:
     // its connection's share it waits for that connection's messages alone.
     KLPipeConnectionBytes::Result Admit(qint64 length);
     qint64 Bytes() const { return m_bytes; }
+    // Counts bytes of the frame that have arrived and been stored.
+    void Received(qint64 bytes) { m_received += bytes; }
+    // How often the frames of this process have given the heap's free memory
+    // back to the system.
+    static int HeapReturns();
 
 private:
     QSharedPointer<KLPipeConnectionBytes> m_connection;
     const bool m_small;
     qint64 m_bytes = 0;
+    qint64 m_received = 0;
     bool m_inLine = false;
 };
 using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;

@@ -386,6 +386,7 @@ bool KLPipeSessionPrivate::ReceiveFrameBytes()
         }
         // The socket's own buffer holds all of them: the read takes them all.
         m_socket->read(m_buffer.data() + m_offset, arrived);
+        m_frameHold->Received(arrived);
         m_missing -= qint32(arrived);
         m_offset += qint32(arrived);
         m_frameSeen = m_socket->bytesAvailable();
