@@ -2,6 +2,7 @@
 
 #include "KLFileLock.h"
 #include "KLLog.h"
+#include "KLPipeListener.h"
 #include "KLPipeSession.h"
 #include "KLServerBatchSession.h"
 
@@ -38,12 +39,15 @@ QByteArray TaskManagerData(const QString& id, const Fields&... fields)
     return bytes;
 }
 
-// The descriptors that the process may still open; -1 when unknown.
+// The descriptors that the process may still open; -1 when unknown (no
+// "/proc", or no descriptor left to read it with).
 int TaskManagerFreeDescriptors()
 {
     struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return -1;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return INT_MAX;
     DIR* folder = ::opendir("/proc/self/fd");
     if (!folder)
         return -1;
@@ -58,7 +62,7 @@ int TaskManagerFreeDescriptors()
 
 KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait)
     : QObject(parent)
-    , m_server(new QLocalServer(this))
+    , m_server(new KLPipeListener(this))
     , m_firstConnectionTimer(new QTimer(this))
 {
     // An editor that dies before it connects leaves nobody to end the server.
@@ -87,6 +91,8 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
         KL_LOG_ERROR(taskManagerLogPath,
                      QStringLiteral("Error to listen pipe: %1")
                          .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName()));
+    else
+        m_server->KeepListening(pipeName);
 }
 
 KLTaskManager::~KLTaskManager()
@@ -123,9 +129,13 @@ QString KLTaskManager::ConnectionRefusal() const
     if (served >= MaxConnections)
         return QStringLiteral("Connections refused: %1 connections are served already.").arg(served);
     // Besides its socket, a connection's thread takes a descriptor for the
-    // wake-ups of its event loop, and cannot do without it.
+    // wake-ups of its event loop, and cannot do without it: a thread that
+    // finds none ends the process. Descriptors that cannot be counted may be
+    // all gone.
     const int free = TaskManagerFreeDescriptors();
-    if (free >= 0 && free <= KeptDescriptors)
+    if (free < 0)
+        return QStringLiteral("Connections refused: the descriptors left to the server cannot be counted.");
+    if (free <= KeptDescriptors)
         return QStringLiteral("Connections refused: %1 descriptors are left to the server.").arg(free);
     return QString();
 }

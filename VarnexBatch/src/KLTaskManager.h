@@ -17,9 +17,9 @@
 
 #include <memory>
 
-class QLocalServer;
 class QTimer;
 class QLockFile;
+class KLPipeListener;
 class KLPipeSession;
 class KLServerBatchSession;
 
@@ -109,7 +109,7 @@ private:
     void ReleaseSession(KLServerBatchSession* session);
 
     QList<KLPipeSession*> m_connections;
-    QLocalServer* m_server;
+    KLPipeListener* m_server;
     QMap<QString, KLServerBatchSession*> m_sessions;
     QMap<KLServerBatchSession*, QString> m_ids;
     QMap<KLServerBatchSession*, KLPipeSession*> m_sessionConnections;

@@ -47,36 +47,6 @@ int PipeOpenDescriptors(qint64 pid)
     const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
     return folder.exists() ? int(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) : -1;
 }
-
-// True when the server has closed its end of a raw connection.
-bool PipeRawClosed(int fd)
-{
-    char byte;
-    const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-}
-
-// A new client that the server serves: its start and run of the session id
-// are answered. A connection that the server closes at once is tried again
-// until the deadline.
-std::unique_ptr<KLPipeSession> PipeServedAnew(const QString& name, const QString& id)
-{
-    const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
-    while (!deadline.hasExpired())
-    {
-        std::unique_ptr<KLPipeSession> client(new KLPipeSession(name, nullptr));
-        if (!client->WaitForConnected(30000))
-            continue;
-        QSignalSpy replies(client.get(), &KLPipeSession::IncomingMessage);
-        QSignalSpy down(client.get(), &KLPipeSession::SessionDown);
-        client->Send(QStringLiteral("0"), PipeData(id));
-        client->Send(QStringLiteral("5"), PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
-        QTest::qWaitFor([&] { return !down.isEmpty() || !replies.isEmpty(); }, 60000);
-        if (!replies.isEmpty() && down.isEmpty())
-            return client;
-    }
-    return nullptr;
-}
 } // namespace
 
 void TestBatchPipeSessions::oddMessagesAreIgnored()
