@@ -1,5 +1,6 @@
 #include "KLTaskManager.h"
 
+#include "KLClientFaultLog.h"
 #include "KLFileLock.h"
 #include "KLLog.h"
 #include "KLPipeListener.h"
@@ -64,6 +65,7 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     : QObject(parent)
     , m_server(new KLPipeListener(this))
     , m_firstConnectionTimer(new QTimer(this))
+    , m_clientFaults(new KLClientFaultLog(this))
 {
     // An editor that dies before it connects leaves nobody to end the server.
     m_firstConnectionTimer->setSingleShot(true);
@@ -148,7 +150,7 @@ void KLTaskManager::OnNewConnection()
         if (!refusal.isEmpty())
         {
             if (!m_refusingConnections)
-                KL_LOG_ERROR(taskManagerLogPath, refusal);
+                KL_LOG_CLIENT(taskManagerLogPath, refusal);
             m_refusingConnections = true;
             socket->abort();
             delete socket;
@@ -170,6 +172,7 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     if (!m_connections.contains(connection))
         return;
     m_connections.removeAll(connection);
+    m_clientFaults->Forget(connection);
     // The sessions of a lost connection stop and go, a few at a time: a
     // thousand of them at once would keep every other connection waiting.
     // The connection stays until they have gone, so that nothing they report
@@ -226,9 +229,10 @@ void KLTaskManager::Forward(KLServerBatchSession* session, void (KLServerBatchSe
 
 void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
 {
+    const QString shownId = KLClientFaultLog::ClientText(id);
     if (m_sessions.contains(id))
     {
-        RefuseSession(connection, id, QStringLiteral("Session already created: %1").arg(id),
+        RefuseSession(connection, id, QStringLiteral("Session already created: %1").arg(shownId),
                       tr("A session of this id is open already; this one was not started."));
         return;
     }
@@ -238,8 +242,7 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     {
         RefuseSession(connection, id,
                       QStringLiteral("Session %1 refused: its connection holds %2 open sessions already.")
-                          .arg(id)
-                          .arg(open.size()),
+                          .arg(shownId, QString::number(open.size())),
                       tooMany);
         return;
     }
@@ -247,8 +250,7 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     {
         RefuseSession(connection, id,
                       QStringLiteral("Session %1 refused: the server holds %2 open sessions already.")
-                          .arg(id)
-                          .arg(m_ids.size()),
+                          .arg(shownId, QString::number(m_ids.size())),
                       tooMany);
         return;
     }
@@ -265,13 +267,13 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     m_sessions.insert(id, session);
     m_ids.insert(session, id);
     m_sessionConnections.insert(session, connection);
-    KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+    KL_LOG_CLIENT(taskManagerLogPath, QStringLiteral("Start session: %1").arg(shownId));
 }
 
 void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason,
                                   const QString& answer)
 {
-    KL_LOG_ERROR(taskManagerLogPath, reason);
+    KL_LOG_CLIENT_FAULT(*m_clientFaults, connection, taskManagerLogPath, reason);
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog), TaskManagerData(id, answer));
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionCancelled), TaskManagerData(id));
 }
@@ -307,9 +309,10 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         {
             // Ending a session that is not there does nothing.
             if (number != KLBatchMessage::EndSession)
-                KL_LOG_ERROR(taskManagerLogPath,
-                             QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
-                                 .arg(message, id));
+                KL_LOG_CLIENT_FAULT(
+                    *m_clientFaults, connection, taskManagerLogPath,
+                    QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
+                        .arg(KLClientFaultLog::ClientText(message), KLClientFaultLog::ClientText(id)));
             return;
         }
         // Only the client that started a session commands it; an id known or
@@ -319,7 +322,7 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
             RefuseSession(connection, id,
                           QStringLiteral("Message %1 for the session %2 refused: the session belongs to another "
                                          "connection.")
-                              .arg(message, id),
+                              .arg(KLClientFaultLog::ClientText(message), KLClientFaultLog::ClientText(id)),
                           tr("This session belongs to another connection of the batch server; the message was "
                              "refused."));
             return;

@@ -19,6 +19,7 @@
 
 class QTimer;
 class QLockFile;
+class KLClientFaultLog;
 class KLPipeListener;
 class KLPipeSession;
 class KLServerBatchSession;
@@ -93,9 +94,9 @@ private:
     // Why a new connection cannot be served now; empty when it can.
     QString ConnectionRefusal() const;
     void StartSession(KLPipeSession* connection, const QString& id);
-    // Logs the reason and answers the client as for a session that was not
-    // started: a log message of the session with the answer, then its
-    // cancellation.
+    // Logs the reason, a client's fault, and answers the client as for a
+    // session that was not started: a log message of the session with the
+    // answer, then its cancellation.
     void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason, const QString& answer);
     // Releases the next sessions of the lost connections, and lets a
     // connection go once it has none left.
@@ -122,6 +123,8 @@ private:
     bool m_refusingConnections = false;
     // Runs while the server has no connection and has served none.
     QTimer* m_firstConnectionTimer;
+    // Sums up the lines of a client's repeated faults.
+    KLClientFaultLog* m_clientFaults;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

@@ -361,10 +361,12 @@ void TestBatchPipeSessions::refusedSessionStartIsAnswered()
 // Connections that go with a thousand open sessions each do not hold up the
 // others: their sessions go a few at a time, and another connection's
 // messages are handled in between. That connection asks again and again to
-// pause sessions of the lost connections' names, which does nothing to an
-// idle session while it is there and is logged as an error once it has gone.
-// The server handles one connection's messages in the order they came, so the
-// log tells for each ask whether the session was there. A session of a lost
+// pause sessions of the lost connections' names, which is refused and
+// answered while the session is there, the session being another
+// connection's, and goes unanswered once it has gone. The server handles one
+// connection's messages in the order they came, so the answers that have come
+// once a round trip after the asks is back tell for each ask whether the
+// session was there. A session of a lost
 // connection gone before another of that connection was still there shows
 // the other connection served while that connection's sessions were only
 // partly gone; were they released all in one go, every ask would find either
@@ -392,10 +394,7 @@ void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
         for (int connection = 0; connection < lostConnections; ++connection)
             there << QStringLiteral("c%1-%2").arg(connection).arg(session);
     }
-    // Where the log's answers start; its last part may be a line still being
-    // written, so it is read only once a line feed follows it.
-    int read = PipeLogLines().size() - 1;
-    QVERIFY(read > 0);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     const auto ask = [&] {
         for (const QString& name : qAsConst(there))
             server.client->Send(QStringLiteral("2"), PipeData(name));
@@ -404,8 +403,6 @@ void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
     // server has some to handle whenever it notices them gone.
     ask();
     holders.clear();
-    const QString goneBefore = QStringLiteral("Error to process message 2 for the session ");
-    const QString goneAfter = QStringLiteral(":. Session does not exist.");
     std::vector<bool> goneSeen(size_t(lostConnections), false);
     bool servedWhilePartlyGone = false;
     const QDeadlineTimer deadline(3 * VARNEX_TRY_TIMEOUT_MS);
@@ -414,32 +411,26 @@ void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
         // The round trip comes back once the server has handled every ask
         // sent before it.
         QVERIFY(PipePing(server.client, QStringLiteral("ping")) >= 0);
-        const QStringList lines = PipeLogLines();
-        QStringList gone;
-        for (; read < lines.size() - 1; ++read)
+        QSet<QString> answered;
+        for (const QList<QVariant>& reply : qAsConst(replies))
         {
-            const QString& line = lines.at(read);
-            const int start = line.indexOf(goneBefore);
-            if (start >= 0 && line.endsWith(goneAfter))
-                gone << line.mid(start + goneBefore.size(), line.size() - goneAfter.size() - start - goneBefore.size());
+            if (reply.at(0).toString() == QLatin1String("14"))
+                answered.insert(PipeReplyId(reply));
         }
-        // The errors come in the order of the asks; the asks between them
-        // found their sessions there.
+        replies.clear();
+        // The asks left unanswered found their sessions gone.
         QStringList still;
-        int next = 0;
         for (const QString& name : qAsConst(there))
         {
             const size_t connection = size_t(name.midRef(1, name.indexOf(QLatin1Char('-')) - 1).toInt());
-            if (next < gone.size() && gone.at(next) == name)
+            if (!answered.contains(name))
             {
-                ++next;
                 goneSeen[connection] = true;
                 continue;
             }
             servedWhilePartlyGone = servedWhilePartlyGone || goneSeen[connection];
             still << name;
         }
-        QVERIFY2(next == gone.size(), qPrintable(QStringLiteral("An error out of turn: %1").arg(gone.value(next))));
         there = still;
         if (!there.isEmpty())
         {
