@@ -1,7 +1,9 @@
 #include "KLTaskManager.h"
 
+#include "KLClientFaultLog.h"
 #include "KLFileLock.h"
 #include "KLLog.h"
+#include "KLPipeListener.h"
 #include "KLPipeSession.h"
 #include "KLServerBatchSession.h"
 
@@ -40,12 +42,15 @@ QByteArray TaskManagerData(const QString& id, const Fields&... fields)
     return bytes;
 }
 
-// The descriptors that the process may still open; -1 when unknown.
+// The descriptors that the process may still open; -1 when unknown (no
+// "/proc", or no descriptor left to read it with).
 int TaskManagerFreeDescriptors()
 {
     struct rlimit limit;
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return -1;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return INT_MAX;
     DIR* folder = ::opendir("/proc/self/fd");
     if (!folder)
         return -1;
@@ -60,9 +65,10 @@ int TaskManagerFreeDescriptors()
 
 KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait)
     : QObject(parent)
-    , m_server(new QLocalServer(this))
+    , m_server(new KLPipeListener(this))
     , m_firstConnectionTimer(new QTimer(this))
     , m_editorProcess(::getppid())
+    , m_clientFaults(new KLClientFaultLog(this))
 {
     // An editor that dies before it connects leaves nobody to end the server.
     m_firstConnectionTimer->setSingleShot(true);
@@ -90,6 +96,8 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
         KL_LOG_ERROR(taskManagerLogPath,
                      QStringLiteral("Error to listen pipe: %1")
                          .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName()));
+    else
+        m_server->KeepListening(pipeName);
 }
 
 KLTaskManager::~KLTaskManager()
@@ -151,9 +159,13 @@ QString KLTaskManager::ConnectionRefusal(qint64 process) const
             keptDescriptors += (KeptEditorConnections - editorKept) * ConnectionDescriptors;
     }
     // Besides its socket, a connection's thread takes a descriptor for the
-    // wake-ups of its event loop, and cannot do without it.
+    // wake-ups of its event loop, and cannot do without it: a thread that
+    // finds none ends the process. Descriptors that cannot be counted may be
+    // all gone.
     const int free = TaskManagerFreeDescriptors();
-    if (free >= 0 && free <= keptDescriptors)
+    if (free < 0)
+        return QStringLiteral("Connections refused: the descriptors left to the server cannot be counted.");
+    if (free <= keptDescriptors)
         return QStringLiteral("Connections refused: %1 descriptors are left to the server.").arg(free);
     return QString();
 }
@@ -167,7 +179,7 @@ void KLTaskManager::OnNewConnection()
         if (!refusal.isEmpty())
         {
             if (!m_refusingConnections)
-                KL_LOG_ERROR(taskManagerLogPath, refusal);
+                KL_LOG_CLIENT(taskManagerLogPath, refusal);
             m_refusingConnections = true;
             socket->abort();
             delete socket;
@@ -196,8 +208,8 @@ void KLTaskManager::CloseIfIdle(KLPipeSession* connection)
 {
     if (!m_idleConnections.remove(connection) || !m_connections.contains(connection))
         return;
-    KL_LOG_ERROR(taskManagerLogPath,
-                 QStringLiteral("Connection closed: it started no session within %1 ms.").arg(IdleConnectionWait));
+    KL_LOG_CLIENT(taskManagerLogPath,
+                  QStringLiteral("Connection closed: it started no session within %1 ms.").arg(IdleConnectionWait));
     connection->Refuse();
 }
 
@@ -207,6 +219,7 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
         return;
     m_connections.removeAll(connection);
     m_idleConnections.remove(connection);
+    m_clientFaults->Forget(connection);
     // The sessions of a lost connection stop and go, a few at a time: a
     // thousand of them at once would keep every other connection waiting.
     // The connection stays until they have gone, so that nothing they report
@@ -264,9 +277,10 @@ void KLTaskManager::Forward(KLServerBatchSession* session, void (KLServerBatchSe
 
 void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
 {
+    const QString shownId = KLClientFaultLog::ClientText(id);
     if (m_sessions.contains(id))
     {
-        RefuseSession(connection, id, QStringLiteral("Session already created: %1").arg(id),
+        RefuseSession(connection, id, QStringLiteral("Session already created: %1").arg(shownId),
                       tr("A session of this id is open already; this one was not started."));
         return;
     }
@@ -276,8 +290,7 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     {
         RefuseSession(connection, id,
                       QStringLiteral("Session %1 refused: its connection holds %2 open sessions already.")
-                          .arg(id)
-                          .arg(open.size()),
+                          .arg(shownId, QString::number(open.size())),
                       tooMany);
         return;
     }
@@ -285,8 +298,7 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     {
         RefuseSession(connection, id,
                       QStringLiteral("Session %1 refused: the server holds %2 open sessions already.")
-                          .arg(id)
-                          .arg(m_ids.size()),
+                          .arg(shownId, QString::number(m_ids.size())),
                       tooMany);
         return;
     }
@@ -304,13 +316,13 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     m_ids.insert(session, id);
     m_sessionConnections.insert(session, connection);
     m_idleConnections.remove(connection);
-    KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Start session: %1").arg(id));
+    KL_LOG_CLIENT(taskManagerLogPath, QStringLiteral("Start session: %1").arg(shownId));
 }
 
 void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason,
                                   const QString& answer)
 {
-    KL_LOG_ERROR(taskManagerLogPath, reason);
+    KL_LOG_CLIENT_FAULT(*m_clientFaults, connection, taskManagerLogPath, reason);
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog), TaskManagerData(id, answer));
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionCancelled), TaskManagerData(id));
 }
@@ -346,9 +358,10 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         {
             // Ending a session that is not there does nothing.
             if (number != KLBatchMessage::EndSession)
-                KL_LOG_ERROR(taskManagerLogPath,
-                             QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
-                                 .arg(message, id));
+                KL_LOG_CLIENT_FAULT(
+                    *m_clientFaults, connection, taskManagerLogPath,
+                    QStringLiteral("Error to process message %1 for the session %2:. Session does not exist.")
+                        .arg(KLClientFaultLog::ClientText(message), KLClientFaultLog::ClientText(id)));
             return;
         }
         // Only the client that started a session commands it; an id known or
@@ -358,7 +371,7 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
             RefuseSession(connection, id,
                           QStringLiteral("Message %1 for the session %2 refused: the session belongs to another "
                                          "connection.")
-                              .arg(message, id),
+                              .arg(KLClientFaultLog::ClientText(message), KLClientFaultLog::ClientText(id)),
                           tr("This session belongs to another connection of the batch server; the message was "
                              "refused."));
             return;

@@ -17,9 +17,10 @@
 
 #include <memory>
 
-class QLocalServer;
 class QTimer;
 class QLockFile;
+class KLClientFaultLog;
+class KLPipeListener;
 class KLPipeSession;
 class KLServerBatchSession;
 
@@ -117,9 +118,9 @@ private:
     // Closes the connection if it has started no session yet.
     void CloseIfIdle(KLPipeSession* connection);
     void StartSession(KLPipeSession* connection, const QString& id);
-    // Logs the reason and answers the client as for a session that was not
-    // started: a log message of the session with the answer, then its
-    // cancellation.
+    // Logs the reason, a client's fault, and answers the client as for a
+    // session that was not started: a log message of the session with the
+    // answer, then its cancellation.
     void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason, const QString& answer);
     // Releases the next sessions of the lost connections, and lets a
     // connection go once it has none left.
@@ -133,7 +134,7 @@ private:
     void ReleaseSession(KLServerBatchSession* session);
 
     QList<KLPipeSession*> m_connections;
-    QLocalServer* m_server;
+    KLPipeListener* m_server;
     QMap<QString, KLServerBatchSession*> m_sessions;
     QMap<KLServerBatchSession*, QString> m_ids;
     QMap<KLServerBatchSession*, KLPipeSession*> m_sessionConnections;
@@ -153,6 +154,8 @@ private:
     QTimer* m_firstConnectionTimer;
     // The process that started the server.
     const qint64 m_editorProcess;
+    // Sums up the lines of a client's repeated faults.
+    KLClientFaultLog* m_clientFaults;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;

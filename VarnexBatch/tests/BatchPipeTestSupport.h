@@ -15,11 +15,11 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
-
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -202,6 +202,22 @@ inline qint64 PipeResidentKb(qint64 pid, const QByteArray& field = QByteArrayLit
     return -1;
 }
 
+// The lowest descriptor number that a process has free, which is the one its
+// next descriptor takes; -1 when unknown.
+inline int PipeLowestFreeDescriptor(qint64 pid)
+{
+    const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
+    if (!folder.exists())
+        return -1;
+    QSet<int> open;
+    for (const QString& name : folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        open.insert(name.toInt());
+    int lowest = 0;
+    while (open.contains(lowest))
+        ++lowest;
+    return lowest;
+}
+
 // Starts the peak resident memory of a process of ours again from what it
 // holds now.
 inline bool PipeResetPeakResident(qint64 pid)
@@ -327,6 +343,36 @@ inline int PipeRawConnection(const QString& name)
         return -1;
     }
     return fd;
+}
+
+// True when the server has closed its end of a raw connection.
+inline bool PipeRawClosed(int fd)
+{
+    char byte;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// A new client that the server serves: its start and run of the session id
+// are answered. A connection that the server closes at once is tried again
+// until the deadline.
+inline std::unique_ptr<KLPipeSession> PipeServedAnew(const QString& name, const QString& id)
+{
+    const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
+    while (!deadline.hasExpired())
+    {
+        std::unique_ptr<KLPipeSession> client(new KLPipeSession(name, nullptr));
+        if (!client->WaitForConnected(30000))
+            continue;
+        QSignalSpy replies(client.get(), &KLPipeSession::IncomingMessage);
+        QSignalSpy down(client.get(), &KLPipeSession::SessionDown);
+        client->Send(QStringLiteral("0"), PipeData(id));
+        client->Send(QStringLiteral("5"), PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
+        QTest::qWaitFor([&] { return !down.isEmpty() || !replies.isEmpty(); }, 60000);
+        if (!replies.isEmpty() && down.isEmpty())
+            return client;
+    }
+    return nullptr;
 }
 
 // Once other connections have gone: the server's own client (session "s")

@@ -47,36 +47,6 @@ int PipeOpenDescriptors(qint64 pid)
     const QDir folder(QStringLiteral("/proc/%1/fd").arg(pid));
     return folder.exists() ? int(folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()) : -1;
 }
-
-// True when the server has closed its end of a raw connection.
-bool PipeRawClosed(int fd)
-{
-    char byte;
-    const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-}
-
-// A new client that the server serves: its start and run of the session id
-// are answered. A connection that the server closes at once is tried again
-// until the deadline.
-std::unique_ptr<KLPipeSession> PipeServedAnew(const QString& name, const QString& id)
-{
-    const QDeadlineTimer deadline(VARNEX_TRY_TIMEOUT_MS);
-    while (!deadline.hasExpired())
-    {
-        std::unique_ptr<KLPipeSession> client(new KLPipeSession(name, nullptr));
-        if (!client->WaitForConnected(30000))
-            continue;
-        QSignalSpy replies(client.get(), &KLPipeSession::IncomingMessage);
-        QSignalSpy down(client.get(), &KLPipeSession::SessionDown);
-        client->Send(QStringLiteral("0"), PipeData(id));
-        client->Send(QStringLiteral("5"), PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
-        QTest::qWaitFor([&] { return !down.isEmpty() || !replies.isEmpty(); }, 60000);
-        if (!replies.isEmpty() && down.isEmpty())
-            return client;
-    }
-    return nullptr;
-}
 } // namespace
 
 void TestBatchPipeSessions::oddMessagesAreIgnored()
@@ -391,10 +361,12 @@ void TestBatchPipeSessions::refusedSessionStartIsAnswered()
 // Connections that go with a thousand open sessions each do not hold up the
 // others: their sessions go a few at a time, and another connection's
 // messages are handled in between. That connection asks again and again to
-// pause sessions of the lost connections' names, which does nothing to an
-// idle session while it is there and is logged as an error once it has gone.
-// The server handles one connection's messages in the order they came, so the
-// log tells for each ask whether the session was there. A session of a lost
+// pause sessions of the lost connections' names, which is refused and
+// answered while the session is there, the session being another
+// connection's, and goes unanswered once it has gone. The server handles one
+// connection's messages in the order they came, so the answers that have come
+// once a round trip after the asks is back tell for each ask whether the
+// session was there. A session of a lost
 // connection gone before another of that connection was still there shows
 // the other connection served while that connection's sessions were only
 // partly gone; were they released all in one go, every ask would find either
@@ -422,10 +394,7 @@ void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
         for (int connection = 0; connection < lostConnections; ++connection)
             there << QStringLiteral("c%1-%2").arg(connection).arg(session);
     }
-    // Where the log's answers start; its last part may be a line still being
-    // written, so it is read only once a line feed follows it.
-    int read = PipeLogLines().size() - 1;
-    QVERIFY(read > 0);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     const auto ask = [&] {
         for (const QString& name : qAsConst(there))
             server.client->Send(QStringLiteral("2"), PipeData(name));
@@ -434,8 +403,6 @@ void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
     // server has some to handle whenever it notices them gone.
     ask();
     holders.clear();
-    const QString goneBefore = QStringLiteral("Error to process message 2 for the session ");
-    const QString goneAfter = QStringLiteral(":. Session does not exist.");
     std::vector<bool> goneSeen(size_t(lostConnections), false);
     bool servedWhilePartlyGone = false;
     const QDeadlineTimer deadline(3 * VARNEX_TRY_TIMEOUT_MS);
@@ -444,32 +411,26 @@ void TestBatchPipeSessions::lostSessionsGoWithoutHoldingOthers()
         // The round trip comes back once the server has handled every ask
         // sent before it.
         QVERIFY(PipePing(server.client, QStringLiteral("ping")) >= 0);
-        const QStringList lines = PipeLogLines();
-        QStringList gone;
-        for (; read < lines.size() - 1; ++read)
+        QSet<QString> answered;
+        for (const QList<QVariant>& reply : qAsConst(replies))
         {
-            const QString& line = lines.at(read);
-            const int start = line.indexOf(goneBefore);
-            if (start >= 0 && line.endsWith(goneAfter))
-                gone << line.mid(start + goneBefore.size(), line.size() - goneAfter.size() - start - goneBefore.size());
+            if (reply.at(0).toString() == QLatin1String("14"))
+                answered.insert(PipeReplyId(reply));
         }
-        // The errors come in the order of the asks; the asks between them
-        // found their sessions there.
+        replies.clear();
+        // The asks left unanswered found their sessions gone.
         QStringList still;
-        int next = 0;
         for (const QString& name : qAsConst(there))
         {
             const size_t connection = size_t(name.midRef(1, name.indexOf(QLatin1Char('-')) - 1).toInt());
-            if (next < gone.size() && gone.at(next) == name)
+            if (!answered.contains(name))
             {
-                ++next;
                 goneSeen[connection] = true;
                 continue;
             }
             servedWhilePartlyGone = servedWhilePartlyGone || goneSeen[connection];
             still << name;
         }
-        QVERIFY2(next == gone.size(), qPrintable(QStringLiteral("An error out of turn: %1").arg(gone.value(next))));
         there = still;
         if (!there.isEmpty())
         {

@@ -4,14 +4,20 @@
 
 #include <malloc.h>
 
+#include <atomic>
+
 namespace
 {
-// Once a frame at least this large has gone, the heap's free memory goes
-// back to the system. The batch server's heap keeps freed memory for reuse,
-// so that its file tasks need not fault their pages in again, and would keep
-// a large frame's worth of it for nothing. Giving back takes the file tasks'
-// free memory too, which after a smaller frame would cost more than it saves.
+// Once a frame of which at least this much arrived has gone, the heap's free
+// memory goes back to the system. The batch server's heap keeps freed memory
+// for reuse, so that its file tasks need not fault their pages in again, and
+// would keep a large frame's worth of it for nothing. Giving back takes the
+// file tasks' free memory too, which after a smaller frame would cost more
+// than it saves; and it walks and locks the whole heap, so bytes that were
+// only announced, never written into the frame's buffer, do not count.
 constexpr qint64 returnedFrameBytes = 8 * 1024 * 1024;
+
+std::atomic<int> pipeHeapReturns{0};
 } // namespace
 
 KLPipeBudget::KLPipeBudget(qint64 total, qint64 share, qint64 kept, qint64 keptShare, qint64 reserved)
@@ -68,8 +74,16 @@ KLPipeFrameBytes::~KLPipeFrameBytes()
     GiveBack();
     // The frame's buffer and its message's copies have gone before the last
     // hold does.
-    if (m_bytes >= returnedFrameBytes)
+    if (m_received >= returnedFrameBytes)
+    {
         malloc_trim(0);
+        ++pipeHeapReturns;
+    }
+}
+
+int KLPipeFrameBytes::HeapReturns()
+{
+    return pipeHeapReturns;
 }
 
 KLPipeConnectionBytes::Result KLPipeFrameBytes::Grow(qint64 bytes)

@@ -120,6 +120,11 @@ public:
     // messages alone, out of line.
     KLPipeConnectionBytes::Result Admit(qint64 length);
     qint64 Bytes() const { return m_bytes; }
+    // Counts bytes of the frame that have arrived and been stored.
+    void Received(qint64 bytes) { m_received += bytes; }
+    // How often the frames of this process have given the heap's free memory
+    // back to the system.
+    static int HeapReturns();
 
 private:
     // Gives the frame's bytes back: a large frame's go to the first frame
@@ -131,6 +136,7 @@ private:
     qint64 m_bytes = 0;
     // The length that a large frame asks to be admitted with.
     qint64 m_length = 0;
+    qint64 m_received = 0;
     bool m_inLine = false;
 };
 using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;

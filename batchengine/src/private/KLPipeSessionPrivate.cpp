@@ -92,7 +92,7 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     WireConnectedSocket();
     if (m_socket->state() == QLocalSocket::ConnectedState && PeerUser(m_socket) != qint64(::geteuid()))
     {
-        KL_LOG_ERROR(pipeSessionLogPath, QStringLiteral("Connection of another user refused."));
+        KL_LOG_CLIENT(pipeSessionLogPath, QStringLiteral("Connection of another user refused."));
         Refuse();
     }
 }
@@ -318,8 +318,8 @@ void KLPipeSessionPrivate::ReadCycle()
             const qint32 length = qFromBigEndian<qint32>(lengthBytes);
             if (length > KLPipeSession::MaxFrameSize)
             {
-                KL_LOG_ERROR(pipeSessionLogPath,
-                             QStringLiteral("Frame of %1 bytes refused; the connection is closed.").arg(length));
+                KL_LOG_CLIENT(pipeSessionLogPath,
+                              QStringLiteral("Frame of %1 bytes refused; the connection is closed.").arg(length));
                 Refuse();
                 return;
             }
@@ -402,6 +402,7 @@ bool KLPipeSessionPrivate::ReceiveFrameBytes()
         }
         // The socket's own buffer holds all of them: the read takes them all.
         m_socket->read(m_buffer.data() + m_offset, arrived);
+        m_frameHold->Received(arrived);
         m_missing -= qint32(arrived);
         m_offset += qint32(arrived);
         m_frameSeen = m_socket->bytesAvailable();
@@ -427,22 +428,22 @@ bool KLPipeSessionPrivate::FrameTooSlow() const
     const int stallTimeout = pipeFrameStallTimeout;
     if (m_frameClock.hasExpired(stallTimeout))
     {
-        KL_LOG_ERROR(pipeSessionLogPath,
-                     QStringLiteral("Frame of %1 bytes dropped: it has not moved on for %2 ms; the connection is "
-                                    "closed.")
-                         .arg(m_offset + m_missing)
-                         .arg(stallTimeout));
+        KL_LOG_CLIENT(pipeSessionLogPath,
+                      QStringLiteral("Frame of %1 bytes dropped: it has not moved on for %2 ms; the connection is "
+                                     "closed.")
+                          .arg(m_offset + m_missing)
+                          .arg(stallTimeout));
         return true;
     }
     const qint64 rated = m_admitted ? m_admissionClock.elapsed() - pipeFrameRateGrace : 0;
     if (rated > 0 && m_offset < rated * KLPipeSession::MinFrameRate / 1000)
     {
-        KL_LOG_ERROR(pipeSessionLogPath,
-                     QStringLiteral("Frame of %1 bytes dropped: %2 bytes of it arrived in %3 ms; the connection is "
-                                    "closed.")
-                         .arg(m_offset + m_missing)
-                         .arg(m_offset)
-                         .arg(m_admissionClock.elapsed()));
+        KL_LOG_CLIENT(pipeSessionLogPath,
+                      QStringLiteral("Frame of %1 bytes dropped: %2 bytes of it arrived in %3 ms; the connection is "
+                                     "closed.")
+                          .arg(m_offset + m_missing)
+                          .arg(m_offset)
+                          .arg(m_admissionClock.elapsed()));
         return true;
     }
     return false;
@@ -457,11 +458,11 @@ bool KLPipeSessionPrivate::LengthStalled()
         m_lengthClock.start();
     if (!m_lengthClock.isValid() || !m_lengthClock.hasExpired(KLPipeSession::LengthStallTimeout))
         return false;
-    KL_LOG_ERROR(pipeSessionLogPath,
-                 QStringLiteral("%1 bytes of a frame's length have waited %2 ms for the rest; the connection is "
-                                "closed.")
-                     .arg(available)
-                     .arg(m_lengthClock.elapsed()));
+    KL_LOG_CLIENT(pipeSessionLogPath,
+                  QStringLiteral("%1 bytes of a frame's length have waited %2 ms for the rest; the connection is "
+                                 "closed.")
+                      .arg(available)
+                      .arg(m_lengthClock.elapsed()));
     return true;
 }
 
@@ -478,8 +479,8 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
         const qint64 unsent = m_socket->bytesToWrite();
         if (unsent > KLPipeSession::MaxUnsentReplyBytes)
         {
-            KL_LOG_ERROR(pipeSessionLogPath,
-                         QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.").arg(unsent));
+            KL_LOG_CLIENT(pipeSessionLogPath,
+                          QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.").arg(unsent));
             Refuse();
             return;
         }

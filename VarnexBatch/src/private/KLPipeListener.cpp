@@ -1,0 +1,66 @@
+#include "KLPipeListener.h"
+
+#include "KLLog.h"
+#include "KLPipeSession.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+
+namespace
+{
+const char* const pipeListenerLogPath = "src\\private\\KLPipeListener";
+}
+
+KLPipeListener::KLPipeListener(QObject* parent)
+    : QLocalServer(parent)
+    , m_watch(new QTimer(this))
+{
+    m_watch->setInterval(WatchInterval);
+    connect(m_watch, &QTimer::timeout, this, &KLPipeListener::Watch);
+}
+
+void KLPipeListener::KeepListening(const QString& pipeName)
+{
+    m_pipeName = pipeName;
+    m_socketFile = SocketFile();
+    m_watch->start();
+}
+
+void KLPipeListener::incomingConnection(quintptr socketDescriptor)
+{
+    if (m_failed)
+    {
+        m_failed = false;
+        KL_LOG_ERROR(pipeListenerLogPath, QStringLiteral("Connections are accepted again."));
+    }
+    QLocalServer::incomingConnection(socketDescriptor);
+}
+
+QPair<dev_t, ino_t> KLPipeListener::SocketFile() const
+{
+    struct stat info;
+    if (!isListening() || ::stat(QFile::encodeName(fullServerName()).constData(), &info) != 0)
+        return {};
+    return qMakePair(info.st_dev, info.st_ino);
+}
+
+void KLPipeListener::Watch()
+{
+    // A server whose accepting failed still counts as listening, under its
+    // name, and tells nothing; but it has removed its socket.
+    if (SocketFile() == m_socketFile)
+        return;
+    if (!m_failed)
+    {
+        m_failed = true;
+        KL_LOG_ERROR(pipeListenerLogPath,
+                     QStringLiteral("Accepting a connection failed (%1): the server listens again.").arg(errorString()));
+    }
+    // Closing removes the name, as the failure did. The server holds the
+    // name's lock while it runs, so a socket there is none of a live server.
+    close();
+    // The private folder is checked again.
+    const QString path = KLPipeSession::SocketPath(m_pipeName);
+    if (!path.isEmpty() && listen(path))
+        m_socketFile = SocketFile();
+}
