@@ -161,6 +161,21 @@ private:
     std::unique_ptr<KLMainWindow> m_top;
 };
 
+// The entries of the menu bar's menus (actions), their sub-menus included,
+// with exactly this text.
+inline QList<QAction*> EntriesNamed(const QList<QAction*>& actions, const QString& text)
+{
+    QList<QAction*> found;
+    for (QAction* action : actions)
+    {
+        if (action->text() == text)
+            found << action;
+        if (action->menu())
+            found << EntriesNamed(action->menu()->actions(), text);
+    }
+    return found;
+}
+
 // Starts each test from an empty user settings file.
 inline void ClearUserSettings()
 {

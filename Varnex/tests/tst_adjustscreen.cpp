@@ -38,21 +38,6 @@ QVector<quint32> AdjustScreenPixels(KLDocumentInterface* document)
     return words;
 }
 
-// The entries of the menu bar's menus, their sub-menus included, with
-// exactly this text.
-QList<QAction*> AdjustScreenEntries(const QList<QAction*>& actions, const QString& text)
-{
-    QList<QAction*> found;
-    for (QAction* action : actions)
-    {
-        if (action->text() == text)
-            found << action;
-        if (action->menu())
-            found << AdjustScreenEntries(action->menu()->actions(), text);
-    }
-    return found;
-}
-
 VNDocumentView* AdjustScreenView(QWidget* window, KLDocumentInterface* document)
 {
     for (VNDocumentView* view : window->findChildren<VNDocumentView*>())
@@ -154,7 +139,8 @@ private slots:
         KeloUndoStack* history = view->GetHistory();
         const QVector<quint32> original = AdjustScreenPixels(document);
 
-        const QList<QAction*> entries = AdjustScreenEntries(window.Bar()->actions(), QStringLiteral("Brightness Contrast  "));
+        const QList<QAction*> entries =
+            MainWindowFixture::EntriesNamed(window.Bar()->actions(), QStringLiteral("Brightness Contrast  "));
         QCOMPARE(entries.size(), 1);
         QAction* entry = entries.first();
         QTRY_VERIFY(entry->isEnabled());
@@ -181,7 +167,8 @@ private slots:
         // Layer > New adjustment layer > Brightness Contrast.
         const uint layers = document->GetLayersCount();
         const QList<QAction*> layerEntries =
-            AdjustScreenEntries(window.Menu(QStringLiteral("&Layer"))->actions(), QStringLiteral("Brightness Contrast"));
+            MainWindowFixture::EntriesNamed(window.Menu(QStringLiteral("&Layer"))->actions(),
+                                            QStringLiteral("Brightness Contrast"));
         QCOMPARE(layerEntries.size(), 1);
         QAction* layerEntry = layerEntries.first();
         QTRY_VERIFY(layerEntry->isEnabled());
@@ -258,7 +245,8 @@ private slots:
         QVERIFY(layers->isVisible());
         QVERIFY(toolBox->isVisible());
 
-        const QList<QAction*> entries = AdjustScreenEntries(window.Bar()->actions(), QStringLiteral("Brightness Contrast  "));
+        const QList<QAction*> entries =
+            MainWindowFixture::EntriesNamed(window.Bar()->actions(), QStringLiteral("Brightness Contrast  "));
         QCOMPARE(entries.size(), 1);
         QTRY_VERIFY(entries.first()->isEnabled());
         entries.first()->trigger();

@@ -1,8 +1,9 @@
 #pragma once
 // The diffuse glow settings: above or below, the glow colour, opacity, radius
 // and level, in the diffuse glow record; the preview computed with the
-// diffuse glow processing. While the user browses colours in the colour
-// dialog the preview follows; cancelling the dialog brings the colour back.
+// diffuse glow processing over the layer grown by the glow's reach where the
+// canvas allows. While the user browses colours in the colour dialog the
+// preview follows; cancelling the dialog brings the colour back.
 // The level's slider reaches 0 while its spin box, and so every edit, stops
 // at 1.
 
@@ -36,11 +37,14 @@ public slots:
     void OnGlowColor();
     void OnGlowColorChanged(const QColor& color);
 
+    // How far the current values carry a pixel beyond where it lies.
+    int Spread() const override;
+
 protected:
     void StartWatching(QFutureWatcher<Image>* watcher) override;
 
 private:
-    Image Process(KLDiffuseGlowProcessing::DiffuseGlowData data);
+    Image Process(KLDiffuseGlowProcessing::DiffuseGlowData data, const QRect& area);
     void Connect();
     void Disconnect();
     void CreateOrders();

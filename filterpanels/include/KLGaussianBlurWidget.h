@@ -35,6 +35,9 @@ public:
     void Reset() override;
     // Forgets the kept reduced source.
     void ClearInternal() override;
+    // The blur's reach: the preview and the result cover the layer grown by
+    // it within the canvas.
+    int Spread() const override;
 
 signals:
     void ValueChanged();

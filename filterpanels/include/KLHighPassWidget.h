@@ -1,8 +1,9 @@
 #pragma once
 // The high pass settings: the radius in tenths of a pixel (slider 1 .. 500,
 // spin box 0 .. 50 with one decimal), the opacity and the blend mode, in the
-// high pass record; the preview computed with the high pass processing, which
-// keeps the blurred image of its last radius in this widget's cache.
+// high pass record; the preview computed with the high pass processing over
+// the layer grown by the blur's reach where the canvas allows, which keeps
+// the blurred image of its last radius in this widget's cache.
 
 #include "filterpanels_export.h"
 #include "KLFilterProcessingDetail.h"
@@ -35,11 +36,14 @@ public slots:
     void OnModeChanged(int index);
     void OnOpacityChanged(int value);
 
+    // How far the current values carry a pixel beyond where it lies.
+    int Spread() const override;
+
 protected:
     void StartWatching(QFutureWatcher<Image>* watcher) override;
 
 private:
-    Image Process(KLHighPassProcessing::HighPassData data);
+    Image Process(KLHighPassProcessing::HighPassData data, const QRect& area);
     void Connect();
     void Disconnect();
 

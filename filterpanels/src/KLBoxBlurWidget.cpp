@@ -37,15 +37,21 @@ void KLBoxBlurWidget::Reset()
     EmitEdit();
 }
 
+int KLBoxBlurWidget::Spread() const
+{
+    return KLBoxBlurProcessing::Spread(GetValue());
+}
+
 void KLBoxBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
 {
     KLBoxBlurProcessing::BlurData data;
-    KLFilterPanelRun::FillInput(*this, data);
+    const QRect area = KLFilterPanelRun::FillInput(*this, data);
     data.radius = Value();
-    watcher->setFuture(QtConcurrent::run(this, &KLBoxBlurWidget::Process, data));
+    watcher->setFuture(QtConcurrent::run(this, &KLBoxBlurWidget::Process, data, area));
 }
 
-KLBoxBlurWidget::Image KLBoxBlurWidget::Process(KLBoxBlurProcessing::BlurData data)
+KLBoxBlurWidget::Image KLBoxBlurWidget::Process(KLBoxBlurProcessing::BlurData data, const QRect& area)
 {
-    return KLFilterPanelRun::Run<KLBoxBlurProcessing>(this, GetDataGuard(), GetNewData(), std::move(data));
+    return KLFilterPanelRun::Run<KLBoxBlurProcessing>(this, GetDataGuard(), GetNewData(),
+                                                      KLFilterPanelRun::Grown(std::move(data), area));
 }

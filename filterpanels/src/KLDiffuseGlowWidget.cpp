@@ -148,15 +148,22 @@ void KLDiffuseGlowWidget::Disconnect()
     disconnect(m_ui->m_pGlowColor, &QPushButton::clicked, this, &KLDiffuseGlowWidget::OnGlowColor);
 }
 
+int KLDiffuseGlowWidget::Spread() const
+{
+    return KLDiffuseGlowProcessing::Spread(GetValue());
+}
+
 void KLDiffuseGlowWidget::StartWatching(QFutureWatcher<Image>* watcher)
 {
     KLDiffuseGlowProcessing::DiffuseGlowData data;
-    KLFilterPanelRun::FillInput(*this, data);
+    const QRect area = KLFilterPanelRun::FillInput(*this, data);
     static_cast<KLDiffuseGlowProcessing::Params&>(data) = m_params;
-    watcher->setFuture(QtConcurrent::run(this, &KLDiffuseGlowWidget::Process, data));
+    watcher->setFuture(QtConcurrent::run(this, &KLDiffuseGlowWidget::Process, data, area));
 }
 
-KLDiffuseGlowWidget::Image KLDiffuseGlowWidget::Process(KLDiffuseGlowProcessing::DiffuseGlowData data)
+KLDiffuseGlowWidget::Image KLDiffuseGlowWidget::Process(KLDiffuseGlowProcessing::DiffuseGlowData data,
+                                                        const QRect& area)
 {
-    return KLFilterPanelRun::Run<KLDiffuseGlowProcessing>(this, GetDataGuard(), GetNewData(), std::move(data));
+    return KLFilterPanelRun::Run<KLDiffuseGlowProcessing>(this, GetDataGuard(), GetNewData(),
+                                                          KLFilterPanelRun::Grown(std::move(data), area));
 }

@@ -3,6 +3,7 @@
 #include "ui_GaussianBlur.h"
 
 #include "KLOperationStagedRun.h"
+#include "private/KLFilterPanelRun.h"
 
 #include <QtCore/QFutureWatcher>
 
@@ -74,22 +75,26 @@ void KLGaussianBlurWidget::OnRadiusChanged(int value)
     emit DataChanged();
 }
 
+int KLGaussianBlurWidget::Spread() const
+{
+    return KLGaussianBlurProcessing::Spread(m_params);
+}
+
 void KLGaussianBlurWidget::StartWatching(QFutureWatcher<Image>* watcher)
 {
     KLGaussianBlurProcessing::BlurData data;
-    data.source = SourceImage();
-    data.selection = GetSelection();
-    data.selectionOffset = GetSelectionOffset();
-    data.selectionRect = GetSelectionBoundingRect();
+    const QRect area = KLFilterPanelRun::FillInput(*this, data);
     data.radius = m_params.radius;
-    const QRect viewArea = GetViewArea();
-    const ViewSampling sampling = GetViewSampling();
-    const int reducedFactor = KLGaussianBlurProcessing::ReducedFactor((viewArea & data.source.GetRect()).size(),
-                                                                      data.radius, sampling.scale);
+    // The view's part and the layer's place, on the grown source.
+    const QRect viewArea = GetViewArea().translated(-area.topLeft());
+    ViewSampling sampling = GetViewSampling();
+    sampling.layerOffset += area.topLeft();
+    const int reducedFactor = KLGaussianBlurProcessing::ReducedFactor(
+        (viewArea & QRect(QPoint(0, 0), area.size())).size(), data.radius, sampling.scale);
     QFutureInterface<Image> future;
     watcher->setFuture(KLOperationStagedRun<Image>::Start(
-        future, [this, data, viewArea, sampling, reducedFactor, kept = m_reducedSource, future] {
-            return Process(data, viewArea, sampling, reducedFactor, kept, future);
+        future, [this, data, area, viewArea, sampling, reducedFactor, kept = m_reducedSource, future] {
+            return Process(KLFilterPanelRun::Grown(data, area), viewArea, sampling, reducedFactor, kept, future);
         }));
 }
 

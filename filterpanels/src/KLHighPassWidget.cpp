@@ -107,16 +107,22 @@ void KLHighPassWidget::Disconnect()
                &KLHighPassWidget::OnOpacityChanged);
 }
 
+int KLHighPassWidget::Spread() const
+{
+    return KLHighPassProcessing::Spread(GetValue());
+}
+
 void KLHighPassWidget::StartWatching(QFutureWatcher<Image>* watcher)
 {
     KLHighPassProcessing::HighPassData data;
-    KLFilterPanelRun::FillInput(*this, data);
+    const QRect area = KLFilterPanelRun::FillInput(*this, data);
     static_cast<KLHighPassProcessing::Params&>(data) = m_params;
-    watcher->setFuture(QtConcurrent::run(this, &KLHighPassWidget::Process, data));
+    watcher->setFuture(QtConcurrent::run(this, &KLHighPassWidget::Process, data, area));
 }
 
-KLHighPassWidget::Image KLHighPassWidget::Process(KLHighPassProcessing::HighPassData data)
+KLHighPassWidget::Image KLHighPassWidget::Process(KLHighPassProcessing::HighPassData data, const QRect& area)
 {
-    return KLFilterPanelRun::Run<KLHighPassProcessing>(this, GetDataGuard(), GetNewData(), std::move(data),
-                                                       m_cacheLock, m_cachedRadius, m_cachedImage);
+    return KLFilterPanelRun::Run<KLHighPassProcessing>(this, GetDataGuard(), GetNewData(),
+                                                       KLFilterPanelRun::Grown(std::move(data), area), m_cacheLock,
+                                                       m_cachedRadius, m_cachedImage);
 }

@@ -37,15 +37,21 @@ void KLSmoothenWidget::Reset()
     EmitEdit();
 }
 
+int KLSmoothenWidget::Spread() const
+{
+    return KLSmoothenProcessing::Spread(GetValue());
+}
+
 void KLSmoothenWidget::StartWatching(QFutureWatcher<Image>* watcher)
 {
     KLSmoothenProcessing::SmoothenData data;
-    KLFilterPanelRun::FillInput(*this, data);
+    const QRect area = KLFilterPanelRun::FillInput(*this, data);
     data.radius = Value();
-    watcher->setFuture(QtConcurrent::run(this, &KLSmoothenWidget::Process, data));
+    watcher->setFuture(QtConcurrent::run(this, &KLSmoothenWidget::Process, data, area));
 }
 
-KLSmoothenWidget::Image KLSmoothenWidget::Process(KLSmoothenProcessing::SmoothenData data)
+KLSmoothenWidget::Image KLSmoothenWidget::Process(KLSmoothenProcessing::SmoothenData data, const QRect& area)
 {
-    return KLFilterPanelRun::Run<KLSmoothenProcessing>(this, GetDataGuard(), GetNewData(), std::move(data));
+    return KLFilterPanelRun::Run<KLSmoothenProcessing>(this, GetDataGuard(), GetNewData(),
+                                                       KLFilterPanelRun::Grown(std::move(data), area));
 }

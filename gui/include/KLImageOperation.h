@@ -127,16 +127,20 @@ public:
     // computation.
     virtual bool CanActivate();
 
-    // Writes an image into the dialog's layer and recomposes it; nothing once
-    // the layer or its view has gone.
-    virtual void WriteToLayer(const Image& image);
+    // Writes an image into the dialog's layer, its top-left pixel at position
+    // (document pixels): the layer's place when the dialog opened, or where
+    // a result that spreads pixels beyond the layer grew it to. Recomposes
+    // what changed; nothing once the layer or its view has gone.
+    virtual void WriteToLayer(const Image& image, const QPoint& position);
     // Records the change of the dialog's layer since source (the layer as it
-    // was; the layer holds the result) as one paint command.
+    // was when the dialog opened; the layer holds the result, grown where it
+    // spread) as one paint command.
     virtual void PushPaintCommand(const Image& source);
     // Repeats the last accepted parameters through the dialog.
     virtual void ApplyLast();
     // Hands the dialog's layer and the selection to the base widget, which
-    // starts computing; forgets the widget's previews.
+    // starts computing, with the canvas (cut to the selection's bounds) as
+    // the area its results may grow into; forgets the widget's previews.
     virtual void AttachPreviewSource();
     virtual void DetachPreviewSource();
     // Writes the preview of the widget that announced it into the layer.
@@ -222,11 +226,13 @@ protected:
     void FireReleaseTriggers(const QString& session);
     KLMdiSubWindow* GetSubWindow() const;
     // Records the change of a layer of a view's document since undoImage (the
-    // layer as it was; the layer holds the result) as one paint command named
-    // after the operation; for an operation that changes a layer without the
-    // dialog too.
+    // layer as it was, at undoRect; the layer holds the result) as one paint
+    // command named after the operation, whose undo gives the layer its
+    // rectangle back when the change grew it; for an operation that changes
+    // a layer without the dialog too. An invalid undoRect: the layer's
+    // rectangle now (the change kept it).
     void PushLayerPaintCommand(VNDocumentView* view, KLDocumentInterface* document, uint layer,
-                               const Image& undoImage);
+                               const Image& undoImage, const QRect& undoRect = QRect());
 
 private slots:
     void OnRelaySessionDataChanged(QString sessionUID, int role);

@@ -13,6 +13,11 @@
 // the part the view shows done (SetViewArea) before the whole. The operation waits for the last computation
 // with WaitForProcessingFinished and Finished(int).
 //
+// An operation that carries pixels beyond where they lie (a blur, a glow)
+// names how far (Spread): its computation then works on the source grown by
+// that much, within the area it may grow into (SetGrowthLimit), and its
+// result covers that larger rectangle (GetResultRect).
+//
 // KLOperationWidgetJobs<Base, T> (KLOperationWidgetJobs.h) adds the watcher and
 // the result of type T. Everything runs on the GUI thread except the
 // computation, which reads only the data guard, the new-data flag and its own
@@ -50,11 +55,20 @@ public:
     // The last finished result when the computation gives a layer image;
     // empty otherwise and when there is none.
     virtual Image GetResultImage() const;
+    // The rectangle the last finished result covers, in source pixels: the
+    // source's own, or the larger one the computation grew it to.
+    QRect GetResultRect() const;
+    // Where a result may grow beyond the source, in source pixels (the
+    // canvas, or the part of it the selection lets change). Null (the
+    // default): nowhere, every result keeps the source's rectangle.
+    void SetGrowthLimit(const QRect& limit);
+    QRect GetGrowthLimit() const;
     Image GetSelection() const;
     QPoint GetSelectionOffset() const;
     QRect GetSelectionBoundingRect() const;
-    // The part of the source the user sees, in source pixels, as the next
-    // computation finds it when it starts. Null for no part.
+    // The part of the document the user sees, in source pixels, as the next
+    // computation finds it when it starts: of the source, or of the canvas
+    // around it that a result may grow into. Null for no part.
     void SetViewArea(const QRect& area);
     QRect GetViewArea() const;
     // How the view samples the document when it shows it reduced, so that a
@@ -92,6 +106,16 @@ public:
     // Called in the dialog whenever a new source arrives, before computing;
     // nothing in the base.
     virtual void SetInitials();
+    // How far the current values carry a pixel beyond where it lies, in
+    // pixels; none in the base.
+    virtual int Spread() const;
+    // The rectangle the computation being started covers, in source pixels:
+    // the source's, grown by the spread within the growth limit. Its results
+    // get it as their rectangle.
+    QRect JobRect() const;
+    // The source on a transparent image of rect (source pixels; the source's
+    // own rectangle gives the source itself). Any thread.
+    static Image GrownSource(const Image& source, const QRect& rect);
     // Puts the controls back to their defaults and emits the change signals.
     virtual void Reset() = 0;
 
@@ -156,6 +180,8 @@ private slots:
 
 private:
     bool HasSource() const;
+    // The job rectangle of the current values.
+    QRect GrownRect() const;
     void StartProcessing();
     void RestartProcessing();
     void RunWait();

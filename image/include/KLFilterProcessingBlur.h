@@ -35,6 +35,10 @@ public:
 
     using KLFilterProcessingBase::KLFilterProcessingBase;
 
+    // How far the blur of params carries a pixel beyond where it lies: the
+    // radius, as the run bounds it.
+    static int Spread(const Params& params);
+
     KLImage<KLRGBA32i, 128, 128> run(BlurData data);
 };
 
@@ -56,6 +60,10 @@ public:
 
     using Image = KLImage<KLRGBA32i, 128, 128>;
     using KLFilterProcessingBase::KLFilterProcessingBase;
+
+    // How far the blur of params carries a pixel beyond where it lies: the
+    // kernel's reach; none for a radius that leaves the pixels as they are.
+    static int Spread(const Params& params);
 
     // Over the whole source (no selection), the part area (source pixels)
     // is blurred first: the source with that part blurred, exactly as the

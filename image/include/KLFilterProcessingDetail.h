@@ -48,6 +48,10 @@ public:
 
     using KLFilterProcessingBase::KLFilterProcessingBase;
 
+    // How far the smoothing of params carries a pixel beyond where it lies:
+    // one pixel, none at strength 0.
+    static int Spread(const Params& params);
+
     KLImage<KLRGBA32i, 128, 128> run(SmoothenData data);
 };
 
@@ -74,6 +78,11 @@ public:
 
     KLHighPassProcessing(QReadWriteLock& dataGuard, bool& cancel, QReadWriteLock& cacheLock, double& cachedRadius,
                          KLImage<KLRGBA32i, 128, 128>& cachedImage);
+
+    // How far the high pass of params reaches beyond the pixels it comes
+    // from: the reach of its blur, whose alpha the detail image keeps and the
+    // blend lays onto the transparent pixels around them.
+    static int Spread(const Params& params);
 
     // The blend mode number (KLBlendModes.h) of a mode index: 1 overlay,
     // 2 soft light, 3 hard light, any other source over.

@@ -75,6 +75,10 @@ public:
 
     using KLFilterProcessingBase::KLFilterProcessingBase;
 
+    // How far the glow of params reaches beyond the pixels it comes from:
+    // the reach of its two blurs; none for a radius below 1.
+    static int Spread(const Params& params);
+
     // Opacity is kept within 0 .. 100 and the radius within 0 .. 10000; a
     // radius below 1 blurs with the identity kernel.
     KLImage<KLRGBA32i, 128, 128> run(DiffuseGlowData data);

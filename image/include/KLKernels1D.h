@@ -65,6 +65,9 @@ class IMAGE_EXPORT KLGaussianKernel1DBase : public KLKernel1DBase
 public:
     explicit KLGaussianKernel1DBase(double sigma);
 
+    // The R of the kernel of sigma, without making its weights.
+    static int Reach(double sigma);
+
     int Left() const { return m_radius; }
     int Right() const { return m_radius; }
 

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <utility>
 
+int KLBoxBlurProcessing::Spread(const Params& params)
+{
+    return KLBlurWindow::BoundedRadius(params.radius);
+}
+
 KLImage<KLRGBA32i, 128, 128> KLBoxBlurProcessing::run(BlurData data)
 {
     // A negative radius would read before the line buffer, a huge one would
@@ -24,6 +29,11 @@ KLImage<KLRGBA32i, 128, 128> KLBoxBlurProcessing::run(BlurData data)
             return KLBlurColumnPass<KLRGBABlurAccumulator>(r, accumulator, image, rect);
         });
     return data.source;
+}
+
+int KLGaussianBlurProcessing::Spread(const Params& params)
+{
+    return KLFilterBounds::GaussianSpread(params.radius);
 }
 
 void KLGaussianBlurProcessing::SetFirstArea(const QRect& area, std::function<void(const Image&)> areaDone)

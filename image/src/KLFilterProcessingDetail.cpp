@@ -78,6 +78,11 @@ KLImage<KLRGBA32i, 128, 128> KLSharpenProcessing::run(SharpenData data)
     return data.source;
 }
 
+int KLSmoothenProcessing::Spread(const Params& params)
+{
+    return params.radius == 0 ? 0 : KLSimpleBoxKernel1D(params.radius).Left();
+}
+
 KLImage<KLRGBA32i, 128, 128> KLSmoothenProcessing::run(SmoothenData data)
 {
     KLFilterStepLoop loop(*this, m_dataGuard, m_cancel);
@@ -92,6 +97,11 @@ KLHighPassProcessing::KLHighPassProcessing(QReadWriteLock& dataGuard, bool& canc
     , m_cachedRadius(cachedRadius)
     , m_cachedImage(cachedImage)
 {
+}
+
+int KLHighPassProcessing::Spread(const Params& params)
+{
+    return KLFilterBounds::GaussianSpread(params.radius);
 }
 
 unsigned KLHighPassProcessing::IndexToMode(int index)

@@ -48,6 +48,11 @@ void RunGlowRound(KLFilterStepLoop& loop, GlowImage& glow, const QRect& work, co
 }
 } // namespace
 
+int KLDiffuseGlowProcessing::Spread(const Params& params)
+{
+    return 2 * KLFilterBounds::GaussianSpread(KLFilterGeometry::Extent(params.radius));
+}
+
 // The bright pixels in the glow colour, blurred, cut at the level again,
 // blurred once more, then composed above (order 0) or below the source.
 KLImage<KLRGBA32i, 128, 128> KLDiffuseGlowProcessing::run(DiffuseGlowData data)

@@ -21,7 +21,7 @@ std::vector<double> GaussianWeights(double sigma)
     if (!(sigma > 0.0))
         return {0.0, 1.0, 0.0};
 
-    const int radius = std::max(1, int(std::min(3.0 * sigma, MaxGaussianRadius)));
+    const int radius = KLGaussianKernel1DBase::Reach(sigma);
     std::vector<double> weights(size_t(2 * radius + 1));
     const double twoSigmaSquared = 2.0 * sigma * sigma;
     const double norm = 2.0 * M_PI * sigma * sigma;
@@ -178,6 +178,13 @@ struct GaussianLine
     }
 };
 } // namespace
+
+int KLGaussianKernel1DBase::Reach(double sigma)
+{
+    if (!(sigma > 0.0))
+        return 1;
+    return std::max(1, int(std::min(3.0 * sigma, MaxGaussianRadius)));
+}
 
 KLGaussianKernel1DBase::KLGaussianKernel1DBase(double sigma)
     : m_weights(GaussianWeights(sigma))

@@ -1,6 +1,7 @@
 #pragma once
 // The preview computation every filter settings widget runs: the processing
-// input filled from the widget's source, selection and their geometry, and a
+// input filled from the widget's source, selection and their geometry (grown
+// where the filter spreads pixels), and a
 // processing object of the widget's data guard and stop flag (and whatever
 // else its constructor takes) whose progress reaches the widget queued.
 
@@ -10,14 +11,28 @@
 
 namespace KLFilterPanelRun
 {
-// The source, the selection and their geometry into data.
+// The source, the selection and their geometry into data, the selection's
+// place on the rectangle the computation being started covers (the widget's
+// JobRect, which it returns). A filter that spreads pixels grows the source
+// to that rectangle on its computation's thread (Grown); for the others it is
+// the source's own.
 template <class Data>
-void FillInput(const KLFilterWidgetBase& widget, Data& data)
+QRect FillInput(const KLFilterWidgetBase& widget, Data& data)
 {
+    const QRect area = widget.JobRect();
     data.source = widget.SourceImage();
     data.selection = widget.GetSelection();
-    data.selectionOffset = widget.GetSelectionOffset();
+    data.selectionOffset = widget.GetSelectionOffset() - area.topLeft();
     data.selectionRect = widget.GetSelectionBoundingRect();
+    return area;
+}
+
+// data with its source on a transparent image of area (source pixels).
+template <class Data>
+Data Grown(Data data, const QRect& area)
+{
+    data.source = KLOperationWidget::GrownSource(data.source, area);
+    return data;
 }
 
 template <class Processing, class Data, class... Extra>

@@ -340,17 +340,23 @@ void KLImageOperation::AttachPreviewSource()
     const QRect layerRect = document->GetLayerOffset(layer);
     QPoint offset;
     QRect bounding;
+    // A result may grow over the canvas, as far as the selection lets it
+    // change pixels.
+    QRect limit(QPoint(0, 0), document->GetSize());
     if (document->HasSelection())
     {
         const QRect geometry = document->GetSelectionGeometry();
         offset = geometry.topLeft() - layerRect.topLeft();
         bounding = document->GetSelectionBoundingRect().translated(-geometry.topLeft());
+        limit &= document->GetSelectionBoundingRect();
     }
     const Image* image = document->GetLayerImage(layer);
     const Image source = image ? *image : Image();
     const Image selection = document->GetSelectionMask();
     locker.Unlock();
+    d->sourceRect = layerRect;
     d->ShowViewTo(widget, layerRect);
+    widget->SetGrowthLimit(limit.translated(-layerRect.topLeft()));
     widget->SetImage(source, selection, offset, bounding);
 }
 
@@ -363,7 +369,8 @@ void KLImageOperationPrivate::ShowViewTo(KLOperationWidget* widget, const QRect&
         return;
     }
     const QRect shown = view->mapToScene(view->viewport()->rect()).boundingRect().toAlignedRect();
-    widget->SetViewArea((shown & layerRect).translated(-layerRect.topLeft()));
+    const QRect canvas(QPoint(0, 0), document->GetSize());
+    widget->SetViewArea((shown & (layerRect | canvas)).translated(-layerRect.topLeft()));
     widget->SetViewSampling({document->GetSize(), layerRect.topLeft(), view->GetScale()});
 }
 
@@ -432,29 +439,42 @@ void KLImageOperationPrivate::SetShortcutsEnabled(bool enabled)
         hook->DisableAllRegisteredShortcuts();
 }
 
-void KLImageOperation::WriteToLayer(const Image& image)
+void KLImageOperation::WriteToLayer(const Image& image, const QPoint& position)
 {
     const uint layer = d->TargetLayer();
     if (layer == 0)
         return;
     KLDocumentInterface* document = d->document;
+    const QRect before = document->GetLayerOffset(layer);
     {
         KLDocumentLayerLockerForWrite locker(document, layer);
         if (Image* target = document->GetLayerImage(layer))
             *target = image;
     }
+    // A layer that grows or shrinks back on its left or top moves its
+    // corner, and the document then composes itself whole.
+    const bool moved = position != before.topLeft();
+    if (moved)
+        document->SetLayerOffset(layer, position);
     document->LayerDataChangedExternal(layer);
-    const QRect layerRect = document->GetLayerOffset(layer);
+    if (moved)
+        return;
+    const QRect changed = before | document->GetLayerOffset(layer);
     if (document->HasSelection())
     {
-        const QRect area = layerRect & document->GetSelectionGeometry();
+        const QRect area = changed & document->GetSelectionGeometry();
         if (!area.isEmpty())
             document->Recompose(area);
     }
     else
     {
-        document->Recompose(layerRect);
+        document->Recompose(changed);
     }
+}
+
+QPoint KLImageOperationPrivate::ResultPosition(KLOperationWidget* widget) const
+{
+    return sourceRect.topLeft() + widget->GetResultRect().topLeft();
 }
 
 void KLImageOperation::OnImageReady()
@@ -469,7 +489,7 @@ void KLImageOperation::TakePreviewResult()
         return;
     const Image result = widget->GetResultImage();
     if (result.GetWidth() > 0 && result.GetHeight() > 0)
-        WriteToLayer(result);
+        WriteToLayer(result, d->ResultPosition(widget));
 }
 
 void KLImageOperationPrivate::Accept(KLOperationWidget* widget, int result)
@@ -480,14 +500,14 @@ void KLImageOperationPrivate::Accept(KLOperationWidget* widget, int result)
     // gets its pixels back and nothing is recorded.
     if (result == 0 || changed.GetWidth() == 0 || changed.GetHeight() == 0)
     {
-        q->WriteToLayer(source);
+        q->WriteToLayer(source, sourceRect.topLeft());
         return;
     }
     if (TargetLayer() == 0 || source.GetWidth() == 0 || source.GetHeight() == 0)
         return;
     lastData = q->GetSessionData(ImageOperationBaseSession);
     q->RememberAccepted();
-    q->WriteToLayer(changed);
+    q->WriteToLayer(changed, ResultPosition(widget));
     q->PushPaintCommand(source);
 }
 
@@ -498,6 +518,7 @@ void KLImageOperationPrivate::ForgetTarget()
     view = nullptr;
     document = nullptr;
     layerUID.clear();
+    sourceRect = QRect();
     detached = false;
 }
 
@@ -576,7 +597,7 @@ void KLImageOperation::OnRejectFinished(int)
     if (!widget)
         return;
     disconnect(widget, &KLOperationWidget::Finished, this, &KLImageOperation::OnRejectFinished);
-    WriteToLayer(widget->SourceImage());
+    WriteToLayer(widget->SourceImage(), d->sourceRect.topLeft());
     d->EndWaiting(widget);
 }
 
@@ -610,17 +631,18 @@ void KLImageOperation::PushPaintCommand(const Image& source)
 {
     const uint layer = d->TargetLayer();
     if (layer != 0)
-        PushLayerPaintCommand(d->view, d->document, layer, source);
+        PushLayerPaintCommand(d->view, d->document, layer, source, d->sourceRect);
 }
 
 void KLImageOperation::PushLayerPaintCommand(VNDocumentView* view, KLDocumentInterface* document, uint layer,
-                                             const Image& undoImage)
+                                             const Image& undoImage, const QRect& undoRect)
 {
     LayerPaintCommandData* data = nullptr;
     LayerPaintCommand* command = nullptr;
     try
     {
         const QRect layerRect = document->GetLayerOffset(layer);
+        const QRect before = undoRect.isValid() ? undoRect : layerRect;
         QRect area = layerRect;
         const bool selection = document->HasSelection();
         if (selection)
@@ -635,14 +657,17 @@ void KLImageOperation::PushLayerPaintCommand(VNDocumentView* view, KLDocumentInt
         KLDocumentLayerLockerForRead locker(document, layer);
         const Image* image = document->GetLayerImage(layer);
         const Image current = image ? *image : Image();
-        data->SetUndoGeometry(layerRect);
+        data->SetUndoGeometry(before);
         if (selection)
         {
-            const QRect local = area.translated(-layerRect.topLeft());
+            // The old pixels of the part of the area the layer had before;
+            // what it grew by had none.
+            const QRect had = area & before;
             QRect undoPart;
             QRect redoPart;
-            const Image undo = undoImage.GetTiles(local, &undoPart);
-            const Image redo = current.GetTiles(local, &redoPart);
+            const Image undo =
+                had.isEmpty() ? Image() : undoImage.GetTiles(had.translated(-before.topLeft()), &undoPart);
+            const Image redo = current.GetTiles(area.translated(-layerRect.topLeft()), &redoPart);
             data->SetUndoImage(undo, undoPart);
             data->SetRedoImage(redo, redoPart);
             data->SetRedoGeometry(area);

@@ -1,5 +1,6 @@
 #include "KLOperationWidget.h"
 
+#include "KLBandedCompositing.h"
 #include "KLLog.h"
 #include "KLMdiArea.h"
 #include "KLOperationProgressDlg.h"
@@ -84,6 +85,21 @@ KLOperationWidget::Image KLOperationWidget::GetResultImage() const
     return Image();
 }
 
+QRect KLOperationWidget::GetResultRect() const
+{
+    return d->resultRect;
+}
+
+void KLOperationWidget::SetGrowthLimit(const QRect& limit)
+{
+    d->growthLimit = limit;
+}
+
+QRect KLOperationWidget::GetGrowthLimit() const
+{
+    return d->growthLimit;
+}
+
 KLOperationWidget::Image KLOperationWidget::GetSelection() const
 {
     return d->selection;
@@ -152,6 +168,8 @@ void KLOperationWidget::ClearData()
     if (d->processing)
         StopRunning();
     ClearProcessingResult();
+    d->resultRect = QRect();
+    d->growthLimit = QRect();
     d->sourceImage = Image();
     d->cancelProcessing = false;
     ClearInternal();
@@ -189,6 +207,11 @@ void KLOperationWidget::CancelProcessing()
 
 void KLOperationWidget::SetInitials()
 {
+}
+
+int KLOperationWidget::Spread() const
+{
+    return 0;
 }
 
 void KLOperationWidget::OnReset()
@@ -264,6 +287,21 @@ bool KLOperationWidget::IsStale()
     return d->newData;
 }
 
+QRect KLOperationWidget::JobRect() const
+{
+    return d->jobRect;
+}
+
+KLOperationWidget::Image KLOperationWidget::GrownSource(const Image& source, const QRect& rect)
+{
+    if (rect == source.GetRect())
+        return source;
+    // A new image is all zero: transparent.
+    Image grown(unsigned(rect.width()), unsigned(rect.height()));
+    KLPlaceSource(source, source.GetRect(), grown, source.GetRect().translated(-rect.topLeft()));
+    return grown;
+}
+
 void KLOperationWidget::timerEvent(QTimerEvent* event)
 {
     const int id = event->timerId();
@@ -326,6 +364,8 @@ void KLOperationWidget::RunWait()
 
 void KLOperationWidget::OnResultReadyAt(int index)
 {
+    // Only the computation started last announces its results.
+    d->resultRect = d->jobRect;
     JobReady(index);
     emit ImageReady();
 }
@@ -367,6 +407,15 @@ void KLOperationWidget::OnProgressValueChanged(int value)
     d->progressValue = value;
 }
 
+QRect KLOperationWidget::GrownRect() const
+{
+    const QRect own = d->sourceImage.GetRect();
+    const int spread = Spread();
+    if (spread <= 0 || d->growthLimit.isEmpty())
+        return own;
+    return own | (own.adjusted(-spread, -spread, spread, spread) & d->growthLimit);
+}
+
 bool KLOperationWidget::HasSource() const
 {
     return d->sourceImage.GetWidth() > 0 && d->sourceImage.GetHeight() > 0;
@@ -385,6 +434,7 @@ void KLOperationWidget::StartProcessing()
         QWriteLocker locker(&d->dataGuard);
         d->newData = false;
     }
+    d->jobRect = GrownRect();
     StartJob();
     KillOperationWidgetTimer(this, d->progressTimer);
     d->progressTimer = startTimer(KLOperationWidgetTiming::PreviewProgressTimeout(), Qt::CoarseTimer);

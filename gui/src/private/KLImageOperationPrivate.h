@@ -77,6 +77,9 @@ public:
     // how the view samples it.
     void ShowViewTo(KLOperationWidget* widget, const QRect& layerRect) const;
     void SetShortcutsEnabled(bool enabled);
+    // Where the widget's last result lies in the document: at the layer's
+    // place when the dialog opened, moved by where its rectangle starts.
+    QPoint ResultPosition(KLOperationWidget* widget) const;
     // The accepted result into the layer and onto the undo stack, or the
     // source back when there is no result.
     void Accept(KLOperationWidget* widget, int result);
@@ -111,6 +114,9 @@ public:
     QPointer<VNDocumentView> view;
     QPointer<KLDocumentInterface> document;
     QString layerUID;
+    // The layer's rectangle when the dialog opened: where the unchanged
+    // pixels go back to.
+    QRect sourceRect;
     // Set when the view went away: nothing is written or recorded any more.
     bool detached = false;
     // Set while an accept or reject waits for the computation: the operation

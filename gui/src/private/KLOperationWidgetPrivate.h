@@ -16,6 +16,11 @@ public:
     QRect selectionBoundingRect;
     QPoint selectionOffset;
     QRect viewArea;
+    QRect growthLimit;
+    // The rectangles of the computation being started and of the last
+    // finished result.
+    QRect jobRect;
+    QRect resultRect;
     KLOperationWidget::ViewSampling viewSampling;
     bool processing = false;
     bool newData = false;

@@ -3,6 +3,8 @@
 // settings widgets would never go: a sigma of 1e300 would neither convert to
 // an int nor leave memory for its weights.
 
+#include "KLKernels1D.h"
+
 #include <cmath>
 
 namespace KLFilterBounds
@@ -20,4 +22,12 @@ inline double Sigma(double radius)
 
 // The margin int(radius) of a bounded sigma.
 inline int Margin(double radius) { return int(Sigma(radius)); }
+
+// How far the gaussian of a radius carries a pixel beyond where it lies: its
+// kernel's reach, none for the identity of a sigma of 0.
+inline int GaussianSpread(double radius)
+{
+    const double sigma = Sigma(radius);
+    return sigma > 0.0 ? KLGaussianKernel1DBase::Reach(sigma) : 0;
+}
 } // namespace KLFilterBounds
