@@ -7,7 +7,7 @@
 //
 // The caller keeps an attached picture alive until it detaches it or releases
 // the session; a tiled picture is attached as the shared image it is
-// (KLSharedImage), as the document's style proxy does. Attaching, detaching
+// (KLSharedImage), as the document's style proxy and its adjustment layers do. Attaching, detaching
 // and releasing may come from any thread; the widget is reached on the GUI
 // thread only: from another thread an attachment and a recount are queued to
 // it, while a detachment and a release wait until the widget has let the

@@ -15,7 +15,7 @@ bool KLDocumentRGBA32i::CreateAdjustmentLayer(const QString& name, uint index, V
         return false;
     auto record = std::make_unique<AdjustmentLayerData>();
     record->name = name;
-    record->plane = Image(unsigned(GetWidth()), unsigned(GetHeight()));
+    static_cast<Image&>(record->plane) = Image(unsigned(GetWidth()), unsigned(GetHeight()));
     record->SetAdjustment(adjustment);
     if (!InsertRecord(AdjustmentLayer, std::move(record), index))
         return false;

@@ -250,15 +250,15 @@ void KLDocumentRGBA32i::DrawAdjustmentLayer(AdjustmentLayerData& layer, Image& t
     if (pass.storePlane)
     {
         if (wholeDocument)
-            work->plane = target;
+            static_cast<Image&>(work->plane) = target;
         else
-            BlendOn(target, target.GetRect(), KLBlendMode::Source, work->plane, area, 1.0, false);
+            BlendOn(target, target.GetRect(), KLBlendMode::Source, static_cast<Image&>(work->plane), area, 1.0, false);
         QWriteLocker locker(layer.lock.data());
-        QWriteLocker planeLocker(layer.planeLock.data());
+        KLSharedImageLockerForWrite<Image> planeLocker(&layer.plane);
         // A canvas resize since this pass began has cleared the plane to the
         // new size and asked for its own whole composition: keep that plane.
         if (layer.plane.GetSize() == work->plane.GetSize())
-            layer.plane = work->plane;
+            static_cast<Image&>(layer.plane) = work->plane;
     }
     if ((work->flags & LayerVisible) && work->adjustment)
     {

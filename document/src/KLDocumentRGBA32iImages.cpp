@@ -97,7 +97,7 @@ bool KLDocumentRGBA32i::CopyLayerSourceListed(uint index, LayerSource& source) c
     if (entry.type == AdjustmentLayer)
     {
         const auto& record = static_cast<const AdjustmentLayerData&>(*entry.record);
-        QReadLocker plane(record.planeLock.data());
+        KLSharedImageLockerForRead<Image> plane(const_cast<KLSharedImage<Image>*>(&record.plane));
         source.image = record.plane;
         source.offset = QPoint();
     }

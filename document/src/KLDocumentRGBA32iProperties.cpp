@@ -288,8 +288,8 @@ void KLDocumentRGBA32i::ResizeCanvas(const QSize& size)
             if (!record)
                 continue;
             QWriteLocker layer(record->lock.data());
-            QWriteLocker plane(record->planeLock.data());
-            record->plane = cleared;
+            KLSharedImageLockerForWrite<Image> plane(&record->plane);
+            static_cast<Image&>(record->plane) = cleared;
         }
     }
     {

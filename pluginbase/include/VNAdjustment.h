@@ -48,8 +48,8 @@ public:
     // Makes the session's settings widget; null for an adjustment without one.
     virtual VNAdjustmentWidget* CreateSessionWidget(const QString& session) = 0;
 
-    // The session's source picture; the caller keeps the images alive until
-    // DetachImage (and DetachMask). A null mask means none; reveal is the mask type.
+    // The session's source picture, kept alive by the caller until DetachImage (and DetachMask); a tiled
+    // one is a KLSharedImage, replaced only under its write lock. A null mask means none; reveal is the mask type.
     virtual void AttachImage(const QString& session, KLSharedImage<QImage>* image) = 0;
     virtual void AttachImage(const QString& session, KLImage<KLCMYKA, 128, 64>* image,
                              const KLImage<KLRGBA32i, 128, 128>* mask, const QPoint& maskOffset, bool reveal) = 0;

@@ -115,8 +115,8 @@ AdjustmentLayerData::AdjustmentLayerData(const AdjustmentLayerData& other, bool 
     , adjustment(other.adjustment)
 {
     {
-        QReadLocker planeLocker(other.planeLock.data());
-        plane = other.plane;
+        KLSharedImageLockerForRead<Image> planeLocker(const_cast<KLSharedImage<Image>*>(&other.plane));
+        static_cast<Image&>(plane) = other.plane;
     }
     {
         QReadLocker maskLocker(other.maskLock.data());

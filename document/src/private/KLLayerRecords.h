@@ -6,6 +6,7 @@
 
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockSet.h"
+#include "KLSharedImage.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QReadWriteLock>
@@ -144,8 +145,10 @@ struct AdjustmentLayerData : LayerDataBase
 
     VNAdjustment* adjustment = nullptr;
     QString session;
-    Image plane;
-    KLLockPointer planeLock = MakeRecordLock();
+    // The picture below the layer, attached to the session: the adjustment
+    // reads it on threads of its own (the histogram of its settings widget)
+    // under the plane's own lock, so the plane is replaced under its write lock.
+    KLSharedImage<Image> plane;
     KLLockPointer maskLock = MakeRecordLock();
 
 private:
