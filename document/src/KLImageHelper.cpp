@@ -165,7 +165,11 @@ void KLImageHelper::drawImage(KLDocumentInterface* document, uint index, const Q
         result = layerTransform;
     else
     {
-        const QPoint corner = layerTransform.map(m_path).boundingRect().toRect().topLeft();
+        // The caller's transform maps the layer's pixels, whose top-left one
+        // is where the text drawn through its own transformation starts: the
+        // corner of its outline's rectangle so mapped, rounded as the image
+        // is placed.
+        const QPoint corner = layerTransform.mapRect(rect).toRect().topLeft();
         result = layerTransform * QTransform::fromTranslate(-corner.x(), -corner.y()) * transform;
     }
     // A text that its transformation only moves by whole pixels is drawn in

@@ -1,10 +1,14 @@
 // A document with every kind of content saved as a native file and opened
 // again by each read call: equal field by field and pixel by pixel; flat
 // images; empty layers and pictures; the file laid out block by block;
-// documents with text layers composing to the picture of before.
+// documents with text layers, moved and transformed in turn, composing to
+// the picture of before.
 #include "ImageFilesTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
+#include "TransformCommand.h"
+#include "TransformCommandData.h"
 #include "VNAdjustmentManager.h"
 #include "VNApplication.h"
 #include "VNCMSManager.h"
@@ -117,6 +121,52 @@ void RoundTripMoveText(KLDocumentInterface* document, const QPointF& delta)
         2, QMatrix4x4(transformation.isIdentity()
                           ? QTransform::fromTranslate(moved.x(), moved.y())
                           : transformation * QTransform::fromTranslate(moved.x() - position.x(), moved.y() - position.y())));
+}
+
+// Transforms the text layer (index 2) as the transformation tool applies a
+// transformation of its pixels about their centre: one transform step.
+void RoundTripTransformText(KLDocumentInterface* document, const QTransform& about)
+{
+    const QRect place = document->GetLayerOffset(2);
+    KLDocumentInterface::Image pixels;
+    {
+        KLDocumentLayerLockerForRead locker(document, 2);
+        const KLDocumentInterface* reading = document;
+        if (const KLDocumentInterface::Image* image = reading->GetLayerImage(2))
+            pixels = *image;
+    }
+    const QPointF centre = QRectF(place).center();
+    const QTransform transform = QTransform::fromTranslate(-place.width() / 2.0, -place.height() / 2.0) * about *
+                                 QTransform::fromTranslate(centre.x(), centre.y());
+    TransformCommandData data;
+    data.SetUndoLayerImage(2, pixels, place.topLeft());
+    data.SetTransform(transform);
+    data.SetOldTransform(document->GetTextLayerTransformation(2).toTransform());
+    TransformCommand command(document, false);
+    command.redoExec(&data);
+}
+
+// Saves original at path and reads it back, flat and as a document: both
+// compose to the picture original composes to, pixel for pixel, with the
+// text layer (index 2) in its place.
+void RoundTripComposesAsBefore(KLDocumentInterface* original, const QString& path)
+{
+    const QImage before = InternalTest::ToQImage(original->ComposeImage());
+    VNInternalIOWriter writer;
+    writer.WriteDocument(original, path, QByteArray(), false, nullptr);
+    QCOMPARE(writer.GetLastError(), 0);
+
+    VNInternalIOReader reader;
+    reader.SetColorProfile(VNCMSManager::GetInstance()->GetRGBProfile(0));
+    const QImage flat = InternalTest::ToQImage(reader.Read(path, false, nullptr));
+    QCOMPARE(reader.GetLastError(), 0);
+    QVERIFY(flat == before);
+    KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
+    QCOMPARE(reader.GetLastError(), 0);
+    QVERIFY(read);
+    QCOMPARE(read->GetLayerOffset(2), original->GetLayerOffset(2));
+    QVERIFY(InternalTest::ToQImage(read->ComposeImage()) == before);
+    InternalTest::ReleaseDocument(read);
 }
 } // namespace
 
@@ -240,22 +290,41 @@ private slots:
         KLDocumentInterface* original = RoundTripTextDocument(kind);
         if (!move.isNull())
             RoundTripMoveText(original, move);
-        const QImage before = InternalTest::ToQImage(original->ComposeImage());
-        VNInternalIOWriter writer;
-        writer.WriteDocument(original, path, QByteArray(), false, nullptr);
-        QCOMPARE(writer.GetLastError(), 0);
+        RoundTripComposesAsBefore(original, path);
+        InternalTest::ReleaseDocument(original);
+    }
 
-        VNInternalIOReader reader;
-        reader.SetColorProfile(VNCMSManager::GetInstance()->GetRGBProfile(0));
-        const QImage flat = InternalTest::ToQImage(reader.Read(path, false, nullptr));
-        QCOMPARE(reader.GetLastError(), 0);
-        QVERIFY(flat == before);
-        KLDocumentInterface* read = reader.ReadDocument(path, false, nullptr);
-        QCOMPARE(reader.GetLastError(), 0);
-        QVERIFY(read);
-        QCOMPARE(read->GetLayerOffset(2), original->GetLayerOffset(2));
-        QVERIFY(InternalTest::ToQImage(read->ComposeImage()) == before);
-        InternalTest::ReleaseDocument(read);
+    // A text layer moved and transformed in turn, by whole pixels and by
+    // fractions, composes after a save and an opening to the picture it
+    // showed, pixel for pixel. Each step: "move X Y", "rotate A" or "scale X
+    // Y" about the layer's centre.
+    void textCompositionAfterSteps_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("moved, rotated, moved") << QStringList{"move 30 20", "rotate 15", "move 6 4"};
+        QTest::newRow("rotated, moved by a fraction") << QStringList{"rotate 15", "move 1.3333 1.6667"};
+        QTest::newRow("scaled, moved by a fraction") << QStringList{"scale 1.37 1.21", "move 1.3333 1.6667"};
+        QTest::newRow("rotated, moved, rotated") << QStringList{"rotate 15", "move 7.4 -3.6", "rotate -40"};
+    }
+    void textCompositionAfterSteps()
+    {
+        QFETCH(QStringList, steps);
+        if (!m_haveFont)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        const QString path = m_dir.filePath(QStringLiteral("steps.varnx"));
+        KLDocumentInterface* original = RoundTripTextDocument(RoundTripText::Plain);
+        for (const QString& step : steps)
+        {
+            const QStringList words = step.split(QLatin1Char(' '));
+            const double x = words.at(1).toDouble();
+            if (words.at(0) == QLatin1String("move"))
+                RoundTripMoveText(original, QPointF(x, words.at(2).toDouble()));
+            else if (words.at(0) == QLatin1String("rotate"))
+                RoundTripTransformText(original, QTransform().rotate(x));
+            else
+                RoundTripTransformText(original, QTransform::fromScale(x, words.at(2).toDouble()));
+        }
+        RoundTripComposesAsBefore(original, path);
         InternalTest::ReleaseDocument(original);
     }
 

@@ -1,6 +1,7 @@
 #include "TransformCommand.h"
 
 #include "KLCanvasSteps.h"
+#include "KLImageHelper.h"
 #include "KLLog.h"
 #include "KLResample.h"
 #include "TransformCommandData.h"
@@ -47,7 +48,7 @@ void TransformRestore(KLDocumentInterface* document, const TransformCommandData&
 }
 
 void TransformApply(KLDocumentInterface* document, const TransformCommandData& values, uint index, bool masks,
-                    const QTransform& t, const QTransform& old)
+                    const QTransform& t)
 {
     const int type = document->GetLayerType(index);
     LayerImage stored;
@@ -74,8 +75,15 @@ void TransformApply(KLDocumentInterface* document, const TransformCommandData& v
     }
     if (!masks && type == KLDocumentInterface::TextLayer && values.GetUndoLayerImage(index, stored, position))
     {
-        const QTransform combined = KLCanvasSteps::CombinedTextTransform(document, index, t);
-        KLCanvasSteps::SetTextTransform(document, index, old.isIdentity() ? t : combined);
+        // The text is drawn anew through the transformation and keeps the
+        // transformation it was drawn with, so that drawn again from its
+        // parameters it gives the pixels it shows.
+        KLImageHelper helper;
+        helper.InitHelper(document, index);
+        helper.SetRenderMode(document->GetTextLayerRenderMode(index));
+        QTransform drawn;
+        helper.drawImage(document, index, t, drawn, false, false);
+        KLCanvasSteps::SetTextTransform(document, index, drawn);
     }
 }
 
@@ -119,7 +127,7 @@ void TransformCommand::RedoExecute(KeloCommandData* data)
     try
     {
         for (; done < indexes.size(); ++done)
-            TransformApply(m_document, *values, indexes.at(done), m_masks, t, old);
+            TransformApply(m_document, *values, indexes.at(done), m_masks, t);
     }
     catch (...)
     {
