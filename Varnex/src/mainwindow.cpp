@@ -228,17 +228,8 @@ bool MainWindowGivesFocusBack(const QMainWindow* mainWindow, const QWidget* hidd
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every event of the application passes here: only a few kinds matter.
+    // Every event of the application passes here: only four kinds matter.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Resize && qobject_cast<KLBatchView*>(watched))
-        || ((type == QEvent::Move || type == QEvent::Hide) && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->windowType() == Qt::Tool
-            && static_cast<QWidget*>(watched)->parentWidget() == this))
-    {
-        // A batch page resized, or a floating window moved or gone: the
-        // page's columns follow, once the geometry has settled.
-        QMetaObject::invokeMethod(this, [this] { KeepPagesClearOfPanels(); }, Qt::QueuedConnection);
-    }
     if (type == QEvent::Show && watched == this)
     {
         QMetaObject::invokeMethod(this, [this] { PlaceFloatingPanels(); }, Qt::QueuedConnection);

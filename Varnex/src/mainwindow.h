@@ -208,10 +208,6 @@ private:
     // them above the editor's window, and the dialogs above them.
     void PlaceFloatingPanels();
     void RaiseDialogsOverPanels();
-    // Each batch page lays its columns out left of the floating windows that
-    // stand over its right edge, as they do where they first go: its output
-    // settings and buttons stay in view.
-    void KeepPagesClearOfPanels();
     // Floating panels are windows of their own: shown before the editor's
     // window is on the screen they would stand alone there, or under it.
     // Until it is on the screen they are hidden and kept, and then shown.

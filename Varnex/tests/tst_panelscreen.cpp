@@ -9,9 +9,7 @@
 // shown; and the image style panel's shortcut, typed right after the start-up
 // without a click, hides the panel (its menu entry brings it back); the
 // welcome unticked at the first start stays away at the second. The batch
-// page, chosen before any document is open, opens as every page does, filling
-// the document area with the buttons of a full page in its title bar, with
-// its output settings clear of the floating panels, showing every label and
+// page, chosen before any document is open, opens showing every label and
 // button whole inside the window and its lists without scroll bars, and the
 // floating panels stay where they stood as it opens and as it closes. The X
 // server's state is read through a connection of the test's own, not
@@ -91,27 +89,6 @@ QString PageProblems(const PanelScreenReport& report)
     }
     for (const QString& bar : report.scrollBars)
         problems << QStringLiteral("the list %1 scroll bar").arg(bar);
-    return problems.join(QLatin1String("; "));
-}
-
-// Where the batch page in front is not as every page opens: filling the
-// document area in view with the title bar buttons of a full page, and its
-// output settings column clear of every floating panel on the screen.
-QString PagePlaceProblems(PanelScreenX& x, const PanelScreenReport& report)
-{
-    QStringList problems;
-    if (report.page != report.viewport)
-        problems << QStringLiteral("the page stands at %1, not over the area in view at %2")
-                        .arg(PanelScreenText(report.page), PanelScreenText(report.viewport));
-    if (report.pageButtons != QLatin1String("Close,Minimize,Restore"))
-        problems << QStringLiteral("the page's title bar shows the buttons \"%1\"").arg(report.pageButtons);
-    if (report.settings.isEmpty())
-        problems << QStringLiteral("no output settings column");
-    const QRect settings = report.settings.translated(x.Inside(report.main).topLeft());
-    for (const PanelScreenReport::Panel& panel : report.panels)
-        if (panel.floating && x.Frame(panel.window).intersects(settings))
-            problems << QStringLiteral("%1 at %2 covers the output settings at %3")
-                            .arg(panel.name, PanelScreenText(x.Frame(panel.window)), PanelScreenText(settings));
     return problems.join(QLatin1String("; "));
 }
 
@@ -308,7 +285,7 @@ private slots:
         problems = Settle(
             editor, "batch",
             [&](const PanelScreenReport& shown) {
-                QStringList wrong{PageProblems(shown), PagePlaceProblems(x, shown), PanelMoves(x, shown, stood)};
+                QStringList wrong{PageProblems(shown), PanelMoves(x, shown, stood)};
                 wrong.removeAll(QString());
                 return wrong.join(QLatin1String("; "));
             },

@@ -2,13 +2,11 @@
 // them, the panel state bits and the window layout kept in the user values.
 #include "mainwindow.h"
 
-#include "KLBatchView.h"
 #include "KLDialog.h"
 #include "KLDockWidget.h"
 #include "KLDocumentArea.h"
 #include "KLImageStyleWidget.h"
 #include "KLMainToolBarManager.h"
-#include "KLMdiSubWindow.h"
 #include "KLPanelPlacement.h"
 #include "KLResource.h"
 #include "KLShortcut.h"
@@ -26,7 +24,6 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QLayout>
 
 namespace
 {
@@ -42,25 +39,6 @@ QList<QWidget*> MainWindowToolWindows(const QMainWindow* window)
         if (child->isWindow() && child->windowType() == Qt::Tool && child->isVisible())
             windows << child;
     return windows;
-}
-
-// The width at the page's right edge that the floating windows standing
-// there cover: those at the edge and those next to them, in a row leftwards,
-// with the margin the windows keep from each other.
-int MainWindowCoveredRight(const QRect& page, const QVector<QRect>& frames)
-{
-    int free = page.right() + 1;
-    for (bool grown = true; grown;)
-    {
-        grown = false;
-        for (const QRect& frame : frames)
-            if (frame.intersects(page) && frame.left() < free && frame.right() + 1 + 2 * FloatingPanelMargin >= free)
-            {
-                free = frame.left() - FloatingPanelMargin;
-                grown = true;
-            }
-    }
-    return page.right() + 1 - free;
 }
 } // namespace
 
@@ -149,26 +127,7 @@ void MainWindow::PlaceFloatingPanels()
         }
         panel->raise();
     }
-    KeepPagesClearOfPanels();
     RaiseDialogsOverPanels();
-}
-
-void MainWindow::KeepPagesClearOfPanels()
-{
-    QVector<QRect> frames;
-    for (const QWidget* panel : MainWindowToolWindows(this))
-        frames << panel->frameGeometry();
-    for (KLMdiSubWindow* subWindow : d->m_pAreaWidget->SubWindows())
-    {
-        auto* page = qobject_cast<KLBatchView*>(subWindow->GetWidget());
-        if (!page || !page->layout())
-            continue;
-        const QRect place(page->mapToGlobal(QPoint(0, 0)), page->size());
-        // Never narrower than its columns and buttons can be.
-        const int room = qMax(0, page->width() - page->layout()->minimumSize().width());
-        const int covered = page->isVisible() ? MainWindowCoveredRight(place, frames) : 0;
-        page->setContentsMargins(0, 0, qBound(0, covered, room), 0);
-    }
 }
 
 // A dialog or message box up while a floating window comes or is raised (a

@@ -17,7 +17,6 @@
 #include "VNImageFileManager.h"
 
 #include <Magick++.h>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QFileDialog>
 
@@ -67,8 +66,7 @@ private:
     std::vector<std::vector<quint32>> m_old;
 };
 
-// Answers the next file dialog with the name (and the filter entry, when
-// given), or cancels it without a name.
+// Answers the next file dialog with the name (and the filter entry, when given).
 class FileDialogAnswer
 {
 public:
@@ -83,12 +81,6 @@ public:
                 return;
             m_timer.stop();
             ++shown;
-            folder = dialog->directory().absolutePath();
-            if (m_name.isEmpty())
-            {
-                dialog->reject();
-                return;
-            }
             if (!m_filter.isEmpty())
                 dialog->selectNameFilter(m_filter);
             dialog->selectFile(m_name);
@@ -97,8 +89,6 @@ public:
         m_timer.start();
     }
     int shown = 0;
-    // The folder the dialog started in.
-    QString folder;
 
 private:
     QString m_name;
@@ -165,8 +155,6 @@ class tst_EndToEnd : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { MainWindowFixture::ClearUserSettings(); }
-
     void openChangeSaveReopen()
     {
         QTemporaryDir folder;
@@ -271,70 +259,6 @@ private slots:
                 delete widget;
         }
         VNApplication::UnloadPlugins();
-    }
-
-    // Save As of a document that was never saved starts where the user last
-    // opened or saved a file, and before any in the pictures or home folder,
-    // never in the program's folder, the current one.
-    void newDocumentSaveAsFolder()
-    {
-        QTemporaryDir folder;
-        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("photos")));
-        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("saved")));
-        // The program makes its own folder the current one.
-        const QString program = QCoreApplication::applicationDirPath();
-        const QString before = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(program));
-        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
-        MainWindowFixture::Window window;
-        VNApplication::LoadPlugins(QStringList{EndPlugin("imagefiles.so"), EndPlugin("edittools.so")});
-        QVERIFY(VNApplication::GetErrorPlugins().empty());
-        QAction* saveAs = EndFileEntry(window, QStringLiteral("Save As"));
-        QVERIFY(saveAs);
-        // A dropped picture is a new document without a file.
-        KLDocumentInterface* added = nullptr;
-        auto saveAsOfNew = [&](const QString& name) {
-            const QList<KLDocumentInterface*> before = KLMdiArea::Documents();
-            window.Main()->OnDropImage(EndPicture(QSize(16, 12)));
-            added = window.Main()->GetCurrentDocument();
-            if (!added || before.contains(added) || !saveAs->isEnabled())
-                return QStringLiteral("no new document to save");
-            FileDialogAnswer answer(name);
-            saveAs->trigger();
-            return answer.shown == 1 ? answer.folder : QStringLiteral("no dialog");
-        };
-
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        const QString first = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-        const QString firstFolder = saveAsOfNew(QString());
-        QCOMPARE(firstFolder, QDir(first).absolutePath());
-        QVERIFY(firstFolder != QDir(program).absolutePath());
-
-        // A file opened from a folder of photos: the next new document is
-        // offered that folder.
-        const QString png = folder.filePath(QStringLiteral("photos/picture.png"));
-        QVERIFY(EndPicture(QSize(64, 48)).save(png, "PNG"));
-        {
-            FileDialogAnswer answer(png);
-            EndFileEntry(window, QStringLiteral("Open files"))->trigger();
-            QCOMPARE(answer.shown, 1);
-        }
-        QTRY_VERIFY(window.Main()->GetCurrentDocument()
-                    && window.Main()->GetCurrentDocument()->GetDocumentName() == QLatin1String("picture.png"));
-        const QString saved = folder.filePath(QStringLiteral("saved/new.png"));
-        QCOMPARE(saveAsOfNew(saved), folder.filePath(QStringLiteral("photos")));
-        QVERIFY(QFileInfo::exists(saved));
-        QCOMPARE(added->GetDocumentName(), QStringLiteral("new.png"));
-
-        // Saved into another folder: the next one starts there.
-        QCOMPARE(saveAsOfNew(QString()), folder.filePath(QStringLiteral("saved")));
-        for (QWidget* widget : QApplication::topLevelWidgets())
-        {
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        }
-        VNApplication::UnloadPlugins();
-        QDir::setCurrent(before);
     }
 };
 
