@@ -20,6 +20,10 @@
 #include "VNRecentManager.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSpinBox>
 
 namespace
 {
@@ -122,6 +126,86 @@ private slots:
         QCOMPARE(list->GetItemCount(), 0);
         QVERIFY(list->isHidden());
         QCOMPARE(window.Top()->windowTitle(), QStringLiteral("Varnex"));
+    }
+
+    // The document list opens tall enough for every entry, each whole, as far
+    // as the screen reaches below it; only then does it scroll.
+    void listShowsItsEntries_data()
+    {
+        QTest::addColumn<int>("documents");
+        QTest::newRow("2 documents") << 2;
+        QTest::newRow("20 documents") << 20;
+    }
+
+    void listShowsItsEntries()
+    {
+        QFETCH(int, documents);
+        MainWindowFixture::Window window;
+        for (int i = 0; i < documents; ++i)
+            QVERIFY(window.Main()->AddDocument(window.MakeDocument(QSize(20, 20), QStringLiteral("d%1.png").arg(i)),
+                                               QString(), QByteArray()));
+        KLDocumentsComboBox* list = DocumentsList();
+        QCOMPARE(list->GetItemCount(), documents);
+        QVERIFY(QTest::qWaitForWindowExposed(list->window()));
+        QTest::mouseClick(list, Qt::LeftButton);
+        auto* entries = list->findChild<QListView*>();
+        QVERIFY(entries && entries->isVisible());
+        QWidget* popup = entries->window();
+        const QRect screen = list->screen()->availableGeometry();
+        QVERIFY(screen.contains(popup->frameGeometry()));
+        QTRY_VERIFY(entries->visualRect(entries->model()->index(0, 0)).height() > 0);
+        const int rowHeight = entries->visualRect(entries->model()->index(0, 0)).height();
+        if (rowHeight * documents <= screen.bottom() + 1 - popup->y() - (popup->height() - entries->viewport()->height()))
+        {
+            QCOMPARE(entries->viewport()->height(), rowHeight * documents);
+            QVERIFY(!entries->verticalScrollBar()->isVisible());
+        }
+        else
+        {
+            QCOMPARE(popup->frameGeometry().bottom(), screen.bottom());
+            QTRY_VERIFY(entries->verticalScrollBar()->isVisible());
+        }
+        // The last entry lies whole inside the list, or scrolls into it.
+        entries->scrollTo(entries->model()->index(documents - 1, 0));
+        QTRY_VERIFY(entries->viewport()->rect().contains(entries->visualRect(entries->model()->index(documents - 1, 0))));
+        QVERIFY(!entries->horizontalScrollBar()->isVisible());
+        QTest::keyClick(popup, Qt::Key_Escape);
+    }
+
+    // A zoom typed into the document's zoom field keeps the view's centre on
+    // the same point of the picture, as the zoom keys do.
+    void typedZoomKeepsTheCentre_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::newRow("from 33 %") << 33;
+        QTest::newRow("from 100 %") << 100;
+    }
+
+    void typedZoomKeepsTheCentre()
+    {
+        QFETCH(int, from);
+        MainWindowFixture::Window window;
+        KLDocumentInterface* document = window.MakeDocument(QSize(1024, 768), QStringLiteral("centred.png"));
+        QVERIFY(window.Main()->AddDocument(document, QString(), QByteArray()));
+        VNDocumentView* view = DocumentsView(window.Main(), document);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        const QPoint middle = view->viewport()->rect().center();
+        view->Scale(from / 100.0 / view->GetScale(), QPointF(512, 384));
+        QCOMPARE(qRound(view->GetScale() * 100), from);
+        const QPointF before = view->mapToScene(middle);
+        auto* field = window.Main()->FindDocumentSubWindow(document)->GetWidget()->findChild<QSpinBox*>(
+            QStringLiteral("m_pScale"));
+        QVERIFY(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("300"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(view->GetScale(), 3.0);
+        const QPointF after = view->mapToScene(middle);
+        QVERIFY2(qAbs(after.x() - before.x()) <= 1 && qAbs(after.y() - before.y()) <= 1,
+                 qPrintable(QStringLiteral("the centre moved from %1, %2 to %3, %4")
+                                .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
     }
 
     void infoTexts_data()

@@ -7,10 +7,13 @@
 #include "KLDocumentInterface.h"
 #include "KLMainToolBarManager.h"
 #include "LayersWidget.h"
+#include "VNToolWidgetManager.h"
 
 #include <QtCore/QSettings>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QToolButton>
+
+#include <memory>
 
 namespace
 {
@@ -138,6 +141,76 @@ private slots:
         reopened.Main()->RestoreWindowState();
         QVERIFY(!PanelsDock(reopened, "m_pLayersWidget")->isVisible());
         QVERIFY(PanelsDock(reopened, "pToolBoxWidget")->isVisible());
+    }
+
+    // The panels come back at the next start as they were left: shown or
+    // hidden, and as large. The tool property panel gets its
+    // content (the tool active at the end of the last run) as the plug-ins
+    // load, before the layout is restored and the window is shown.
+    void panelsComeBackAsLeft_data()
+    {
+        QTest::addColumn<bool>("toolPanelOpen");
+        QTest::newRow("tool property panel closed") << false;
+        QTest::newRow("tool property panel open") << true;
+    }
+
+    void panelsComeBackAsLeft()
+    {
+        QFETCH(bool, toolPanelOpen);
+        auto* brush = new QWidget;
+        brush->setWindowTitle(QStringLiteral("Brush tool"));
+        brush->setMinimumSize(120, 80);
+        QVERIFY(VNToolWidgetManager::Add(brush, QStringLiteral("{brush}")));
+        const std::unique_ptr<QWidget> owned(brush);
+        QRect style;
+        QRect toolPanel;
+        int layersWidth = 0;
+        {
+            MainWindowFixture::Window window;
+            window.Main()->RestoreWindowState();
+            VNToolWidgetManager::Activate(brush);
+            QDockWidget* tool = PanelsDock(window, "pToolWidgetManager");
+            QTRY_VERIFY(tool->isVisible());
+            QDockWidget* styleDock = PanelsDock(window, "m_pStylePanel");
+            QTRY_VERIFY(styleDock->isVisible());
+            // The image style panel moved to the area's top-left corner, the
+            // tool property panel below it, the layers panel widened.
+            const QRect area(window.Main()->centralWidget()->mapToGlobal(QPoint(0, 0)),
+                             window.Main()->centralWidget()->size());
+            styleDock->move(area.topLeft() + QPoint(12, 10));
+            tool->move(styleDock->frameGeometry().bottomLeft() + QPoint(0, 14));
+            QDockWidget* layers = PanelsDock(window, "m_pLayersWidget");
+            const int widened = layers->width() + 40;
+            window.Main()->resizeDocks({layers}, {widened}, Qt::Horizontal);
+            QTRY_COMPARE(layers->width(), widened);
+            if (!toolPanelOpen)
+                QVERIFY(tool->close());
+            QCOMPARE(window.Entry(QStringLiteral("&Window"), QStringLiteral("Tool property panel"))->isChecked(),
+                     toolPanelOpen);
+            style = styleDock->frameGeometry();
+            toolPanel = tool->frameGeometry();
+            layersWidth = layers->width();
+            QVERIFY(window.Main()->close());
+        }
+        MainWindowFixture::Window reopened;
+        reopened.Top()->hide();
+        VNToolWidgetManager::Activate(nullptr);
+        VNToolWidgetManager::Activate(brush);
+        reopened.Main()->RestoreWindowState();
+        reopened.Top()->show();
+        QDockWidget* styleDock = PanelsDock(reopened, "m_pStylePanel");
+        QTRY_VERIFY(styleDock->isVisible());
+        QDockWidget* tool = PanelsDock(reopened, "pToolWidgetManager");
+        QCOMPARE(tool->isVisible(), toolPanelOpen);
+        QCOMPARE(reopened.Entry(QStringLiteral("&Window"), QStringLiteral("Tool property panel"))->isChecked(),
+                 toolPanelOpen);
+        QCOMPARE(bool(reopened.Main()->GetPanelState() & MainWindow::ToolPropertyPanel), toolPanelOpen);
+        QCOMPARE(styleDock->size(), style.size());
+        if (toolPanelOpen)
+            QCOMPARE(tool->size(), toolPanel.size());
+        QCOMPARE(PanelsDock(reopened, "m_pLayersWidget")->width(), layersWidth);
+        VNToolWidgetManager::Activate(nullptr);
+        VNToolWidgetManager::Remove(brush);
     }
 
     void tabHiddenPanelsReturn()

@@ -60,14 +60,15 @@ public:
     // write leaves the document modified and its stored path as it was.
     bool SaveDocument(KLDocumentInterface* document);
     // Writes the document under a name the user chooses; on success the name,
-    // the stored path and the last used suffix follow the new file.
+    // the stored path, the last used suffix and the folder the file dialogs
+    // start in follow the new file.
     bool SaveDocumentAs(KLDocumentInterface* document);
     // The view of the first document sub-window of the document area that
     // shows the document; null when none does or there is no area.
     VNDocumentView* FindDocumentView(KLDocumentInterface* document) const;
 
-    // Asks for the name to save under, starting in the current path's folder;
-    // empty when cancelled.
+    // Asks for the name to save under, starting in the current path's folder,
+    // else in the folder of the last file opened or saved; empty when cancelled.
     QString GetSaveAsFileName(const QString& currentPath);
     // The entry of the writable formats' filter that holds the suffix, or the
     // last used suffix when the suffix is empty or not writable; empty when

@@ -200,6 +200,8 @@ bool VNDocumentIO::SaveDocumentAs(KLDocumentInterface* document)
         return false;
     const QFileInfo saved(name);
     VNApplication::SetUserValue(kSaveSuffixKey, saved.suffix());
+    // The next file dialog starts where this file went.
+    VNApplication::SetPathOpen(saved.absolutePath());
     document->SetDocumentName(saved.fileName());
     document->SetDocumentState(0);
     const bool sameFormat = QFileInfo(path).suffix().compare(saved.suffix(), Qt::CaseInsensitive) == 0;
@@ -223,19 +225,18 @@ VNDocumentView* VNDocumentIO::FindDocumentView(KLDocumentInterface* document) co
 
 QString VNDocumentIO::GetSaveAsFileName(const QString& currentPath)
 {
-    QString folder;
-    if (!currentPath.isEmpty())
-    {
-        const QFileInfo current(currentPath);
-        folder = current.absoluteDir().exists() ? current.absolutePath() : VNApplication::GetPathOpen();
-    }
-    else
-    {
-        // The last open folder, used when it exists.
-        const QString open = VNApplication::GetPathOpen();
-        folder = !open.isEmpty() && QDir(open).exists() ? open : QDir::currentPath();
-    }
+    // A file's own folder while it exists; else, and for a document that
+    // was never saved (its name alone, a relative path), the folder of the
+    // last file opened or saved. Without one the dialog starts in the user's
+    // pictures or home folder: never in the current folder, which is the
+    // program's own.
     const QFileInfo current(currentPath);
+    const QString last = VNApplication::GetPathOpen();
+    QString folder;
+    if (current.isAbsolute() && current.absoluteDir().exists())
+        folder = current.absolutePath();
+    else if (!last.isEmpty() && QDir(last).exists())
+        folder = last;
     return SaveAskName(folder, VNImageFileManager::GetFilterForWrite(), current.baseName(),
                        GetSelectedSaveFilter(current.suffix()), SaveCompletion::ReturnedFilter, GetFollowedView());
 }

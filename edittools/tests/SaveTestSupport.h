@@ -206,6 +206,17 @@ public:
 // Answers each save dialog in turn with the next chosen name (in its folder)
 // and filter entry; records "title|folder|proposed name|offered filter".
 // An empty choice cancels the dialog.
+// The program's folder is the current one while this lives, as the program
+// makes it at its start.
+struct ProgramFolderCurrent
+{
+    ProgramFolderCurrent() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
+    ~ProgramFolderCurrent() { QDir::setCurrent(before); }
+    ProgramFolderCurrent(const ProgramFolderCurrent&) = delete;
+    ProgramFolderCurrent& operator=(const ProgramFolderCurrent&) = delete;
+    const QString before = QDir::currentPath();
+};
+
 class SaveDialogAnswerer
 {
 public:

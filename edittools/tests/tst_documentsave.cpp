@@ -6,6 +6,7 @@
 #include "SaveAreaFixture.h"
 #include "VarnexTestLog.h"
 
+#include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QToolButton>
@@ -278,6 +279,8 @@ private slots:
         QCOMPARE(f.writers.writes, QStringList{f.File("other.jpg") + "|none"});
         QCOMPARE(document->GetDocumentName(), QStringLiteral("other.jpg"));
         QCOMPARE(VNApplication::GetUserValue(QStringLiteral("SaveAs/suffix")).toString(), QStringLiteral("jpg"));
+        // The file dialogs start where the file went from now on.
+        QCOMPARE(VNApplication::GetPathOpen(), QFileInfo(f.File("other.jpg")).absolutePath());
     }
 
     // Yes to the replace question keeps the completed name; a name with a
@@ -406,7 +409,9 @@ private slots:
     }
 
     // The folder the save dialog starts in; a document without a stored
-    // path offers its name, a relative path.
+    // path offers its name, a relative path. Without a folder to start in the
+    // dialog takes the pictures or home folder, never the current folder,
+    // which is the program's own.
     void saveAsStartFolder_data()
     {
         QTest::addColumn<QString>("current");
@@ -414,9 +419,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("the file's folder") << "sub/a.png" << true << "sub";
         QTest::newRow("missing folder: the open folder") << "gone/a.png" << true << "open";
-        QTest::newRow("a document's name: the current folder") << "Untitled" << true << "current";
+        QTest::newRow("a document's name: the open folder") << "Untitled" << true << "open";
+        QTest::newRow("a document's name, no open folder: pictures or home") << "Untitled" << false << "user";
         QTest::newRow("no path: the open folder") << QString() << true << "open";
-        QTest::newRow("no path, no open folder: the current folder") << QString() << false << "current";
+        QTest::newRow("no path, no open folder: pictures or home") << QString() << false << "user";
     }
     void saveAsStartFolder()
     {
@@ -428,10 +434,14 @@ private slots:
         QDir(f.folder.path()).mkdir(QStringLiteral("open"));
         VNApplication::SetPathOpen(f.File(openFolderExists ? "open" : "missing"));
         const QString path = current.contains('/') ? f.File(current) : current;
+        const ProgramFolderCurrent program;
         SaveDialogAnswerer dialogs({{QString(), QString()}});
         QVERIFY(f.tool->GetSaveAsFileName(path).isEmpty());
-        const QString folder = expected == "current" ? QDir::current().absolutePath() : f.File(expected);
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString user = QDir(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()).absolutePath();
+        const QString folder = expected == "user" ? user : f.File(expected);
         QCOMPARE(dialogs.shown.first().section('|', 1, 1), folder);
+        QVERIFY(folder != QDir::current().absolutePath());
     }
 
     // The callback refuses other threads and saves on the tool's own.

@@ -111,6 +111,9 @@ VNDocumentWidget::VNDocumentWidget(QWidget* parent)
             qOverload<int>(&ScaleSlider::setOffset));
     connect(view, &VNDocumentView::DocumentChanged, this, &VNDocumentWidget::OnDocumentChanged);
     connect(view, &VNDocumentView::ScaleChanged, this, qOverload<double>(&VNDocumentWidget::OnScaleChanged));
+    // A typed zoom applies once it is entered: the figures typed on the way
+    // (30 on the way to 300) would zoom through scales of their own.
+    form.m_pScale->setKeyboardTracking(false);
     connect(form.m_pScale, qOverload<int>(&QSpinBox::valueChanged), this,
             qOverload<int>(&VNDocumentWidget::OnScaleChanged));
     view->viewport()->installEventFilter(this);
@@ -186,11 +189,13 @@ void VNDocumentWidget::OnScaleChanged(int percent)
     if (percent <= 0)
         return;
     VNDocumentView* view = GetView();
-    const QRect r = view->rect();
-    const QPointF centre = view->mapToScene(QPoint((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2));
+    // The point of the picture in the middle of the view stays there, as
+    // with the zoom keys.
+    const QPointF centre = view->mapToScene(view->viewport()->rect().center());
     const double factor = (percent / 100.0) / view->GetScale();
     disconnect(view, &VNDocumentView::ScaleChanged, this, qOverload<double>(&VNDocumentWidget::OnScaleChanged));
     view->Scale(factor, centre);
+    view->centerOn(centre);
     d->UpdateRulers();
     d->UpdateTitle();
     connect(view, &VNDocumentView::ScaleChanged, this, qOverload<double>(&VNDocumentWidget::OnScaleChanged));

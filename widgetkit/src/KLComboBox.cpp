@@ -8,8 +8,10 @@
 #include "KLTitleBar.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QWheelEvent>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QStyleOptionComboBox>
 
 QSize KLComboBoxPrivate::LargestItem() const
@@ -27,14 +29,17 @@ QSize KLComboBoxPrivate::LargestItem() const
     return largest;
 }
 
-QSize KLComboBoxPrivate::PopupSize() const
+QSize KLComboBoxPrivate::PopupSize(int top) const
 {
     const KLPopupWidgetPrivate* p = popup->d;
-    int height = LargestItem().height() * qMin(p->model->rowCount(), p->maxVisibleItems);
-    if (!popup->TitleBar()->isHidden())
-        height += popup->TitleBar()->height();
-    if (!p->footerBar->isHidden())
-        height += p->footerBar->height();
+    // Besides its rows the pop-up takes its bars, its borders and the list's
+    // frame, as its layout stands at its present size.
+    popup->layout()->activate();
+    const int frame = popup->height() - p->itemArea->viewport()->height();
+    int height = frame + LargestItem().height() * p->model->rowCount();
+    // Every row shows, as far as the screen below the pop-up's top reaches.
+    if (const QScreen* screen = owner->screen())
+        height = qMin(height, screen->availableGeometry().bottom() + 1 - top);
     return QSize(owner->width(), height);
 }
 
@@ -43,10 +48,11 @@ void KLComboBoxPrivate::OpenPopup()
     if (popup->d->model->rowCount() == 0)
         return;
     popup->show();
-    popup->resize(PopupSize());
     const int titleHeight = popup->TitleBar()->isHidden() ? 0 : popup->TitleBar()->height();
     // The list starts where the combo box is.
-    popup->move(owner->mapToGlobal(QPoint(0, 0)) - QPoint(0, titleHeight));
+    const QPoint place = owner->mapToGlobal(QPoint(0, 0)) - QPoint(0, titleHeight);
+    popup->resize(PopupSize(place.y()));
+    popup->move(place);
     popup->installEventFilter(owner);
 }
 

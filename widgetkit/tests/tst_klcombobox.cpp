@@ -8,7 +8,9 @@
 #include "KLTitleBar.h"
 #include "WidgetkitTestTheme.h"
 
+#include <QtGui/QScreen>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
 
 namespace
 {
@@ -74,16 +76,19 @@ private slots:
         WidgetkitTest::UseTheme(QStringLiteral("Dark"));
     }
 
+    // The pop-up shows every row whole and no more, as far as the screen
+    // reaches below it; a list longer than that scrolls.
     void popupRowsAndGeometry_data()
     {
         QTest::addColumn<int>("items");
         QTest::addColumn<bool>("titleBar");
         QTest::addColumn<bool>("footer");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("20 items") << 20 << false << false << 8;
-        QTest::newRow("3 items") << 3 << false << false << 3;
-        QTest::newRow("8 items with bars") << 8 << true << true << 8;
-        QTest::newRow("5 items with title") << 5 << true << false << 5;
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("2 items") << 2 << false << false << true;
+        QTest::newRow("3 items") << 3 << false << false << true;
+        QTest::newRow("12 items with bars") << 12 << true << true << true;
+        QTest::newRow("5 items with title") << 5 << true << false << true;
+        QTest::newRow("40 items: down to the screen's bottom") << 40 << false << true << false;
     }
 
     void popupRowsAndGeometry()
@@ -91,7 +96,7 @@ private slots:
         QFETCH(int, items);
         QFETCH(bool, titleBar);
         QFETCH(bool, footer);
-        QFETCH(int, rows);
+        QFETCH(bool, whole);
         QWidget window;
         auto* box = new KLComboBox(&window);
         auto* delegate = new CountingDelegate(box);
@@ -107,14 +112,25 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton);
         KLPopupWidget* popup = PopupOf(box);
         QVERIFY(popup->isVisible());
-        int height = 30 * rows;
-        if (titleBar)
-            height += popup->TitleBar()->height();
-        if (footer)
-            height += box->GetPopupFooter()->height();
-        QCOMPARE(popup->size(), QSize(160, height));
+        QCOMPARE(popup->width(), 160);
         const int titleHeight = titleBar ? popup->TitleBar()->height() : 0;
         QCOMPARE(popup->pos(), box->mapToGlobal(QPoint(0, 0)) - QPoint(0, titleHeight));
+        QCOMPARE(box->GetPopupFooter()->isVisible(), footer);
+        auto* list = popup->findChild<QListView*>();
+        const QRect screen = box->screen()->availableGeometry();
+        QVERIFY(screen.contains(popup->frameGeometry()));
+        if (whole)
+        {
+            QCOMPARE(list->viewport()->height(), 30 * items);
+            QVERIFY(!list->verticalScrollBar()->isVisible());
+        }
+        else
+        {
+            QCOMPARE(popup->frameGeometry().bottom(), screen.bottom());
+            QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+            QVERIFY(list->viewport()->height() < 30 * items);
+        }
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
         QVERIFY(delegate->itemSizes >= items);
         QCOMPARE(popup->windowTitle(), QStringLiteral("Documents"));
 

@@ -241,6 +241,10 @@ void MainWindow::RestoreWindowState()
     bool ok = false;
     const unsigned int panels = VNApplication::GetUserValue(QStringLiteral("MainWindow/PanelState"), 63u).toUInt(&ok);
     d->m_panelState = ok ? panels : unsigned(AllPanels);
+    // Panels held back before this (a tool that gave the tool property panel
+    // content as the plug-ins loaded) were shown under the first start's
+    // panel state: the restored layout and state decide anew which to show.
+    d->m_heldPanels.clear();
     // A garbled layout is refused by restoreState and the default one stays.
     const QByteArray state = VNApplication::GetUserValue(QStringLiteral("MainWindow/State"), QByteArray()).toByteArray();
     if (!state.isEmpty())

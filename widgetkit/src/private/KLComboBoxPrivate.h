@@ -15,7 +15,9 @@ public:
 
     // The widest and the tallest item, measured as the pop-up list draws them.
     QSize LargestItem() const;
-    QSize PopupSize() const;
+    // The pop-up as tall as its rows and everything around them, up to the
+    // bottom of the screen for a pop-up whose top is at `top` (global).
+    QSize PopupSize(int top) const;
     void OpenPopup();
     void HidePopup();
 

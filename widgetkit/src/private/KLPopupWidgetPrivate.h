@@ -20,7 +20,6 @@ public:
     QStandardItemModel* model = nullptr;
     KLComboBoxItemDelegate* delegate = nullptr;
     KLFooterBar* footerBar = nullptr;
-    int maxVisibleItems = 8;
     // -2 for a moment while a removal forces a new notification.
     int currentIndex = -1;
 };
