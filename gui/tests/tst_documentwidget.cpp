@@ -100,8 +100,9 @@ private slots:
         VNDocumentView* view = shown.widget.GetView();
         view->Scale(0.5, view->mapToScene(view->rect().center()));
         QCOMPARE(view->GetScale(), 0.5);
-        const QRect r = view->rect();
-        const QPoint middle((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2);
+        // The middle of what the view shows: scene points map from the
+        // viewport, inside the view's frame.
+        const QPoint middle = view->viewport()->rect().center();
         const QPointF before = view->mapToScene(middle);
         QSignalSpy scaled(view, &VNDocumentView::ScaleChanged);
         auto* field = Part<QSpinBox>(shown.widget, "m_pScale");
