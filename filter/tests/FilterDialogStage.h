@@ -8,6 +8,7 @@
 #include "KLFilterConstants.h"
 #include "KLFilterWidget.h"
 #include "KLGaussianBlurFilter.h"
+#include "KLHighPassFilter.h"
 
 #include <memory>
 
@@ -61,4 +62,31 @@ std::unique_ptr<T> DialogFilter()
 }
 
 using ImageOperationTest::ModalCloser;
+// What a filter's processing makes of input with the values its settings
+// widget shows: the reference a dialog's result is compared with.
+template <class Processing, class Widget, class Data>
+Image RunWithWidgetValues(const KLFilterInput& input, QWidget* widget)
+{
+    QReadWriteLock guard;
+    bool stop = false;
+    Data data;
+    static_cast<KLFilterInput&>(data) = input;
+    using Params = decltype(qobject_cast<Widget*>(widget)->GetValue());
+    static_cast<Params&>(data) = qobject_cast<Widget*>(widget)->GetValue();
+    return Processing(guard, stop).run(data);
+}
+
+// The same for the high pass, whose processing keeps a blur cache.
+inline Image RunHighPassWithWidgetValues(const KLFilterInput& input, QWidget* widget)
+{
+    QReadWriteLock guard;
+    QReadWriteLock cacheLock;
+    bool stop = false;
+    double cachedRadius = -1.0;
+    Image cached;
+    KLHighPassProcessing::HighPassData data;
+    static_cast<KLFilterInput&>(data) = input;
+    static_cast<KLHighPassProcessing::Params&>(data) = qobject_cast<KLHighPassWidget*>(widget)->GetValue();
+    return KLHighPassProcessing(guard, stop, cacheLock, cachedRadius, cached).run(data);
+}
 } // namespace FilterTest

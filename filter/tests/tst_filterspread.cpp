@@ -76,31 +76,6 @@ Image SpreadPadded(const Image& content, const QPoint& at, const QRect& rect)
     return padded;
 }
 
-template <class Processing, class Widget, class Data>
-Image SpreadRun(const KLFilterInput& input, QWidget* widget)
-{
-    QReadWriteLock guard;
-    bool stop = false;
-    Data data;
-    static_cast<KLFilterInput&>(data) = input;
-    using Params = decltype(qobject_cast<Widget*>(widget)->GetValue());
-    static_cast<Params&>(data) = qobject_cast<Widget*>(widget)->GetValue();
-    return Processing(guard, stop).run(data);
-}
-
-Image SpreadHighPass(const KLFilterInput& input, QWidget* widget)
-{
-    QReadWriteLock guard;
-    QReadWriteLock cacheLock;
-    bool stop = false;
-    double cachedRadius = -1.0;
-    Image cached;
-    KLHighPassProcessing::HighPassData data;
-    static_cast<KLFilterInput&>(data) = input;
-    static_cast<KLHighPassProcessing::Params&>(data) = qobject_cast<KLHighPassWidget*>(widget)->GetValue();
-    return KLHighPassProcessing(guard, stop, cacheLock, cachedRadius, cached).run(data);
-}
-
 void SpreadSpin(QWidget* widget, const char* name, int value)
 {
     widget->findChild<QSpinBox*>(QLatin1String(name))->setValue(value);
@@ -126,26 +101,26 @@ const QMap<QString, SpreadKind>& SpreadKinds()
     static const QMap<QString, SpreadKind> kinds{
         {QStringLiteral("Gaussian blur"),
          {SpreadMake<KLGaussianBlurFilter>(),
-          SpreadRun<KLGaussianBlurProcessing, KLGaussianBlurWidget, KLGaussianBlurProcessing::BlurData>,
+          FilterTest::RunWithWidgetValues<KLGaussianBlurProcessing, KLGaussianBlurWidget, KLGaussianBlurProcessing::BlurData>,
           [](QWidget* w, int v) { SpreadSpin(w, "m_pRadiusSpin", v); }}},
         {QStringLiteral("Box blur"),
          {SpreadMake<KLBoxBlurFilter>(),
-          SpreadRun<KLBoxBlurProcessing, KLBoxBlurWidget, KLBoxBlurProcessing::BlurData>,
+          FilterTest::RunWithWidgetValues<KLBoxBlurProcessing, KLBoxBlurWidget, KLBoxBlurProcessing::BlurData>,
           [](QWidget* w, int v) { SpreadSpin(w, "m_pRadiusSpn", v); }}},
         {QStringLiteral("Diffuse glow"),
          {SpreadMake<KLDiffuseGlowFilter>(),
-          SpreadRun<KLDiffuseGlowProcessing, KLDiffuseGlowWidget, KLDiffuseGlowProcessing::DiffuseGlowData>,
+          FilterTest::RunWithWidgetValues<KLDiffuseGlowProcessing, KLDiffuseGlowWidget, KLDiffuseGlowProcessing::DiffuseGlowData>,
           [](QWidget* w, int v) { SpreadSpin(w, "m_pRadius", v); }}},
         {QStringLiteral("Smoothen"),
          {SpreadMake<KLSmoothenFilter>(),
-          SpreadRun<KLSmoothenProcessing, KLSmoothenWidget, KLSmoothenProcessing::SmoothenData>,
+          FilterTest::RunWithWidgetValues<KLSmoothenProcessing, KLSmoothenWidget, KLSmoothenProcessing::SmoothenData>,
           [](QWidget* w, int v) { SpreadSpin(w, "m_pSpin", v); }}},
         {QStringLiteral("High pass"),
-         {SpreadMake<KLHighPassFilter>(), SpreadHighPass,
+         {SpreadMake<KLHighPassFilter>(), FilterTest::RunHighPassWithWidgetValues,
           [](QWidget* w, int v) { w->findChild<QDoubleSpinBox*>(QStringLiteral("m_pRadiusSpn"))->setValue(v); }}},
         {QStringLiteral("Sharpen"),
          {SpreadMake<KLSharpenFilter>(),
-          SpreadRun<KLSharpenProcessing, KLSharpenWidget, KLSharpenProcessing::SharpenData>,
+          FilterTest::RunWithWidgetValues<KLSharpenProcessing, KLSharpenWidget, KLSharpenProcessing::SharpenData>,
           [](QWidget* w, int v) { SpreadSpin(w, "m_pSpin", v); }}},
     };
     return kinds;

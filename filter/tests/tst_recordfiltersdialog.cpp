@@ -36,29 +36,23 @@ struct RecordDialogKind
     int edited;
 };
 
+// The input of a whole layer: its source alone.
+KLFilterInput RecordDialogInput(const Image& source)
+{
+    KLFilterInput input;
+    input.source = source;
+    return input;
+}
+
 template <class Processing, class Widget, class Data>
 Image RecordDialogRun(const Image& source, QWidget* widget)
 {
-    QReadWriteLock guard;
-    bool stop = false;
-    Data data;
-    using Params = decltype(qobject_cast<Widget*>(widget)->GetValue());
-    static_cast<Params&>(data) = qobject_cast<Widget*>(widget)->GetValue();
-    data.source = source;
-    return Processing(guard, stop).run(data);
+    return FilterTest::RunWithWidgetValues<Processing, Widget, Data>(RecordDialogInput(source), widget);
 }
 
 Image RecordDialogHighPass(const Image& source, QWidget* widget)
 {
-    QReadWriteLock guard;
-    QReadWriteLock cacheLock;
-    bool stop = false;
-    double cachedRadius = -1.0;
-    Image cached;
-    KLHighPassProcessing::HighPassData data;
-    static_cast<KLHighPassProcessing::Params&>(data) = qobject_cast<KLHighPassWidget*>(widget)->GetValue();
-    data.source = source;
-    return KLHighPassProcessing(guard, stop, cacheLock, cachedRadius, cached).run(data);
+    return FilterTest::RunHighPassWithWidgetValues(RecordDialogInput(source), widget);
 }
 
 Image RecordDialogNoise(const Image& source, QWidget* widget)
