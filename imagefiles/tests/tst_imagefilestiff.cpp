@@ -284,6 +284,21 @@ int LibTiffQuiet(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// A TIFF of the gradient's size, 8 bits a sample, opened for writing as
+// written.tif in folder; null when it cannot be made.
+TIFF* WrittenTiff(const QString& folder, QString* path)
+{
+    *path = QDir(folder).filePath(QStringLiteral("written.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(*path).constData(), "w");
+    if (tiff)
+    {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    }
+    return tiff;
+}
+
 // The gradient as libtiff writes it, 8 bits a sample, rowsPerStrip rows a
 // strip: RGB, or with one sample the red of the gradient as grey. tags sets
 // more tags (or other values) before the rows are written; with JPEG
@@ -291,13 +306,10 @@ int LibTiffQuiet(TIFF*, void*, const char*, const char*, va_list)
 QByteArray LibTiffFile(const QString& folder, int rowsPerStrip, const std::function<void(TIFF*)>& tags = {},
                        int samples = 3)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("written.tif"));
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    QString path;
+    TIFF* tiff = WrittenTiff(folder, &path);
     if (!tiff)
         return QByteArray();
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
@@ -331,13 +343,10 @@ QByteArray JpegStripTiff(const QString& folder, quint8 major, quint8 minor)
         return QByteArray();
     jpeg[jfif + 5] = char(major);
     jpeg[jfif + 6] = char(minor);
-    const QString path = QDir(folder).filePath(QStringLiteral("written.tif"));
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    QString path;
+    TIFF* tiff = WrittenTiff(folder, &path);
     if (!tiff)
         return QByteArray();
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
