@@ -9,8 +9,10 @@
 #include "LayersWidget.h"
 #include "VNToolWidgetManager.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QSettings>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
 #include <memory>
@@ -34,6 +36,76 @@ const QStringList PanelsButtonTitles = {"New file", "Batch processing", "Export 
                                         "Export to Flickr"};
 const QStringList PanelsButtonKeys = {"ToolbarButton/NewFile", "ToolbarButton/NewBatch", "ToolbarButton/ExportToFaceBook",
                                       "ToolbarButton/ExportToTwitter", "ToolbarButton/ExportToFlicker"};
+
+// The document area on the screen.
+QRect PanelsArea(MainWindowFixture::Window& window)
+{
+    const QWidget* area = window.Main()->centralWidget();
+    return QRect(area->mapToGlobal(QPoint(0, 0)), area->size());
+}
+
+// Each panel and bar of the window by name, shown or hidden, and where a
+// shown one stands: a floating one over the document area, relative to the
+// area's top-left corner; a docked one or a bar in its side of the window.
+QStringList PanelsPlaces(MainWindowFixture::Window& window)
+{
+    const QPoint area = PanelsArea(window).topLeft();
+    QStringList places;
+    for (QDockWidget* dock : window.Main()->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        const QRect frame = dock->frameGeometry();
+        const QRect place = dock->isFloating() ? frame.translated(-area) : dock->geometry();
+        QString text;
+        QDebug(&text).nospace() << dock->objectName() << (dock->isVisible() ? " shown" : " hidden");
+        if (dock->isVisible())
+            QDebug(&text).nospace() << (dock->isFloating() ? " floating at " : " docked at ") << place;
+        places << text;
+    }
+    for (QToolBar* bar : window.Main()->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+        QString text;
+        QDebug(&text).nospace() << bar->objectName() << (bar->isVisible() ? " shown" : " hidden");
+        if (bar->isVisible())
+            QDebug(&text).nospace() << " at " << bar->geometry();
+        places << text;
+    }
+    places.sort();
+    return places;
+}
+
+// A tool that gives the tool property panel content while it is active, as
+// the brush tool of the plug-ins does; gone with this.
+struct PanelsBrushTool
+{
+    PanelsBrushTool()
+    {
+        widget->setWindowTitle(QStringLiteral("Brush tool"));
+        widget->setMinimumSize(120, 80);
+        added = VNToolWidgetManager::Add(widget.get(), QStringLiteral("{brush}"));
+    }
+    ~PanelsBrushTool()
+    {
+        VNToolWidgetManager::Activate(nullptr);
+        VNToolWidgetManager::Remove(widget.get());
+    }
+    PanelsBrushTool(const PanelsBrushTool&) = delete;
+    PanelsBrushTool& operator=(const PanelsBrushTool&) = delete;
+
+    // The next start with this tool active at the end of the last run: the
+    // tool gives the panel its content as the plug-ins load, before the
+    // layout is restored and the window is shown.
+    void Restart(MainWindowFixture::Window& reopened) const
+    {
+        reopened.Top()->hide();
+        VNToolWidgetManager::Activate(nullptr);
+        VNToolWidgetManager::Activate(widget.get());
+        reopened.Main()->RestoreWindowState();
+        reopened.Top()->show();
+    }
+
+    const std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
+    bool added = false;
+};
 } // namespace
 
 class TestMainWindowPanels : public QObject
@@ -157,18 +229,15 @@ private slots:
     void panelsComeBackAsLeft()
     {
         QFETCH(bool, toolPanelOpen);
-        auto* brush = new QWidget;
-        brush->setWindowTitle(QStringLiteral("Brush tool"));
-        brush->setMinimumSize(120, 80);
-        QVERIFY(VNToolWidgetManager::Add(brush, QStringLiteral("{brush}")));
-        const std::unique_ptr<QWidget> owned(brush);
+        PanelsBrushTool brush;
+        QVERIFY(brush.added);
         QRect style;
         QRect toolPanel;
         int layersWidth = 0;
         {
             MainWindowFixture::Window window;
             window.Main()->RestoreWindowState();
-            VNToolWidgetManager::Activate(brush);
+            VNToolWidgetManager::Activate(brush.widget.get());
             QDockWidget* tool = PanelsDock(window, "pToolWidgetManager");
             QTRY_VERIFY(tool->isVisible());
             QDockWidget* styleDock = PanelsDock(window, "m_pStylePanel");
@@ -193,11 +262,7 @@ private slots:
             QVERIFY(window.Main()->close());
         }
         MainWindowFixture::Window reopened;
-        reopened.Top()->hide();
-        VNToolWidgetManager::Activate(nullptr);
-        VNToolWidgetManager::Activate(brush);
-        reopened.Main()->RestoreWindowState();
-        reopened.Top()->show();
+        brush.Restart(reopened);
         QDockWidget* styleDock = PanelsDock(reopened, "m_pStylePanel");
         QTRY_VERIFY(styleDock->isVisible());
         QDockWidget* tool = PanelsDock(reopened, "pToolWidgetManager");
@@ -209,8 +274,56 @@ private slots:
         if (toolPanelOpen)
             QCOMPARE(tool->size(), toolPanel.size());
         QCOMPARE(PanelsDock(reopened, "m_pLayersWidget")->width(), layersWidth);
-        VNToolWidgetManager::Activate(nullptr);
-        VNToolWidgetManager::Remove(brush);
+    }
+
+    // The panels come back at the next start where they were left: a
+    // floating panel moved over the document area returns to the same place
+    // in it, a closed one stays closed, the docked panels and the bars keep
+    // their places. The docks keep their widths, so the area keeps its size.
+    void panelsComeBackWhereLeft_data()
+    {
+        QTest::addColumn<bool>("toolPanelOpen");
+        QTest::newRow("tool property panel closed") << false;
+        QTest::newRow("tool property panel open") << true;
+    }
+
+    void panelsComeBackWhereLeft()
+    {
+        QFETCH(bool, toolPanelOpen);
+        PanelsBrushTool brush;
+        QVERIFY(brush.added);
+        QStringList left;
+        QSize areaSize;
+        {
+            MainWindowFixture::Window window;
+            window.Main()->RestoreWindowState();
+            VNToolWidgetManager::Activate(brush.widget.get());
+            QDockWidget* tool = PanelsDock(window, "pToolWidgetManager");
+            QDockWidget* style = PanelsDock(window, "m_pStylePanel");
+            QTRY_VERIFY(tool->isVisible());
+            QTRY_VERIFY(style->isVisible());
+            // Both floating panels first stand at the area's right edge: the
+            // image style panel goes near the area's left edge, the tool
+            // property panel below it, each wholly over the area.
+            const QRect area = PanelsArea(window);
+            const QRect stylePlace(area.topLeft() + QPoint(30, 24), style->frameGeometry().size());
+            const QRect toolPlace(stylePlace.bottomLeft() + QPoint(6, 18), tool->frameGeometry().size());
+            if (!area.contains(stylePlace) || !area.contains(toolPlace))
+                QSKIP("the screen is too small for a document area that holds the floating panels");
+            style->move(stylePlace.topLeft());
+            tool->move(toolPlace.topLeft());
+            if (!toolPanelOpen)
+                QVERIFY(tool->close());
+            left = PanelsPlaces(window);
+            areaSize = area.size();
+            QVERIFY(window.Main()->close());
+        }
+        MainWindowFixture::Window reopened;
+        brush.Restart(reopened);
+        QTRY_VERIFY(PanelsDock(reopened, "m_pStylePanel")->isVisible());
+        QTRY_COMPARE(PanelsDock(reopened, "pToolWidgetManager")->isVisible(), toolPanelOpen);
+        QTRY_COMPARE(PanelsArea(reopened).size(), areaSize);
+        QTRY_COMPARE(PanelsPlaces(reopened), left);
     }
 
     void tabHiddenPanelsReturn()
