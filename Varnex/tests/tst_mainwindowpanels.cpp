@@ -280,12 +280,7 @@ private slots:
     // floating panel moved over the document area returns to the same place
     // in it, a closed one stays closed, the docked panels and the bars keep
     // their places. The docks keep their widths, so the area keeps its size.
-    void panelsComeBackWhereLeft_data()
-    {
-        QTest::addColumn<bool>("toolPanelOpen");
-        QTest::newRow("tool property panel closed") << false;
-        QTest::newRow("tool property panel open") << true;
-    }
+    void panelsComeBackWhereLeft_data() { panelsComeBackAsLeft_data(); }
 
     void panelsComeBackWhereLeft()
     {
