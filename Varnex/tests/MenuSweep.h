@@ -326,7 +326,7 @@ public:
         if (!m_view)
             return false;
         Prepare();
-        return true;
+        return m_document->HasSelection();
     }
 
     // The selection and the picked layer as the sweep wants them: an entry
@@ -339,6 +339,9 @@ public:
             KLDocumentInterface::Image mask(60, 50);
             mask.Fill(KLRGBA32i(0xFF000000u));
             m_document->SetSelectionMask(mask, QPoint(70, 40));
+            // The document finds what the mask selects when an edit ends.
+            m_document->BeginEditSelection();
+            m_document->EndEditSelection();
         }
         QItemSelectionModel* selection = m_view->GetLayerSelection();
         selection->setCurrentIndex(selection->model()->index(0, 0),
