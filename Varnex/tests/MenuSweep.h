@@ -36,6 +36,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+#include <QtGui/QClipboard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractSlider>
@@ -64,6 +65,16 @@ inline const QMap<QString, QString>& PassedOver()
         {QStringLiteral("&File/Close"), QStringLiteral("closes the document the sweep works on")},
         {QStringLiteral("&File/Close All"), QStringLiteral("closes the document the sweep works on")},
     };
+    return entries;
+}
+
+// The entries that write the clipboard a moment after they are chosen, not
+// at once: the sweep waits for the write, which the entries after them
+// (pasting) read.
+inline const QStringList& WriteClipboard()
+{
+    static const QStringList entries{QStringLiteral("&Edit/Copy"), QStringLiteral("&Edit/Copy Merged"),
+                                     QStringLiteral("&Edit/Cut")};
     return entries;
 }
 
@@ -376,7 +387,10 @@ public:
             qInfo("%s: disabled", qPrintable(path));
             return;
         }
+        QSignalSpy clipboard(QGuiApplication::clipboard(), &QClipboard::dataChanged);
         action->trigger();
+        if (WriteClipboard().contains(path))
+            QTRY_VERIFY2(clipboard.count() > 0, qPrintable(path));
         if (KLOperationWidget* operation = OpenOperation(m_window->Top()))
         {
             // The preview of a changed setting, then the dialog's own button.
