@@ -5,13 +5,15 @@
 // and the entry chosen twice, once answering what it opens with Cancel and
 // once with Ok. A settings dialog of an adjustment or a filter has a control
 // stepped and its preview waited for; an adjustment layer's panel has its
-// histogram counted and a control stepped. After each answer the test waits
-// for the work to end, undoes back to where the entry started, and checks that
-// the document is still open with the picture it started with. A sanitizer
-// report or a crash ends the test program, and with it the entry.
+// histogram counted and a control stepped; a tool opened on the canvas (a
+// transformation's frame) is ended with Escape or Enter. After each answer
+// the test waits for the work to end, undoes back to where the entry started,
+// and checks that the document is still open with the picture it started
+// with. A sanitizer report or a crash ends the test program, and with it the
+// entry.
 //
 // The entries that leave the document or the editor are passed over by name
-// (see MenuSweepPassedOver), each with the reason.
+// (see PassedOver), each with the reason.
 
 #include "MainWindowFixture.h"
 
@@ -28,10 +30,13 @@
 #include "VNAdjustmentWidget.h"
 #include "VNBrushToolManager.h"
 #include "VNDocumentView.h"
+#include "VNToolGroupManager.h"
 #include "KLStyleManager.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QPointer>
 #include <QtCore/QThreadPool>
+#include <QtGui/QClipboard>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractSlider>
@@ -60,6 +65,16 @@ inline const QMap<QString, QString>& PassedOver()
         {QStringLiteral("&File/Close"), QStringLiteral("closes the document the sweep works on")},
         {QStringLiteral("&File/Close All"), QStringLiteral("closes the document the sweep works on")},
     };
+    return entries;
+}
+
+// The entries that write the clipboard a moment after they are chosen, not
+// at once: the sweep waits for the write, which the entries after them
+// (pasting) read.
+inline const QStringList& WriteClipboard()
+{
+    static const QStringList entries{QStringLiteral("&Edit/Copy"), QStringLiteral("&Edit/Copy Merged"),
+                                     QStringLiteral("&Edit/Cut")};
     return entries;
 }
 
@@ -98,7 +113,10 @@ inline QImage Composite(KLDocumentInterface* document)
 
 // Answers the modal widgets and pop-up menus that an entry opens, on a timer:
 // message boxes, dialogs and file dialogs with Cancel or Ok as set, pop-ups
-// closed. Each widget answered is named in Seen().
+// closed. Each widget answered is named in Seen(). The answer runs from a
+// queued call rather than from the timer's slot: a timer does not fire again
+// while its slot runs, so a box that an answer opens (a warning after Ok)
+// would wait unanswered inside the slot.
 class Answerer
 {
 public:
@@ -114,18 +132,37 @@ public:
 private:
     void Look()
     {
-        if (QWidget* popup = QApplication::activePopupWidget())
+        if (m_pending)
+            return;
+        QWidget* widget = QApplication::activePopupWidget();
+        if (!widget)
+            widget = QApplication::activeModalWidget();
+        if (!widget || !widget->isVisible())
+            return;
+        m_pending = widget;
+        // Dropped with the timer when the answerer goes first.
+        QMetaObject::invokeMethod(
+            &m_timer,
+            [this]() {
+                const QPointer<QWidget> widget = m_pending;
+                m_pending = nullptr;
+                if (widget && widget->isVisible())
+                    Respond(widget);
+            },
+            Qt::QueuedConnection);
+    }
+
+    void Respond(QWidget* widget)
+    {
+        if (widget == QApplication::activePopupWidget())
         {
-            m_seen << QStringLiteral("pop-up ") + QString::fromLatin1(popup->metaObject()->className());
-            popup->close();
+            m_seen << QStringLiteral("pop-up ") + QString::fromLatin1(widget->metaObject()->className());
+            widget->close();
             return;
         }
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        m_seen << QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(' ') + modal->windowTitle();
+        m_seen << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->windowTitle();
         const bool ok = m_answer == Answer::Ok;
-        if (auto* box = qobject_cast<KLMessageBox*>(modal))
+        if (auto* box = qobject_cast<KLMessageBox*>(widget))
         {
             const QList<QPushButton*> buttons = box->findChildren<QPushButton*>();
             for (QPushButton* button : buttons)
@@ -136,18 +173,18 @@ private:
                 }
             box->Done(ok ? KLMessageBox::Ok : KLMessageBox::Cancel);
         }
-        else if (auto* dialog = qobject_cast<KLDialog*>(modal))
+        else if (auto* dialog = qobject_cast<KLDialog*>(widget))
         {
             if (ok)
                 dialog->Accept();
             else
                 dialog->Reject();
         }
-        else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal))
+        else if (auto* fileDialog = qobject_cast<QFileDialog*>(widget))
         {
             fileDialog->reject();
         }
-        else if (auto* dialog = qobject_cast<QDialog*>(modal))
+        else if (auto* dialog = qobject_cast<QDialog*>(widget))
         {
             if (ok)
                 dialog->accept();
@@ -156,13 +193,15 @@ private:
         }
         else
         {
-            modal->close();
+            widget->close();
         }
     }
 
     const Answer m_answer;
     QTimer m_timer;
     QStringList m_seen;
+    // The widget whose answer is queued.
+    QPointer<QWidget> m_pending;
 };
 
 // The entry at the given places of the menu bar and its menus (the texts of
@@ -298,7 +337,7 @@ public:
         if (!m_view)
             return false;
         Prepare();
-        return true;
+        return m_document->HasSelection();
     }
 
     // The selection and the picked layer as the sweep wants them: an entry
@@ -311,6 +350,9 @@ public:
             KLDocumentInterface::Image mask(60, 50);
             mask.Fill(KLRGBA32i(0xFF000000u));
             m_document->SetSelectionMask(mask, QPoint(70, 40));
+            // The document finds what the mask selects when an edit ends.
+            m_document->BeginEditSelection();
+            m_document->EndEditSelection();
         }
         QItemSelectionModel* selection = m_view->GetLayerSelection();
         selection->setCurrentIndex(selection->model()->index(0, 0),
@@ -335,6 +377,7 @@ public:
         const int start = history->index();
         const QImage before = Composite(m_document);
         const uint layers = m_document->GetLayersCount();
+        VNActivateAction* const tool = VNToolGroupManager::GetExplicitAction();
         LinkRecorder links;
         Answerer answerer(answer);
         QAction* action = FindEntry(m_window->Bar(), places);
@@ -344,7 +387,10 @@ public:
             qInfo("%s: disabled", qPrintable(path));
             return;
         }
+        QSignalSpy clipboard(QGuiApplication::clipboard(), &QClipboard::dataChanged);
         action->trigger();
+        if (WriteClipboard().contains(path))
+            QTRY_VERIFY2(clipboard.count() > 0, qPrintable(path));
         if (KLOperationWidget* operation = OpenOperation(m_window->Top()))
         {
             // The preview of a changed setting, then the dialog's own button.
@@ -365,6 +411,15 @@ public:
                     QTRY_COMPARE(histogram->GetPixelsCount(), m_document->GetWidth() * m_document->GetHeight());
                 StepControl(panel);
             }
+        }
+        if (VNToolGroupManager::GetExplicitAction() != tool)
+        {
+            // A tool that the entry opened on the canvas (a transformation's
+            // frame) waits for the user: Escape drops what it did, Enter
+            // applies it, and the tool chosen before comes back.
+            QTRY_VERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
+            QTest::keyClick(m_view->viewport(), answer == Answer::Ok ? Qt::Key_Return : Qt::Key_Escape);
+            QTRY_VERIFY2(VNToolGroupManager::GetExplicitAction() == tool, qPrintable(path));
         }
         QTRY_VERIFY2(Settled(m_document, history), qPrintable(path + QLatin1Char(' ') + answerer.Seen().join(QLatin1Char(','))));
         CloseOthers();
