@@ -252,6 +252,10 @@ struct PanelScreenReport
     };
     QRect page;
     QRect viewport;
+    // The buttons of the page's title bar by their tips, and its output
+    // settings column inside the editor's window.
+    QString pageButtons;
+    QRect settings;
     QList<Text> texts;
     QStringList scrollBars;
 
@@ -295,6 +299,10 @@ inline PanelScreenReport PanelScreenParse(const QStringList& lines)
             report.page = rect(words, 1);
         else if (words.first() == QLatin1String("VIEWPORT") && words.size() == 5)
             report.viewport = rect(words, 1);
+        else if (words.first() == QLatin1String("PAGEBUTTONS"))
+            report.pageButtons = line.mid(12);
+        else if (words.first() == QLatin1String("SETTINGS") && words.size() == 5)
+            report.settings = rect(words, 1);
         else if (words.first() == QLatin1String("TEXT") && words.size() >= 7)
             report.texts << PanelScreenReport::Text{rect(words, 1), words.at(5).toInt(), words.mid(6).join(QLatin1Char(' '))};
         else if (words.first() == QLatin1String("SCROLLBAR") && words.size() == 3)

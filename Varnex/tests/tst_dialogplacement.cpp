@@ -183,7 +183,8 @@ private slots:
             };
             QVERIFY2(QTest::qWaitFor(placed, PanelScreenSettleBound), qPrintable(problem));
 
-            const QPoint asked = panel->pos() + QPoint(-30, 20);
+            // Further into the area: the window's first place is at its left edge.
+            const QPoint asked = panel->pos() + QPoint(30, 20);
             panel->move(asked);
             QVERIFY2(KeptWhereMoved(m_x, *panel, asked, &problem), qPrintable(problem));
         }

@@ -24,6 +24,7 @@
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolButton>
 
 namespace
 {
@@ -454,6 +455,26 @@ private slots:
         DocumentsList()->SetCurrentIndex(DocumentsList()->IndexOf(document));
         QCOMPARE(window.Main()->GetCurrentDocument(), document);
         QCOMPARE(DocumentsList()->GetDocumentPointer(0), document);
+    }
+
+    // The batch page opened with no document before it fills the area as
+    // every page does, with the title bar buttons of a full page.
+    void batchPageOpenedFirstFillsTheArea()
+    {
+        MainWindowFixture::Window window;
+        KLMdiAreaWidget* area = KLDocumentManager::GetDocumentArea();
+        QCOMPARE(area->GetState(), KLMdiAreaWidget::Normal);
+        window.Entry("Module", "Batch processing")->trigger();
+        QVERIFY(window.Main()->GetCurrentBatchDocument());
+        KLMdiSubWindow* page = area->ActiveSubWindow();
+        QVERIFY(page);
+        QVERIFY(page->IsMaximized());
+        QCOMPARE(area->GetState(), KLMdiAreaWidget::Maximized);
+        QTRY_COMPARE(page->geometry(), area->viewport()->rect());
+        const auto* restore = page->findChild<QToolButton*>(QStringLiteral("RESTOREBUTTON"));
+        const auto* maximize = page->findChild<QToolButton*>(QStringLiteral("MAXIMIZEBUTTON"));
+        QVERIFY(restore && restore->isVisibleTo(page));
+        QVERIFY(maximize && !maximize->isVisibleTo(page));
     }
 
     void styleThumbnails()

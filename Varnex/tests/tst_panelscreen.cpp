@@ -9,7 +9,10 @@
 // shown; and the image style panel's shortcut, typed right after the start-up
 // without a click, hides the panel (its menu entry brings it back); the
 // welcome unticked at the first start stays away at the second. The batch
-// page, chosen before any document is open, opens showing every label and
+// page, chosen before any document is open, opens as every page does, filling
+// the document area with the buttons of a full page in its title bar, its
+// output settings clear of the panels floating at their first places (the
+// image style panel), showing every label and
 // button whole inside the window and its lists without scroll bars, and the
 // floating panels stay where they stood as it opens and as it closes. The X
 // server's state is read through a connection of the test's own, not
@@ -89,6 +92,34 @@ QString PageProblems(const PanelScreenReport& report)
     }
     for (const QString& bar : report.scrollBars)
         problems << QStringLiteral("the list %1 scroll bar").arg(bar);
+    return problems.join(QLatin1String("; "));
+}
+
+// Where the batch page in front is not as every page opens: filling the
+// document area in view, with the title bar buttons of a full page.
+QString PageSizeProblems(const PanelScreenReport& report)
+{
+    QStringList problems;
+    if (report.page != report.viewport)
+        problems << QStringLiteral("the page stands at %1, not over the area in view at %2")
+                        .arg(PanelScreenText(report.page), PanelScreenText(report.viewport));
+    if (report.pageButtons != QLatin1String("Close,Minimize,Restore"))
+        problems << QStringLiteral("the page's title bar shows the buttons \"%1\"").arg(report.pageButtons);
+    return problems.join(QLatin1String("; "));
+}
+
+// The floating panels on the screen that cover the output settings column of
+// the batch page in front.
+QString SettingsCovered(PanelScreenX& x, const PanelScreenReport& report)
+{
+    if (report.settings.isEmpty())
+        return QStringLiteral("no output settings column");
+    QStringList problems;
+    const QRect settings = report.settings.translated(x.Inside(report.main).topLeft());
+    for (const PanelScreenReport::Panel& panel : report.panels)
+        if (panel.floating && x.Frame(panel.window).intersects(settings))
+            problems << QStringLiteral("%1 at %2 covers the output settings at %3")
+                            .arg(panel.name, PanelScreenText(x.Frame(panel.window)), PanelScreenText(settings));
     return problems.join(QLatin1String("; "));
 }
 
@@ -249,61 +280,74 @@ private slots:
         PanelScreenEditor editor(tree, QStringList(), {QStringLiteral("VARNEX_PROBE_UNTICK_WELCOME")});
         QVERIFY2(editor.NextReport().main != 0, qPrintable(editor.Lines()));
 
-        // The image style panel and the Navigator, once each stands on the
-        // screen where the editor put it, as in the report before: a panel
-        // grows to its laid-out size and takes its place just after it opens.
-        PanelScreenReport report;
-        QHash<QString, QRect> before;
-        QString problems = Settle(
-            editor, "navigator",
-            [&](const PanelScreenReport& shown) {
-                QString wrong = PanelScreenProblems(x, manager, shown);
-                QHash<QString, QRect> now;
-                for (const PanelScreenReport::Panel& panel : shown.panels)
-                {
-                    if (!panel.floating)
-                        continue;
-                    now.insert(panel.name, panel.rect);
-                    if (x.Frame(panel.window) != panel.rect)
-                        wrong += QStringLiteral("; %1 is put at %2 but stands at %3")
-                                     .arg(panel.name, PanelScreenText(panel.rect), PanelScreenText(x.Frame(panel.window)));
-                    else if (before.value(panel.name) != panel.rect)
-                        wrong += QStringLiteral("; %1 has just been put at %2").arg(panel.name, PanelScreenText(panel.rect));
-                }
-                before = now;
-                return wrong;
-            },
-            &report);
-        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        // At the first start the image style panel floats alone; the page
+        // opens full, as every page does, with its output settings in view.
+        // Then again with the Navigator opened before it.
         QHash<QString, QRect> stood;
-        for (const PanelScreenReport::Panel& panel : report.panels)
-            if (panel.floating)
-                stood.insert(panel.name, panel.rect);
-        QVERIFY(stood.contains(QStringLiteral("m_pStylePanel")));
-        QVERIFY(stood.contains(QStringLiteral("NavigatorToolWidget")));
+        for (const char* opened : {"report", "navigator"})
+        {
+            const bool firstPlaces = qstrcmp(opened, "report") == 0;
+            // The floating panels, once each stands on the screen where the
+            // editor put it, as in the report before: a panel grows to its
+            // laid-out size and takes its place just after it opens.
+            PanelScreenReport report;
+            QHash<QString, QRect> before;
+            QString problems = Settle(
+                editor, opened,
+                [&](const PanelScreenReport& shown) {
+                    QString wrong = PanelScreenProblems(x, manager, shown);
+                    QHash<QString, QRect> now;
+                    for (const PanelScreenReport::Panel& panel : shown.panels)
+                    {
+                        if (!panel.floating)
+                            continue;
+                        now.insert(panel.name, panel.rect);
+                        if (x.Frame(panel.window) != panel.rect)
+                            wrong += QStringLiteral("; %1 is put at %2 but stands at %3")
+                                         .arg(panel.name, PanelScreenText(panel.rect), PanelScreenText(x.Frame(panel.window)));
+                        else if (before.value(panel.name) != panel.rect)
+                            wrong += QStringLiteral("; %1 has just been put at %2").arg(panel.name, PanelScreenText(panel.rect));
+                    }
+                    before = now;
+                    return wrong;
+                },
+                &report);
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(opened), problems)));
+            stood.clear();
+            for (const PanelScreenReport::Panel& panel : report.panels)
+                if (panel.floating)
+                    stood.insert(panel.name, panel.rect);
+            QVERIFY(stood.contains(QStringLiteral("m_pStylePanel")));
+            QCOMPARE(stood.contains(QStringLiteral("NavigatorToolWidget")), !firstPlaces);
 
-        problems = Settle(
-            editor, "batch",
-            [&](const PanelScreenReport& shown) {
-                QStringList wrong{PageProblems(shown), PanelMoves(x, shown, stood)};
-                wrong.removeAll(QString());
-                return wrong.join(QLatin1String("; "));
-            },
-            &report);
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("the batch page opened: ") + problems));
-        QStringList texts;
-        for (const PanelScreenReport::Text& text : report.texts)
-            texts << text.text;
-        for (const char* text : {"Transformation:", "Image format:", "Output folder:", "Folder structure:", "Save as a new Batch"})
-            QVERIFY2(texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1String(" | "))));
+            problems = Settle(
+                editor, "batch",
+                [&](const PanelScreenReport& shown) {
+                    QStringList wrong{PageProblems(shown), PageSizeProblems(shown), PanelMoves(x, shown, stood)};
+                    if (firstPlaces)
+                        wrong << SettingsCovered(x, shown);
+                    wrong.removeAll(QString());
+                    return wrong.join(QLatin1String("; "));
+                },
+                &report);
+            QVERIFY2(problems.isEmpty(),
+                     qPrintable(QStringLiteral("%1: the batch page opened: %2").arg(QLatin1String(opened), problems)));
+            QStringList texts;
+            for (const PanelScreenReport::Text& text : report.texts)
+                texts << text.text;
+            for (const char* text : {"Transformation:", "Image format:", "Output folder:", "Folder structure:", "Save as a new Batch"})
+                QVERIFY2(texts.contains(QLatin1String(text)), qPrintable(texts.join(QLatin1String(" | "))));
 
-        problems = Settle(
-            editor, "closepage",
-            [&](const PanelScreenReport& shown) {
-                return (shown.page.isEmpty() ? QString() : QStringLiteral("the page is still open; ")) + PanelMoves(x, shown, stood);
-            },
-            &report);
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("the batch page closed: ") + problems));
+            problems = Settle(
+                editor, "closepage",
+                [&](const PanelScreenReport& shown) {
+                    return (shown.page.isEmpty() ? QString() : QStringLiteral("the page is still open; "))
+                        + PanelMoves(x, shown, stood);
+                },
+                &report);
+            QVERIFY2(problems.isEmpty(),
+                     qPrintable(QStringLiteral("%1: the batch page closed: %2").arg(QLatin1String(opened), problems)));
+        }
 
         QString ending;
         QVERIFY2(editor.Close(&ending), qPrintable(ending));

@@ -7,16 +7,19 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QVector>
+#include <QtCore/Qt>
 
 namespace KLPanelPlacement
 {
 // The top-left for the panel whose frame is `current`. The frame stays where it
 // is when it lies inside `area` and meets none of `taken`. Otherwise it goes to
-// the first free place at the area's right edge, then left of each taken
-// rectangle from the right, at the area's left edge and right of each taken
-// rectangle, each column tried from the top down below every taken rectangle,
-// `margin` pixels from the area's sides and from the taken rectangles. With no
-// free place the panel goes to the area's top-right corner, pulled inside the
-// area where it is larger.
-WIDGETKIT_EXPORT QPoint Place(const QRect& current, const QRect& area, const QVector<QRect>& taken, int margin);
+// the first free place at the area's `side` edge (Qt::LeftEdge or
+// Qt::RightEdge), then beside each taken rectangle towards the other edge,
+// nearest first, at the area's other edge and beside each taken rectangle
+// back towards `side`, each column tried from the top down below every taken
+// rectangle, `margin` pixels from the area's sides and from the taken
+// rectangles. With no free place the panel goes to the area's top corner at
+// `side`, pulled inside the area where it is larger.
+WIDGETKIT_EXPORT QPoint Place(const QRect& current, const QRect& area, const QVector<QRect>& taken, int margin,
+                              Qt::Edge side);
 } // namespace KLPanelPlacement

@@ -13,7 +13,8 @@ bool PlacementFree(const QRect& frame, const QRect& area, const QVector<QRect>& 
 }
 } // namespace
 
-QPoint KLPanelPlacement::Place(const QRect& current, const QRect& area, const QVector<QRect>& taken, int margin)
+QPoint KLPanelPlacement::Place(const QRect& current, const QRect& area, const QVector<QRect>& taken, int margin,
+                               Qt::Edge side)
 {
     if (PlacementFree(current, area, taken))
         return current.topLeft();
@@ -26,16 +27,24 @@ QPoint KLPanelPlacement::Place(const QRect& current, const QRect& area, const QV
     std::sort(tops.begin(), tops.end());
     // The columns a panel may stand in, tried in turn: at the area's right
     // edge, left of each taken rectangle from the right, at the area's left
-    // edge, right of each taken rectangle.
+    // edge, right of each taken rectangle (from the left); from the left
+    // edge the other way round.
     const int right = area.right() + 1 - margin - size.width();
-    QVector<int> beside;
+    const int left = area.left() + margin;
+    QVector<int> leftOf;
+    QVector<int> rightOf;
     for (const QRect& other : taken)
-        beside << other.left() - margin - size.width();
-    std::sort(beside.begin(), beside.end(), std::greater<int>());
-    QVector<int> columns{right};
-    columns << beside << area.left() + margin;
-    for (const QRect& other : taken)
-        columns << other.right() + 1 + margin;
+    {
+        leftOf << other.left() - margin - size.width();
+        rightOf << other.right() + 1 + margin;
+    }
+    std::sort(leftOf.begin(), leftOf.end(), std::greater<int>());
+    std::sort(rightOf.begin(), rightOf.end());
+    QVector<int> columns;
+    if (side == Qt::LeftEdge)
+        columns << left << rightOf << right << leftOf;
+    else
+        columns << right << leftOf << left << rightOf;
     for (int x : qAsConst(columns))
         for (int y : qAsConst(tops))
         {
@@ -43,5 +52,7 @@ QPoint KLPanelPlacement::Place(const QRect& current, const QRect& area, const QV
             if (PlacementFree(frame, area, taken))
                 return frame.topLeft();
         }
-    return QPoint(std::max(area.left(), right), area.top() + std::min(margin, std::max(0, area.height() - size.height())));
+    const int corner = side == Qt::LeftEdge ? std::min(left, area.left() + std::max(0, area.width() - size.width()))
+                                            : std::max(area.left(), right);
+    return QPoint(corner, area.top() + std::min(margin, std::max(0, area.height() - size.height())));
 }

@@ -167,18 +167,7 @@ bool MainWindow::AddBatchDocument(KLBatchDocument* batch, const QString& path)
     connect(batch, &QObject::destroyed, this, &MainWindow::OnBatchDestroyed);
     connect(view, &KLBatchView::Close, subWindow, &QWidget::close);
 
-    // The page opens at the size its contents ask for, polished as it was
-    // shown: its labels and buttons keep smaller fixed minimums than their
-    // texts need, so its minimum would cut their texts. Where the area in
-    // view is lower, the page keeps to it and its lists give up height, down
-    // to its minimum.
-    if (!subWindow->IsMaximized())
-    {
-        QSize size = subWindow->sizeHint();
-        if (d->m_pAreaWidget->isVisible())
-            size.setHeight(qMin(size.height(), d->m_pAreaWidget->viewport()->height()));
-        subWindow->resize(size.expandedTo(subWindow->minimumSizeHint()));
-    }
+    subWindow->ShowMaximized();
     return true;
 }
 

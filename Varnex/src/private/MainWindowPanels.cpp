@@ -91,7 +91,10 @@ void MainWindow::CreatePanels()
 // Each floating window goes over the document area, on the main window's
 // screen, clear of the menu bar, the tool bars, the docked panels and the
 // floating windows before it; one that already stands so stays where it is,
-// wherever it was restored from, whatever page of the area is in front. Each
+// wherever it was restored from, whatever page of the area is in front. A
+// window without such a place goes to the area's top-left corner, then down
+// and rightwards: every page fills the area, and a batch page keeps its
+// output settings in its right column, which stays in view. Each
 // stays a tool window of the editor's window, so that a window manager keeps
 // it above that window, and is raised: without a window manager, windows
 // mapped before the editor's window would lie under it.
@@ -107,7 +110,7 @@ void MainWindow::PlaceFloatingPanels()
     for (QWidget* panel : MainWindowToolWindows(this))
     {
         const QRect frame = panel->frameGeometry();
-        const QPoint place = KLPanelPlacement::Place(frame, area, taken, FloatingPanelMargin);
+        const QPoint place = KLPanelPlacement::Place(frame, area, taken, FloatingPanelMargin, Qt::LeftEdge);
         // Moved even where it stands: a place the program chose is one that
         // a window manager keeps instead of choosing its own.
         panel->move(place);

@@ -53,6 +53,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSplitter>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
@@ -509,7 +510,9 @@ QString ProbeInside(const QWidget* widget)
 
 // Prints the batch page in front, if any: its window ("PAGE x y w h") and
 // the part of the document area in view ("VIEWPORT x y w h") inside the
-// editor's window, each text it shows on a label or a button ("TEXT x y w h
+// editor's window, the buttons its title bar shows ("PAGEBUTTONS tips", by
+// their tool tips in order), its output settings column inside the editor's
+// window ("SETTINGS x y w h"), each text it shows on a label or a button ("TEXT x y w h
 // needed text", needed being the width the text asks for) and each scroll
 // bar in view on its lists ("SCROLLBAR list horizontal|vertical").
 void ProbeReportPage(KLMainWindow* window)
@@ -521,6 +524,15 @@ void ProbeReportPage(KLMainWindow* window)
         return;
     ProbePrint(QStringLiteral("PAGE %1").arg(ProbeInside(page)));
     ProbePrint(QStringLiteral("VIEWPORT %1").arg(ProbeInside(area->viewport())));
+    QStringList buttons;
+    if (page->TitleBar())
+        for (QAbstractButton* button : page->TitleBar()->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                buttons << button->toolTip();
+    buttons.sort();
+    ProbePrint(QStringLiteral("PAGEBUTTONS %1").arg(buttons.join(QLatin1Char(','))));
+    if (auto* columns = view->findChild<QSplitter*>(QStringLiteral("m_pHrzSplitter")); columns && columns->count() == 3)
+        ProbePrint(QStringLiteral("SETTINGS %1").arg(ProbeInside(columns->widget(2))));
     for (QWidget* widget : view->findChildren<QWidget*>())
     {
         if (!widget->isVisible())
