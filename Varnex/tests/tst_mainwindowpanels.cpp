@@ -297,11 +297,12 @@ private slots:
             QDockWidget* style = PanelsDock(window, "m_pStylePanel");
             QTRY_VERIFY(tool->isVisible());
             QTRY_VERIFY(style->isVisible());
-            // Both floating panels first stand at the area's right edge: the
-            // image style panel goes near the area's left edge, the tool
+            // Both floating panels first stand at the area's left edge: the
+            // image style panel goes near the area's right edge, the tool
             // property panel below it, each wholly over the area.
             const QRect area = PanelsArea(window);
-            const QRect stylePlace(area.topLeft() + QPoint(30, 24), style->frameGeometry().size());
+            const QSize styleSize = style->frameGeometry().size();
+            const QRect stylePlace(QPoint(area.right() - 30 - styleSize.width(), area.top() + 24), styleSize);
             const QRect toolPlace(stylePlace.bottomLeft() + QPoint(6, 18), tool->frameGeometry().size());
             if (!area.contains(stylePlace) || !area.contains(toolPlace))
                 QSKIP("the screen is too small for a document area that holds the floating panels");
