@@ -18,6 +18,7 @@
 #include "KLCanvasLimits.h"
 #include "KLImage"
 #include "KLPixelTypes.h"
+#include "KLSharedImage.h"
 #include "VNCMSProfile.h"
 #include "VNEXIFElement.h"
 
@@ -255,8 +256,11 @@ public:
     // the layer's (or channel's) lock while it uses the pointer.
     virtual const Image* GetLayerImage(uint index) const = 0;
     virtual Image* GetLayerImage(uint index) = 0;
-    virtual Image* GetAdjustmentImage(uint index) = 0;
-    virtual const Image* GetAdjustmentImage(uint index) const = 0;
+    // The picture below an adjustment layer. Its adjustment reads it on
+    // threads of its own under the plane's own lock only, so a caller holds
+    // that lock too, inside the layer's lock, while it reads or writes it.
+    virtual KLSharedImage<Image>* GetAdjustmentImage(uint index) = 0;
+    virtual const KLSharedImage<Image>* GetAdjustmentImage(uint index) const = 0;
     virtual void SetLayerImage(uint index, const Image& image) = 0;
     virtual Image* GetAdditionalLayer(uint index) = 0;
     virtual Image CopyAdditionalLayerSource(uint index) const = 0;

@@ -154,8 +154,8 @@ public:
     // the layer's (or channel's) lock while it uses the pointer.
     const Image* GetLayerImage(uint index) const override;
     Image* GetLayerImage(uint index) override;
-    Image* GetAdjustmentImage(uint index) override;
-    const Image* GetAdjustmentImage(uint index) const override;
+    KLSharedImage<Image>* GetAdjustmentImage(uint index) override;
+    const KLSharedImage<Image>* GetAdjustmentImage(uint index) const override;
     void SetLayerImage(uint index, const Image& image) override;
     Image* GetAdditionalLayer(uint index) override;
     Image CopyAdditionalLayerSource(uint index) const override;

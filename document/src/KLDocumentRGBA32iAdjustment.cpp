@@ -87,14 +87,14 @@ bool KLDocumentRGBA32i::GetAdjustmentUID(uint index, QString& sessionID) const
     return true;
 }
 
-KLDocumentInterface::Image* KLDocumentRGBA32i::GetAdjustmentImage(uint index)
+KLSharedImage<KLDocumentInterface::Image>* KLDocumentRGBA32i::GetAdjustmentImage(uint index)
 {
     QReadLocker list(&m_store.listLock);
     auto* record = m_store.RecordAs<AdjustmentLayerData>(index, AdjustmentLayer);
     return record ? &record->plane : nullptr;
 }
 
-const KLDocumentInterface::Image* KLDocumentRGBA32i::GetAdjustmentImage(uint index) const
+const KLSharedImage<KLDocumentInterface::Image>* KLDocumentRGBA32i::GetAdjustmentImage(uint index) const
 {
     return const_cast<KLDocumentRGBA32i*>(this)->GetAdjustmentImage(index);
 }

@@ -36,22 +36,30 @@ auto SelectionGuard(Body body) -> decltype(body())
     }
 }
 
-// The read lock of the copies, or the write lock of the cuts, on one layer.
-class SelectionLayerLock
+// The read lock of the copies, or the write lock of the cuts: of one layer,
+// or of the picture below an adjustment layer (none for a null plane), which
+// is taken inside the layer's and which the adjustment reads on threads of its
+// own under that lock only.
+template <class Reader, class Writer>
+class SelectionLock
 {
 public:
-    SelectionLayerLock(KLDocumentInterface* document, unsigned layer, bool write)
+    template <class... Target>
+    explicit SelectionLock(bool write, Target... target)
     {
         if (write)
-            m_write = std::make_unique<KLDocumentLayerLockerForWrite>(document, layer);
+            m_write = std::make_unique<Writer>(target...);
         else
-            m_read = std::make_unique<KLDocumentLayerLockerForRead>(document, layer);
+            m_read = std::make_unique<Reader>(target...);
     }
 
 private:
-    std::unique_ptr<KLDocumentLayerLockerForRead> m_read;
-    std::unique_ptr<KLDocumentLayerLockerForWrite> m_write;
+    std::unique_ptr<Reader> m_read;
+    std::unique_ptr<Writer> m_write;
 };
+using SelectionLayerLock = SelectionLock<KLDocumentLayerLockerForRead, KLDocumentLayerLockerForWrite>;
+using SelectionPlaneLock = SelectionLock<KLSharedImageLockerForRead<KLSelectionMaskHelper::Image>,
+                                         KLSharedImageLockerForWrite<KLSelectionMaskHelper::Image>>;
 
 int SelectionLightness(const KLRGBA32i& pixel)
 {
@@ -95,9 +103,12 @@ KLSelectionMaskHelper::Image KLSelectionMaskHelper::CopyLayerPixels(unsigned lay
         const QRect area = m_document->GetSelectionGeometry() & layerRect;
         if (area.isEmpty())
             return Image();
-        SelectionLayerLock lock(m_document, layer, kind == PixelCopy::Cut);
-        Image* source = type == KLDocumentInterface::AdjustmentLayer ? m_document->GetAdjustmentImage(layer)
-                                                                     : m_document->GetLayerImage(layer);
+        const bool cut = kind == PixelCopy::Cut;
+        SelectionLayerLock lock(cut, m_document, layer);
+        KLSharedImage<Image>* plane =
+            type == KLDocumentInterface::AdjustmentLayer ? m_document->GetAdjustmentImage(layer) : nullptr;
+        SelectionPlaneLock planeLock(cut, plane);
+        Image* source = plane ? plane : m_document->GetLayerImage(layer);
         if (!source)
             return Image();
         const Image& selection = m_document->GetSelectionMask();
@@ -109,7 +120,7 @@ KLSelectionMaskHelper::Image KLSelectionMaskHelper::CopyLayerPixels(unsigned lay
         else
             BlendMaskOn(*source, sourceRect, KLBlendMode::Source, result, result.GetRect(), 1.0, selection,
                         selectionRect, false, false);
-        if (kind == PixelCopy::Cut)
+        if (cut)
             BlendOn(selection, selectionRect, KLBlendMode::DestinationOut, *source, sourceRect, 1.0, false);
         return result;
     });
@@ -204,13 +215,15 @@ KLSelectionMaskHelper::Image KLSelectionMaskHelper::MakeSelection(unsigned layer
         Image copy;
         {
             KLDocumentLayerLockerForRead lock(m_document, layer);
-            const Image* source = nullptr;
+            KLSharedImage<Image>* plane = !fromMask && type == KLDocumentInterface::AdjustmentLayer
+                                              ? m_document->GetAdjustmentImage(layer)
+                                              : nullptr;
+            KLSharedImageLockerForRead<Image> planeLocker(plane);
+            const Image* source = plane;
             if (fromMask)
                 source = m_document->GetMaskImage(layer);
             else if (type == KLDocumentInterface::RasterLayer || type == KLDocumentInterface::TextLayer)
                 source = m_document->GetLayerImage(layer);
-            else if (type == KLDocumentInterface::AdjustmentLayer)
-                source = m_document->GetAdjustmentImage(layer);
             if (!source)
                 return Image();
             // Tiles are shared; the scan below copies only what it changes.

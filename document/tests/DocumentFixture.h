@@ -4,6 +4,7 @@
 
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
+#include "KLDocumentLockers.h"
 #include "KLTileManager.h"
 
 #include <QtCore/QList>
@@ -48,5 +49,15 @@ public:
         Image image(unsigned(size.width()), unsigned(size.height()));
         image.Fill(KLRGBA32i(colour));
         return image;
+    }
+
+    // The picture below the adjustment layer at index, copied under the
+    // layer's and the plane's locks.
+    static Image AdjustmentPlane(KLDocumentInterface* document, uint index)
+    {
+        KLDocumentLayerLockerForRead locker(document, index);
+        KLSharedImage<Image>* plane = document->GetAdjustmentImage(index);
+        KLSharedImageLockerForRead<Image> planeLocker(plane);
+        return *plane;
     }
 };

@@ -116,8 +116,8 @@ public:
     QRect GetAdditionalMaskRect(uint index) const override { return {}; }
     const Image* GetLayerImage(uint index) const override { return {}; }
     Image* GetLayerImage(uint index) override { return {}; }
-    Image* GetAdjustmentImage(uint index) override { return {}; }
-    const Image* GetAdjustmentImage(uint index) const override { return {}; }
+    KLSharedImage<Image>* GetAdjustmentImage(uint index) override { return {}; }
+    const KLSharedImage<Image>* GetAdjustmentImage(uint index) const override { return {}; }
     void SetLayerImage(uint index, const Image& image) override {}
     Image* GetAdditionalLayer(uint index) override { return {}; }
     Image CopyAdditionalLayerSource(uint index) const override { return {}; }

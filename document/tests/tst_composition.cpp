@@ -186,10 +186,7 @@ private slots:
         }
         Blend(top, QPoint(60, 60), 0, 1.0, reference);
         QTRY_VERIFY(Same(Composite(document), reference));
-        const auto plane = [document] {
-            KLDocumentLayerLockerForRead locker(document, 2);
-            return *document->GetAdjustmentImage(2);
-        };
+        const auto plane = [document] { return DocumentFixture::AdjustmentPlane(document, 2); };
         QTRY_VERIFY(Same(plane(), below));
     }
 
@@ -556,10 +553,7 @@ private slots:
         document->CreateAdjustmentLayer(QStringLiteral("Upper"), 1, &upper);
         Image inverted = DocumentFixture::Filled(CanvasSize, 0xFF102030u);
         InvertImage(inverted, 7);
-        const auto upperPlane = [document] {
-            KLDocumentLayerLockerForRead locker(document, 1);
-            return *document->GetAdjustmentImage(1);
-        };
+        const auto upperPlane = [document] { return DocumentFixture::AdjustmentPlane(document, 1); };
         QTRY_VERIFY(Same(upperPlane(), inverted));
         QTRY_VERIFY(Same(Composite(document), inverted));
     }
@@ -576,10 +570,7 @@ private slots:
         QTRY_VERIFY(!document->IsInBlending());
         const QSize larger(CanvasSize.width() + 70, CanvasSize.height() + 5);
         QVERIFY(document->SetSize(larger));
-        const auto plane = [document] {
-            KLDocumentLayerLockerForRead locker(document, 1);
-            return *document->GetAdjustmentImage(1);
-        };
+        const auto plane = [document] { return DocumentFixture::AdjustmentPlane(document, 1); };
         QCOMPARE(plane().GetSize(), larger);
         QCOMPARE(document->GetComposition().GetSize(), larger);
         QTRY_VERIFY(!document->IsInBlending());

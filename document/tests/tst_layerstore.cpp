@@ -167,7 +167,7 @@ private slots:
         QVERIFY(copy->GetAdjustmentUID(1, copySession));
         QVERIFY(copySession != sourceSession);
         QCOMPARE(adjustment.sessions.value(copySession).data, QByteArray("parameters"));
-        QCOMPARE(adjustment.sessions.value(copySession).image, copy->GetAdjustmentImage(1));
+        QCOMPARE(adjustment.sessions.value(copySession).image, static_cast<Image*>(copy->GetAdjustmentImage(1)));
 
         QCOMPARE(FirstTile(copy, 3), FirstTile(source, 3));
         {

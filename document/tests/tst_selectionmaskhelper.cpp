@@ -1,9 +1,13 @@
 // Copies and cuts under the selection against a per-pixel reference, the mask
-// copies, selections made from masks and transparency, the projections and the
+// copies, selections made from masks and transparency, the picture below an
+// adjustment layer read and cut under its lock, the projections and the
 // bounding scans.
 
+#include "CompositeProbe.h"
 #include "DocumentFixture.h"
+#include "HeldPlane.h"
 #include "KLSelectionMaskHelper.h"
+#include "TestAdjustment.h"
 
 #include <QtTest/QtTest>
 
@@ -65,6 +69,34 @@ struct SelDocument
     const QRect selectionRect{50, 30, 200, 150};
     KLDocumentInterface* document;
 };
+
+// The document of SelDocument under an adjustment layer whose plane has been
+// composed: the pattern at the layer's place on a transparent canvas.
+struct SelAdjusted
+{
+    SelAdjusted()
+        : setup(fixture)
+        , document(setup.document)
+        , created(document->CreateAdjustmentLayer(QStringLiteral("Adjust"), 1, &adjustment) &&
+                  CompositeProbe::Settle(document))
+    {
+    }
+
+    // Outlives the document, which releases its session at the end.
+    TestAdjustment adjustment;
+    DocumentFixture fixture;
+    SelDocument setup;
+    KLDocumentInterface* document;
+    bool created;
+};
+
+// The reads of the picture below an adjustment layer.
+enum class SelPlaneRead
+{
+    Bound,
+    Masked,
+    FromAlpha
+};
 } // namespace
 
 class tst_SelectionMaskHelper : public QObject
@@ -78,6 +110,9 @@ private slots:
     void cutMaskWithTransparentColourChangesNothing();
     void selectionsFromMaskAndTransparency();
     void zeroMaskMakesAnEmptySelectionAtTheMask();
+    void adjustmentPlaneIsReadUnderItsLock_data();
+    void adjustmentPlaneIsReadUnderItsLock();
+    void adjustmentPlaneCutWaitsForItsReaders();
     void projections();
     void boundingScans();
     void transformToAlphaMaskLeavesSharedImageAlone();
@@ -249,6 +284,107 @@ void tst_SelectionMaskHelper::zeroMaskMakesAnEmptySelectionAtTheMask()
     QCOMPARE(rect.topLeft(), maskRect.topLeft());
     QCOMPARE(rect.right(), rect.left() - 1);
     QCOMPARE(KLSelectionMaskHelper::GetSelectionBoundRect(selection), QRect());
+}
+
+void tst_SelectionMaskHelper::adjustmentPlaneIsReadUnderItsLock_data()
+{
+    QTest::addColumn<int>("read");
+    QTest::newRow("bound copy") << int(SelPlaneRead::Bound);
+    QTest::newRow("masked copy") << int(SelPlaneRead::Masked);
+    QTest::newRow("selection from alpha") << int(SelPlaneRead::FromAlpha);
+}
+
+// The plane is replaced under its own lock (its adjustment reads it on threads
+// of its own): a read gets the picture that a holder of the lock writes, not
+// the one held before.
+void tst_SelectionMaskHelper::adjustmentPlaneIsReadUnderItsLock()
+{
+    QFETCH(int, read);
+    SelAdjusted adjusted;
+    QVERIFY(adjusted.created);
+    KLSelectionMaskHelper helper(adjusted.document);
+    // The pattern written under the lock starts at the canvas's corner.
+    const QSize canvas = adjusted.document->GetSize();
+    SelImage result;
+    QRect rect;
+    HeldPlane::Run(
+        adjusted.document, 1, true, [&canvas](SelImage& plane) { plane = SelMakeImage(canvas, SelLayerPixel); },
+        [&] {
+            if (read == int(SelPlaneRead::Bound))
+                result = helper.GetSelectionBoundRGBA32iImage(1);
+            else if (read == int(SelPlaneRead::Masked))
+                result = helper.GetSelectionRGBA32iImage(1);
+            else
+                result = helper.MakeSelectionMaskFromAlpha(1, rect);
+        });
+
+    const bool fromAlpha = read == int(SelPlaneRead::FromAlpha);
+    const QRect area = fromAlpha ? QRect(QPoint(0, 0), canvas) : adjusted.setup.selectionRect;
+    // Every row and column of the pattern holds a pixel that is not transparent.
+    if (fromAlpha)
+        QCOMPARE(rect, area);
+    QCOMPARE(result.GetSize(), area.size());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+    {
+        for (int x = area.left(); x <= area.right(); ++x)
+        {
+            const KLRGBA32i written = SelLayerPixel(x, y);
+            const KLRGBA32i got = result.GetColor(x - area.left(), y - area.top());
+            if (read == int(SelPlaneRead::Bound))
+            {
+                QCOMPARE(quint32(got), quint32(written));
+                continue;
+            }
+            if (fromAlpha)
+            {
+                QCOMPARE(quint32(got), quint32(written.a) << 24);
+                continue;
+            }
+            const quint32 coverage = SelCoverage(x - area.left(), y - area.top());
+            QCOMPARE(quint32(got.a), quint32(written.a) * coverage / 255);
+            if (got.a != 0)
+                QCOMPARE(got.argb & 0xFFFFFFu, written.argb & 0xFFFFFFu);
+        }
+    }
+}
+
+// The cut writes into the plane, so it waits for the adjustment's own readers,
+// which hold only the plane's lock, and then cuts as it does a layer.
+void tst_SelectionMaskHelper::adjustmentPlaneCutWaitsForItsReaders()
+{
+    SelAdjusted adjusted;
+    QVERIFY(adjusted.created);
+    KLSelectionMaskHelper helper(adjusted.document);
+    const SelImage before = DocumentFixture::AdjustmentPlane(adjusted.document, 1);
+    bool heldUnchanged = false;
+    SelImage cut;
+    HeldPlane::Run(
+        adjusted.document, 1, false,
+        [&](SelImage& plane) { heldUnchanged = CompositeProbe::Same(plane, before); },
+        [&] { cut = helper.CutSelectionRGBA32iImage(1); });
+    QVERIFY(heldUnchanged);
+
+    const SelImage after = DocumentFixture::AdjustmentPlane(adjusted.document, 1);
+    const QRect area = adjusted.setup.selectionRect;
+    QCOMPARE(cut.GetSize(), area.size());
+    for (int y = 0; y < after.GetHeight(); ++y)
+    {
+        for (int x = 0; x < after.GetWidth(); ++x)
+        {
+            const KLRGBA32i original = before.GetColor(x, y);
+            const KLRGBA32i now = after.GetColor(x, y);
+            if (!area.contains(x, y))
+            {
+                QCOMPARE(quint32(now), quint32(original));
+                continue;
+            }
+            const quint32 coverage = SelCoverage(x - area.left(), y - area.top());
+            const KLRGBA32i copied = cut.GetColor(x - area.left(), y - area.top());
+            QCOMPARE(quint32(copied.a), quint32(original.a) * coverage / 255);
+            QCOMPARE(quint32(now.a), quint32(original.a) * (255 - coverage) / 255);
+            QCOMPARE(now.argb & 0xFFFFFFu, original.argb & 0xFFFFFFu);
+        }
+    }
 }
 
 void tst_SelectionMaskHelper::projections()

@@ -1,8 +1,9 @@
 // The magic wand's clicks: the fills over a small document of known pixels,
 // the selection modes against no, hard and soft selections with their
-// warnings, presses outside the canvas, awkward documents and layers, and a
-// failing apply.
+// warnings, presses outside the canvas, awkward documents and layers, the
+// picture below an adjustment layer read under its lock, and a failing apply.
 
+#include "HeldPlane.h"
 #include "MagicWandTestSupport.h"
 #include "TestAdjustment.h"
 
@@ -277,6 +278,34 @@ private slots:
         QCOMPARE(shown.History()->count(), 1);
         QVERIFY(!shown.document->GetLockState());
         tool.SetDocumentView(nullptr);
+    }
+
+    // The picture below an adjustment layer is replaced under its own lock
+    // (its adjustment reads it on threads of its own): the wand samples the
+    // picture written by a holder of that lock, not the one held before.
+    void adjustmentPlaneIsSampledUnderItsLock()
+    {
+        // Outlives the document, which releases its session at the end.
+        TestAdjustment adjustment;
+        WandBench bench;
+        BoxAnswerer boxes;
+        QVERIFY(bench.document->CreateAdjustmentLayer(QStringLiteral("Adjust"), 1, &adjustment));
+        bench.shown->SelectLayer(1);
+        bench.Use(false, true, 0);
+        QVERIFY(CompositeProbe::Settle(bench.document));
+        // Below the layer lie the regions split by the barrier; the picture
+        // written under the lock is all of one colour.
+        HeldPlane::Run(
+            bench.document, 1, true, [](Image& plane) { plane = DocumentFixture::Filled(kCanvas, kColourA); },
+            [&bench] { bench.Click(kWandSeed); });
+
+        const WandValue value = WandFill(QStringLiteral("all"));
+        const SelectionState expected = Expected(Bound(value), value);
+        const SelectionState done = ReadSelection(bench.document);
+        QCOMPARE(done.geometry, expected.geometry);
+        QCOMPARE(done.pixels, expected.pixels);
+        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(!bench.document->GetLockState());
     }
 
     void staleLayerRowSelectsNothing()

@@ -64,12 +64,14 @@ void WandUndoSelection(KLDocumentInterface* document, MWSelectionCommandData& da
 WandImage WandSource(KLDocumentInterface* document, int layer)
 {
     const QSize canvas = document->GetSize();
+    const bool adjustment = layer != 0 && document->GetLayerType(unsigned(layer)) == 2;
+    // The layer's own queries take the layer's lock, so they run before it is
+    // held: taken twice, it would wait behind a composition waiting to write.
+    const QRect rect = layer == 0 ? QRect(QPoint(0, 0), canvas) : document->GetLayerOffset(unsigned(layer));
     KLDocumentLayerLockerForRead locker(document, unsigned(layer));
-    const KLDocumentInterface* reader = document;
-    const WandImage* image = layer != 0 && reader->GetLayerType(unsigned(layer)) == 2
-                                 ? reader->GetAdjustmentImage(unsigned(layer))
-                                 : reader->GetLayerImage(unsigned(layer));
-    const QRect rect = layer == 0 ? QRect(QPoint(0, 0), canvas) : reader->GetLayerOffset(unsigned(layer));
+    KLSharedImage<WandImage>* plane = adjustment ? document->GetAdjustmentImage(unsigned(layer)) : nullptr;
+    KLSharedImageLockerForRead<WandImage> planeLocker(plane);
+    const WandImage* image = adjustment ? plane : document->GetLayerImage(unsigned(layer));
     if (image && rect.topLeft().isNull() && image->GetSize() == canvas)
         return *image;
     WandImage source(unsigned(canvas.width()), unsigned(canvas.height()));
