@@ -1,14 +1,22 @@
 #pragma once
 // The data of a move by a whole-pixel offset: the offset, the layers and the
 // masks that move (document layer indices) and the transformation of moved
-// text layers before and after (one pair for the whole move). One record,
-// made with the offset (0, 0), empty lists and identities by the first
-// setter or Deserialize and freed by ReleaseSerializeData.
+// text layers before and after. One record, made with the offset (0, 0),
+// empty lists and identities by the first setter or Deserialize and freed by
+// ReleaseSerializeData.
+//
+// The record holds one pair of transformations for the whole move. Text
+// layers moved together each stand transformed in their own way, so each
+// moved layer may hold a pair of its own beside the record: these pairs stay
+// in memory, are never written and outlive ReleaseSerializeData, which keeps
+// the written record as it is. A layer without a pair of its own takes the
+// record's.
 
 #include "history_export.h"
 
 #include "KeloCommandData.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QPoint>
 #include <QtGui/QTransform>
@@ -38,6 +46,11 @@ public:
     bool GetTextLayerOldTransformation(QTransform& transform) const;
     bool GetTextLayerNewTransformation(QTransform& transform) const;
 
+    void SetLayerTransformations(unsigned int layer, const QTransform& oldTransform, const QTransform& newTransform);
+    // False when the layer holds no pair of its own, the argument untouched.
+    bool GetLayerOldTransformation(unsigned int layer, QTransform& transform) const;
+    bool GetLayerNewTransformation(unsigned int layer, QTransform& transform) const;
+
     // The index lists go as counts in the stream's int form followed by
     // each index as four raw bytes, least significant first.
     bool Serialize(IWriter* writer) override;
@@ -48,4 +61,5 @@ public:
 private:
     struct Values;
     std::unique_ptr<Values> m_values;
+    QHash<unsigned int, QPair<QTransform, QTransform>> m_layerTransformations;
 };

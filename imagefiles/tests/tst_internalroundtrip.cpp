@@ -1,12 +1,15 @@
 // A document with every kind of content saved as a native file and opened
 // again by each read call: equal field by field and pixel by pixel; flat
 // images; empty layers and pictures; the file laid out block by block;
-// documents with text layers, moved and transformed in turn, composing to
-// the picture of before.
+// documents with text layers, moved and transformed in turn (a masked one by
+// the move command, undone and done again), composing to the picture of
+// before.
 #include "ImageFilesTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
 #include "KLDocumentLockers.h"
+#include "MoveCommand.h"
+#include "MoveCommandData.h"
 #include "TransformCommand.h"
 #include "TransformCommandData.h"
 #include "VNAdjustmentManager.h"
@@ -109,18 +112,25 @@ KLDocumentInterface* RoundTripTextDocument(RoundTripText kind)
     return document;
 }
 
+// The transformation of the text layer (index 2) once the move tool has
+// moved the layer from position to moved: shifted as far as the layer.
+QTransform RoundTripMovedTransformation(KLDocumentInterface* document, const QPointF& position, const QPointF& moved)
+{
+    const QTransform transformation = document->GetTextLayerTransformation(2).toTransform();
+    return transformation.isIdentity()
+               ? QTransform::fromTranslate(moved.x(), moved.y())
+               : transformation * QTransform::fromTranslate(moved.x() - position.x(), moved.y() - position.y());
+}
+
 // Moves the text layer (index 2) by delta as the move tool does: the layer
 // and its transformation by whole pixels.
 void RoundTripMoveText(KLDocumentInterface* document, const QPointF& delta)
 {
     const QPointF position = document->GetLayerOffset(2).topLeft();
     const QPointF moved = (position + delta).toPoint();
-    const QTransform transformation = document->GetTextLayerTransformation(2).toTransform();
+    const QTransform transformation = RoundTripMovedTransformation(document, position, moved);
     document->SetLayerOffset(2, moved.toPoint());
-    document->SetTextLayerTransformation(
-        2, QMatrix4x4(transformation.isIdentity()
-                          ? QTransform::fromTranslate(moved.x(), moved.y())
-                          : transformation * QTransform::fromTranslate(moved.x() - position.x(), moved.y() - position.y())));
+    document->SetTextLayerTransformation(2, QMatrix4x4(transformation));
 }
 
 // Transforms the text layer (index 2) as the transformation tool applies a
@@ -325,6 +335,54 @@ private slots:
                 RoundTripTransformText(original, QTransform::fromScale(x, words.at(2).toDouble()));
         }
         RoundTripComposesAsBefore(original, path);
+        InternalTest::ReleaseDocument(original);
+    }
+
+    // A text layer with a linked mask moved by the move command, the move
+    // undone and done again: after each step the document composes, saved
+    // and opened again, to the picture it showed, pixel for pixel, and the
+    // mask stands moved with its layer.
+    void maskedTextMoveCommand_data()
+    {
+        QTest::addColumn<RoundTripText>("kind");
+        QTest::newRow("plain") << RoundTripText::Plain;
+        QTest::newRow("rotated") << RoundTripText::Rotated;
+    }
+    void maskedTextMoveCommand()
+    {
+        QFETCH(RoundTripText, kind);
+        if (!m_haveFont)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        const QString path = m_dir.filePath(QStringLiteral("masked.varnx"));
+        KLDocumentInterface* original = RoundTripTextDocument(kind);
+        const QRect place = original->GetLayerOffset(2);
+        QVERIFY(original->CreateMask(2, InternalTest::MaskPattern(place.width(), place.height(), 14), false));
+        QVERIFY(original->SetMaskLinked(2, true));
+        const QPoint maskStart = original->GetMaskOffset(2).topLeft();
+        const QPoint delta(17, -6);
+        MoveCommandData data;
+        data.SetDelta(delta);
+        data.SetTextLayerOldTransformation(original->GetTextLayerTransformation(2).toTransform());
+        data.SetTextLayerNewTransformation(
+            RoundTripMovedTransformation(original, place.topLeft(), place.topLeft() + delta));
+        data.SetLayers({2});
+        data.SetMasks({2});
+        MoveCommand command(original, true);
+        for (int round = 0; round < 2; ++round)
+        {
+            command.redoExec(&data);
+            QCOMPARE(original->GetLayerOffset(2).topLeft(), place.topLeft() + delta);
+            QCOMPARE(original->GetMaskOffset(2).topLeft(), maskStart + delta);
+            RoundTripComposesAsBefore(original, path);
+            if (QTest::currentTestFailed())
+                break;
+            command.undoExec(&data);
+            QCOMPARE(original->GetLayerOffset(2).topLeft(), place.topLeft());
+            QCOMPARE(original->GetMaskOffset(2).topLeft(), maskStart);
+            RoundTripComposesAsBefore(original, path);
+            if (QTest::currentTestFailed())
+                break;
+        }
         InternalTest::ReleaseDocument(original);
     }
 

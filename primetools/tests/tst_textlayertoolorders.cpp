@@ -2,7 +2,8 @@
 // transformation tool, in any order and by fractions of a pixel, is drawn
 // again from its parameters (as opening its file and a restyle do) and
 // through an undo and redo of every step with the very pixels it showed, in
-// the place it showed them.
+// the place it showed them; so are texts dragged together and a text with a
+// linked mask.
 
 #include "MoveToolTestSupport.h"
 #include "TransformationTestSupport.h"
@@ -52,33 +53,60 @@ struct OrdersBench
     // picked in the layers panel.
     bool AddText()
     {
-        if (!document->CreateTextLayer(QStringLiteral("Text"), 1))
-            return false;
-        for (uint layer = 1; layer < document->GetLayersCount(); ++layer)
-        {
-            if (document->GetLayerType(layer) == KLDocumentInterface::TextLayer)
-                text = layer;
-        }
-        document->SetLayerFont(text, QFont(QStringLiteral("DejaVu Sans"), 40));
-        document->SetLayerBrush(text, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
-        document->SetLayerText(text, QStringLiteral("Varnex"));
-        document->SetTextLayerOffset(text, QPoint(60, 80));
-        document->SetTextLayerRenderMode(text, 2);
-        DrawAgain();
-        QItemSelectionModel* selection = View()->GetLayerSelection();
-        selection->setCurrentIndex(View()->GetModel()->index(int(text) - 1, 0),
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        text = NewText(QStringLiteral("Varnex"), QPoint(60, 80));
+        Pick({text});
         return text > 0;
     }
 
+    // A text drawn as the text tool draws a new one, on top of the layers:
+    // its layer index (the layers below move one up), 0 when none was made.
+    uint NewText(const QString& words, const QPoint& at)
+    {
+        if (!document->CreateTextLayer(words, 1))
+            return 0;
+        document->SetLayerFont(1, QFont(QStringLiteral("DejaVu Sans"), 40));
+        document->SetLayerBrush(1, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
+        document->SetLayerText(1, words);
+        document->SetTextLayerOffset(1, at);
+        document->SetTextLayerRenderMode(1, 2);
+        DrawAgain(1);
+        return 1;
+    }
+
+    // The layers picked in the layers panel, the first one current.
+    void Pick(const QList<uint>& layers)
+    {
+        QItemSelectionModel* selection = View()->GetLayerSelection();
+        selection->setCurrentIndex(View()->GetModel()->index(int(layers.first()) - 1, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        for (uint layer : layers)
+            selection->select(View()->GetModel()->index(int(layer) - 1, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
     // The text layer drawn from its own parameters.
-    void DrawAgain() const
+    void DrawAgain() const { DrawAgain(text); }
+    void DrawAgain(uint layer) const
     {
         KLImageHelper helper;
-        helper.InitHelper(document, text);
-        helper.SetRenderMode(document->GetTextLayerRenderMode(text));
+        helper.InitHelper(document, layer);
+        helper.SetRenderMode(document->GetTextLayerRenderMode(layer));
         QTransform used;
-        helper.drawImage(document, text, QTransform(), used, false, false);
+        helper.drawImage(document, layer, QTransform(), used, false, false);
+    }
+
+    // One step on the picked layers: "move X Y" drags the move tool by X, Y
+    // document pixels; "rotate A" turns the frame by A degrees; "scale X Y"
+    // drags the frame's bottom-right corner by X, Y document pixels.
+    void Run(const QString& step)
+    {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.at(0) == QLatin1String("move"))
+            Drag(QPointF(words.at(1).toDouble(), words.at(2).toDouble()));
+        else if (words.at(0) == QLatin1String("rotate"))
+            Rotate(words.at(1).toDouble());
+        else
+            Scale(QPointF(words.at(1).toDouble(), words.at(2).toDouble()));
     }
 
     // A drag of the move tool by the document distance (fractions of a
@@ -194,6 +222,30 @@ bool OrdersSame(const OrdersShown& a, const OrdersShown& b)
 {
     return a.place == b.place && CompositeProbe::Same(a.pixels, b.pixels);
 }
+
+QList<OrdersShown> OrdersShownTexts(KLDocumentInterface* document, const QList<uint>& texts)
+{
+    QList<OrdersShown> shown;
+    for (uint text : texts)
+        shown << OrdersShownText(document, text);
+    return shown;
+}
+
+// The texts drawn again from their parameters show what expected holds
+// (after the step named when).
+void OrdersDrawnAgainAs(const OrdersBench& bench, const QList<uint>& texts, const QList<OrdersShown>& expected,
+                        const QByteArray& when)
+{
+    for (uint text : texts)
+        bench.DrawAgain(text);
+    QVERIFY(CompositeProbe::Settle(bench.document));
+    const QList<OrdersShown> again = OrdersShownTexts(bench.document, texts);
+    for (int k = 0; k < texts.size(); ++k)
+        QVERIFY2(OrdersSame(expected.at(k), again.at(k)),
+                 (bench.document->GetLayerName(texts.at(k)).toUtf8() + " after the " + when + ": " +
+                  OrdersDifference(expected.at(k), again.at(k)))
+                     .constData());
+}
 } // namespace
 
 class tst_TextLayerToolOrders : public QObject
@@ -238,13 +290,7 @@ private slots:
         const OrdersShown start = OrdersShownText(bench.document, bench.text);
         for (const QString& step : steps)
         {
-            const QStringList words = step.split(QLatin1Char(' '));
-            if (words.at(0) == QLatin1String("move"))
-                bench.Drag(QPointF(words.at(1).toDouble(), words.at(2).toDouble()));
-            else if (words.at(0) == QLatin1String("rotate"))
-                bench.Rotate(words.at(1).toDouble());
-            else
-                bench.Scale(QPointF(words.at(1).toDouble(), words.at(2).toDouble()));
+            bench.Run(step);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -272,6 +318,89 @@ private slots:
         bench.DrawAgain();
         const OrdersShown redrawn = OrdersShownText(bench.document, bench.text);
         QVERIFY2(OrdersSame(shown, redrawn), OrdersDifference(shown, redrawn).constData());
+    }
+
+    // Two texts at different places, the second perhaps masked (its mask
+    // linked) and moved or turned alone beforehand, then dragged together
+    // (or the second alone) by a fraction of a pixel: each text is drawn
+    // again from its own parameters where it showed, after the drag, its
+    // undo and its redo, and a mask moves with its layer.
+    void movedTextsDrawnAgainAsShown_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<bool>("masked");
+        QTest::addColumn<bool>("together");
+        QTest::newRow("two texts") << QStringList() << false << true;
+        QTest::newRow("two texts, one moved before") << QStringList{"move 13 -7"} << false << true;
+        QTest::newRow("two texts, one rotated before") << QStringList{"rotate 15"} << false << true;
+        QTest::newRow("a masked text") << QStringList() << true << false;
+        QTest::newRow("a masked text moved before") << QStringList{"move 13 -7"} << true << false;
+        QTest::newRow("a masked text and another") << QStringList() << true << true;
+    }
+
+    void movedTextsDrawnAgainAsShown()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(bool, masked);
+        QFETCH(bool, together);
+        if (!m_haveFont)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        OrdersBench bench;
+        QVERIFY(bench.NewText(QStringLiteral("Varnex"), QPoint(40, 60)) > 0);
+        QVERIFY(bench.NewText(QStringLiteral("Qyg"), QPoint(250, 170)) > 0);
+        // The newer text lies on top.
+        const QList<uint> texts{2, 1};
+        const uint second = texts.at(1);
+        if (masked)
+        {
+            const QSize size = bench.document->GetLayerOffset(second).size();
+            KLDocumentInterface::Image mask(unsigned(size.width()), unsigned(size.height()));
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    mask.SetColor(x, y, KLRGBA32i(x < size.width() / 2 ? 0xFFFFFFFFu : 0xFF000000u));
+            QVERIFY(bench.document->CreateMask(second, mask, false));
+            QVERIFY(bench.document->SetMaskLinked(second, true));
+        }
+        bench.Pick({second});
+        for (const QString& step : before)
+        {
+            bench.Run(step);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(CompositeProbe::Settle(bench.document));
+        const QList<uint> moved = together ? texts : QList<uint>{second};
+        const QList<OrdersShown> start = OrdersShownTexts(bench.document, texts);
+        const QPoint maskStart = bench.document->GetMaskOffset(second).topLeft();
+
+        const int steps = bench.History()->count();
+        bench.Pick(moved);
+        bench.Drag(QPointF(31.3333, 17.6667));
+        QCOMPARE(bench.History()->count(), steps + 1);
+        QVERIFY(CompositeProbe::Settle(bench.document));
+        const QList<OrdersShown> shown = OrdersShownTexts(bench.document, texts);
+        const QPoint shift = shown.at(1).place.topLeft() - start.at(1).place.topLeft();
+        QCOMPARE(shift, QPoint(31, 18));
+        QCOMPARE(shown.at(0).place.topLeft() - start.at(0).place.topLeft(), together ? shift : QPoint());
+        if (masked)
+            QCOMPARE(bench.document->GetMaskOffset(second).topLeft(), maskStart + shift);
+        OrdersDrawnAgainAs(bench, texts, shown, "drag");
+        if (QTest::currentTestFailed())
+            return;
+
+        bench.History()->undo();
+        QVERIFY(CompositeProbe::Settle(bench.document));
+        if (masked)
+            QCOMPARE(bench.document->GetMaskOffset(second).topLeft(), maskStart);
+        OrdersDrawnAgainAs(bench, texts, start, "undo");
+        if (QTest::currentTestFailed())
+            return;
+
+        bench.History()->redo();
+        QVERIFY(CompositeProbe::Settle(bench.document));
+        if (masked)
+            QCOMPARE(bench.document->GetMaskOffset(second).topLeft(), maskStart + shift);
+        OrdersDrawnAgainAs(bench, texts, shown, "redo");
     }
 
 private:

@@ -11,20 +11,25 @@ namespace
 const char* const kMovePath = "src\\layerchangecommands\\movecommand";
 
 // Moves the listed layers and masks by delta (a layer with its mask in one
-// step, without touching its text transformation), then the selection.
-void MoveBy(KLDocumentInterface* document, const QList<unsigned int>& layers, const QList<unsigned int>& masks,
-            const QPoint& delta, const QTransform& transform)
+// step), gives each moved layer its text transformation of this side of the
+// move (its own pair's when it holds one, else transform), then moves the
+// selection.
+void MoveBy(KLDocumentInterface* document, const MoveCommandData& values, bool redo,
+            const QList<unsigned int>& layers, const QList<unsigned int>& masks, const QPoint& delta,
+            const QTransform& transform)
 {
-    const QMatrix4x4 matrix(transform.toAffine());
     for (unsigned int index : layers)
     {
         if (masks.contains(index))
-        {
             document->TranslateLayerAndMask(index, delta, delta);
-            continue;
-        }
-        document->TranslateLayer(index, delta);
-        document->SetTextLayerTransformation(index, matrix);
+        else
+            document->TranslateLayer(index, delta);
+        QTransform own = transform;
+        if (redo)
+            values.GetLayerNewTransformation(index, own);
+        else
+            values.GetLayerOldTransformation(index, own);
+        document->SetTextLayerTransformation(index, QMatrix4x4(own.toAffine()));
     }
     for (unsigned int index : masks)
     {
@@ -91,7 +96,7 @@ void MoveCommand::RedoExecute(KeloCommandData* data)
     QTransform transform;
     if (!MoveFetch(*values, true, layers, masks, delta, transform))
         return;
-    MoveBy(m_document, layers, masks, delta, transform);
+    MoveBy(m_document, *values, true, layers, masks, delta, transform);
     KLCommandSupport::MoveState(m_document, 1);
 }
 
@@ -107,6 +112,6 @@ void MoveCommand::UndoExecute(KeloCommandData* data)
     QTransform transform;
     if (!MoveFetch(*values, false, layers, masks, delta, transform))
         return;
-    MoveBy(m_document, layers, masks, -delta, transform);
+    MoveBy(m_document, *values, false, layers, masks, -delta, transform);
     KLCommandSupport::MoveState(m_document, -1);
 }

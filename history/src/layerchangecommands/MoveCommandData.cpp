@@ -108,6 +108,24 @@ bool MoveCommandData::GetTextLayerNewTransformation(QTransform& transform) const
     return MoveDataGet(m_values ? &m_values->newTransform : nullptr, transform);
 }
 
+void MoveCommandData::SetLayerTransformations(unsigned int layer, const QTransform& oldTransform,
+                                              const QTransform& newTransform)
+{
+    m_layerTransformations.insert(layer, {oldTransform, newTransform});
+}
+
+bool MoveCommandData::GetLayerOldTransformation(unsigned int layer, QTransform& transform) const
+{
+    const auto found = m_layerTransformations.constFind(layer);
+    return MoveDataGet(found == m_layerTransformations.cend() ? nullptr : &found->first, transform);
+}
+
+bool MoveCommandData::GetLayerNewTransformation(unsigned int layer, QTransform& transform) const
+{
+    const auto found = m_layerTransformations.constFind(layer);
+    return MoveDataGet(found == m_layerTransformations.cend() ? nullptr : &found->second, transform);
+}
+
 bool MoveCommandData::Serialize(IWriter* writer)
 {
     if (!writer || !m_values)

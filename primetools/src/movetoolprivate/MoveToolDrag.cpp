@@ -233,11 +233,9 @@ void MoveToolPrivate::ApplyDelta(const QPointF& delta)
         const uint index = it.key() + 1;
         const QPoint position = (it->position + delta).toPoint();
         if (m_movedMasks.contains(it.key()))
-        {
             document->SetLayerAndMaskOffset(index, position, (m_movedMasks.value(it.key()) + delta).toPoint());
-            continue;
-        }
-        document->SetLayerOffset(index, position);
+        else
+            document->SetLayerOffset(index, position);
         document->SetTextLayerTransformation(index, QMatrix4x4(TextTransformation(*it, delta)));
     }
     for (auto it = m_movedMasks.cbegin(); it != m_movedMasks.cend(); ++it)
@@ -420,9 +418,13 @@ void MoveToolPrivate::RecordLayerMove(KLDocumentInterface* document, const QPoin
         data->SetTextLayerOldTransformation(first.transformation);
         data->SetTextLayerNewTransformation(TextTransformation(first, delta));
     }
+    // Each text keeps its own transformation through undo and redo.
     QList<uint> layers;
-    for (uint row : m_movedLayers.keys())
-        layers << row + 1;
+    for (auto it = m_movedLayers.cbegin(); it != m_movedLayers.cend(); ++it)
+    {
+        layers << it.key() + 1;
+        data->SetLayerTransformations(it.key() + 1, it->transformation, TextTransformation(*it, delta));
+    }
     QList<uint> masks;
     for (uint row : m_movedMasks.keys())
         masks << row + 1;
