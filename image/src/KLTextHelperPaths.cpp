@@ -2,14 +2,14 @@
 #include "KLTextHelper.h"
 
 #include "KLParallelFor.h"
+#include "KLTextOutline.h"
 
 #include <QtGui/QPolygonF>
 #include <QtGui/QVector2D>
 
 void KLTextHelper::CreateTextPath()
 {
-    QPainterPath path;
-    path.addText(QPointF(0.0, 0.0), m_font, m_text);
+    QPainterPath path = KLTextOutline(m_font, m_text);
     path.translate(-path.boundingRect().topLeft());
     m_textPath = path;
     m_textRect = path.boundingRect();

@@ -1018,6 +1018,47 @@ private slots:
                 QCOMPARE(scaled.GetColor(x, y).argb, source.GetColor(x / 2, y / 3).argb);
     }
 
+    // A text drawn again from its parameters gives the very pixels it gave
+    // before, whatever the screen drew in the same font in between: its
+    // labels, at fractions of a pixel. Two of them are drawn, one before each
+    // drawing of the text, so that the two never match by chance.
+    void screenTextLeavesTextAlone_data()
+    {
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("style");
+        QTest::newRow("zoom field, plain text") << 13 << "300 %" << 0;
+        QTest::newRow("layer name, warped text") << 11 << "Layer 1" << 1;
+    }
+
+    void screenTextLeavesTextAlone()
+    {
+        QFETCH(int, pixelSize);
+        QFETCH(QString, label);
+        QFETCH(int, style);
+        QFont screenFont = m_font;
+        screenFont.setPixelSize(pixelSize);
+        QImage screen(200, 60, QImage::Format_ARGB32_Premultiplied);
+        const auto drawBoth = [&](qreal fraction) {
+            {
+                QPainter painter(&screen);
+                painter.setFont(screenFont);
+                painter.drawText(QPointF(4.0 + fraction, 40.0), label);
+            }
+            KLTextHelper helper = Helper("Threads", m_bigFont);
+            helper.SetRenderMode(2);
+            helper.SetStyle(style);
+            helper.SetBend(30);
+            helper.SetTransform(QMatrix4x4(QTransform().rotate(15)));
+            QPointF offset;
+            return qMakePair(ToQImage(helper.CreateImageByTextWithDeformation(offset)), offset);
+        };
+        const auto first = drawBoth(0.25);
+        const auto again = drawBoth(0.5);
+        QCOMPARE(again.second, first.second);
+        COMPARE_IMAGES(again.first, first.first);
+    }
+
     // Painting needs only the helper and the tile store: copies render on the
     // thread pool to the same pixels.
     void renderOnWorkerThreads()

@@ -29,6 +29,7 @@
 #include <QtCore/QThread>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QMatrix4x4>
+#include <QtGui/QPainter>
 #include <QtTest/QtTest>
 
 namespace
@@ -154,6 +155,18 @@ void RoundTripTransformText(KLDocumentInterface* document, const QTransform& abo
     data.SetOldTransform(document->GetTextLayerTransformation(2).toTransform());
     TransformCommand command(document, false);
     command.redoExec(&data);
+}
+
+// The zoom field of a view at 300 %, drawn as the screen draws it: in the
+// text's font, pixelSize high, at a fraction of a pixel.
+void RoundTripScreenLabel(qreal fraction, int pixelSize)
+{
+    QImage screen(120, 30, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&screen);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.drawText(QPointF(4.0 + fraction, 20.0), QStringLiteral("300 %"));
 }
 
 // Saves original at path and reads it back, flat and as a document: both
@@ -307,7 +320,10 @@ private slots:
     // A text layer moved and transformed in turn, by whole pixels and by
     // fractions, composes after a save and an opening to the picture it
     // showed, pixel for pixel. Each step: "move X Y", "rotate A" or "scale X
-    // Y" about the layer's centre.
+    // Y" about the layer's centre; "screen F S" draws the zoom field of a
+    // view at 300 % at the fraction F of a pixel in S pixels high letters (each
+    // row a size of its own, which no other row drew before), before the text
+    // is drawn, or after and before it is drawn again on opening.
     void textCompositionAfterSteps_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -315,6 +331,10 @@ private slots:
         QTest::newRow("rotated, moved by a fraction") << QStringList{"rotate 15", "move 1.3333 1.6667"};
         QTest::newRow("scaled, moved by a fraction") << QStringList{"scale 1.37 1.21", "move 1.3333 1.6667"};
         QTest::newRow("rotated, moved, rotated") << QStringList{"rotate 15", "move 7.4 -3.6", "rotate -40"};
+        QTest::newRow("rotated, moved by a fraction at 300 %")
+            << QStringList{"screen 0.25 13", "rotate 15", "move 1.3333 1.6667", "screen 0.5 13"};
+        QTest::newRow("scaled, moved by a fraction at 300 %")
+            << QStringList{"screen 0.25 14", "scale 1.37 1.21", "move 1.3333 1.6667", "screen 0.5 14"};
     }
     void textCompositionAfterSteps()
     {
@@ -327,7 +347,9 @@ private slots:
         {
             const QStringList words = step.split(QLatin1Char(' '));
             const double x = words.at(1).toDouble();
-            if (words.at(0) == QLatin1String("move"))
+            if (words.at(0) == QLatin1String("screen"))
+                RoundTripScreenLabel(x, words.at(2).toInt());
+            else if (words.at(0) == QLatin1String("move"))
                 RoundTripMoveText(original, QPointF(x, words.at(2).toDouble()));
             else if (words.at(0) == QLatin1String("rotate"))
                 RoundTripTransformText(original, QTransform().rotate(x));

@@ -97,11 +97,14 @@ struct OrdersBench
 
     // One step on the picked layers: "move X Y" drags the move tool by X, Y
     // document pixels; "rotate A" turns the frame by A degrees; "scale X Y"
-    // drags the frame's bottom-right corner by X, Y document pixels.
+    // drags the frame's bottom-right corner by X, Y document pixels; "zoom S"
+    // zooms the view to the scale S.
     void Run(const QString& step)
     {
         const QStringList words = step.split(QLatin1Char(' '));
-        if (words.at(0) == QLatin1String("move"))
+        if (words.at(0) == QLatin1String("zoom"))
+            Zoom(words.at(1).toDouble());
+        else if (words.at(0) == QLatin1String("move"))
             Drag(QPointF(words.at(1).toDouble(), words.at(2).toDouble()));
         else if (words.at(0) == QLatin1String("rotate"))
             Rotate(words.at(1).toDouble());
@@ -148,6 +151,15 @@ struct OrdersBench
         const QPointF corner = d->GetNodes().at(4)->scenePos();
         shown->Drag(corner, corner + by);
         Apply();
+    }
+
+    // The view zoomed to scale about the middle of the document, and the
+    // window drawn at once as the screen shows it.
+    void Zoom(double scale)
+    {
+        View()->Scale(scale / View()->GetScale(), QPointF(210, 150));
+        QCOMPARE(View()->GetScale(), scale);
+        shown->widget->repaint();
     }
 
     void Apply()
@@ -262,7 +274,7 @@ private slots:
     // Each step: "move X Y" drags the move tool by X, Y document pixels (4 by
     // 5 screen pixels at 300 % are 1.33 by 1.67); "rotate A" turns the frame
     // by A degrees; "scale X Y" drags the frame's bottom-right corner by X, Y
-    // document pixels.
+    // document pixels; "zoom S" zooms the view to the scale S.
     void drawnAgainAsShown_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -277,6 +289,11 @@ private slots:
         QTest::newRow("rotate, move, rotate") << QStringList{"rotate 15", "move 60 40", "rotate -40"};
         QTest::newRow("scale, move, rotate, move by a fraction")
             << QStringList{"scale 37 23", "move 30 20", "rotate 25", "move 1.6667 1.3333"};
+        QTest::newRow("rotate, at 300 % move by a fraction") << QStringList{"rotate 15", "zoom 3", "move 1.3333 1.6667"};
+        QTest::newRow("scale, at 300 % move by a fraction") << QStringList{"scale 37 23", "zoom 3", "move 1.3333 1.6667"};
+        QTest::newRow("at 300 % move by fractions") << QStringList{"zoom 3", "move 1.3333 1.6667", "move -2.3333 0.6667"};
+        QTest::newRow("scale, move, rotate, at 300 % move by a fraction")
+            << QStringList{"scale 37 23", "move 30 20", "rotate 25", "zoom 3", "move 1.6667 1.3333"};
     }
 
     void drawnAgainAsShown()
@@ -288,13 +305,15 @@ private slots:
         QVERIFY(bench.AddText());
         QVERIFY(CompositeProbe::Settle(bench.document));
         const OrdersShown start = OrdersShownText(bench.document, bench.text);
+        int done = 0;
         for (const QString& step : steps)
         {
+            done += !step.startsWith(QLatin1String("zoom "));
             bench.Run(step);
             if (QTest::currentTestFailed())
                 return;
         }
-        QCOMPARE(bench.History()->count(), steps.size());
+        QCOMPARE(bench.History()->count(), done);
         const OrdersShown shown = OrdersShownText(bench.document, bench.text);
         QVERIFY(!OrdersSame(shown, start));
 
@@ -305,12 +324,12 @@ private slots:
         QVERIFY2(OrdersSame(shown, again), OrdersDifference(shown, again).constData());
 
         // Every step undone and done again.
-        for (int k = 0; k < steps.size(); ++k)
+        for (int k = 0; k < done; ++k)
             bench.History()->undo();
         QVERIFY(CompositeProbe::Settle(bench.document));
         const OrdersShown undone = OrdersShownText(bench.document, bench.text);
         QVERIFY2(OrdersSame(start, undone), OrdersDifference(start, undone).constData());
-        for (int k = 0; k < steps.size(); ++k)
+        for (int k = 0; k < done; ++k)
             bench.History()->redo();
         QVERIFY(CompositeProbe::Settle(bench.document));
         const OrdersShown redone = OrdersShownText(bench.document, bench.text);
