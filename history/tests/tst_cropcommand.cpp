@@ -1,20 +1,27 @@
 // The crop command and its data: layers and masks mapped onto a new canvas
-// and cut to it or kept whole, a quarter turn, text layers, paths, layers
+// and cut to it or kept whole, a quarter turn, text layers (drawn through
+// the canvas change, as their parameters draw them again), paths, layers
 // off the canvas, a push that fails half way, and the data's records (kinds
 // replacing each other, cut records, a writer failing at every call). Moves
 // by whole pixels give the pixels that the samplers give.
 
+#include "ChangeCommandHelper.h"
 #include "CommandStreamFixture.h"
 #include "CropCommand.h"
 #include "CropCommandData.h"
 #include "HistoryFixture.h"
 #include "KLDocumentLockers.h"
+#include "KLImageHelper.h"
 #include "KLPathsListModel.h"
 #include "KLResample.h"
 #include "KeloUndoStack.h"
 
+#include <QtCore/QLineF>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QMatrix4x4>
 
+#include <cmath>
 
 namespace
 {
@@ -157,6 +164,75 @@ CropTestImage CropSampled(const CropTestImage& image, QRect& rect, const QPoint&
     const QRect placed = rect.translated(offset);
     rect = keep ? placed : placed & QRect(QPoint(0, 0), canvas);
     return keep ? sampled : sampled.Copy(rect.translated(-placed.topLeft()));
+}
+
+// The text layer drawn from its own parameters, as opening its file and a
+// restyle draw it.
+void CropDrawText(KLDocumentInterface* document, uint index)
+{
+    KLImageHelper helper;
+    helper.InitHelper(document, index);
+    helper.SetRenderMode(document->GetTextLayerRenderMode(index));
+    QTransform used;
+    helper.drawImage(document, index, QTransform(), used, false, false);
+}
+
+// What a layer shows: its place and its pixels.
+struct CropShown
+{
+    QRect place;
+    CropTestImage pixels;
+};
+
+CropShown CropShownLayer(KLDocumentInterface* document, uint index)
+{
+    return {document->GetLayerOffset(index), CropLayerImage(document, index)};
+}
+
+bool CropSameShown(const CropShown& a, const CropShown& b)
+{
+    return a.place == b.place && HistoryFixture::SamePixels(a.pixels, b.pixels);
+}
+
+// The middle of a layer's coverage in document coordinates: its pixels'
+// centres weighted by their alpha.
+QPointF CropCoverageCentre(const CropShown& shown)
+{
+    double sum = 0.0;
+    QPointF weighted;
+    for (int y = 0; y < shown.pixels.GetHeight(); ++y)
+    {
+        for (int x = 0; x < shown.pixels.GetWidth(); ++x)
+        {
+            const double alpha = double(shown.pixels.GetColor(x, y).argb >> 24);
+            sum += alpha;
+            weighted += alpha * QPointF(x + 0.5, y + 0.5);
+        }
+    }
+    return sum > 0.0 ? weighted / sum + QPointF(shown.place.topLeft()) : QPointF();
+}
+
+QByteArray CropShownText(const char* what, const CropShown& a, const CropShown& b)
+{
+    int differing = 0;
+    if (a.pixels.GetSize() == b.pixels.GetSize())
+    {
+        for (int y = 0; y < a.pixels.GetHeight(); ++y)
+            for (int x = 0; x < a.pixels.GetWidth(); ++x)
+                differing += a.pixels.GetColor(x, y).argb != b.pixels.GetColor(x, y).argb ? 1 : 0;
+    }
+    return QStringLiteral("%1: (%2, %3) %4 x %5 against (%6, %7) %8 x %9, %10 pixels differ")
+        .arg(QLatin1String(what))
+        .arg(a.place.x())
+        .arg(a.place.y())
+        .arg(a.place.width())
+        .arg(a.place.height())
+        .arg(b.place.x())
+        .arg(b.place.y())
+        .arg(b.place.width())
+        .arg(b.place.height())
+        .arg(differing)
+        .toUtf8();
 }
 } // namespace
 
@@ -361,6 +437,111 @@ private slots:
         command->undoExec(data.get());
         QVERIFY(qFuzzyCompare(document->GetTextLayerTransformation(2), QMatrix4x4(own)));
         QCOMPARE(document->GetSize(), QSize(100, 100));
+    }
+
+    // A text layer, untransformed, turned or moved by a fraction, under a
+    // crop, a quarter turn or a flip of the canvas: it shows its text drawn
+    // through the canvas change where the canvas change puts it, drawn again
+    // from its parameters it gives the very pixels it shows, and undo and
+    // redo (from the written record) give back each state exactly.
+    void textLayerDrawnThroughTheChange_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QTransform>("change");
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<bool>("smooth");
+        const int w = 200;
+        const int h = 120;
+        const QTransform cut = QTransform::fromTranslate(-17, -9);
+        const QTransform cutByFraction = QTransform::fromTranslate(-17.4, -9.6);
+        const QTransform clockwise = QTransform::fromTranslate(h, 0).rotate(90);
+        const QTransform anticlockwise = QTransform::fromTranslate(0, w).rotate(-90);
+        const QTransform flipH = QTransform::fromTranslate(w, 0).scale(-1, 1);
+        const QTransform flipV = QTransform::fromTranslate(0, h).scale(1, -1);
+        const QTransform turned = QTransform().rotate(20) * QTransform::fromTranslate(30, -40);
+        for (const char* start : {"plain", "turned", "moved by a fraction"})
+        {
+            const QByteArray name(start);
+            const QString kind = QString::fromLatin1(name);
+            QTest::newRow(name + ", cut") << kind << cut << QSize(150, 100) << false;
+            QTest::newRow(name + ", cut by a fraction") << kind << cutByFraction << QSize(150, 100) << true;
+            QTest::newRow(name + ", turned clockwise") << kind << clockwise << QSize(h, w) << false;
+            QTest::newRow(name + ", turned anticlockwise") << kind << anticlockwise << QSize(h, w) << false;
+            QTest::newRow(name + ", flipped across") << kind << flipH << QSize(w, h) << false;
+            QTest::newRow(name + ", flipped upside down") << kind << flipV << QSize(w, h) << false;
+            QTest::newRow(name + ", turned by 20 degrees") << kind << turned << QSize(230, 160) << true;
+        }
+    }
+
+    void textLayerDrawnThroughTheChange()
+    {
+        QFETCH(QString, start);
+        QFETCH(QTransform, change);
+        QFETCH(QSize, canvas);
+        QFETCH(bool, smooth);
+        if (QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) < 0)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(200, 120), 0xFFE0D0B0);
+        QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 2));
+        document->SetLayerFont(2, QFont(QStringLiteral("DejaVu Sans"), 28));
+        document->SetLayerBrush(2, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
+        document->SetLayerText(2, QStringLiteral("Varnex Qy"));
+        document->SetTextLayerOffset(2, QPoint(30, 40));
+        document->SetTextLayerRenderMode(2, 2);
+        if (start == QLatin1String("turned"))
+            document->SetTextLayerTransformation(2,
+                                                 QMatrix4x4(QTransform().rotate(-8) * QTransform::fromTranslate(35, 60)));
+        if (start == QLatin1String("moved by a fraction"))
+            document->SetTextLayerTransformation(2, QMatrix4x4(QTransform::fromTranslate(41.4, 52.6)));
+        CropDrawText(document, 2);
+        const CropShown before = CropShownLayer(document, 2);
+        QVERIFY(before.pixels.GetWidth() > 0);
+        const QMatrix4x4 transformationBefore = document->GetTextLayerTransformation(2);
+
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(m_dir.path()));
+        QVERIFY(ChangeCommandHelper::MakeCropCommand(document, QStringLiteral("Crop"), change, canvas, true, smooth,
+                                                     &stack));
+        const CropShown shown = CropShownLayer(document, 2);
+        const QPointF centre = CropCoverageCentre(shown);
+        const QPointF expected = change.map(CropCoverageCentre(before));
+        // Drawn at a fraction of a pixel, the text loses the part of its
+        // edge pixels that falls before its picture's first pixel, which
+        // moves its middle by less than half a pixel.
+        QVERIFY2(QLineF(centre, expected).length() < 0.5,
+                 qPrintable(QStringLiteral("the text's middle at (%1, %2), the canvas change puts it at (%3, %4)")
+                                .arg(centre.x())
+                                .arg(centre.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+        // A move by whole pixels moves the very pixels.
+        if (change.type() == QTransform::TxTranslate && change.dx() == std::round(change.dx()) &&
+            change.dy() == std::round(change.dy()))
+        {
+            const CropShown moved{before.place.translated(int(change.dx()), int(change.dy())), before.pixels};
+            QVERIFY2(CropSameShown(shown, moved), CropShownText("moved", shown, moved).constData());
+        }
+
+        CropDrawText(document, 2);
+        const CropShown again = CropShownLayer(document, 2);
+        QVERIFY2(CropSameShown(shown, again), CropShownText("drawn again", shown, again).constData());
+
+        for (int round = 0; round < 2; ++round)
+        {
+            HistoryFixture::WaitForJobs();
+            stack.undo();
+            const CropShown undone = CropShownLayer(document, 2);
+            QVERIFY2(CropSameShown(undone, before), CropShownText("undone", undone, before).constData());
+            QCOMPARE(document->GetTextLayerTransformation(2), transformationBefore);
+            HistoryFixture::WaitForJobs();
+            stack.redo();
+            const CropShown redone = CropShownLayer(document, 2);
+            QVERIFY2(CropSameShown(redone, shown), CropShownText("redone", redone, shown).constData());
+        }
+        CropDrawText(document, 2);
+        const CropShown redrawn = CropShownLayer(document, 2);
+        QVERIFY2(CropSameShown(redrawn, shown), CropShownText("redone, drawn again", redrawn, shown).constData());
     }
 
     void paths()
