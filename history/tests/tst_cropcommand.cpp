@@ -11,12 +11,11 @@
 #include "CropCommandData.h"
 #include "HistoryFixture.h"
 #include "KLDocumentLockers.h"
-#include "KLImageHelper.h"
 #include "KLPathsListModel.h"
 #include "KLResample.h"
 #include "KeloUndoStack.h"
+#include "TextLayerShown.h"
 
-#include <QtCore/QLineF>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QMatrix4x4>
@@ -166,74 +165,6 @@ CropTestImage CropSampled(const CropTestImage& image, QRect& rect, const QPoint&
     return keep ? sampled : sampled.Copy(rect.translated(-placed.topLeft()));
 }
 
-// The text layer drawn from its own parameters, as opening its file and a
-// restyle draw it.
-void CropDrawText(KLDocumentInterface* document, uint index)
-{
-    KLImageHelper helper;
-    helper.InitHelper(document, index);
-    helper.SetRenderMode(document->GetTextLayerRenderMode(index));
-    QTransform used;
-    helper.drawImage(document, index, QTransform(), used, false, false);
-}
-
-// What a layer shows: its place and its pixels.
-struct CropShown
-{
-    QRect place;
-    CropTestImage pixels;
-};
-
-CropShown CropShownLayer(KLDocumentInterface* document, uint index)
-{
-    return {document->GetLayerOffset(index), CropLayerImage(document, index)};
-}
-
-bool CropSameShown(const CropShown& a, const CropShown& b)
-{
-    return a.place == b.place && HistoryFixture::SamePixels(a.pixels, b.pixels);
-}
-
-// The middle of a layer's coverage in document coordinates: its pixels'
-// centres weighted by their alpha.
-QPointF CropCoverageCentre(const CropShown& shown)
-{
-    double sum = 0.0;
-    QPointF weighted;
-    for (int y = 0; y < shown.pixels.GetHeight(); ++y)
-    {
-        for (int x = 0; x < shown.pixels.GetWidth(); ++x)
-        {
-            const double alpha = double(shown.pixels.GetColor(x, y).argb >> 24);
-            sum += alpha;
-            weighted += alpha * QPointF(x + 0.5, y + 0.5);
-        }
-    }
-    return sum > 0.0 ? weighted / sum + QPointF(shown.place.topLeft()) : QPointF();
-}
-
-QByteArray CropShownText(const char* what, const CropShown& a, const CropShown& b)
-{
-    int differing = 0;
-    if (a.pixels.GetSize() == b.pixels.GetSize())
-    {
-        for (int y = 0; y < a.pixels.GetHeight(); ++y)
-            for (int x = 0; x < a.pixels.GetWidth(); ++x)
-                differing += a.pixels.GetColor(x, y).argb != b.pixels.GetColor(x, y).argb ? 1 : 0;
-    }
-    return QStringLiteral("%1: (%2, %3) %4 x %5 against (%6, %7) %8 x %9, %10 pixels differ")
-        .arg(QLatin1String(what))
-        .arg(a.place.x())
-        .arg(a.place.y())
-        .arg(a.place.width())
-        .arg(a.place.height())
-        .arg(b.place.x())
-        .arg(b.place.y())
-        .arg(b.place.width())
-        .arg(b.place.height())
-        .arg(differing)
-        .toUtf8();
-}
 } // namespace
 
 class TestCropCommand : public QObject
@@ -490,58 +421,55 @@ private slots:
         document->SetTextLayerOffset(2, QPoint(30, 40));
         document->SetTextLayerRenderMode(2, 2);
         if (start == QLatin1String("turned"))
-            document->SetTextLayerTransformation(2,
-                                                 QMatrix4x4(QTransform().rotate(-8) * QTransform::fromTranslate(35, 60)));
+        {
+            const QTransform turned = QTransform().rotate(-8) * QTransform::fromTranslate(35, 60);
+            document->SetTextLayerTransformation(2, QMatrix4x4(turned));
+        }
         if (start == QLatin1String("moved by a fraction"))
             document->SetTextLayerTransformation(2, QMatrix4x4(QTransform::fromTranslate(41.4, 52.6)));
-        CropDrawText(document, 2);
-        const CropShown before = CropShownLayer(document, 2);
+        TextLayerShown::DrawAgain(document, 2);
+        const TextLayerShown::Shown before = TextLayerShown::Of(document, 2);
         QVERIFY(before.pixels.GetWidth() > 0);
-        const QMatrix4x4 transformationBefore = document->GetTextLayerTransformation(2);
 
         KeloUndoStack stack(nullptr);
         stack.setTemporaryFolder(QDir(m_dir.path()));
         QVERIFY(ChangeCommandHelper::MakeCropCommand(document, QStringLiteral("Crop"), change, canvas, true, smooth,
                                                      &stack));
-        const CropShown shown = CropShownLayer(document, 2);
-        const QPointF centre = CropCoverageCentre(shown);
-        const QPointF expected = change.map(CropCoverageCentre(before));
-        // Drawn at a fraction of a pixel, the text loses the part of its
-        // edge pixels that falls before its picture's first pixel, which
-        // moves its middle by less than half a pixel.
-        QVERIFY2(QLineF(centre, expected).length() < 0.5,
-                 qPrintable(QStringLiteral("the text's middle at (%1, %2), the canvas change puts it at (%3, %4)")
-                                .arg(centre.x())
-                                .arg(centre.y())
-                                .arg(expected.x())
-                                .arg(expected.y())));
+        const TextLayerShown::Shown shown = TextLayerShown::Of(document, 2);
+        const QByteArray misplaced = TextLayerShown::Misplaced(before, change, shown);
+        QVERIFY2(misplaced.isEmpty(), misplaced.constData());
         // A move by whole pixels moves the very pixels.
         if (change.type() == QTransform::TxTranslate && change.dx() == std::round(change.dx()) &&
             change.dy() == std::round(change.dy()))
         {
-            const CropShown moved{before.place.translated(int(change.dx()), int(change.dy())), before.pixels};
-            QVERIFY2(CropSameShown(shown, moved), CropShownText("moved", shown, moved).constData());
+            const TextLayerShown::Shown moved{before.place.translated(int(change.dx()), int(change.dy())),
+                                              before.pixels, shown.transformation};
+            QVERIFY2(TextLayerShown::Same(shown, moved),
+                     TextLayerShown::Difference("moved", shown, moved).constData());
         }
 
-        CropDrawText(document, 2);
-        const CropShown again = CropShownLayer(document, 2);
-        QVERIFY2(CropSameShown(shown, again), CropShownText("drawn again", shown, again).constData());
+        TextLayerShown::DrawAgain(document, 2);
+        const TextLayerShown::Shown again = TextLayerShown::Of(document, 2);
+        QVERIFY2(TextLayerShown::Same(shown, again),
+                 TextLayerShown::Difference("drawn again", shown, again).constData());
 
         for (int round = 0; round < 2; ++round)
         {
             HistoryFixture::WaitForJobs();
             stack.undo();
-            const CropShown undone = CropShownLayer(document, 2);
-            QVERIFY2(CropSameShown(undone, before), CropShownText("undone", undone, before).constData());
-            QCOMPARE(document->GetTextLayerTransformation(2), transformationBefore);
+            const TextLayerShown::Shown undone = TextLayerShown::Of(document, 2);
+            QVERIFY2(TextLayerShown::Same(undone, before),
+                     TextLayerShown::Difference("undone", undone, before).constData());
             HistoryFixture::WaitForJobs();
             stack.redo();
-            const CropShown redone = CropShownLayer(document, 2);
-            QVERIFY2(CropSameShown(redone, shown), CropShownText("redone", redone, shown).constData());
+            const TextLayerShown::Shown redone = TextLayerShown::Of(document, 2);
+            QVERIFY2(TextLayerShown::Same(redone, shown),
+                     TextLayerShown::Difference("redone", redone, shown).constData());
         }
-        CropDrawText(document, 2);
-        const CropShown redrawn = CropShownLayer(document, 2);
-        QVERIFY2(CropSameShown(redrawn, shown), CropShownText("redone, drawn again", redrawn, shown).constData());
+        TextLayerShown::DrawAgain(document, 2);
+        const TextLayerShown::Shown redrawn = TextLayerShown::Of(document, 2);
+        QVERIFY2(TextLayerShown::Same(redrawn, shown),
+                 TextLayerShown::Difference("redone, drawn again", redrawn, shown).constData());
     }
 
     void paths()
