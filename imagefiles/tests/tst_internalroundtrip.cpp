@@ -295,8 +295,9 @@ private slots:
     }
 
     // A text layer moved and transformed in turn, by whole pixels and by
-    // fractions, composes after a save and an opening to the picture it
-    // showed, pixel for pixel. Each step: "move X Y", "rotate A" or "scale X
+    // fractions, inside the canvas or partly beyond its edges, composes
+    // after a save and an opening to the picture it showed, pixel for
+    // pixel. Each step: "move X Y", "rotate A" or "scale X
     // Y" about the layer's centre.
     void textCompositionAfterSteps_data()
     {
@@ -305,6 +306,10 @@ private slots:
         QTest::newRow("rotated, moved by a fraction") << QStringList{"rotate 15", "move 1.3333 1.6667"};
         QTest::newRow("scaled, moved by a fraction") << QStringList{"scale 1.37 1.21", "move 1.3333 1.6667"};
         QTest::newRow("rotated, moved, rotated") << QStringList{"rotate 15", "move 7.4 -3.6", "rotate -40"};
+        QTest::newRow("moved partly past the top left corner") << QStringList{"move -40 -30"};
+        QTest::newRow("rotated, moved partly past the bottom right corner")
+            << QStringList{"rotate 15", "move 150 70"};
+        QTest::newRow("moved past the left edge, rotated") << QStringList{"move -60.6 10.4", "rotate -25"};
     }
     void textCompositionAfterSteps()
     {
