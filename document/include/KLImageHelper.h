@@ -60,6 +60,11 @@ public:
     // receives the transform used. noLock: the caller holds the layer lock.
     void drawImage(KLDocumentInterface* document, uint index, const QTransform& transform, QTransform& result,
                    bool noLock, bool noImage);
+    // The transformation that draws the text where change, a mapping of the
+    // document's coordinates (a crop, a turn or a flip of the canvas), puts
+    // the text the layer shows, measured from where its pixels start; drawn
+    // from its parameters with it, the text stands exactly there.
+    QTransform TransformForCanvasChange(KLDocumentInterface* document, uint index, const QTransform& change);
     // Renders through transform into the image of a layer placed at the
     // mapped rect clipped to the canvas. The point arguments are not used.
     void ImageTextTransformForCommand(const QRectF& rect, const QTransform& transform, KLDocumentInterface* document,

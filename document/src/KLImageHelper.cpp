@@ -202,6 +202,32 @@ void KLImageHelper::drawImage(KLDocumentInterface* document, uint index, const Q
     document->LayerDataChangedExternal(index);
 }
 
+QTransform KLImageHelper::TransformForCanvasChange(KLDocumentInterface* document, uint index, const QTransform& change)
+{
+    QRectF rect;
+    QRectF rect2;
+    CreatePathWithDeformation(rect, rect2);
+    const QTransform layerTransform = document->GetTextLayerTransformation(index).toTransform();
+    // The layer's first pixel is the corner of the outline's rectangle
+    // mapped through the transformation it was drawn with, rounded as the
+    // image is placed; so the outline lies in the document at shown.
+    const QPoint corner = layerTransform.mapRect(rect).toRect().topLeft();
+    const QPoint position = document->GetLayerOffset(index).topLeft();
+    const QTransform shown =
+        layerTransform * QTransform::fromTranslate(position.x() - corner.x(), position.y() - corner.y());
+    const QTransform target = shown * change;
+    // Drawn through a transformation, the text's pixels start at the rounded
+    // corner of the mapped rectangle and the layer at that corner less the
+    // outline's own corner, rounded: the text lands off the transformation
+    // by the difference, which only whole steps change. It is taken out.
+    const auto offTarget = [&rect](const QTransform& transform) {
+        const QPointF mapped = transform.mapRect(rect).topLeft();
+        return (mapped - rect.topLeft()).toPoint() - mapped.toPoint();
+    };
+    const QPoint guess = offTarget(target * QTransform::fromTranslate(qRound(rect.left()), qRound(rect.top())));
+    return target * QTransform::fromTranslate(-guess.x(), -guess.y());
+}
+
 void KLImageHelper::ImageTextTransformWithoutPosition(const QTransform& transform, KLDocumentInterface* document,
                                                       uint index, const QPoint&, QPointF& position, bool noLock)
 {

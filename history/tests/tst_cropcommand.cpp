@@ -1,9 +1,11 @@
 // The crop command and its data: layers and masks mapped onto a new canvas
-// and cut to it or kept whole, a quarter turn, text layers, paths, layers
+// and cut to it or kept whole, a quarter turn, text layers (drawn through
+// the canvas change, as their parameters draw them again), paths, layers
 // off the canvas, a push that fails half way, and the data's records (kinds
 // replacing each other, cut records, a writer failing at every call). Moves
 // by whole pixels give the pixels that the samplers give.
 
+#include "ChangeCommandHelper.h"
 #include "CommandStreamFixture.h"
 #include "CropCommand.h"
 #include "CropCommandData.h"
@@ -12,9 +14,13 @@
 #include "KLPathsListModel.h"
 #include "KLResample.h"
 #include "KeloUndoStack.h"
+#include "TextLayerShown.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QMatrix4x4>
 
+#include <cmath>
 
 namespace
 {
@@ -158,6 +164,7 @@ CropTestImage CropSampled(const CropTestImage& image, QRect& rect, const QPoint&
     rect = keep ? placed : placed & QRect(QPoint(0, 0), canvas);
     return keep ? sampled : sampled.Copy(rect.translated(-placed.topLeft()));
 }
+
 } // namespace
 
 class TestCropCommand : public QObject
@@ -361,6 +368,108 @@ private slots:
         command->undoExec(data.get());
         QVERIFY(qFuzzyCompare(document->GetTextLayerTransformation(2), QMatrix4x4(own)));
         QCOMPARE(document->GetSize(), QSize(100, 100));
+    }
+
+    // A text layer, untransformed, turned or moved by a fraction, under a
+    // crop, a quarter turn or a flip of the canvas: it shows its text drawn
+    // through the canvas change where the canvas change puts it, drawn again
+    // from its parameters it gives the very pixels it shows, and undo and
+    // redo (from the written record) give back each state exactly.
+    void textLayerDrawnThroughTheChange_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QTransform>("change");
+        QTest::addColumn<QSize>("canvas");
+        QTest::addColumn<bool>("smooth");
+        const int w = 200;
+        const int h = 120;
+        const QTransform cut = QTransform::fromTranslate(-17, -9);
+        const QTransform cutByFraction = QTransform::fromTranslate(-17.4, -9.6);
+        const QTransform clockwise = QTransform::fromTranslate(h, 0).rotate(90);
+        const QTransform anticlockwise = QTransform::fromTranslate(0, w).rotate(-90);
+        const QTransform flipH = QTransform::fromTranslate(w, 0).scale(-1, 1);
+        const QTransform flipV = QTransform::fromTranslate(0, h).scale(1, -1);
+        const QTransform turned = QTransform().rotate(20) * QTransform::fromTranslate(30, -40);
+        for (const char* start : {"plain", "turned", "moved by a fraction"})
+        {
+            const QByteArray name(start);
+            const QString kind = QString::fromLatin1(name);
+            QTest::newRow(name + ", cut") << kind << cut << QSize(150, 100) << false;
+            QTest::newRow(name + ", cut by a fraction") << kind << cutByFraction << QSize(150, 100) << true;
+            QTest::newRow(name + ", turned clockwise") << kind << clockwise << QSize(h, w) << false;
+            QTest::newRow(name + ", turned anticlockwise") << kind << anticlockwise << QSize(h, w) << false;
+            QTest::newRow(name + ", flipped across") << kind << flipH << QSize(w, h) << false;
+            QTest::newRow(name + ", flipped upside down") << kind << flipV << QSize(w, h) << false;
+            QTest::newRow(name + ", turned by 20 degrees") << kind << turned << QSize(230, 160) << true;
+        }
+    }
+
+    void textLayerDrawnThroughTheChange()
+    {
+        QFETCH(QString, start);
+        QFETCH(QTransform, change);
+        QFETCH(QSize, canvas);
+        QFETCH(bool, smooth);
+        if (QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) < 0)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(200, 120), 0xFFE0D0B0);
+        QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 2));
+        document->SetLayerFont(2, QFont(QStringLiteral("DejaVu Sans"), 28));
+        document->SetLayerBrush(2, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
+        document->SetLayerText(2, QStringLiteral("Varnex Qy"));
+        document->SetTextLayerOffset(2, QPoint(30, 40));
+        document->SetTextLayerRenderMode(2, 2);
+        if (start == QLatin1String("turned"))
+        {
+            const QTransform turned = QTransform().rotate(-8) * QTransform::fromTranslate(35, 60);
+            document->SetTextLayerTransformation(2, QMatrix4x4(turned));
+        }
+        if (start == QLatin1String("moved by a fraction"))
+            document->SetTextLayerTransformation(2, QMatrix4x4(QTransform::fromTranslate(41.4, 52.6)));
+        TextLayerShown::DrawAgain(document, 2);
+        const TextLayerShown::Shown before = TextLayerShown::Of(document, 2);
+        QVERIFY(before.pixels.GetWidth() > 0);
+
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(m_dir.path()));
+        QVERIFY(ChangeCommandHelper::MakeCropCommand(document, QStringLiteral("Crop"), change, canvas, true, smooth,
+                                                     &stack));
+        const TextLayerShown::Shown shown = TextLayerShown::Of(document, 2);
+        const QByteArray misplaced = TextLayerShown::Misplaced(before, change, shown);
+        QVERIFY2(misplaced.isEmpty(), misplaced.constData());
+        // A move by whole pixels moves the very pixels.
+        if (change.type() == QTransform::TxTranslate && change.dx() == std::round(change.dx()) &&
+            change.dy() == std::round(change.dy()))
+        {
+            const TextLayerShown::Shown moved{before.place.translated(int(change.dx()), int(change.dy())),
+                                              before.pixels, shown.transformation};
+            QVERIFY2(TextLayerShown::Same(shown, moved),
+                     TextLayerShown::Difference("moved", shown, moved).constData());
+        }
+
+        TextLayerShown::DrawAgain(document, 2);
+        const TextLayerShown::Shown again = TextLayerShown::Of(document, 2);
+        QVERIFY2(TextLayerShown::Same(shown, again),
+                 TextLayerShown::Difference("drawn again", shown, again).constData());
+
+        for (int round = 0; round < 2; ++round)
+        {
+            HistoryFixture::WaitForJobs();
+            stack.undo();
+            const TextLayerShown::Shown undone = TextLayerShown::Of(document, 2);
+            QVERIFY2(TextLayerShown::Same(undone, before),
+                     TextLayerShown::Difference("undone", undone, before).constData());
+            HistoryFixture::WaitForJobs();
+            stack.redo();
+            const TextLayerShown::Shown redone = TextLayerShown::Of(document, 2);
+            QVERIFY2(TextLayerShown::Same(redone, shown),
+                     TextLayerShown::Difference("redone", redone, shown).constData());
+        }
+        TextLayerShown::DrawAgain(document, 2);
+        const TextLayerShown::Shown redrawn = TextLayerShown::Of(document, 2);
+        QVERIFY2(TextLayerShown::Same(redrawn, shown),
+                 TextLayerShown::Difference("redone, drawn again", redrawn, shown).constData());
     }
 
     void paths()

@@ -318,12 +318,13 @@ private slots:
     }
 
     // A text layer moved and transformed in turn, by whole pixels and by
-    // fractions, composes after a save and an opening to the picture it
-    // showed, pixel for pixel. Each step: "move X Y", "rotate A" or "scale X
-    // Y" about the layer's centre; "screen F S" draws the zoom field of a
-    // view at 300 % at the fraction F of a pixel in S pixels high letters (each
-    // row a size of its own, which no other row drew before), before the text
-    // is drawn, or after and before it is drawn again on opening.
+    // fractions, inside the canvas or partly beyond its edges, composes
+    // after a save and an opening to the picture it showed, pixel for pixel.
+    // Each step: "move X Y", "rotate A" or "scale X Y" about the layer's
+    // centre; "screen F S" draws the zoom field of a view at 300 % at the
+    // fraction F of a pixel in S pixels high letters (each row a size of its
+    // own, which no other row drew before), before the text is drawn, or
+    // after and before it is drawn again on opening.
     void textCompositionAfterSteps_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -335,6 +336,10 @@ private slots:
             << QStringList{"screen 0.25 13", "rotate 15", "move 1.3333 1.6667", "screen 0.5 13"};
         QTest::newRow("scaled, moved by a fraction at 300 %")
             << QStringList{"screen 0.25 14", "scale 1.37 1.21", "move 1.3333 1.6667", "screen 0.5 14"};
+        QTest::newRow("moved partly past the top left corner") << QStringList{"move -40 -30"};
+        QTest::newRow("rotated, moved partly past the bottom right corner")
+            << QStringList{"rotate 15", "move 150 70"};
+        QTest::newRow("moved past the left edge, rotated") << QStringList{"move -60.6 10.4", "rotate -25"};
     }
     void textCompositionAfterSteps()
     {

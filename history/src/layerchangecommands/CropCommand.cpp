@@ -5,6 +5,8 @@
 #include "KLCanvasSteps.h"
 #include "KLCompositing.h"
 #include "KLDocumentLockers.h"
+#include "KLImageHelper.h"
+#include "KLLayerOpsSupport.h"
 #include "KLLog.h"
 #include "KLPathsListModel.h"
 #include "KLResample.h"
@@ -153,9 +155,14 @@ void CropLayer(KLDocumentInterface* document, const CropCommandData& values, uin
     if (type == KLDocumentInterface::TextLayer
         && values.GetUndoLayerData(index, layerRect, layerTransform, fullTransform, hasMask, maskRect, maskImage))
     {
-        const QTransform combined = KLCanvasSteps::CombinedTextTransform(document, index, redo.transform);
-        KLCanvasSteps::SetTextTransform(document, index, layerTransform.isIdentity() ? redo.transform : combined);
-        document->SetLayerOffset(index, redo.transform.mapRect(layerRect).topLeft());
+        // The text is drawn anew where the canvas change puts it and keeps
+        // the transformation it was drawn with, so that drawn again from its
+        // parameters it gives the pixels it shows.
+        KLImageHelper helper;
+        helper.InitHelper(document, index);
+        KLCanvasSteps::SetTextTransform(document, index,
+                                        helper.TransformForCanvasChange(document, index, redo.transform));
+        KLLayerOps::RenderTextLayer(document, index);
     }
     if (document->HasMask(index))
     {
@@ -226,6 +233,7 @@ void CropRestoreLayer(KLDocumentInterface* document, const CropCommandData& valu
     {
         document->SetLayerOffset(index, layerRect.topLeft());
         KLCanvasSteps::SetTextTransform(document, index, layerTransform);
+        KLLayerOps::RenderTextLayer(document, index);
         if (hasMask)
         {
             CropRestoreMask(document, index, maskRect, maskImage);

@@ -66,17 +66,6 @@ bool KLCanvasSteps::ReadLittleEndian32(IReader* reader, quint32& value)
     return true;
 }
 
-QTransform KLCanvasSteps::CombinedTextTransform(const KLDocumentInterface* document, uint index,
-                                                const QTransform& added)
-{
-    const QTransform current = document->GetTextLayerTransformation(index).toTransform();
-    if (current.isIdentity())
-        return added;
-    if (added.isIdentity())
-        return current;
-    return current * added;
-}
-
 void KLCanvasSteps::SetTextTransform(KLDocumentInterface* document, uint index, const QTransform& transform)
 {
     document->SetTextLayerTransformation(index, QMatrix4x4(transform));

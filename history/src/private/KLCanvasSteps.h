@@ -36,9 +36,6 @@ void CommitSelectionMask(KLDocumentInterface* document, const Image& mask);
 bool WriteLittleEndian32(IWriter* writer, quint32 value);
 bool ReadLittleEndian32(IReader* reader, quint32& value);
 
-// The transformation a text layer gets when added is put after its current
-// one: added alone when the current one is the identity.
-QTransform CombinedTextTransform(const KLDocumentInterface* document, uint index, const QTransform& added);
 void SetTextTransform(KLDocumentInterface* document, uint index, const QTransform& transform);
 
 // Shows the wait cursor for its lifetime.

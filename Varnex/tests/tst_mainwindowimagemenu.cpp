@@ -1,0 +1,151 @@
+// The Image menu's canvas changes in the editor's own window with the built
+// tool plug-in loaded, on a document with a turned text layer: each entry
+// draws the text anew where the change puts it; the text drawn again from its
+// parameters gives the very pixels the layer shows, and undo and redo give
+// back each state exactly.
+#include "MainWindowFixture.h"
+
+#include "../../document/tests/TextLayerShown.h"
+
+#include "KLDocumentModel.h"
+#include "KLMdiSubWindow.h"
+#include "KeloUndoStack.h"
+#include "VNDocumentView.h"
+#include "VNDocumentWidget.h"
+
+#include <QtCore/QItemSelectionModel>
+#include <QtCore/QScopeGuard>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QPushButton>
+
+#include <memory>
+
+namespace
+{
+// The entry of the Image menu or of one of its sub-menus with the text.
+QAction* ImageMenuEntry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions())
+    {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+        {
+            if (QAction* inner = ImageMenuEntry(action->menu(), text))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+class tst_MainWindowImageMenu : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Each row: the entry, the undo text, the canvas change it makes of the
+    // 200 x 120 canvas (the canvas size dialog is given a width of 150 and
+    // keeps its middle anchor), and the canvas after it.
+    void canvasChangesDrawTheText_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("undoText");
+        QTest::addColumn<QTransform>("change");
+        QTest::addColumn<QSize>("canvas");
+        QTest::newRow("rotate 90 clockwise") << QStringLiteral("Rotate 90 CW") << QStringLiteral("Rotate image 90 cw")
+                                             << QTransform::fromTranslate(120, 0).rotate(90) << QSize(120, 200);
+        QTest::newRow("rotate 90 anticlockwise")
+            << QStringLiteral("Rotate 90 CCW") << QStringLiteral("Rotate image 90 ccw")
+            << QTransform::fromTranslate(0, 200).rotate(-90) << QSize(120, 200);
+        QTest::newRow("flip horizontal") << QStringLiteral("Flip Horizontal") << QStringLiteral("FlipH")
+                                         << QTransform::fromTranslate(200, 0).scale(-1, 1) << QSize(200, 120);
+        QTest::newRow("flip vertical") << QStringLiteral("Flip Vertical") << QStringLiteral("FlipV")
+                                       << QTransform::fromTranslate(0, 120).scale(1, -1) << QSize(200, 120);
+        QTest::newRow("canvas size") << QStringLiteral("Canvas size") << QStringLiteral("Canvas resize")
+                                     << QTransform::fromTranslate(-25, 0) << QSize(150, 120);
+    }
+
+    void canvasChangesDrawTheText()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, undoText);
+        QFETCH(QTransform, change);
+        QFETCH(QSize, canvas);
+        MainWindowFixture::ClearUserSettings();
+        auto window = std::make_unique<MainWindowFixture::Window>();
+        const QString plugin = QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS);
+        auto unload = qScopeGuard([&] {
+            window.reset();
+            VNApplication::UnloadPlugins({plugin});
+        });
+        VNApplication::LoadPlugin(plugin);
+        QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
+
+        KLDocumentInterface* document = window->MakeDocument(QSize(200, 120), QStringLiteral("text.png"), 0xFFE0D0B0u);
+        QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
+        const uint text = 1;
+        document->SetLayerFont(text, QFont(QStringLiteral("DejaVu Sans"), 28));
+        document->SetLayerBrush(text, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
+        document->SetLayerText(text, QStringLiteral("Varnex Qy"));
+        document->SetTextLayerRenderMode(text, 2);
+        document->SetTextLayerTransformation(
+            text, QMatrix4x4(QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6)));
+        TextLayerShown::DrawAgain(document, text);
+        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
+        KLMdiSubWindow* subWindow = window->Main()->FindDocumentSubWindow(document);
+        QVERIFY(subWindow);
+        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
+        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const TextLayerShown::Shown before = TextLayerShown::Of(document, text);
+
+        QMenu* menu = window->Menu(QStringLiteral("I&mage"));
+        QVERIFY(menu);
+        QAction* action = ImageMenuEntry(menu, entry);
+        QVERIFY(action);
+        QTRY_VERIFY(action->isEnabled());
+        // The canvas size dialog is modal: it is answered once it shows.
+        MainWindowFixture::ModalAnswerer answerer([](QWidget* modal) {
+            modal->findChild<QCheckBox*>(QStringLiteral("m_pConstrainProportions"))->setChecked(false);
+            auto* width = modal->findChild<QDoubleSpinBox*>(QStringLiteral("m_pNewWidth"));
+            QVERIFY(width);
+            width->setValue(150);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        action->trigger();
+        KeloUndoStack* history = view->GetHistory();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->undoText(), undoText);
+        QCOMPARE(document->GetSize(), canvas);
+
+        const TextLayerShown::Shown shown = TextLayerShown::Of(document, text);
+        const QByteArray misplaced = TextLayerShown::Misplaced(before, change, shown);
+        QVERIFY2(misplaced.isEmpty(), misplaced.constData());
+        TextLayerShown::DrawAgain(document, text);
+        const TextLayerShown::Shown again = TextLayerShown::Of(document, text);
+        QVERIFY2(TextLayerShown::Same(again, shown),
+                 TextLayerShown::Difference("drawn again", again, shown).constData());
+
+        // Undo draws the text again from the transformation it had: in its
+        // place, as its parameters draw it.
+        history->undo();
+        QCOMPARE(document->GetSize(), QSize(200, 120));
+        const TextLayerShown::Shown undone = TextLayerShown::Of(document, text);
+        QCOMPARE(undone.place, before.place);
+        QCOMPARE(undone.transformation, before.transformation);
+        TextLayerShown::DrawAgain(document, text);
+        const TextLayerShown::Shown undoneAgain = TextLayerShown::Of(document, text);
+        QVERIFY2(TextLayerShown::Same(undoneAgain, undone),
+                 TextLayerShown::Difference("undone, drawn again", undoneAgain, undone).constData());
+        history->redo();
+        const TextLayerShown::Shown redone = TextLayerShown::Of(document, text);
+        QVERIFY2(TextLayerShown::Same(redone, shown), TextLayerShown::Difference("redone", redone, shown).constData());
+    }
+};
+
+VARNEX_TEST_MAIN(tst_MainWindowImageMenu)
+#include "tst_mainwindowimagemenu.moc"
