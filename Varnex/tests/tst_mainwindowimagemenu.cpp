@@ -130,13 +130,14 @@ private slots:
         QVERIFY2(TextLayerShown::Same(again, shown),
                  TextLayerShown::Difference("drawn again", again, shown).constData());
 
-        // Undo draws the text again from the transformation it had: in its
-        // place, as its parameters draw it.
+        // Undo draws the text again from the transformation it had: the
+        // pixels shown before, as its parameters draw it.
         history->undo();
         QCOMPARE(document->GetSize(), QSize(200, 120));
         const TextLayerShown::Shown undone = TextLayerShown::Of(document, text);
-        QCOMPARE(undone.place, before.place);
         QCOMPARE(undone.transformation, before.transformation);
+        QVERIFY2(TextLayerShown::Same(undone, before),
+                 TextLayerShown::Difference("undone", undone, before).constData());
         TextLayerShown::DrawAgain(document, text);
         const TextLayerShown::Shown undoneAgain = TextLayerShown::Of(document, text);
         QVERIFY2(TextLayerShown::Same(undoneAgain, undone),
