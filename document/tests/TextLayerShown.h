@@ -17,6 +17,9 @@
 #include <QtCore/QString>
 #include <QtGui/QMatrix4x4>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace TextLayerShown
 {
 struct Shown
@@ -85,17 +88,28 @@ inline QByteArray Misplaced(const Shown& before, const QTransform& change, const
         .toUtf8();
 }
 
-// a and b, named by what, with the count of their pixels that differ.
+// a and b, named by what, with the count of their pixels that differ and
+// the largest difference of their alpha.
 inline QByteArray Difference(const char* what, const Shown& a, const Shown& b)
 {
     int differing = 0;
+    int largest = 0;
     if (a.pixels.GetSize() == b.pixels.GetSize())
     {
         for (int y = 0; y < a.pixels.GetHeight(); ++y)
+        {
             for (int x = 0; x < a.pixels.GetWidth(); ++x)
-                differing += a.pixels.GetColor(x, y).argb != b.pixels.GetColor(x, y).argb ? 1 : 0;
+            {
+                const quint32 p = a.pixels.GetColor(x, y).argb;
+                const quint32 q = b.pixels.GetColor(x, y).argb;
+                if (p == q)
+                    continue;
+                ++differing;
+                largest = std::max(largest, std::abs(int(p >> 24) - int(q >> 24)));
+            }
+        }
     }
-    return QStringLiteral("%1: (%2, %3) %4 x %5 against (%6, %7) %8 x %9, %10 pixels differ%11")
+    return QStringLiteral("%1: (%2, %3) %4 x %5 against (%6, %7) %8 x %9, %10 pixels differ by up to %11%12")
         .arg(QLatin1String(what))
         .arg(a.place.x())
         .arg(a.place.y())
@@ -106,6 +120,7 @@ inline QByteArray Difference(const char* what, const Shown& a, const Shown& b)
         .arg(b.place.width())
         .arg(b.place.height())
         .arg(differing)
+        .arg(largest)
         .arg(a.transformation == b.transformation ? QString() : QStringLiteral(", transformations differ"))
         .toUtf8();
 }

@@ -8,7 +8,7 @@
 #include "MoveToolTestSupport.h"
 #include "TransformationTestSupport.h"
 
-#include "KLImageHelper.h"
+#include "TextLayerShown.h"
 #include "KeloAppKeyHook.h"
 #include "KeloUndoStack.h"
 
@@ -19,7 +19,6 @@
 
 namespace
 {
-using OrdersPicture = KLDocumentInterface::Image;
 
 // A text layer over a plain background on a shown view, with the move tool
 // and the transformation tool on the view's handle.
@@ -86,14 +85,7 @@ struct OrdersBench
 
     // The text layer drawn from its own parameters.
     void DrawAgain() const { DrawAgain(text); }
-    void DrawAgain(uint layer) const
-    {
-        KLImageHelper helper;
-        helper.InitHelper(document, layer);
-        helper.SetRenderMode(document->GetTextLayerRenderMode(layer));
-        QTransform used;
-        helper.drawImage(document, layer, QTransform(), used, false, false);
-    }
+    void DrawAgain(uint layer) const { TextLayerShown::DrawAgain(document, layer); }
 
     // One step on the picked layers: "move X Y" drags the move tool by X, Y
     // document pixels; "rotate A" turns the frame by A degrees; "scale X Y"
@@ -184,52 +176,20 @@ struct OrdersBench
     uint text = 0;
 };
 
-// What the text layer shows: its place and its pixels.
-struct OrdersShown
-{
-    QRect place;
-    OrdersPicture pixels;
-};
+using OrdersShown = TextLayerShown::Shown;
 
 OrdersShown OrdersShownText(KLDocumentInterface* document, uint text)
 {
-    return {document->GetLayerOffset(text), TransformationTest::LayerOf(document, int(text))};
+    return TextLayerShown::Of(document, text);
 }
 
-// How far b stands from a: the places, and the pixels that differ with the
-// largest difference of a channel.
 QByteArray OrdersDifference(const OrdersShown& a, const OrdersShown& b)
 {
-    QString text = QStringLiteral("shown at (%1, %2) %3 x %4, drawn again at (%5, %6) %7 x %8")
-                       .arg(a.place.x())
-                       .arg(a.place.y())
-                       .arg(a.place.width())
-                       .arg(a.place.height())
-                       .arg(b.place.x())
-                       .arg(b.place.y())
-                       .arg(b.place.width())
-                       .arg(b.place.height());
-    if (a.pixels.GetSize() == b.pixels.GetSize())
-    {
-        int pixels = 0;
-        int largest = 0;
-        for (int y = 0; y < int(a.pixels.GetHeight()); ++y)
-        {
-            for (int x = 0; x < int(a.pixels.GetWidth()); ++x)
-            {
-                const quint32 p = a.pixels.GetColor(x, y).argb;
-                const quint32 q = b.pixels.GetColor(x, y).argb;
-                if (p == q)
-                    continue;
-                ++pixels;
-                largest = std::max(largest, std::abs(int(p >> 24) - int(q >> 24)));
-            }
-        }
-        text += QStringLiteral(", %1 pixels differ by up to %2").arg(pixels).arg(largest);
-    }
-    return text.toUtf8();
+    return TextLayerShown::Difference("shown against drawn again", a, b);
 }
 
+// The place and the pixels; a transformation may differ in its last bits
+// and still draw the same text.
 bool OrdersSame(const OrdersShown& a, const OrdersShown& b)
 {
     return a.place == b.place && CompositeProbe::Same(a.pixels, b.pixels);
