@@ -83,12 +83,13 @@ void LogMagickException(const Magick::Exception& e)
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
 
-// The PNG chunks whose loss changes the pixels or their colours: libpng
-// drops such an ancillary chunk that fails its CRC with a warning ("tRNS: CRC
+// The ancillary PNG chunks whose loss changes the pixels or their colours:
+// libpng drops such a chunk that fails its CRC with a warning ("tRNS: CRC
 // error") and decodes the rest without it. An iCCP chunk is told by the
-// check of the embedded profile, which names it.
-const char* const PngColourChunkCrcErrors[] = {"PLTE: CRC error", "tRNS: CRC error", "gAMA: CRC error",
-                                               "cHRM: CRC error", "sRGB: CRC error", "sBIT: CRC error"};
+// check of the embedded profile, which names it; a PLTE chunk that fails its
+// CRC stops the read, as every critical chunk does.
+const char* const PngColourChunkCrcErrors[] = {"tRNS: CRC error", "gAMA: CRC error", "cHRM: CRC error",
+                                               "sRGB: CRC error", "sBIT: CRC error"};
 
 // A warning of a read that the pixels of the picture read are damaged: a
 // file cut short or corrupt data (ImageMagick's corrupt-image warnings),
