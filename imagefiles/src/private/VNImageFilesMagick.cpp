@@ -83,21 +83,37 @@ void LogMagickException(const Magick::Exception& e)
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
 
+// The ancillary PNG chunks whose loss changes the pixels or their colours:
+// libpng drops such a chunk that fails its CRC with a warning ("tRNS: CRC
+// error") and decodes the rest without it. An iCCP chunk is told by the
+// check of the embedded profile, which names it; a PLTE chunk that fails its
+// CRC stops the read, as every critical chunk does.
+const char* const PngColourChunkCrcErrors[] = {"tRNS: CRC error", "gAMA: CRC error", "cHRM: CRC error",
+                                               "sRGB: CRC error", "sBIT: CRC error"};
+
 // A warning of a read that the pixels of the picture read are damaged: a
 // file cut short or corrupt data (ImageMagick's corrupt-image warnings),
 // compressed pixel data that fails its check (libpng's warnings on the IDAT
 // chunks, which ImageMagick passes on as coder warnings after decoding what
-// it could), or libtiff's warnings on the pixel data or a tag that the
-// picture's pixels depend on (also coder warnings). Warnings about metadata
-// (an XMP packet, EXIF, unknown chunks or tags) say nothing about the pixels.
+// it could), a PNG chunk of the pixels' colours that fails its CRC, or
+// libtiff's warnings on the pixel data or a tag that the picture's pixels
+// depend on (also coder warnings). Bytes after the end of a PNG's compressed
+// data (libpng's "IDAT: Extra compressed data", given only once the stream
+// ended, its check passed, after every row) leave the pixels exact.
+// Warnings about metadata (an XMP packet, EXIF, unknown chunks or tags, text
+// chunks that fail their CRC) say nothing about the pixels.
 bool IsDamage(const Magick::Exception& warning, const Magick::Image& picture)
 {
     if (dynamic_cast<const Magick::WarningCorruptImage*>(&warning))
         return true;
     if (!dynamic_cast<const Magick::WarningCoder*>(&warning))
         return false;
-    if (std::strstr(warning.what(), "IDAT: "))
-        return true;
+    const char* text = warning.what();
+    if (std::strstr(text, "IDAT: "))
+        return !std::strstr(text, "IDAT: Extra compressed data");
+    for (const char* chunkError : PngColourChunkCrcErrors)
+        if (std::strstr(text, chunkError))
+            return true;
     VNImageFilesTiffWarnings::Picture kind;
     if (picture.isValid())
     {
@@ -180,6 +196,11 @@ void SelectFirstFrame(Magick::Image& image, const Source& source)
     image.magick(source.coder);
     image.subImage(0);
     image.subRange(1);
+    // The PNG coder keeps back a profile that it recognises as one of the
+    // common sRGB profiles; the picture takes the file's profile as from the
+    // other formats.
+    if (source.coder == "PNG")
+        image.defineValue("png", "preserve-iCCP", "true");
 }
 
 void ReadFromStream(Magick::Image& image, const Source& source)
