@@ -303,9 +303,9 @@ private slots:
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
         const QByteArray outcome = ProfileDamageTest::Outcome(path);
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(outcome));
             return;
         }
         // No colour profile question comes between.
@@ -377,7 +377,7 @@ private slots:
         for (int fillByte : {0x00, 0xff})
         {
             QByteArray output;
-            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, &output);
             QVERIFY2(!filled.isEmpty(), output.constData());
             QVERIFY2(filled == outcome, qPrintable(QStringLiteral("fill byte %1").arg(fillByte)));
         }

@@ -686,15 +686,15 @@ private:
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath(QStringLiteral("read.tif"));
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(TiffTest::Outcome(path)));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(TiffTest::Outcome(path)));
             return;
         }
         QByteArray output;
-        const QByteArray zeros = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0x00, dir.path(), &output);
+        const QByteArray zeros = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0x00, &output);
         QVERIFY2(!zeros.isEmpty(), output.constData());
-        const QByteArray ones = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0xff, dir.path(), &output);
+        const QByteArray ones = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0xff, &output);
         QVERIFY2(!ones.isEmpty(), output.constData());
         QVERIFY2(zeros == ones, "the outcome follows the fill byte of new allocations");
         // Status 0 and an empty warning: the file opened without a word.

@@ -652,9 +652,9 @@ private slots:
         const QSize size = reader.GetImageSize(path);
         outcome += "size " + QByteArray::number(reader.GetLastError()) + ' ' + QByteArray::number(size.width()) +
                    'x' + QByteArray::number(size.height());
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(outcome));
             return;
         }
         const QByteArray expected =
@@ -665,7 +665,7 @@ private slots:
         for (int fillByte : {0x00, 0xff})
         {
             QByteArray output;
-            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, &output);
             QVERIFY2(!filled.isEmpty(), output.constData());
             QCOMPARE(filled, outcome);
         }
