@@ -6,8 +6,12 @@
 // cannot be read. Files written by libtiff with unusual but readable tags
 // (strip sizes missing, wrong or past the end while the strips are whole,
 // tags that do not apply to the picture, private tags, a later JFIF
-// revision) open with the pixels libtiff decodes from the file as written;
-// beside them, files whose pixels are not what the file holds stay refused.
+// revision, a transfer function that libtiff leaves out) open with the
+// pixels libtiff decodes from the file as written; beside them, files whose
+// pixels are not what the file holds stay refused, and so do files whose
+// uncompressed strips are stated smaller than their rows or whose
+// photometric interpretation TIFF does not define, on every read path. A
+// TIFF file opens under a file size limit smaller than itself.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "VNImageFilesReader.h"

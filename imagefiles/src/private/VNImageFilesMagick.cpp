@@ -1,8 +1,8 @@
 #include "VNImageFilesMagick.h"
 
 #include "KLLog.h"
-#include "VNImageFilesCodecHeaders.h"
 #include "KLParallelFor.h"
+#include "VNImageFilesCodecHeaders.h"
 #include "VNImageFilesPsdSections.h"
 #include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
@@ -146,12 +146,12 @@ public:
     {
         const int descriptor = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
         if (descriptor < 0)
-            throw std::system_error(errno, std::generic_category(), "No stream over the file: dup");
+            throw std::system_error(errno, std::generic_category(), "Cannot read the file through a stream: dup");
         if (::lseek(descriptor, 0, SEEK_SET) != 0)
-            Fail(descriptor, "No stream over the file: lseek");
+            Fail(descriptor, "Cannot read the file through a stream: lseek");
         m_stream = ::fdopen(descriptor, "rb");
         if (!m_stream)
-            Fail(descriptor, "No stream over the file: fdopen");
+            Fail(descriptor, "Cannot read the file through a stream: fdopen");
     }
     ~FileStream() { std::fclose(m_stream); }
     FileStream(const FileStream&) = delete;
