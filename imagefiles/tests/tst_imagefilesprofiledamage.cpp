@@ -186,6 +186,22 @@ QByteArray Tiff(const QImage& picture, const QByteArray& icc)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The TIFF with its ICC tag of another type, the count and the offset of
+// its value left as they are, as a file retyped on purpose would have it.
+QByteArray WithIccType(QByteArray tiff, quint16 type)
+{
+    constexpr quint16 profileTag = 34675;
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const int count = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int i = 0; i < count; ++i)
+    {
+        char* entry = tiff.data() + directory + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(entry) == profileTag)
+            qToLittleEndian(type, entry + 2);
+    }
+    return tiff;
+}
+
 // An 8-bit RGB PNG, the profile in an iCCP chunk before the pixels.
 QByteArray Png(const QImage& picture, const QByteArray& icc)
 {
@@ -331,6 +347,15 @@ private slots:
             << "tif" << tiff.left(tiff.indexOf(icc) + icc.size() / 2) << plainTiff << Expect::Told;
         QTest::newRow("TIFF, profile that cannot be read")
             << "tif" << Tiff(picture, UnreadableProfile()) << plainTiff << Expect::Told;
+        // libtiff reads the tag only as bytes, and leaves it out otherwise.
+        const struct
+        {
+            const char* name;
+            quint16 type;
+        } types[] = {{"SHORT", 3}, {"LONG", 4}, {"SLONG", 9}, {"FLOAT", 11}};
+        for (const auto& type : types)
+            QTest::newRow(qPrintable(QStringLiteral("TIFF, ICC tag of type %1").arg(QLatin1String(type.name))))
+                << "tif" << WithIccType(tiff, type.type) << plainTiff << Expect::Told;
 
         const QByteArray png = Png(picture, icc);
         const QByteArray plainPng = Png(picture, QByteArray());
@@ -409,9 +434,9 @@ private slots:
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
         const QByteArray outcome = ProfileDamageTest::Outcome(path);
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(outcome));
             return;
         }
         // No colour profile question comes between.
@@ -483,7 +508,7 @@ private slots:
         for (int fillByte : {0x00, 0xff})
         {
             QByteArray output;
-            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, &output);
             QVERIFY2(!filled.isEmpty(), output.constData());
             QVERIFY2(filled == outcome, qPrintable(QStringLiteral("fill byte %1").arg(fillByte)));
         }

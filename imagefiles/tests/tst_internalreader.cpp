@@ -660,9 +660,9 @@ private slots:
 
         VNInternalIOReader reader;
         const QByteArray outcome = ReaderFourPaths(reader, path);
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(outcome));
             return;
         }
         const QByteArray expected =
@@ -673,7 +673,7 @@ private slots:
         for (int fillByte : {0x00, 0xff})
         {
             QByteArray output;
-            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, &output);
             QVERIFY2(!filled.isEmpty(), output.constData());
             QCOMPARE(filled, outcome);
         }

@@ -2,6 +2,7 @@
 
 #include "VNCMSProfile.h"
 #include "VNImageFilesPsdSections.h"
+#include "VNImageFilesTiffEntry.h"
 
 #include <QtCore/QVector>
 
@@ -236,43 +237,22 @@ EmbeddedHeld EmbeddedJpeg(const unsigned char* bytes, size_t size, const QByteAr
     return held;
 }
 
-// The ICC Profile tag (34675) of the first directory, classic or big TIFF,
-// with a value of bytes as libtiff reads it.
+// The ICC Profile tag (34675) of the first directory, classic or big TIFF.
+// libtiff reads its value only as bytes: of another type, the profile is in
+// the file but libtiff leaves it out (or hands over values converted to
+// bytes, which are not the profile's).
 EmbeddedHeld EmbeddedTiff(const unsigned char* bytes, size_t size, const QByteArray& delivered)
 {
     constexpr quint64 ProfileTag = 34675;
-    if (size < 16)
+    const VNImageFilesTiffEntry::Entry entry = VNImageFilesTiffEntry::Find(bytes, size, ProfileTag);
+    if (!entry.found)
         return EmbeddedHeld();
-    const bool bigEndian = bytes[0] == 'M';
-    const bool big = EmbeddedNumber(bytes + 2, 2, bigEndian) == 43;
-    // Widths of the entry count, an entry and a count or offset.
-    const int countWidth = big ? 8 : 2;
-    const int entryWidth = big ? 20 : 12;
-    const int valueWidth = big ? 8 : 4;
-    const quint64 directory = big ? EmbeddedNumber(bytes + 8, 8, bigEndian) : EmbeddedNumber(bytes + 4, 4, bigEndian);
-    if (directory > size || size - directory < quint64(countWidth))
-        return EmbeddedHeld();
-    const quint64 entries = EmbeddedNumber(bytes + directory, countWidth, bigEndian);
-    for (quint64 i = 0, at = directory + quint64(countWidth); i < entries && size - at >= quint64(entryWidth);
-         ++i, at += quint64(entryWidth))
-    {
-        if (EmbeddedNumber(bytes + at, 2, bigEndian) != ProfileTag)
-            continue;
-        // BYTE, ASCII, SBYTE, UNDEFINED: one byte a value. libtiff converts
-        // other types, so their bytes are not the profile's.
-        const quint64 type = EmbeddedNumber(bytes + at + 2, 2, bigEndian);
-        if (type != 1 && type != 2 && type != 6 && type != 7)
-            return EmbeddedHeld();
-        const quint64 length = EmbeddedNumber(bytes + at + 4, valueWidth, bigEndian);
-        const unsigned char* value = bytes + at + 4 + valueWidth;
-        if (length <= quint64(valueWidth))
-            return EmbeddedCompared(value, size_t(length), delivered);
-        const quint64 offset = EmbeddedNumber(value, valueWidth, bigEndian);
-        if (offset > size || length > size - offset)
-            return EmbeddedDamaged("its ICC Profile tag runs past the end of the file");
-        return EmbeddedCompared(bytes + offset, size_t(length), delivered);
-    }
-    return EmbeddedHeld();
+    // BYTE, ASCII, SBYTE, UNDEFINED: one byte a value.
+    if (entry.type != 1 && entry.type != 2 && entry.type != 6 && entry.type != 7)
+        return EmbeddedDamaged("its ICC Profile tag holds values of another type than bytes");
+    if (entry.values > size || entry.count > size - entry.values)
+        return EmbeddedDamaged("its ICC Profile tag runs past the end of the file");
+    return EmbeddedCompared(bytes + entry.values, size_t(entry.count), delivered);
 }
 
 EmbeddedHeld EmbeddedPsd(const unsigned char* bytes, size_t size, const QByteArray& delivered)

@@ -6,8 +6,8 @@
 // profile chunks it finds), and the picture would then be shown as if it had
 // no profile, in other colours than the file's. So the profile is found here
 // in the file's own framing, checked by the format's own means (the chunk's
-// CRC, the zlib check, the chunk numbers, the lengths of the tag and the
-// resource), and compared with the one the picture came with.
+// CRC, the zlib check, the chunk numbers, the type and length of the tag, the
+// length of the resource), and compared with the one the picture came with.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
