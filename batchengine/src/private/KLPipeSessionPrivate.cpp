@@ -298,7 +298,19 @@ void KLPipeSessionPrivate::OnReadyRead()
     ReadCycle();
 }
 
+bool KLPipeSessionPrivate::IsReceiving() const
+{
+    return m_receiving || m_connectionBytes->Messages() > 0;
+}
+
 void KLPipeSessionPrivate::ReadCycle()
+{
+    ReadFrames();
+    m_receiving = m_inFrame
+        || (m_socket && m_socket->state() == QLocalSocket::ConnectedState && m_socket->bytesAvailable() > 0);
+}
+
+void KLPipeSessionPrivate::ReadFrames()
 {
     if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
         return;
@@ -306,6 +318,11 @@ void KLPipeSessionPrivate::ReadCycle()
     {
         if (!m_inFrame)
         {
+            // The read timer comes back once the owner has handled them. A
+            // client's owner is not held to it: the server would take its
+            // replies left unread for a peer that reads none.
+            if (m_serverEnd && m_connectionBytes->Messages() >= KLPipeSession::MaxUnhandledMessages)
+                return;
             if (m_socket->bytesAvailable() < 4)
             {
                 if (LengthStalled())
@@ -337,6 +354,7 @@ void KLPipeSessionPrivate::ReadCycle()
         QByteArray data;
         PipeDecode(m_buffer, message, data);
         const KLPipeFrameHold hold = m_frameHold;
+        hold->Completed();
         DropFrame();
         emit IncomingMessage(message, data, hold);
     }
