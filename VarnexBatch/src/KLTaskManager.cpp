@@ -1,6 +1,7 @@
 #include "KLTaskManager.h"
 
 #include "KLClientFaultLog.h"
+#include "KLConnectionTurns.h"
 #include "KLFileLock.h"
 #include "KLLog.h"
 #include "KLPipeListener.h"
@@ -69,6 +70,7 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     , m_firstConnectionTimer(new QTimer(this))
     , m_editorProcess(::getppid())
     , m_clientFaults(new KLClientFaultLog(this))
+    , m_turns(new KLConnectionTurns(this))
 {
     // An editor that dies before it connects leaves nobody to end the server.
     m_firstConnectionTimer->setSingleShot(true);
@@ -197,6 +199,9 @@ void KLTaskManager::OnNewConnection()
         m_peerProcesses.insert(connection, process);
         if (!editor)
         {
+            // The editor's messages are handled as they come; others' take
+            // turns.
+            m_turns->Add(connection);
             m_idleConnections.insert(connection);
             QTimer::singleShot(IdleConnectionWait, connection, [this, connection] { CloseIfIdle(connection); });
         }
@@ -206,8 +211,16 @@ void KLTaskManager::OnNewConnection()
 
 void KLTaskManager::CloseIfIdle(KLPipeSession* connection)
 {
-    if (!m_idleConnections.remove(connection) || !m_connections.contains(connection))
+    if (!m_idleConnections.contains(connection) || !m_connections.contains(connection))
         return;
+    // A session start may be arriving, or waiting in the server for room or
+    // for its turn: the wait is the server's, not the client's.
+    if (connection->IsReceiving())
+    {
+        QTimer::singleShot(BusyConnectionRecheck, connection, [this, connection] { CloseIfIdle(connection); });
+        return;
+    }
+    m_idleConnections.remove(connection);
     KL_LOG_CLIENT(taskManagerLogPath,
                   QStringLiteral("Connection closed: it started no session within %1 ms.").arg(IdleConnectionWait));
     connection->Refuse();
@@ -219,6 +232,7 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
         return;
     m_connections.removeAll(connection);
     m_idleConnections.remove(connection);
+    m_turns->Remove(connection);
     m_clientFaults->Forget(connection);
     // The sessions of a lost connection stop and go, a few at a time: a
     // thousand of them at once would keep every other connection waiting.
@@ -302,7 +316,8 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
                       tooMany);
         return;
     }
-    KLServerBatchSession* session = new KLServerBatchSession(this);
+    // The editor's files go ahead of others' in the pool.
+    KLServerBatchSession* session = new KLServerBatchSession(this, IsEditor(m_peerProcesses.value(connection)));
     open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);

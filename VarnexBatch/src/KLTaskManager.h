@@ -20,6 +20,7 @@
 class QTimer;
 class QLockFile;
 class KLClientFaultLog;
+class KLConnectionTurns;
 class KLPipeListener;
 class KLPipeSession;
 class KLServerBatchSession;
@@ -76,6 +77,10 @@ public:
     // that connections doing nothing cannot hold the room. The editor may
     // connect long before it starts a session.
     static constexpr int IdleConnectionWait = 10000;
+    // A connection that is still sending, or whose frames and messages wait
+    // in the server, at that time is not idle: it is looked at again this
+    // many milliseconds later.
+    static constexpr int BusyConnectionRecheck = 1000;
     // The descriptors kept free for the server's own work (its pool's
     // threads, the pictures it reads and writes, the next connection it
     // accepts): a connection that would leave fewer is closed at once.
@@ -115,7 +120,8 @@ private:
     // Why a new connection of the process cannot be served now; empty when
     // it can.
     QString ConnectionRefusal(qint64 process) const;
-    // Closes the connection if it has started no session yet.
+    // Closes the connection if it has started no session yet and nothing of
+    // it is in the server's hands.
     void CloseIfIdle(KLPipeSession* connection);
     void StartSession(KLPipeSession* connection, const QString& id);
     // Logs the reason, a client's fault, and answers the client as for a
@@ -156,6 +162,8 @@ private:
     const qint64 m_editorProcess;
     // Sums up the lines of a client's repeated faults.
     KLClientFaultLog* m_clientFaults;
+    // Shares the main thread between other processes' connections.
+    KLConnectionTurns* m_turns;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind.
     std::unique_ptr<QLockFile> m_socketLock;
