@@ -18,6 +18,7 @@
 #include "MainWindowFixture.h"
 
 #include "HistogramWidget.h"
+#include "KLConvertImage.h"
 #include "KLDialog.h"
 #include "KLDocumentModel.h"
 #include "KLMdiSubWindow.h"
@@ -46,6 +47,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace MenuSweep
@@ -108,6 +110,16 @@ inline void CollectEntries(QMenu* menu, const QString& path, const QList<int>& p
 inline QImage Composite(KLDocumentInterface* document)
 {
     return document->GetLayerQImage(0, QRect(QPoint(0, 0), document->GetSize())).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether the picture the document shows is the one its layers make: the
+// blending thread composes a change a while after it, and under load that
+// can be long after the pool and the history have come to rest.
+inline bool Composed(KLDocumentInterface* document)
+{
+    return !document->IsInBlending() &&
+           Composite(document) ==
+               ConvertImage<KLDocumentInterface::Image, QImage>(document->ComposeImage()).convertToFormat(QImage::Format_ARGB32);
 }
 
 
@@ -375,6 +387,10 @@ public:
         Prepare();
         history->commit();
         const int start = history->index();
+        // The picture an entry must leave is the one the start composes to,
+        // not one the composition of the start (the document's first, or
+        // that of an earlier entry's undo) has not reached yet.
+        QTRY_VERIFY2(Composed(m_document), qPrintable(path));
         const QImage before = Composite(m_document);
         const uint layers = m_document->GetLayersCount();
         VNActivateAction* const tool = VNToolGroupManager::GetExplicitAction();
@@ -471,14 +487,23 @@ private:
     VNDocumentView* m_view = nullptr;
 };
 
+// Whether the entry's path lies in the menu or sub-menu of that path.
+inline bool Under(const QString& path, const QString& menu)
+{
+    return path.startsWith(menu + QLatin1Char('/'));
+}
+
 // The test of some menus: a row per entry and answer, all on one window and
-// document, which every row leaves as it found them.
+// document, which every row leaves as it found them. A menu may be named by
+// its path ("&Edit/Transform") to sweep that sub-menu alone, and sub-menus
+// that another test sweeps are left apart.
 class Test : public QObject
 {
     Q_OBJECT
 public:
-    explicit Test(const QStringList& menus)
+    explicit Test(const QStringList& menus, const QStringList& apart = {})
         : m_menus(menus)
+        , m_apart(apart)
     {
     }
 
@@ -498,11 +523,20 @@ private slots:
         QTest::addColumn<int>("answer");
         QList<Entry> entries;
         const QList<QAction*> bar = m_stage->Window().Bar()->actions();
-        for (const QString& title : m_menus)
+        for (const QString& path : m_menus)
         {
+            const QString title = path.section(QLatin1Char('/'), 0, 0);
             QMenu* menu = m_stage->Window().Menu(title);
             QVERIFY2(menu, qPrintable(title));
-            CollectEntries(menu, title, {int(bar.indexOf(menu->menuAction()))}, entries);
+            const int found = entries.size();
+            QList<Entry> all;
+            CollectEntries(menu, title, {int(bar.indexOf(menu->menuAction()))}, all);
+            for (const Entry& entry : all)
+                if (Under(entry.path, path)
+                    && std::none_of(m_apart.begin(), m_apart.end(),
+                                    [&entry](const QString& apart) { return Under(entry.path, apart); }))
+                    entries << entry;
+            QVERIFY2(entries.size() > found, qPrintable(path));
         }
         for (const Entry& entry : entries)
         {
@@ -520,6 +554,7 @@ private slots:
 
 private:
     const QStringList m_menus;
+    const QStringList m_apart;
     std::unique_ptr<Stage> m_stage;
 };
 } // namespace MenuSweep

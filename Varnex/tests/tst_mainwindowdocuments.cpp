@@ -19,12 +19,16 @@
 #include "VNDocumentWidget.h"
 #include "VNRecentManager.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
+
+#include <memory>
 
 namespace
 {
@@ -207,6 +211,70 @@ private slots:
         QVERIFY2(qAbs(after.x() - before.x()) <= 1 && qAbs(after.y() - before.y()) <= 1,
                  qPrintable(QStringLiteral("the centre moved from %1, %2 to %3, %4")
                                 .arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+    }
+
+    // Enter in the zoom field gives the keys back to the canvas: the undo and
+    // redo shortcuts typed next reach the document's history, not the field.
+    void typedZoomGivesTheKeysBack()
+    {
+        MainWindowFixture::ClearUserSettings();
+        auto window = std::make_unique<MainWindowFixture::Window>();
+        const QString plugin = QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS);
+        auto unload = qScopeGuard([&] {
+            window.reset();
+            VNApplication::UnloadPlugins({plugin});
+        });
+        VNApplication::LoadPlugin(plugin);
+        QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
+
+        KLDocumentInterface* document = window->MakeDocument(QSize(200, 120), QStringLiteral("keys.png"), 0xFF3070B0u);
+        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
+        VNDocumentView* view = DocumentsView(window->Main(), document);
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowActive(window->Top()));
+        view->Scale(0.5 / view->GetScale(), QPointF(100, 60));
+        const QImage before = document->GetLayerQImage(1, QRect(QPoint(0, 0), document->GetSize()));
+
+        auto* field = window->Main()->FindDocumentSubWindow(document)->GetWidget()->findChild<QSpinBox*>(
+            QStringLiteral("m_pScale"));
+        QVERIFY(field);
+        auto* text = field->findChild<QLineEdit*>();
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        field->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("100"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(view->GetScale(), 1.0);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(view->hasFocus());
+
+        QMenu* image = window->Menu(QStringLiteral("I&mage"));
+        QVERIFY(image);
+        QAction* rotate = MainWindowFixture::EntriesNamed(image->actions(), QStringLiteral("Rotate 90 CW")).value(0);
+        QVERIFY(rotate);
+        QTRY_VERIFY(rotate->isEnabled());
+        rotate->trigger();
+        KeloUndoStack* history = view->GetHistory();
+        QTRY_COMPARE(history->count(), 1);
+        QTRY_VERIFY(!document->GetLockState());
+        QTRY_COMPARE(document->GetSize(), QSize(120, 200));
+        const QImage rotated = document->GetLayerQImage(1, QRect(QPoint(0, 0), document->GetSize()));
+
+        // The keys as a person types them: to the widget with the focus.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QTRY_VERIFY(!document->GetLockState());
+        QTRY_COMPARE(history->index(), 0);
+        QTRY_COMPARE(document->GetSize(), QSize(200, 120));
+        QCOMPARE(document->GetLayerQImage(1, QRect(QPoint(0, 0), document->GetSize())), before);
+
+        // Redo's key follows the platform (Ctrl+Shift+Z or Ctrl+Y): the one
+        // the Edit menu shows.
+        QTest::keySequence(QApplication::focusWidget(), window->Menu(QStringLiteral("&Edit"))->actions().at(1)->shortcut());
+        QTRY_VERIFY(!document->GetLockState());
+        QCOMPARE(history->index(), 1);
+        QTRY_COMPARE(document->GetSize(), QSize(120, 200));
+        QCOMPARE(document->GetLayerQImage(1, QRect(QPoint(0, 0), document->GetSize())), rotated);
     }
 
     void infoTexts_data()

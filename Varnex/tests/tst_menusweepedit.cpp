@@ -1,4 +1,5 @@
-// Every entry of the Edit menu (see MenuSweep.h).
+// Every entry of the Edit menu but those of its Transform sub-menu, which
+// tst_menusweepedittransform sweeps (see MenuSweep.h).
 #include "MenuSweep.h"
 
 class tst_MenuSweepEdit : public MenuSweep::Test
@@ -6,7 +7,7 @@ class tst_MenuSweepEdit : public MenuSweep::Test
     Q_OBJECT
 public:
     tst_MenuSweepEdit()
-        : MenuSweep::Test({ QStringLiteral("&Edit")})
+        : MenuSweep::Test({QStringLiteral("&Edit")}, {QStringLiteral("&Edit/Transform")})
     {
     }
 };

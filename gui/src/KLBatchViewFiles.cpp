@@ -18,6 +18,8 @@
 namespace
 {
 const char* const BatchFileCodec = "UTF-8";
+// The suffix of the batch file type that Load Batch lists.
+const QString BatchFileSuffix = QStringLiteral("batch");
 } // namespace
 
 QString KLBatchView::Private::GetBatchFolder() const
@@ -44,7 +46,7 @@ bool KLBatchView::Private::SaveBatchAs()
         return false;
     const QString path = VNFileDialog::GetSaveFileName(
         KLBatchView::tr("Batch save as"), GetBatchFolder(), KLBatchView::tr("Batches (*.batch)"),
-        QFileInfo(m_pDocument->GetDocumentName()).completeBaseName(), nullptr);
+        QFileInfo(m_pDocument->GetDocumentName()).completeBaseName(), nullptr, BatchFileSuffix);
     if (path.isEmpty())
         return false;
     VNApplication::SetBatchPathOpen(QFileInfo(path).absolutePath());

@@ -116,6 +116,14 @@ VNDocumentWidget::VNDocumentWidget(QWidget* parent)
     form.m_pScale->setKeyboardTracking(false);
     connect(form.m_pScale, qOverload<int>(&QSpinBox::valueChanged), this,
             qOverload<int>(&VNDocumentWidget::OnScaleChanged));
+    // Enter ends the typing and gives the keys back to the canvas: a field
+    // that kept them would take the editor's shortcuts (Ctrl+Z undoes its
+    // text, not the document). The field also ends an edit when it loses
+    // the focus, and then has it no more: the focus stays where it went.
+    connect(form.m_pScale, &QAbstractSpinBox::editingFinished, this, [this]() {
+        if (d->form.m_pScale->hasFocus())
+            GetView()->setFocus(Qt::OtherFocusReason);
+    });
     view->viewport()->installEventFilter(this);
 }
 

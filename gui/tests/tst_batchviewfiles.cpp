@@ -11,6 +11,7 @@
 #include <QtCore/QTextCodec>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 namespace
@@ -101,6 +102,90 @@ private slots:
         QMetaObject::invokeMethod(&view, "OnBatchSaveAs");
         QCOMPARE(suggested, QStringLiteral("night"));
         QCOMPARE(batch->GetDocumentName(), QStringLiteral("copy.batch"));
+    }
+
+    // Run Batch on a new batch saves it first: the name given without a
+    // suffix gets the one of the batch file type, which Load Batch lists; a
+    // name with it stays as given.
+    void runSavesWithTheBatchSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("suggested name") << QString() << "UntitledBatch-1.batch";
+        QTest::newRow("typed without suffix") << "night" << "night.batch";
+        QTest::newRow("typed with suffix") << "night.batch" << "night.batch";
+    }
+
+    void runSavesWithTheBatchSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        VNApplication::SetBatchPathOpen(folder.path());
+        KLBatchView view;
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("UntitledBatch-1"), QStringLiteral("/in/a.png"),
+                                                     folder.filePath(QStringLiteral("out")));
+        batch->SetModificationState(1);
+        view.SetDocument(batch);
+        view.show();
+        BatchViewFiles::Answer<KLMessageBox> proceed([](KLMessageBox* box) { box->Done(KLMessageBox::Yes); });
+        QString suggested;
+        BatchViewFiles::Answer<QFileDialog> name([&typed, &suggested](QFileDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            suggested = edit->text();
+            if (!typed.isEmpty())
+                edit->setText(typed);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        BatchViewFiles::Settings<QPushButton>(&view, "m_pRunBatch")->click();
+        QCOMPARE(proceed.Answered(), 1);
+        QCOMPARE(name.Answered(), 1);
+        QCOMPARE(suggested, QStringLiteral("UntitledBatch-1"));
+        const QString path = folder.filePath(saved);
+        QCOMPARE(batch->GetFileName(), path);
+        QCOMPARE(batch->GetDocumentName(), saved);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{saved});
+        QVERIFY(FilesRead(path).startsWith("<!DOCTYPE batch>"));
+        QCOMPARE(batch->ModificationState(), 0);
+    }
+
+    // A name completed to that of an existing batch is asked about first; a
+    // No leaves the file as it was and the batch unsaved.
+    void completedNameOfAnExistingBatchIsAsked()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        VNApplication::SetBatchPathOpen(folder.path());
+        const QString existing = folder.filePath(QStringLiteral("kept.batch"));
+        QVERIFY(FilesWrite(existing, "x"));
+        KLBatchView view;
+        KLBatchDocument* batch = BatchViewFiles::Batch(QStringLiteral("UntitledBatch-1"), QStringLiteral("/in/a.png"),
+                                                     folder.filePath(QStringLiteral("out")));
+        batch->SetModificationState(1);
+        view.SetDocument(batch);
+        BatchViewFiles::Answer<QFileDialog> name([](QFileDialog* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            edit->setText(QStringLiteral("kept"));
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        QString question;
+        BatchViewFiles::Answer<QMessageBox> keep([&question](QMessageBox* box) {
+            question = box->text();
+            box->button(QMessageBox::No)->click();
+            // The file dialog stays open for another name; it is cancelled.
+            QMetaObject::invokeMethod(box->parentWidget(), "reject", Qt::QueuedConnection);
+        });
+        QVERIFY(!view.Save());
+        QCOMPARE(name.Answered(), 1);
+        QCOMPARE(keep.Answered(), 1);
+        QVERIFY2(question.startsWith(QStringLiteral("kept.batch already exists")), qPrintable(question));
+        QCOMPARE(FilesRead(existing), QByteArray("x"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.batch")});
+        QVERIFY(batch->GetFileName().isEmpty());
+        QCOMPARE(batch->ModificationState(), 1);
     }
 
     // A cancelled name leaves the batch unsaved.

@@ -13,9 +13,12 @@ public:
     static QStringList GetOpenFileNames(const QString& caption, const QString& dir, const QString& filter);
     static QString GetExistingDirectory(const QString& caption, const QString& dir);
     // Opens on dir + "/" + fileName; a non-empty *selectedFilter is preselected
-    // and, when the dialog is accepted, receives the chosen filter.
+    // and, when the dialog is accepted, receives the chosen filter. A name
+    // typed without a suffix gets defaultSuffix (when not empty) before the
+    // dialog asks whether to replace an existing file of that name.
     static QString GetSaveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                   const QString& fileName, QString* selectedFilter);
+                                   const QString& fileName, QString* selectedFilter,
+                                   const QString& defaultSuffix = QString());
     static bool IsExecuting();
 
 private:

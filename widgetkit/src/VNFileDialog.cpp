@@ -57,7 +57,7 @@ QString VNFileDialog::GetExistingDirectory(const QString& caption, const QString
 }
 
 QString VNFileDialog::GetSaveFileName(const QString& caption, const QString& dir, const QString& filter,
-                                      const QString& fileName, QString* selectedFilter)
+                                      const QString& fileName, QString* selectedFilter, const QString& defaultSuffix)
 {
     const RunningDialog running(s_running);
     QString result;
@@ -67,6 +67,7 @@ QString VNFileDialog::GetSaveFileName(const QString& caption, const QString& dir
     dialog.setOption(QFileDialog::DontUseNativeDialog, false);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(defaultSuffix);
     if (selectedFilter && !selectedFilter->isEmpty())
         dialog.selectNameFilter(*selectedFilter);
     if (dialog.exec() == QDialog::Accepted)
