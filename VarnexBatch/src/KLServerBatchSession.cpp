@@ -1,6 +1,7 @@
 #include "KLServerBatchSession.h"
 
 #include "KLBatchDocument.h"
+#include "KLBatchServerLog.h"
 #include "ProcessFile.h"
 
 #include <QtConcurrent/QtConcurrent>
@@ -224,7 +225,10 @@ void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
     m_allInputs.clear();
-    m_inputWatcher.setFuture(QtConcurrent::run([this]() { return BuildOutputStructure(); }));
+    m_inputWatcher.setFuture(QtConcurrent::run([this]() {
+        const KLBatchServerLog::CauseScope cause(m_logCause);
+        return BuildOutputStructure();
+    }));
     m_state = Building;
     m_request = RequestRun;
 }
@@ -274,8 +278,10 @@ void KLServerBatchSession::ProcessNext()
                            m_processingPolicy, m_currentNamingPolicy, m_writeToFormatPolicy, &m_cancelLock,
                            &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
-    m_processWatcher.setFuture(
-        QtConcurrent::run([task, input, document = m_document]() { return task(input); }));
+    m_processWatcher.setFuture(QtConcurrent::run([task, input, document = m_document, cause = m_logCause]() {
+        const KLBatchServerLog::CauseScope scope(cause);
+        return task(input);
+    }));
     m_currentNamingPolicy = m_namingPolicy;
     emit FileInProgress(input.inputPath, input.inputUID);
     m_state = Processing;

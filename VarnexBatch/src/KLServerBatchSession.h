@@ -8,6 +8,7 @@
 #include "SaveResult.h"
 
 #include "KLBatchMessage.h"
+#include "KLBatchServerLog.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFutureWatcher>
@@ -109,4 +110,7 @@ private:
     QReadWriteLock m_cancelLock;
     bool m_cancelMark = false;
     bool m_released = false;
+    // The lines of the session's work count as those of the client that
+    // started it.
+    const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();
 };

@@ -1,5 +1,6 @@
 #include "KLTaskManager.h"
 
+#include "KLBatchServerLog.h"
 #include "KLClientFaultLog.h"
 #include "KLFileLock.h"
 #include "KLLog.h"
@@ -329,6 +330,10 @@ void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, 
 
 void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message, QByteArray data)
 {
+    // Whatever the message leads to logs lines of its client.
+    const KLBatchServerLog::CauseScope cause(IsEditor(m_peerProcesses.value(connection))
+                                                 ? KLBatchServerLog::Cause::Editor
+                                                 : KLBatchServerLog::Cause::Client);
     QDataStream stream(data);
     const KLBatchMessage::Message number = KLBatchMessage::FromName(message);
     switch (number)
