@@ -204,19 +204,25 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_fileShared.reset();
     if (!m_document->Deserialize(document))
     {
-        RefuseDocument();
+        RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
+        return;
+    }
+    const QString overlong = OverlongPath(m_document.data());
+    if (!overlong.isEmpty())
+    {
+        RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(overlong));
         return;
     }
     StartOutputStructure();
     emit LogMessage(tr("Start building output structure..."));
 }
 
-void KLServerBatchSession::RefuseDocument()
+void KLServerBatchSession::RefuseDocument(const QString& reason)
 {
     // A text that is no batch is not run as an empty batch would be: the
     // client hears that its batch could not be read, and the run ends
     // cancelled rather than finished.
-    emit LogMessage(tr("The batch cannot be read: its text is not a whole batch document."));
+    emit LogMessage(reason);
     emit ProgressError(QString(), QString(), 2, KLBatchMessage::EmptyBatchDocument);
     EndCancelled();
 }
