@@ -125,11 +125,13 @@ void TestBatchLog::linesOfClientsAreCutAndBounded()
     const qint64 size = file.size();
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     const auto count = [&lines](const QString& text) {
-        return std::count_if(lines.cbegin(), lines.cend(), [&text](const QString& line) { return line.contains(text); });
+        return std::count_if(lines.cbegin(), lines.cend(),
+                             [&text](const QString& line) { return line.contains(text); });
     };
-    QVERIFY(lines.contains(QStringLiteral("client ") + QString(KLBatchServerLog::MaxClientLineCharacters - 7, QLatin1Char('c'))
+    const int kept = KLBatchServerLog::MaxClientLineCharacters - 7;
+    QVERIFY(lines.contains(QStringLiteral("client ") + QString(kept, QLatin1Char('c'))
                            + QStringLiteral("... (5007 characters)")));
-    QVERIFY(lines.contains(QStringLiteral("editor ") + QString(KLBatchServerLog::MaxClientLineCharacters - 7, QLatin1Char('e'))
+    QVERIFY(lines.contains(QStringLiteral("editor ") + QString(kept, QLatin1Char('e'))
                            + QStringLiteral("... (5007 characters)")));
     QVERIFY(lines.contains(QStringLiteral("server ") + QString(5000, QLatin1Char('s'))));
     QCOMPARE(count(QStringLiteral("The lines that clients caused have reached %1 bytes")

@@ -18,6 +18,7 @@ private slots:
     void overlongNamesAreRefused_data();
     void overlongNamesAreRefused();
     void deepBatchStaysSmall();
+    void foldersOfOneNameAreReadInTime();
 };
 
 namespace
@@ -222,6 +223,33 @@ void TestBatchPipeNames::deepBatchStaysSmall()
     // Reading a frame of tiny folders takes some ten times its size with the
     // sanitizer's bookkeeping; a copy of the path for each folder took forty.
     QVERIFY2((peak - baseline) * 1024 <= 24 * qint64(data.size()), qPrintable(QString::number(peak - baseline)));
+}
+
+// 40,000 folders of one name in one folder: each goes after its equals by
+// bisection, so the batch is read in time that grows with the folders, not
+// with their square (which took minutes).
+void TestBatchPipeNames::foldersOfOneNameAreReadInTime()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
+    document.GetOutputSettings()->SetFolderStructure(KLBatchOutputSettings::OneFolder);
+    const int folders = 40000;
+    document.GetInputModel()->InsertBranch(
+        FolderNode(QStringLiteral("/in/top"), NamesFolders(QStringLiteral("/in/same"), folders)), QModelIndex());
+    const QByteArray data = NamesRunData(QStringLiteral("s"), document);
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList logs = NamesRun(server.client, data, false);
+    const qint64 elapsed = clock.elapsed();
+    qInfo("%d folders of one name in a frame of %d bytes: run in %lld ms", folders, int(data.size()), elapsed);
+    QVERIFY(!logs.isEmpty());
+    QCOMPARE(logs.last(), QStringLiteral("finished"));
+    QVERIFY(elapsed < 60000);
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeNames, PipeChildSanitizer)
