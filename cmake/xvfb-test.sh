@@ -36,6 +36,10 @@ if [ -z "$display" ]; then
 fi
 xauth -q -f "$folder/auth" add ":$display" . "$cookie"
 export DISPLAY=":$display" XAUTHORITY="$folder/auth"
+# The widgets paint without OpenGL; Mesa's GLX driver, which Qt would load for
+# every window only to pick a visual, keeps a block that the leak check reports
+# once it has unloaded the driver and can no longer name it.
+export QT_XCB_GL_INTEGRATION=none
 if [ -n "$manager" ]; then
   # openbox runs its start-up command once it manages the screen; the command
   # writes a line into the pipe. openbox itself holds the pipe's writing end,

@@ -2,9 +2,9 @@
 
 #include "KLBatchDocument.h"
 #include "KLBatchServerLog.h"
+#include "KLPoolTask.h"
 #include "ProcessFile.h"
 
-#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QDataStream>
 #include <QtCore/QThread>
 
@@ -19,6 +19,17 @@ void SessionDeleteDocument(KLBatchDocument* document)
         document->deleteLater();
 }
 
+// The batch text as a document of the session's thread; none when the text is
+// not a batch.
+QSharedPointer<KLBatchDocument> SessionReadDocument(const QString& text, QThread* thread)
+{
+    QSharedPointer<KLBatchDocument> document(new KLBatchDocument(nullptr), SessionDeleteDocument);
+    if (!document->Deserialize(text))
+        return {};
+    document->moveToThread(thread);
+    return document;
+}
+
 bool SessionRunsFiles(int state)
 {
     return state == KLServerBatchSession::Processing || state == KLServerBatchSession::Paused
@@ -26,10 +37,12 @@ bool SessionRunsFiles(int state)
 }
 } // namespace
 
-KLServerBatchSession::KLServerBatchSession(QObject* parent)
+KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead)
     : QObject(parent)
     , m_processWatcher(this)
     , m_inputWatcher(this)
+    , m_readWatcher(this)
+    , m_poolPriority(ahead ? 1 : 0)
 {
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::resultReadyAt, this,
@@ -38,9 +51,13 @@ KLServerBatchSession::KLServerBatchSession(QObject* parent)
             &KLServerBatchSession::OnInputReadyAt);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::OnInputProcessingFinished);
+    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+            &KLServerBatchSession::OnDocumentRead);
     // After the handlers above, so that a released session has ended its run.
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::DeleteWhenIdle);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
+            &KLServerBatchSession::DeleteWhenIdle);
+    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
 }
 
@@ -55,6 +72,7 @@ KLServerBatchSession::~KLServerBatchSession()
 
 void KLServerBatchSession::WaitForTasks()
 {
+    m_readWatcher.waitForFinished();
     m_inputWatcher.waitForFinished();
     m_processWatcher.waitForFinished();
 }
@@ -70,7 +88,7 @@ void KLServerBatchSession::DeleteWhenIdle()
 {
     // The file task reads the cancel mark and lock of this object while it
     // runs.
-    if (m_released && !m_inputWatcher.isRunning() && !m_processWatcher.isRunning())
+    if (m_released && !m_readWatcher.isRunning() && !m_inputWatcher.isRunning() && !m_processWatcher.isRunning())
         deleteLater();
 }
 
@@ -191,18 +209,28 @@ void KLServerBatchSession::StartProcessing(const QString& document)
 {
     if (m_state != New && m_state != Ended)
         return;
-    // A file of a cancelled run may still be at work: one file task at a time.
-    m_processWatcher.waitForFinished();
-    {
-        QWriteLocker lock(&m_cancelLock);
-        m_cancelMark = false;
-    }
+    m_state = Reading;
+    m_request = RequestRun;
     m_openQuestion = 0;
     // Every run reads its batch into a fresh document, so a text that does not
-    // parse runs on nothing rather than on the previous batch.
-    m_document = QSharedPointer<KLBatchDocument>(new KLBatchDocument(nullptr), SessionDeleteDocument);
+    // parse runs on nothing rather than on the previous batch. A large text
+    // takes long to read: the pool reads it.
+    m_document.reset();
     m_fileShared.reset();
-    if (!m_document->Deserialize(document))
+    QThread* thread = this->thread();
+    m_readWatcher.setFuture(
+        KLRunInPool(m_poolPriority, [document, thread, cause = m_logCause] {
+            const KLBatchServerLog::CauseScope scope(cause);
+            return SessionReadDocument(document, thread);
+        }));
+}
+
+void KLServerBatchSession::OnDocumentRead()
+{
+    if (m_state != Reading || m_released)
+        return;
+    m_document = m_readWatcher.result();
+    if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
         return;
@@ -212,6 +240,19 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     {
         RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(overlong));
         return;
+    }
+    StartWhenFilesStopped();
+}
+
+void KLServerBatchSession::StartWhenFilesStopped()
+{
+    // A file of a cancelled run may still be at work: one file task at a
+    // time, and it stays cancelled until it has stopped.
+    if (m_state != Reading || m_released || !m_document || m_processWatcher.isRunning())
+        return;
+    {
+        QWriteLocker lock(&m_cancelLock);
+        m_cancelMark = false;
     }
     StartOutputStructure();
     emit LogMessage(tr("Start building output structure..."));
@@ -231,12 +272,11 @@ void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
     m_allInputs.clear();
-    m_inputWatcher.setFuture(QtConcurrent::run([this]() {
+    m_inputWatcher.setFuture(KLRunInPool(m_poolPriority, [this] {
         const KLBatchServerLog::CauseScope cause(m_logCause);
         return BuildOutputStructure();
     }));
     m_state = Building;
-    m_request = RequestRun;
 }
 
 void KLServerBatchSession::OnInputReadyAt(int index)
@@ -284,10 +324,11 @@ void KLServerBatchSession::ProcessNext()
                            m_processingPolicy, m_currentNamingPolicy, m_writeToFormatPolicy, &m_cancelLock,
                            &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
-    m_processWatcher.setFuture(QtConcurrent::run([task, input, document = m_document, cause = m_logCause]() {
-        const KLBatchServerLog::CauseScope scope(cause);
-        return task(input);
-    }));
+    m_processWatcher.setFuture(
+        KLRunInPool(m_poolPriority, [task, input, document = m_document, cause = m_logCause] {
+            const KLBatchServerLog::CauseScope scope(cause);
+            return task(input);
+        }));
     m_currentNamingPolicy = m_namingPolicy;
     emit FileInProgress(input.inputPath, input.inputUID);
     m_state = Processing;
@@ -367,6 +408,7 @@ void KLServerBatchSession::OnProcessResultReadyAt(int index)
 void KLServerBatchSession::OnProcessingFinished()
 {
     m_running = false;
+    StartWhenFilesStopped();
     if (!SessionRunsFiles(m_state))
         return;
     if (m_queue.isEmpty())
@@ -394,7 +436,7 @@ void KLServerBatchSession::OnProcessingFinished()
 
 void KLServerBatchSession::Pause()
 {
-    if (m_state == Building)
+    if (m_state == Reading || m_state == Building)
         m_request = RequestPause;
     else if (m_state == Processing)
     {
@@ -405,7 +447,7 @@ void KLServerBatchSession::Pause()
 
 void KLServerBatchSession::Resume()
 {
-    if (m_state == Building)
+    if (m_state == Reading || m_state == Building)
     {
         if (m_request == RequestPause)
             m_request = RequestRun;
@@ -428,7 +470,7 @@ void KLServerBatchSession::Cancel()
         QWriteLocker lock(&m_cancelLock);
         m_cancelMark = true;
     }
-    if (m_state == Building)
+    if (m_state == Reading || m_state == Building)
         m_request = RequestCancel;
     else if (m_state == Processing)
     {

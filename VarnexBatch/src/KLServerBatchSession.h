@@ -1,8 +1,9 @@
 #pragma once
 // The server side of one batch run: takes the batch and the five exception
-// policies, builds the list of input files on the pool, processes them one
-// after the other in pool tasks, reports through its signals and obeys pause,
-// resume, cancel and the answers to its questions.
+// policies, reads the batch and builds the list of input files on the pool,
+// processes them one after the other in pool tasks, reports through its
+// signals and obeys pause, resume, cancel and the answers to its questions.
+// Its thread never waits for the pool's work.
 
 #include "InputData.h"
 #include "SaveResult.h"
@@ -32,7 +33,10 @@ public:
         Processing = 2,
         Paused = 3,
         Cancelling = 5,
-        Ended = 6
+        Ended = 6,
+        // The batch text is read, and the new run starts once a file of the
+        // run before, cancelled, has stopped.
+        Reading = 7
     };
     enum Request : int
     {
@@ -42,7 +46,9 @@ public:
         RequestEnded = 6
     };
 
-    explicit KLServerBatchSession(QObject* parent);
+    // Ahead: the session's work in the pool goes before that of sessions
+    // without it.
+    explicit KLServerBatchSession(QObject* parent, bool ahead = false);
     ~KLServerBatchSession() override;
 
     // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
@@ -62,7 +68,7 @@ public:
     // output folder, or an output folder made for an input folder); empty
     // when it takes everything.
     static QString OverlongPath(const KLBatchDocument* document);
-    // Waits for the structure task and the file task in work.
+    // Waits for the reading, the structure task and the file task in work.
     void WaitForTasks();
     // Cancels the run and deletes the session (later, from the event loop)
     // once neither task is at work.
@@ -83,6 +89,7 @@ private slots:
     void OnProcessingFinished();
     void OnInputProcessingFinished();
     void OnInputReadyAt(int index);
+    void OnDocumentRead();
     void OnProcessResultReadyAt(int index);
     void DeleteWhenIdle();
 
@@ -92,11 +99,15 @@ private:
     // Ends a run whose batch text did not read as a batch document, or
     // whose names the file system would not take, with the reason.
     void RefuseDocument(const QString& reason);
+    // Starts the run whose batch has been read once no file task is at work.
+    void StartWhenFilesStopped();
     void EndCancelled();
     void EndFinished();
 
     QFutureWatcher<SaveResult> m_processWatcher;
     QFutureWatcher<QList<InputData>> m_inputWatcher;
+    // Reads the batch text into a document; none when it is not a batch.
+    QFutureWatcher<QSharedPointer<KLBatchDocument>> m_readWatcher;
     QSharedPointer<KLBatchDocument> m_document;
     // What the run's file tasks share, made for its first file.
     QSharedPointer<const ProcessFileShared> m_fileShared;
@@ -116,6 +127,7 @@ private:
     QReadWriteLock m_cancelLock;
     bool m_cancelMark = false;
     bool m_released = false;
+    const int m_poolPriority;
     // The lines of the session's work count as those of the client that
     // started it.
     const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();

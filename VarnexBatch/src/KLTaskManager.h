@@ -3,7 +3,8 @@
 // per connection and one batch session per session id, hands every message
 // to its session and sends what the sessions report back to the connection
 // that started them. A session lives until its client ends it or goes; the
-// sessions of a lost connection go a few at a time.
+// sessions of a lost connection go a few at a time. Only the editor's
+// connections end the server with the close message.
 
 #include "KLBatchMessage.h"
 
@@ -20,6 +21,7 @@
 class QTimer;
 class QLockFile;
 class KLClientFaultLog;
+class KLConnectionTurns;
 class KLPipeListener;
 class KLPipeSession;
 class KLServerBatchSession;
@@ -30,7 +32,8 @@ class KLTaskManager : public QObject
 
 public:
     // The server ends when no connection has come within firstConnectionWait
-    // milliseconds of this.
+    // milliseconds of this. While another server of the pipe name runs, this
+    // one does not listen, and so ends then.
     KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
     // Cancels every session and waits for the pool's work before the
     // connections, the server and the sessions go.
@@ -76,6 +79,10 @@ public:
     // that connections doing nothing cannot hold the room. The editor may
     // connect long before it starts a session.
     static constexpr int IdleConnectionWait = 10000;
+    // A connection that is still sending, or whose frames and messages wait
+    // in the server, at that time is not idle: it is looked at again this
+    // many milliseconds later.
+    static constexpr int BusyConnectionRecheck = 1000;
     // The descriptors kept free for the server's own work (its pool's
     // threads, the pictures it reads and writes, the next connection it
     // accepts): a connection that would leave fewer is closed at once.
@@ -115,7 +122,8 @@ private:
     // Why a new connection of the process cannot be served now; empty when
     // it can.
     QString ConnectionRefusal(qint64 process) const;
-    // Closes the connection if it has started no session yet.
+    // Closes the connection if it has started no session yet and nothing of
+    // it is in the server's hands.
     void CloseIfIdle(KLPipeSession* connection);
     void StartSession(KLPipeSession* connection, const QString& id);
     // Logs the reason, a client's fault, and answers the client as for a
@@ -156,7 +164,10 @@ private:
     const qint64 m_editorProcess;
     // Sums up the lines of a client's repeated faults.
     KLClientFaultLog* m_clientFaults;
+    // Shares the main thread between other processes' connections.
+    KLConnectionTurns* m_turns;
     // Held while the socket is listened on, so that a later run tells a live
-    // server's socket from one that a killed run left behind.
+    // server's socket from one that a killed run left behind; a server that
+    // does not hold it never listens.
     std::unique_ptr<QLockFile> m_socketLock;
 };

@@ -3,7 +3,10 @@
 // tests: "png" and "jpg" are read and written through QImage, "bmp" is read
 // only (no writer). A file whose name holds "crash-here" ends the process
 // with SIGSEGV when it is read, one whose name holds "throw-here" throws from
-// the read, one whose name holds "block-here" waits for BlockGate() first.
+// the read, one whose name holds "block-here" waits for BlockGate() first,
+// and one whose name holds "gate-here" waits until a file of its path with
+// ".go" added is there (at most FixtureGateWait ms), so that a test holds a
+// server's read at work from its own process.
 // Every read counts, by path, in FixtureReadCount(). A picture wider or
 // higher than 10000 pixels is refused with the readers' too-large status 8.
 // Readers and writers may be made and released from any thread.
@@ -14,12 +17,14 @@
 #include "VNImageFileReader.h"
 #include "VNImageFileWriter.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 #include <QtCore/QSemaphore>
 #include <QtCore/QSet>
 #include <QtCore/QSize>
+#include <QtCore/QThread>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
@@ -52,6 +57,15 @@ inline QSemaphore& BlockGate()
     return gate;
 }
 
+constexpr int FixtureGateWait = 120000;
+
+inline void FixtureWaitForGate(const QString& fileName)
+{
+    const QDeadlineTimer deadline(FixtureGateWait);
+    while (!QFileInfo::exists(fileName + QStringLiteral(".go")) && !deadline.hasExpired())
+        QThread::msleep(10);
+}
+
 class BatchFixtureReader : public VNImageFileReader
 {
     Q_OBJECT
@@ -75,6 +89,8 @@ public:
             throw std::runtime_error("fixture read failure");
         if (fileName.contains(QLatin1String("block-here")))
             BlockGate().acquire();
+        if (fileName.contains(QLatin1String("gate-here")))
+            FixtureWaitForGate(fileName);
         {
             QMutexLocker lock(&FixtureReadLock());
             ++FixtureReads()[fileName];

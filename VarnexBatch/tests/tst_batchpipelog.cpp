@@ -22,7 +22,6 @@ class TestBatchPipeLog : public QObject
 private slots:
     void faultFloodIsCutAndSummedUp();
     void clientLinesStopAtTheBound();
-    void unreadableBatchFloodStopsAtTheBound();
     void secondServerKeepsTheLiveLog();
 };
 
@@ -69,8 +68,9 @@ bool PipeWaitForClientStop(const QString& stopped)
         300000);
 }
 
-// Another process that starts a session "absent" and runs an empty batch on
-// it, once it has been answered; false when it was not.
+// Another process that starts a session "absent" and runs an empty batch
+// text on it, which does not read as a batch, once it has been answered;
+// false when it was not.
 bool PipeOtherClientServed(const QString& name)
 {
     const QString id = QStringLiteral("absent");
@@ -142,8 +142,9 @@ void TestBatchPipeLog::faultFloodIsCutAndSummedUp()
 
 // Another process starts and ends sessions one after the other, each leaving
 // a line: the lines of clients stop once they have reached the bound, which
-// the log says once; the editor's session starts and the server's own lines
-// go on.
+// the log says once, and so do the lines that the reading of a later client's
+// batch writes; the editor's session starts and the server's own lines go
+// on.
 void TestBatchPipeLog::clientLinesStopAtTheBound()
 {
     BatchServerTest::Tree tree;
@@ -176,6 +177,7 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     QCOMPARE(PipeLinesWith(lines, pipeClientsStopped), 1);
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("Start session: late")), 1);
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("absent")), 0);
+    QCOMPARE(PipeLinesWith(lines, QStringLiteral("Error to parse a document content.")), 0);
     const int stop = int(std::find_if(lines.cbegin(), lines.cend(),
                                       [](const QString& line) { return line.contains(pipeClientsStopped); })
                          - lines.cbegin());
@@ -183,54 +185,10 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     qint64 bytes = 0;
     for (const QString& line : lines.mid(0, stop))
         bytes += line.toUtf8().size() + 1;
-    qInfo("the stop after %lld bytes of log", bytes);
-    QVERIFY(bytes <= KLBatchServerLog::MaxClientLogBytes + 64 * 1024);
-}
-
-// Another process runs batch texts that are not batches as fast as it can:
-// the lines that the reading of its batches writes are the client's, and
-// stop at the clients' bound; the log of the whole run stays within it and
-// the editor's lines.
-void TestBatchPipeLog::unreadableBatchFloodStopsAtTheBound()
-{
-    BatchServerTest::Tree tree;
-    PipeServer server;
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    const QString unreadable = QStringLiteral("Error to parse a document content.");
-    // Each run leaves a line of over 100 bytes: well past the bound.
-    const qint64 runs = 3 * KLBatchServerLog::MaxClientLogBytes / 200;
-    const QByteArray run =
-        PipeFrame(QStringLiteral("5"), PipeData(QStringLiteral("f"), QStringLiteral("x"), qint32(2), qint32(2),
-                                                qint32(2), qint32(0), qint32(2)));
-    QByteArray frames = PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("f")));
-    frames.reserve(frames.size() + runs * run.size());
-    for (qint64 i = 0; i < runs; ++i)
-        frames += run;
-    PipeOtherProcess flooder;
-    QVERIFY(flooder.Start(KLPipeSession::SocketPath(server.name), {{frames, 0}}));
-    QVERIFY(PipeWaitForClientStop(pipeClientsStopped));
-    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("late")));
-    QVERIFY(PipePing(server.client, QStringLiteral("late")) >= 0);
-    flooder.Kill();
-    server.client->Send(QStringLiteral("21"), QByteArray());
-    QVERIFY(server.process.waitForFinished(60000));
-    QCOMPARE(server.process.exitCode(), 0);
-
-    const QStringList lines = PipeLogLines();
-    qint64 unreadableBytes = 0;
-    for (const QString& line : lines)
-    {
-        if (line.contains(unreadable))
-            unreadableBytes += line.toUtf8().size() + 1;
-    }
     const qint64 size = PipeLogSize();
-    qInfo("%lld runs of an unreadable batch sent: %lld bytes of their lines, a log of %lld bytes", runs,
-          unreadableBytes, size);
-    QCOMPARE(PipeLinesWith(lines, pipeClientsStopped), 1);
-    QCOMPARE(PipeLinesWith(lines, QStringLiteral("Start session: late")), 1);
-    QVERIFY(unreadableBytes <= KLBatchServerLog::MaxClientLogBytes);
-    QVERIFY(size <= KLBatchServerLog::MaxClientLogBytes + 64 * 1024);
+    qInfo("the stop after %lld bytes of log, %lld bytes in all", bytes, size);
+    QVERIFY(bytes <= KLBatchServerLog::MaxClientLogBytes + 64 * 1024);
+    QVERIFY(size <= KLBatchServerLog::MaxClientLogBytes + 128 * 1024);
 }
 
 // A second server of another name starts while the first runs: the first

@@ -3,10 +3,13 @@
 #include "batchengine_export.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QQueue>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QString>
 #include <QtCore/QThread>
 
 class QLocalSocket;
+class KLPipeFrameBytes;
 class KLPipeSessionPrivate;
 
 // One end of a local pipe connection. Messages (a name and a data block) travel
@@ -42,6 +45,21 @@ public:
     // Closes the connection on this end's own decision: it then counts as
     // refused, and SessionDown follows.
     void Refuse();
+    // From now on, the messages that arrive wait until HandleNextMessage
+    // takes them, and MessagesWaiting tells when the first of them waits, so
+    // that the owner chooses when this connection's messages take its time.
+    // They keep their room in the pipe until handled; those still waiting
+    // when the connection goes are dropped. Called before the owner's thread
+    // next handles its events.
+    void PaceMessages();
+    // Emits IncomingMessage for the first waiting message; true when more
+    // wait.
+    bool HandleNextMessage();
+    // True while a frame of the peer is arriving, its bytes wait to be read
+    // (for room, or for earlier messages to be handled), or its messages wait
+    // to be handled: what the connection has sent is still in this end's
+    // hands.
+    bool IsReceiving() const;
 
     // The process at the other end of a connected local socket, or -1 when
     // unknown.
@@ -86,6 +104,11 @@ public:
     // when another is to be written closes the connection: replies nobody
     // reads would otherwise pile up without end.
     static constexpr qint64 MaxUnsentReplyBytes = 16 * 1024 * 1024;
+    // The messages of a server end's connection that may have arrived
+    // without being handled yet: past them, the connection is read again only
+    // once its messages have been handled, so that however small its frames,
+    // a connection queues no more than these before others' messages.
+    static constexpr int MaxUnhandledMessages = 256;
     // From this long after its admission on, a frame must have arrived at
     // MinFrameRate bytes for every second since, else it is dropped with its
     // connection, so that peers trickling their frames cannot keep the room
@@ -98,6 +121,8 @@ signals:
     void SessionDown();
     void IncomingMessage(QString message, QByteArray data);
     void SessionConnected();
+    // Paced messages: the first one is waiting.
+    void MessagesWaiting();
     void WriteMessage(QString message, QByteArray data);
     void ReconnectToServer(QString pipeName, int attempt);
     void RunUpdateReadTimer();
@@ -115,6 +140,16 @@ private:
     void WireReports(bool clientEnd);
     void WireRequests();
 
+    struct PacedMessage
+    {
+        QString message;
+        QByteArray data;
+        // Keeps the frame's room taken until the message has been handled.
+        QSharedPointer<KLPipeFrameBytes> hold;
+    };
+
     KLPipeSessionPrivate* m_private;
     int m_attempt = 0;
+    bool m_paced = false;
+    QQueue<PacedMessage> m_pacedMessages;
 };

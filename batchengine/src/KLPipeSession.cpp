@@ -65,14 +65,31 @@ bool KLPipeSession::StartThread()
 
 void KLPipeSession::WireReports(bool clientEnd)
 {
-    connect(m_private, &KLPipeSessionPrivate::SessionDown, this, &KLPipeSession::SessionDown, Qt::QueuedConnection);
+    // A connection that has gone has nobody left to hear its waiting
+    // messages' answers.
+    connect(
+        m_private, &KLPipeSessionPrivate::SessionDown, this,
+        [this] {
+            m_pacedMessages.clear();
+            emit SessionDown();
+        },
+        Qt::QueuedConnection);
     connect(m_private, &KLPipeSessionPrivate::SessionConnected, this, &KLPipeSession::SessionConnected,
             Qt::QueuedConnection);
     // The hold keeps the frame's bytes counted until the message has been
     // handled here.
     connect(
         m_private, &KLPipeSessionPrivate::IncomingMessage, this,
-        [this](QString message, QByteArray data, KLPipeFrameHold) { emit IncomingMessage(message, data); },
+        [this](QString message, QByteArray data, KLPipeFrameHold hold) {
+            if (!m_paced)
+            {
+                emit IncomingMessage(message, data);
+                return;
+            }
+            m_pacedMessages.enqueue({message, data, hold});
+            if (m_pacedMessages.size() == 1)
+                emit MessagesWaiting();
+        },
         Qt::QueuedConnection);
     if (clientEnd)
         connect(m_private, &KLPipeSessionPrivate::MessageSent, this, &KLPipeSession::MessageSent, Qt::QueuedConnection);
@@ -128,6 +145,26 @@ void KLPipeSession::Refuse()
 {
     // Without its thread, the session has refused its peer already.
     emit RefuseRequested();
+}
+
+void KLPipeSession::PaceMessages()
+{
+    m_paced = true;
+}
+
+bool KLPipeSession::HandleNextMessage()
+{
+    if (m_pacedMessages.isEmpty())
+        return false;
+    // The hold goes once the message has been handled.
+    const PacedMessage next = m_pacedMessages.dequeue();
+    emit IncomingMessage(next.message, next.data);
+    return !m_pacedMessages.isEmpty();
+}
+
+bool KLPipeSession::IsReceiving() const
+{
+    return !m_pacedMessages.isEmpty() || m_private->IsReceiving();
 }
 
 qint64 KLPipeSession::PeerProcess(const QLocalSocket* socket)

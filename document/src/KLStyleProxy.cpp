@@ -60,14 +60,19 @@ VNAdjustment* KLStyleProxy::Private::Accepted(const QString& uid)
 
 KLStyleProxy::Private::EffectEntry* KLStyleProxy::Private::Entry(const QModelIndex& index)
 {
-    if (!index.isValid() || index.model() != owner || index.column() != 0 || index.row() >= effects.size())
+    if (!qAsConst(*this).Entry(index))
         return nullptr;
+    // Writable access copies a list that shares its block, a change of the
+    // list that processing threads must not meet.
+    QWriteLocker locker(&effectsLock);
     return &effects[index.row()];
 }
 
 const KLStyleProxy::Private::EffectEntry* KLStyleProxy::Private::Entry(const QModelIndex& index) const
 {
-    return const_cast<Private*>(this)->Entry(index);
+    if (!index.isValid() || index.model() != owner || index.column() != 0 || index.row() >= effects.size())
+        return nullptr;
+    return &effects.at(index.row());
 }
 
 void KLStyleProxy::Private::OpenSession(EffectEntry& entry)
@@ -102,22 +107,27 @@ bool KLStyleProxy::Private::CloseSession(EffectEntry& entry)
     return true;
 }
 
-void KLStyleProxy::Private::CloseAllSessions()
+void KLStyleProxy::Private::ReplaceEffects(QList<EffectEntry> entries)
 {
-    for (EffectEntry& entry : effects)
+    {
+        QWriteLocker locker(&effectsLock);
+        effects.swap(entries);
+    }
+    for (EffectEntry& entry : entries)
         CloseSession(entry);
 }
 
 void KLStyleProxy::Private::Load(const KLStyle* style)
 {
-    CloseAllSessions();
-    {
-        QWriteLocker locker(&effectsLock);
-        effects.clear();
-    }
     filter = false;
     if (!style)
+    {
+        ReplaceEffects({});
         return;
+    }
+    // The new stack is made whole, sessions open, before it replaces the old
+    // one: processing threads see either stack, never a part of one.
+    QList<EffectEntry> loaded;
     for (int i = 0; i < style->GetEffectCount(); ++i)
     {
         // Effects that no registered adjustment can take are left out.
@@ -129,12 +139,10 @@ void KLStyleProxy::Private::Load(const KLStyle* style)
         entry.data = style->DataAt(i);
         entry.enabled = style->IsEnabled(i);
         entry.filter = (adjustment->GetFlags() & kFilterFlag) != 0;
-        {
-            QWriteLocker locker(&effectsLock);
-            effects.append(entry);
-        }
-        OpenSession(effects.last());
+        OpenSession(entry);
+        loaded.append(entry);
     }
+    ReplaceEffects(std::move(loaded));
     UpdateFilterFlag();
     owner->SetStyleName(style->GetName());
     owner->SetStyleUID(style->GetUID());
@@ -303,7 +311,7 @@ KLStyleProxy::~KLStyleProxy()
 {
     d->pendingImage.reset();
     d->resultWatcher.waitForFinished();
-    d->CloseAllSessions();
+    d->ReplaceEffects({});
     delete d;
 }
 
@@ -331,7 +339,7 @@ int KLStyleProxy::columnCount(const QModelIndex&) const
 
 QVariant KLStyleProxy::data(const QModelIndex& index, int role) const
 {
-    const Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     if (!entry)
         return QVariant();
     switch (role)
@@ -414,13 +422,16 @@ bool KLStyleProxy::removeRows(int row, int count, const QModelIndex& parent)
     if (count < 1)
         return true;
     beginRemoveRows(QModelIndex(), row, row + count - 1);
-    for (int i = 0; i < count; ++i)
+    // The rows leave in one step, so that processing threads never see a
+    // part of them gone.
+    QList<Private::EffectEntry> removed;
     {
-        Private::EffectEntry entry;
-        {
-            QWriteLocker locker(&d->effectsLock);
-            entry = d->effects.takeAt(row);
-        }
+        QWriteLocker locker(&d->effectsLock);
+        removed = d->effects.mid(row, count);
+        d->effects.erase(d->effects.begin() + row, d->effects.begin() + row + count);
+    }
+    for (const Private::EffectEntry& entry : qAsConst(removed))
+    {
         // The image is not detached first: the session goes as a whole.
         if (entry.adjustment && !entry.session.isEmpty())
             entry.adjustment->ReleaseSession(entry.session);
@@ -436,7 +447,7 @@ Qt::ItemFlags KLStyleProxy::flags(const QModelIndex& index) const
     const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
     if (!index.isValid())
         return flags | Qt::ItemIsDropEnabled;
-    return d->Entry(index) ? flags : Qt::NoItemFlags;
+    return qAsConst(*d).Entry(index) ? flags : Qt::NoItemFlags;
 }
 
 bool KLStyleProxy::InsertEffect(int row, const QString& uid, const QByteArray& data, bool enabled)
@@ -452,11 +463,13 @@ bool KLStyleProxy::InsertEffect(int row, const QString& uid, const QByteArray& d
     entry.enabled = enabled;
     entry.filter = (adjustment->GetFlags() & kFilterFlag) != 0;
     d->filter = d->filter || (entry.filter && enabled);
+    Private::EffectEntry* inserted = nullptr;
     {
         QWriteLocker locker(&d->effectsLock);
         d->effects.insert(row, entry);
+        inserted = &d->effects[row];
     }
-    d->OpenSession(d->effects[row]);
+    d->OpenSession(*inserted);
     endInsertRows();
     emit ModelChanged();
     return true;
@@ -480,13 +493,13 @@ void KLStyleProxy::SetEnabled(const QModelIndex& index, bool enabled)
 
 bool KLStyleProxy::IsEnabled(const QModelIndex& index) const
 {
-    const Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     return entry && entry->enabled;
 }
 
 QString KLStyleProxy::GetEffectUID(const QModelIndex& index) const
 {
-    const Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     return entry && entry->adjustment ? entry->adjustment->GetAdjustmentUID() : QString();
 }
 
@@ -512,13 +525,13 @@ bool KLStyleProxy::ReleaseSession(const QModelIndex& index)
 
 bool KLStyleProxy::IsSesstionStarted(const QModelIndex& index) const
 {
-    const Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     return entry && !entry->session.isEmpty();
 }
 
 QByteArray KLStyleProxy::GetSessionData(const QModelIndex& index) const
 {
-    const Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     if (!entry || !entry->adjustment || entry->session.isEmpty())
         return QByteArray();
     return entry->adjustment->GetSessionData(entry->session);
@@ -526,7 +539,7 @@ QByteArray KLStyleProxy::GetSessionData(const QModelIndex& index) const
 
 bool KLStyleProxy::SetSessionData(const QModelIndex& index, const QByteArray& data)
 {
-    Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     if (!entry || !entry->adjustment || entry->session.isEmpty())
         return false;
     return entry->adjustment->SetSessionData(entry->session, data);
@@ -534,7 +547,7 @@ bool KLStyleProxy::SetSessionData(const QModelIndex& index, const QByteArray& da
 
 bool KLStyleProxy::CreateSessionWidget(const QModelIndex& index)
 {
-    Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     if (!entry || !entry->adjustment || entry->session.isEmpty())
         return false;
     if (!entry->adjustment->GetSessionWidget(entry->session))
@@ -544,7 +557,7 @@ bool KLStyleProxy::CreateSessionWidget(const QModelIndex& index)
 
 VNAdjustmentWidget* KLStyleProxy::GetSessionWidget(const QModelIndex& index) const
 {
-    const Private::EffectEntry* entry = d->Entry(index);
+    const Private::EffectEntry* entry = qAsConst(*d).Entry(index);
     if (!entry || !entry->adjustment || entry->session.isEmpty())
         return nullptr;
     return entry->adjustment->GetSessionWidget(entry->session);
@@ -615,7 +628,7 @@ QMimeData* KLStyleProxy::mimeData(const QModelIndexList& indexes) const
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     for (const QModelIndex& at : indexes)
     {
-        const Private::EffectEntry* entry = d->Entry(at);
+        const Private::EffectEntry* entry = qAsConst(*d).Entry(at);
         if (!entry)
             continue;
         stream << qint32(at.row()) << GetSessionData(at) << GetEffectUID(at) << qint32(entry->enabled ? 1 : 0);

@@ -95,6 +95,13 @@ private slots:
                                                << QRect() << 0 << QPoint(0, 0) << true;
         QTest::newRow("empty layer") << QPoint(0, 0) << QSize(0, 0) << QList<QPointF>{{300, 150}} << QRect() << 0
                                      << QPoint(256, 128) << true;
+        // A move while the layer was empty gave it an offset: it grows from
+        // there by whole tiles.
+        QTest::newRow("empty layer moved") << QPoint(148, 98) << QSize(0, 0) << QList<QPointF>{{300, 150}} << QRect()
+                                           << 0 << QPoint(276, 98) << true;
+        QTest::newRow("empty layer moved up and left") << QPoint(-40, -300) << QSize(0, 0)
+                                                       << QList<QPointF>{{300, 150}} << QRect() << 0
+                                                       << QPoint(216, 84) << true;
         QTest::newRow("selection outside the stroke") << QPoint(0, 0) << QSize(400, 300) << line
                                                       << QRect(10, 200, 30, 30) << 0 << QPoint(0, 0) << false;
         QTest::newRow("selection partly in") << QPoint(0, 0) << QSize(400, 300) << line << QRect(230, 40, 30, 100)

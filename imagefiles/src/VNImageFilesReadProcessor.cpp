@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace
@@ -52,16 +54,32 @@ int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
 
 // Why the colour profile that the decoded picture came with cannot be used
 // (logged): lost to damage, or unreadable. Empty when it can, or when the
-// file has none.
-QString EmbeddedProfileFault(const QString& fileName, const VNImageFilesMagick::Source& source,
-                             const Magick::Image& magick)
+// file has none. A profile that the decoder joined out of its order is
+// replaced on the picture by the one the file holds.
+QString EmbeddedProfileFault(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick)
 {
     const Magick::Blob icc = magick.iccColorProfile();
+    const QByteArray delivered = QByteArray::fromRawData(static_cast<const char*>(icc.data()), int(icc.length()));
+    QByteArray profile = delivered;
     const QString fault = VNImageFilesEmbeddedProfile::Fault(
-        source.coder, static_cast<const unsigned char*>(source.blob.data()), source.blob.length(),
-        QByteArray::fromRawData(static_cast<const char*>(icc.data()), int(icc.length())));
+        source.coder, static_cast<const unsigned char*>(source.blob.data()), source.blob.length(), profile);
     if (!fault.isEmpty())
+    {
         KL_LOG_ERROR(VNImageFilesMagick::LogSource, QStringLiteral("\"%1\" is damaged: %2.").arg(fileName, fault));
+        return fault;
+    }
+    if (profile == delivered)
+        return fault;
+    // Set as it is: converting the pixels from the profile it replaces, as
+    // ImageMagick's profile operation would, would take them into colours the
+    // file never meant.
+    const std::unique_ptr<MagickCore::StringInfo, decltype(&MagickCore::DestroyStringInfo)> info(
+        MagickCore::BlobToStringInfo(profile.constData(), size_t(profile.size())), &MagickCore::DestroyStringInfo);
+    if (!info)
+        throw std::bad_alloc();
+    magick.modifyImage();
+    if (!MagickCore::SetImageProfile(magick.image(), "icc", info.get()))
+        throw std::bad_alloc();
     return fault;
 }
 } // namespace

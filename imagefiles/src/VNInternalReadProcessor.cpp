@@ -130,6 +130,13 @@ const char* HeaderFault(const QIODevice* device, const VNInternalFileHeader& hea
     // never an empty block sequence.
     if (!IsWithin(device, origin, header.GetRecordsOffset()))
         return "Read records error.";
+    // Only a flat image is stored without a style block, and its one layer
+    // block cannot start at the end of the file: the file was cut right
+    // before it. A document cut there cannot be told from an empty one.
+    quint64 blocks = 0;
+    if (header.GetStyleSize() == 0 && AddOffset(origin, header.GetRecordsOffset(), blocks) &&
+        blocks == quint64(device->size()))
+        return "Read layer error.";
     return nullptr;
 }
 

@@ -14,7 +14,9 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
@@ -24,7 +26,11 @@
 #include <QtWidgets/QRadioButton>
 
 #include <cmath>
+#include <csignal>
+#include <map>
 #include <memory>
+
+#include <sys/resource.h>
 
 // Every class runs under the application object, whose user values hold the
 // colour management policies.
@@ -122,46 +128,118 @@ bool ReplaceFile(const QString& path, const QByteArray& bytes)
 
 namespace
 {
-// Names the file for the outcome of a child of OutcomeUnderFillByte.
-const char FillByteOutcomeVariable[] = "VARNEX_TEST_FILL_BYTE_OUTCOME";
-} // namespace
+// Names the folder for the outcomes of a child of OutcomeUnderFillByte or
+// OutcomeUnderFileSizeLimit.
+const char ChildOutcomeVariable[] = "VARNEX_TEST_CHILD_OUTCOMES";
 
-QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, const QString& folder, QByteArray* output)
+// A child process with a file size limit of its own; none when the limit is
+// 0.
+class LimitedProcess : public QProcess
 {
-    const QString outcomeFile = QDir(folder).filePath(QStringLiteral("outcome-%1").arg(fillByte));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(FillByteOutcomeVariable), outcomeFile);
-    // Every byte of an allocation, not only its first 4 KiB.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":malloc_fill_byte=%1:max_malloc_fill_size=1073741824").arg(fillByte));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    const QString test = QFileInfo(QString::fromLocal8Bit(testFile)).completeBaseName();
-    child.start(QCoreApplication::applicationFilePath(),
-                {test, QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
-                                                   QLatin1String(QTest::currentDataTag()))});
-    if (!child.waitForFinished(300000))
+public:
+    explicit LimitedProcess(qint64 fileSizeLimit)
+        : m_fileSizeLimit(fileSizeLimit)
     {
-        child.kill();
-        child.waitForFinished();
     }
-    *output = child.readAll();
-    QFile file(outcomeFile);
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
+
+protected:
+    // Runs in the child between fork and exec: only calls that are safe there.
+    void setupChildProcess() override
+    {
+        if (m_fileSizeLimit <= 0)
+            return;
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit;
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = rlim_t(m_fileSizeLimit);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    qint64 m_fileSizeLimit;
+};
+
+// One run of a test function in a child: where its rows' outcomes are, and
+// how it ended.
+struct ChildRun
+{
+    std::unique_ptr<QTemporaryDir> folder;
+    bool clean = false;
+    QByteArray output;
+};
+
+QString ChildOutcomeFile(const QString& folder, const char* dataTag)
+{
+    return QDir(folder).filePath(QStringLiteral("row-") + QString::fromLatin1(QByteArray(dataTag).toHex()));
+}
+
+// The outcome of the current row from the run of the current test function
+// under the kind of child named by kind, started the first time that a row
+// asks: with the environment's additions and the file size limit.
+QByteArray ChildOutcome(const char* testFile, const QString& kind, const QMap<QString, QString>& additions,
+                        qint64 fileSizeLimit, QByteArray* output)
+{
+    // The runs of the function running now; those of an earlier one are done with.
+    static QString function;
+    static std::map<QString, ChildRun> runs;
+    if (function != QLatin1String(QTest::currentTestFunction()))
+    {
+        runs.clear();
+        function = QLatin1String(QTest::currentTestFunction());
+    }
+    ChildRun& run = runs[kind];
+    if (!run.folder)
+    {
+        run.folder = std::make_unique<QTemporaryDir>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(ChildOutcomeVariable), run.folder->path());
+        for (auto addition = additions.cbegin(); addition != additions.cend(); ++addition)
+            environment.insert(addition.key(), addition.value());
+        LimitedProcess child(fileSizeLimit);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const QString test = QFileInfo(QString::fromLocal8Bit(testFile)).completeBaseName();
+        // The function without a data tag: all of its rows.
+        child.start(QCoreApplication::applicationFilePath(), {test, function});
+        // Within the timeout of the test program; a child that hangs is ended.
+        if (!child.waitForFinished(500000))
+        {
+            child.kill();
+            child.waitForFinished();
+        }
+        run.output = child.readAll();
+        run.clean = run.folder->isValid() && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    }
+    *output = run.output;
+    QFile file(ChildOutcomeFile(run.folder->path(), QTest::currentDataTag()));
+    if (!run.clean || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
 }
+} // namespace
 
-bool IsFillByteChild()
+QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, QByteArray* output)
 {
-    return qEnvironmentVariableIsSet(FillByteOutcomeVariable);
+    // Every byte of an allocation, not only its first 4 KiB.
+    const QString options = qEnvironmentVariable("ASAN_OPTIONS") +
+                            QStringLiteral(":malloc_fill_byte=%1:max_malloc_fill_size=1073741824").arg(fillByte);
+    return ChildOutcome(testFile, QStringLiteral("fill byte %1").arg(fillByte), {{QStringLiteral("ASAN_OPTIONS"), options}},
+                        0, output);
 }
 
-bool WriteFillByteOutcome(const QByteArray& outcome)
+QByteArray OutcomeUnderFileSizeLimit(const char* testFile, qint64 bytes, QByteArray* output)
 {
-    return ReplaceFile(qEnvironmentVariable(FillByteOutcomeVariable), outcome);
+    return ChildOutcome(testFile, QStringLiteral("file size limit %1").arg(bytes), {}, bytes, output);
+}
+
+bool IsOutcomeChild()
+{
+    return qEnvironmentVariableIsSet(ChildOutcomeVariable);
+}
+
+bool WriteChildOutcome(const QByteArray& outcome)
+{
+    return ReplaceFile(ChildOutcomeFile(qEnvironmentVariable(ChildOutcomeVariable), QTest::currentDataTag()), outcome);
 }
 
 QByteArray PngChunk(const char* type, const QByteArray& data)

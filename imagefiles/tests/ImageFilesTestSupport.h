@@ -47,15 +47,20 @@ void WritePicture(const QImage& picture, const QString& path, const std::string&
 // a disk flush for every case of a damaged-file loop.
 bool ReplaceFile(const QString& path, const QByteArray& bytes);
 // The same answer whatever new allocations hold: the current test function
-// and data row run again in a child process of the test program (testFile:
-// the test's __FILE__, which names its class), whose new allocations the
-// sanitizer fills with fillByte. In the child, IsFillByteChild is true and
-// the test function only hands its outcome to WriteFillByteOutcome. Gives
-// the child's outcome; empty when the child does not answer, whose output
-// then is in *output.
-QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, const QString& folder, QByteArray* output);
-bool IsFillByteChild();
-bool WriteFillByteOutcome(const QByteArray& outcome);
+// runs again in a child process of the test program (testFile: the test's
+// __FILE__, which names its class), whose new allocations the sanitizer
+// fills with fillByte. One child runs every row of the function, the first
+// time a row asks for its fill byte; the rows after it take their outcomes
+// from that run. In the child, IsOutcomeChild is true and the test function
+// only hands its row's outcome to WriteChildOutcome. Gives the current row's
+// outcome; empty when the child did not end cleanly or wrote none for the
+// row, and the child's output is then in *output.
+QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, QByteArray* output);
+// The same for a child whose files may grow to at most bytes (the file size
+// limit of the process, with SIGXFSZ ending it as it ends any program).
+QByteArray OutcomeUnderFileSizeLimit(const char* testFile, qint64 bytes, QByteArray* output);
+bool IsOutcomeChild();
+bool WriteChildOutcome(const QByteArray& outcome);
 // A PNG chunk: length, type, data and the CRC over type and data.
 QByteArray PngChunk(const char* type, const QByteArray& data);
 // An EXIF block ("Exif" and the TIFF structure, as a JPEG's APP1 holds it)

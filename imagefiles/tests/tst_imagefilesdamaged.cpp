@@ -5,6 +5,7 @@
 // images, and names that ImageMagick would otherwise read as frame
 // selections, patterns or coder prefixes.
 #include "ImageFilesTestSupport.h"
+#include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "MessageBoxAnswerer.h"
 #include "PsdTestWriter.h"
@@ -116,6 +117,60 @@ QByteArray FlushedPng(const QImage& picture)
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + ImageFilesTest::PngChunk("IHDR", header) +
            ImageFilesTest::PngChunk("IDAT", out.left(flushed)) +
            ImageFilesTest::PngChunk("IDAT", out.mid(flushed, finished - flushed)) +
+           ImageFilesTest::PngChunk("IEND", QByteArray());
+}
+
+// The colours of the picture in the order in which its rows meet them.
+QVector<QRgb> PaletteOf(const QImage& picture)
+{
+    QVector<QRgb> palette;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (!palette.contains(picture.pixel(x, y)))
+                palette.append(picture.pixel(x, y));
+    return palette;
+}
+
+QByteArray PlteChunk(const QVector<QRgb>& palette)
+{
+    QByteArray entries;
+    for (QRgb colour : palette)
+        entries.append(char(qRed(colour))).append(char(qGreen(colour))).append(char(qBlue(colour)));
+    return ImageFilesTest::PngChunk("PLTE", entries);
+}
+
+// The chunk with its CRC no longer matching.
+QByteArray CrcFailed(QByteArray chunk)
+{
+    chunk[chunk.size() - 1] = char(chunk.at(chunk.size() - 1) ^ 0x01);
+    return chunk;
+}
+
+// An 8-bit PNG of the picture with chunks before its pixel data and padding
+// after the end of its compressed rows, in the same IDAT chunk: RGB without
+// a palette, else indexed into it (its PLTE chunk then among the chunks).
+QByteArray ChunkedPng(const QImage& picture, const QVector<QRgb>& palette, const QByteArray& chunks,
+                      const QByteArray& padding)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(picture.width()), header.data());
+    qToBigEndian(quint32(picture.height()), header.data() + 4);
+    header[8] = 8;
+    header[9] = palette.isEmpty() ? 2 : 3;
+    QByteArray rows;
+    for (int y = 0; y < picture.height(); ++y)
+    {
+        if (palette.isEmpty())
+        {
+            rows += PngRow(picture, y);
+            continue;
+        }
+        rows += '\0';
+        for (int x = 0; x < picture.width(); ++x)
+            rows += char(palette.indexOf(picture.pixel(x, y)));
+    }
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + ImageFilesTest::PngChunk("IHDR", header) + chunks +
+           ImageFilesTest::PngChunk("IDAT", qCompress(rows).mid(4) + padding) +
            ImageFilesTest::PngChunk("IEND", QByteArray());
 }
 
@@ -525,6 +580,98 @@ private slots:
         QVERIFY(reader.ReadThumbnail(path).isNull());
         QCOMPARE(reader.GetLastError(), 16);
         QCOMPARE(reader.GetImageSize(path), QSize(40, 30));
+        VNApplication::SetColorManagementMissingPolicy(policy);
+    }
+
+    // The chunks beside a PNG's pixel data. One that the pixels or their
+    // colours depend on (tRNS, gAMA, cHRM, sRGB, sBIT) and that fails its
+    // CRC is dropped by libpng with a warning: the file is damaged, opens
+    // without it on every path with the damage warning told once, and gives
+    // no preview. The same chunk whole opens clean, as do a text chunk that
+    // fails its CRC (metadata) and bytes after the end of the compressed rows
+    // (libpng's "IDAT: Extra compressed data"), whose pixels are exact.
+    void pngChunksBesideThePixels_data()
+    {
+        using namespace DamagedTest;
+        QTest::addColumn<QByteArray>("png");
+        QTest::addColumn<QImage>("expected");
+        QTest::addColumn<bool>("told");
+        const QImage picture = Gradient(40, 30);
+        const auto rgb = [&](const QByteArray& chunks) { return ChunkedPng(picture, {}, chunks, QByteArray()); };
+        // The colour of the first pixel is transparent.
+        QImage keyed = picture;
+        keyed.setPixel(0, 0, qRgba(0, 0, 0x55, 0));
+        const QByteArray key = ImageFilesTest::PngChunk("tRNS", QByteArray::fromHex("000000000055"));
+        QTest::newRow("RGB, tRNS whole") << rgb(key) << keyed << false;
+        QTest::newRow("RGB, tRNS fails its CRC") << rgb(CrcFailed(key)) << picture << true;
+
+        const QImage indexed = ImageFilesTest::Pattern(40, 30, 4);
+        const QVector<QRgb> palette = PaletteOf(indexed);
+        QCOMPARE(palette.size(), 4);
+        const QByteArray alphas("\x00\x40\x80\xc0", 4);
+        QImage translucent = indexed;
+        for (int y = 0; y < indexed.height(); ++y)
+            for (int x = 0; x < indexed.width(); ++x)
+            {
+                const QRgb colour = indexed.pixel(x, y);
+                translucent.setPixel(x, y, qRgba(qRed(colour), qGreen(colour), qBlue(colour),
+                                                 quint8(alphas.at(palette.indexOf(colour)))));
+            }
+        const QByteArray alpha = ImageFilesTest::PngChunk("tRNS", alphas);
+        QTest::newRow("palette, tRNS whole")
+            << ChunkedPng(indexed, palette, PlteChunk(palette) + alpha, QByteArray()) << translucent << false;
+        QTest::newRow("palette, tRNS fails its CRC")
+            << ChunkedPng(indexed, palette, PlteChunk(palette) + CrcFailed(alpha), QByteArray()) << indexed << true;
+
+        // Values of sRGB, with which the pixels open as stored.
+        const QList<QPair<const char*, QByteArray>> colourChunks = {
+            {"gAMA", QByteArray::fromHex("0000b18f")},
+            {"cHRM", QByteArray::fromHex("00007a26000080840000fa00000080e8000075300000ea6000003a9800001770")},
+            {"sRGB", QByteArray(1, '\0')},
+            {"sBIT", QByteArray("\x08\x08\x08", 3)},
+        };
+        for (const auto& colour : colourChunks)
+        {
+            const QByteArray chunk = ImageFilesTest::PngChunk(colour.first, colour.second);
+            QTest::newRow(qPrintable(QStringLiteral("%1 whole").arg(QLatin1String(colour.first))))
+                << rgb(chunk) << picture << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 fails its CRC").arg(QLatin1String(colour.first))))
+                << rgb(CrcFailed(chunk)) << picture << true;
+        }
+        QTest::newRow("tEXt fails its CRC")
+            << rgb(CrcFailed(ImageFilesTest::PngChunk("tEXt", QByteArray("Title\0Dunes", 11)))) << picture << false;
+        QTest::newRow("IDAT padded after the compressed rows")
+            << ChunkedPng(picture, {}, QByteArray(), QByteArray(4, '\0')) << picture << false;
+    }
+    void pngChunksBesideThePixels()
+    {
+        QFETCH(QByteArray, png);
+        QFETCH(QImage, expected);
+        QFETCH(bool, told);
+        const QString path = m_dir.filePath(QStringLiteral("chunks.png"));
+        DamagedTest::WriteAll(path, png);
+        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+
+        VNImageFilesReader reader;
+        QCOMPARE(reader.GetImageSize(path), expected.size());
+        {
+            MessageBoxAnswerer answerer({}, false);
+            KLDocumentInterface* document = reader.ReadDocument(path, true, nullptr);
+            QCOMPARE(reader.GetLastError(), 0);
+            QVERIFY(document);
+            KLDocumentFactory::Instance()->Release(document);
+            QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
+            QCoreApplication::processEvents();
+            QCOMPARE(answerer.boxes.size(), told ? 1 : 0);
+        }
+        const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().isEmpty() != told, qPrintable(reader.GetReadWarning()));
+        QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), expected), 0);
+        const QImage thumbnail = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), told ? 16 : 0);
+        QCOMPARE(thumbnail.isNull(), told);
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 

@@ -6,7 +6,10 @@
 // a file opens as a file without a profile, with the damage warning told
 // once, and gives no preview, never silently in colours that the file did
 // not mean; the same files with their profiles whole open converted from
-// them, and without a profile as they are.
+// them (also a JPEG whose chunks stand out of their order, and the common
+// sRGB profile that ImageMagick's PNG coder recognises), and without a
+// profile as they are (also a PNG whose grey profile its colour picture
+// may not carry).
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -22,6 +25,9 @@
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
 
+#include <cmath>
+
+#include <lcms2.h>
 #include <tiffio.h>
 
 namespace ProfileDamageTest
@@ -66,6 +72,85 @@ QByteArray UnreadableProfile()
     return icc;
 }
 
+// A grey profile of gamma 2.2, which a colour PNG may not carry.
+QByteArray GreyProfile()
+{
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    QByteArray bytes;
+    if (cmsSaveProfileToMem(profile, nullptr, &size))
+    {
+        bytes.resize(int(size));
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+    }
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// The 3,144-byte sRGB IEC61966-2.1 display profile of 1998 that tools most
+// often embed, laid out from its published content: header, 17 tags, the
+// descriptions (each repeated as its Macintosh script text), the colorants
+// adapted to D50, and one curve of 1024 samples of the sRGB function that
+// the three channels share. Its rendering intent is media-relative.
+QByteArray StandardSRGBProfile()
+{
+    const auto u32 = [](quint32 value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    };
+    const auto xyz = [&](quint32 x, quint32 y, quint32 z) { return "XYZ " + u32(0) + u32(x) + u32(y) + u32(z); };
+    const auto text = [&](const char* ascii) {
+        const QByteArray terminated(ascii, int(qstrlen(ascii)) + 1);
+        return "desc" + u32(0) + u32(quint32(terminated.size())) + terminated + u32(0) + u32(0) +
+               QByteArray(2, '\0') + char(terminated.size()) + terminated.leftJustified(67, '\0');
+    };
+    QByteArray curve = "curv" + u32(0) + u32(1024);
+    for (int i = 0; i < 1024; ++i)
+    {
+        const double x = i / 1023.0;
+        const double linear = x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        curve += u32(quint32(std::floor(linear * 65535.0 + 0.5))).mid(2);
+    }
+    const QList<QPair<QByteArray, QByteArray>> tags = {
+        {"cprt", "text" + u32(0) + QByteArray("Copyright (c) 1998 Hewlett-Packard Company", 43)},
+        {"desc", text("sRGB IEC61966-2.1")},
+        {"wtpt", xyz(0xF351, 0x10000, 0x116CC)},
+        {"bkpt", xyz(0, 0, 0)},
+        {"rXYZ", xyz(0x6FA2, 0x38F5, 0x0390)},
+        {"gXYZ", xyz(0x6299, 0xB785, 0x18DA)},
+        {"bXYZ", xyz(0x24A0, 0x0F84, 0xB6CF)},
+        {"dmnd", text("IEC http://www.iec.ch")},
+        {"dmdd", text("IEC 61966-2.1 Default RGB colour space - sRGB")},
+        {"vued", text("Reference Viewing Condition in IEC61966-2.1")},
+        {"view", "view" + u32(0) + u32(0x13A4FE) + u32(0x145F2E) + u32(0x10CF14) + u32(0x3EDCC) + u32(0x4130B) +
+                     u32(0x35C9E) + u32(1)},
+        {"lumi", xyz(0x4C0956, 0x500000, 0x571FE7)},
+        {"meas", "meas" + u32(0) + u32(1) + QByteArray(12, '\0') + u32(0) + u32(0x28F) + u32(2)},
+        {"tech", "sig " + u32(0) + "CRT "},
+    };
+    const quint32 tagCount = quint32(tags.size()) + 3;
+    const quint32 dataStart = 128 + 4 + 12 * tagCount;
+    QByteArray table = u32(tagCount), data;
+    for (const auto& tag : tags)
+    {
+        table += tag.first + u32(dataStart + quint32(data.size())) + u32(quint32(tag.second.size()));
+        data += tag.second;
+        data += QByteArray((4 - data.size() % 4) % 4, '\0');
+    }
+    for (const char* channel : {"rTRC", "gTRC", "bTRC"})
+        table += QByteArray(channel) + u32(dataStart + quint32(data.size())) + u32(quint32(curve.size()));
+    data += curve;
+    QByteArray header = u32(dataStart + quint32(data.size())) + "Lino" + u32(0x02100000) + "mntr" + "RGB " + "XYZ ";
+    for (quint16 field : {1998, 2, 9, 6, 49, 0})
+        header += u32(field).mid(2);
+    header += "acsp" + QByteArray("MSFT") + u32(0) + "IEC " + "sRGB" + QByteArray(8, '\0') + u32(1) + u32(0xF6D6) +
+              u32(0x10000) + u32(0xD32D) + "HP  ";
+    return header.leftJustified(128, '\0') + table + data;
+}
+
 // An 8-bit RGB TIFF in one strip, written by libtiff; with the profile, its
 // ICC tag's value is the last bytes of the file.
 QByteArray Tiff(const QImage& picture, const QByteArray& icc)
@@ -99,6 +184,22 @@ QByteArray Tiff(const QImage& picture, const QByteArray& icc)
     TIFFClose(tiff);
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The TIFF with its ICC tag of another type, the count and the offset of
+// its value left as they are, as a file retyped on purpose would have it.
+QByteArray WithIccType(QByteArray tiff, quint16 type)
+{
+    constexpr quint16 profileTag = 34675;
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const int count = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int i = 0; i < count; ++i)
+    {
+        char* entry = tiff.data() + directory + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(entry) == profileTag)
+            qToLittleEndian(type, entry + 2);
+    }
+    return tiff;
 }
 
 // An 8-bit RGB PNG, the profile in an iCCP chunk before the pixels.
@@ -246,6 +347,15 @@ private slots:
             << "tif" << tiff.left(tiff.indexOf(icc) + icc.size() / 2) << plainTiff << Expect::Told;
         QTest::newRow("TIFF, profile that cannot be read")
             << "tif" << Tiff(picture, UnreadableProfile()) << plainTiff << Expect::Told;
+        // libtiff reads the tag only as bytes, and leaves it out otherwise.
+        const struct
+        {
+            const char* name;
+            quint16 type;
+        } types[] = {{"SHORT", 3}, {"LONG", 4}, {"SLONG", 9}, {"FLOAT", 11}};
+        for (const auto& type : types)
+            QTest::newRow(qPrintable(QStringLiteral("TIFF, ICC tag of type %1").arg(QLatin1String(type.name))))
+                << "tif" << WithIccType(tiff, type.type) << plainTiff << Expect::Told;
 
         const QByteArray png = Png(picture, icc);
         const QByteArray plainPng = Png(picture, QByteArray());
@@ -263,6 +373,16 @@ private slots:
             << "png" << WithIccpData(png, header) << plainPng << Expect::Told;
         QTest::newRow("PNG, iCCP stream cut, CRC matching")
             << "png" << WithIccpData(png, png.mid(data, length / 2)) << plainPng << Expect::Told;
+        // libpng ignores a profile of a colour space that the picture may not
+        // carry, whole or not.
+        const QByteArray grey = Png(picture, GreyProfile());
+        QTest::newRow("PNG, grey profile on a colour picture") << "png" << grey << plainPng << Expect::AsItIs;
+        int greyLength = 0;
+        const int greyData = IccpData(grey, &greyLength);
+        QByteArray greyFlipped = grey;
+        greyFlipped[greyData + greyLength - 10] = char(greyFlipped.at(greyData + greyLength - 10) ^ 0x55);
+        QTest::newRow("PNG, grey profile on a colour picture fails its CRC")
+            << "png" << greyFlipped << plainPng << Expect::Told;
 
         const QByteArray jpeg = Jpeg(picture);
         const QByteArray first = IccChunk(1, 2, icc.left(300));
@@ -276,6 +396,17 @@ private slots:
             << "jpg" << WithSegments(jpeg, {first, first, second}) << jpeg << Expect::Told;
         QTest::newRow("JPEG, second chunk cut")
             << "jpg" << WithSegments(jpeg, {first, IccChunk(2, 2, icc.mid(300, 100))}) << jpeg << Expect::Told;
+        // The chunks are numbered; the format leaves their order free.
+        const int part = icc.size() / 3;
+        QTest::newRow("JPEG, chunks stored 3, 1, 2")
+            << "jpg"
+            << WithSegments(jpeg, {IccChunk(3, 3, icc.mid(2 * part)), IccChunk(1, 3, icc.left(part)),
+                                   IccChunk(2, 3, icc.mid(part, part))})
+            << jpeg << Expect::Converted;
+        QTest::newRow("JPEG, chunks stored 2, 1") << "jpg" << WithSegments(jpeg, {second, first}) << jpeg
+                                                  << Expect::Converted;
+        QTest::newRow("JPEG, chunks stored 2, 1, the second cut")
+            << "jpg" << WithSegments(jpeg, {IccChunk(2, 2, icc.mid(300, 100)), first}) << jpeg << Expect::Told;
 
         const QByteArray psd = Psd(picture, icc);
         const QByteArray plainPsd = Psd(picture, QByteArray());
@@ -303,9 +434,9 @@ private slots:
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
         const QByteArray outcome = ProfileDamageTest::Outcome(path);
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(outcome));
             return;
         }
         // No colour profile question comes between.
@@ -377,11 +508,79 @@ private slots:
         for (int fillByte : {0x00, 0xff})
         {
             QByteArray output;
-            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, &output);
             QVERIFY2(!filled.isEmpty(), output.constData());
             QVERIFY2(filled == outcome, qPrintable(QStringLiteral("fill byte %1").arg(fillByte)));
         }
 #endif
+    }
+
+    // The common 3,144-byte sRGB profile, which ImageMagick's PNG coder
+    // recognises by its bytes: a PNG opens with it as its peers in the other
+    // formats do, converted from it, with no warning, its preview and its
+    // size; its iCCP chunk failing its CRC is still told.
+    void standardSRGBProfile_data()
+    {
+        using namespace ProfileDamageTest;
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<bool>("told");
+        const QImage picture = Picture();
+        const QByteArray srgb = StandardSRGBProfile();
+        const QByteArray png = Png(picture, srgb);
+        const QByteArray plainPng = Png(picture, QByteArray());
+        QTest::newRow("PNG") << "png" << png << plainPng << false;
+        int length = 0;
+        const int data = IccpData(png, &length);
+        QByteArray flipped = png;
+        flipped[data + length - 10] = char(flipped.at(data + length - 10) ^ 0x55);
+        QTest::newRow("PNG, iCCP fails its CRC") << "png" << flipped << plainPng << true;
+        const QByteArray jpeg = Jpeg(picture);
+        QTest::newRow("JPEG") << "jpg" << WithSegments(jpeg, {IccChunk(1, 1, srgb)}) << jpeg << false;
+        QTest::newRow("TIFF") << "tif" << Tiff(picture, srgb) << Tiff(picture, QByteArray()) << false;
+    }
+    void standardSRGBProfile()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, plain);
+        QFETCH(bool, told);
+        const QByteArray srgb = ProfileDamageTest::StandardSRGBProfile();
+        QCOMPARE(srgb.size(), 3144);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("picture.") + suffix);
+        const QString plainPath = QDir(dir.path()).filePath(QStringLiteral("plain.") + suffix);
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
+        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+        VNCMSProfile working;
+        const QByteArray workingBytes = ProfileDamageTest::WorkingProfile();
+        QVERIFY(working.Load(workingBytes.constData(), workingBytes.size()));
+        VNImageFilesReader reader;
+        reader.SetColorProfile(working);
+        const QImage stored = ImageFilesTest::ToQImage(reader.Read(plainPath, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(document);
+        KLDocumentFactory::Instance()->Release(document);
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
+        const QImage pixels = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
+        const QImage expected =
+            told ? stored : ImageFilesTest::TransformRGB(stored, ProfileDamageTest::StandardSRGBProfile(), workingBytes);
+        QVERIFY2(ImageFilesTest::MaxDifference(pixels, expected) <= 2,
+                 qPrintable(QString::number(ImageFilesTest::MaxDifference(pixels, expected))));
+        const QImage preview = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), told ? 16 : 0);
+        QCOMPARE(preview.isNull(), told);
+        QCOMPARE(reader.GetImageSize(path), QSize(ProfileDamageTest::Width, ProfileDamageTest::Height));
+        VNApplication::SetColorManagementMissingPolicy(policy);
     }
 };
 

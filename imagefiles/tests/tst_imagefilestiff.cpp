@@ -6,8 +6,12 @@
 // cannot be read. Files written by libtiff with unusual but readable tags
 // (strip sizes missing, wrong or past the end while the strips are whole,
 // tags that do not apply to the picture, private tags, a later JFIF
-// revision) open with the pixels libtiff decodes from the file as written;
-// beside them, files whose pixels are not what the file holds stay refused.
+// revision, a transfer function that libtiff leaves out) open with the
+// pixels libtiff decodes from the file as written; beside them, files whose
+// pixels are not what the file holds stay refused, and so do files whose
+// uncompressed strips are stated smaller than their rows or whose
+// photometric interpretation TIFF does not define, on every read path. A
+// TIFF file opens under a file size limit smaller than itself.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "VNImageFilesReader.h"
@@ -15,6 +19,7 @@
 #include <Magick++.h>
 #include <tiffio.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
@@ -370,8 +375,8 @@ void SetJpegYCbCr(TIFF* tiff)
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
 }
 
-// libtiff's own decode of a file as BGRA pixels, top row first; a null
-// image when it fails.
+// libtiff's own decode of a file as BGRA pixels, top row first, at the
+// file's own size; a null image when it fails.
 QImage LibTiffPixels(const QString& folder, const QByteArray& bytes)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("decoded.tif"));
@@ -384,19 +389,74 @@ QImage LibTiffPixels(const QString& folder, const QByteArray& bytes)
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return QImage();
-    std::vector<uint32_t> raster(size_t(Width) * Height);
-    const bool decoded = TIFFReadRGBAImageOriented(tiff, Width, Height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint32_t> raster(size_t(width) * height);
+    const bool decoded =
+        !raster.empty() && TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
     TIFFClose(tiff);
     if (!decoded)
         return QImage();
-    QImage pixels(Width, Height, QImage::Format_ARGB32);
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
+    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
         {
-            const uint32_t p = raster[size_t(y) * Width + x];
+            const uint32_t p = raster[size_t(y) * width + size_t(x)];
             pixels.setPixel(x, y, qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p))));
         }
     return pixels;
+}
+
+// A picture of SmallWidth x SmallHeight pixels as libtiff writes it, 8 bits
+// a sample, rowsPerStrip rows a strip, with the photometric interpretation,
+// samples and compression given; a palette picture has a colour map of
+// colours that are not grey. Every sample is a value of its own position.
+constexpr int SmallWidth = 40;
+constexpr int SmallHeight = 30;
+QByteArray SmallTiff(const QString& folder, quint16 photometric, int samples, quint16 compression, int rowsPerStrip)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("small.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, SmallWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, SmallHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (photometric == PHOTOMETRIC_PALETTE)
+    {
+        static uint16_t map[3 * 256];
+        for (int i = 0; i < 256; ++i)
+        {
+            map[i] = uint16_t(i * 257);
+            map[256 + i] = uint16_t((255 - i) * 257);
+            map[512 + i] = uint16_t((i * 7 % 256) * 257);
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map, map + 256, map + 512);
+    }
+    std::vector<uchar> row(size_t(SmallWidth) * size_t(samples));
+    for (int y = 0; y < SmallHeight; ++y)
+    {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = uchar((int(i) * 7 + y * 13) % 256);
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    return FileBytes(path);
+}
+
+// The entry of tag under another tag number, as in a file whose directory
+// was damaged.
+QByteArray WithTagNumber(QByteArray tiff, quint16 tag, quint16 number)
+{
+    qToLittleEndian(number, tiff.data() + EntryOf(tiff, tag));
+    return tiff;
 }
 
 // The rows of the table of unusual files: the file, the same picture
@@ -457,6 +517,20 @@ void UnusualTiffRows(const QString& folder)
     }) << opens << opens;
     QTest::newRow("JFIF revision 2.01") << JpegStripTiff(folder, 1, 1) << JpegStripTiff(folder, 2, 1) << opens
                                         << opens;
+    // libtiff leaves a transfer function of a wrong count out, and neither
+    // it nor ImageMagick applies one to the pixels: an inverted curve
+    // changes nothing.
+    QTest::newRow("transfer function of a wrong count")
+        << oneStrip
+        << WithCount(LibTiffFile(folder, Height,
+                                 [](TIFF* tiff) {
+                                     static uint16_t curve[256];
+                                     for (int i = 0; i < 256; ++i)
+                                         curve[i] = uint16_t((255 - i) * 257);
+                                     TIFFSetField(tiff, TIFFTAG_TRANSFERFUNCTION, curve, curve, curve);
+                                 }),
+                     transferFunctionTag, 700)
+        << opens << opens;
 
     // Pictures that are not what the file holds.
     QTest::newRow("last strip past the end")
@@ -495,17 +569,6 @@ void UnusualTiffRows(const QString& folder)
                          },
                          1),
                      colorMapTag, 700)
-        << refused << damaged;
-    QTest::newRow("transfer function of a wrong count")
-        << QByteArray()
-        << WithCount(LibTiffFile(folder, Height,
-                                 [](TIFF* tiff) {
-                                     static uint16_t curve[256];
-                                     for (int i = 0; i < 256; ++i)
-                                         curve[i] = uint16_t(i * 257);
-                                     TIFFSetField(tiff, TIFFTAG_TRANSFERFUNCTION, curve, curve, curve);
-                                 }),
-                     transferFunctionTag, 700)
         << refused << damaged;
 }
 
@@ -662,6 +725,110 @@ private slots:
             QCOMPARE(ImageFilesTest::MaxDifference(preview, expectedPreview), 0);
     }
 
+    void layoutRefused_data()
+    {
+        using namespace TiffTest;
+        QTest::addColumn<QByteArray>("whole");
+        QTest::addColumn<QByteArray>("damaged");
+        constexpr quint16 imageWidthTag = 256;
+        constexpr quint16 compressionTag = 259;
+        constexpr quint16 photometricTag = 262;
+        constexpr quint16 rowsPerStripTag = 278;
+        constexpr quint16 stripByteCountsTag = 279;
+        // An unknown tag after Compression, and a private one.
+        constexpr quint16 unknownTag = 260;
+        constexpr quint16 privateTag = 65000;
+        const QString folder = m_dir.path();
+
+        // Strips stated smaller than their uncompressed rows.
+        const QByteArray palette = SmallTiff(folder, PHOTOMETRIC_PALETTE, 1, COMPRESSION_NONE, 8);
+        QTest::newRow("palette picture 40 wide read as 125") << palette << WithValue(palette, imageWidthTag, 125);
+        const QByteArray lzw = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_LZW, 8);
+        QTest::newRow("compression tag of LZW strips renumbered")
+            << lzw << WithTagNumber(lzw, compressionTag, unknownTag);
+        const QByteArray strips = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 8);
+        QTest::newRow("rows per strip tag renumbered")
+            << strips << WithTagNumber(strips, rowsPerStripTag, privateTag);
+        const QByteArray oneStrip = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, SmallHeight);
+        QTest::newRow("strip byte count short of its rows")
+            << oneStrip << WithValue(oneStrip, stripByteCountsTag, SmallWidth * 3 * SmallHeight - 1);
+        // Photometric interpretations that TIFF does not define.
+        const QByteArray cmyk = SmallTiff(folder, PHOTOMETRIC_SEPARATED, 4, COMPRESSION_NONE, SmallHeight);
+        QTest::newRow("CMYK photometric 5 turned 80") << cmyk << WithValue(cmyk, photometricTag, 80);
+        const QByteArray indexed = SmallTiff(folder, PHOTOMETRIC_PALETTE, 1, COMPRESSION_NONE, SmallHeight);
+        QTest::newRow("palette photometric 3 turned 86") << indexed << WithValue(indexed, photometricTag, 86);
+    }
+    // The whole file opens on every path without a word, with the pixels
+    // that libtiff decodes from it. Damaged, its pixels are not what libtiff
+    // would take from the file's bytes, and the size probe, the picture
+    // read, the document and the preview all refuse it.
+    void layoutRefused()
+    {
+        QFETCH(QByteArray, whole);
+        QFETCH(QByteArray, damaged);
+        QVERIFY(!whole.isEmpty());
+        const QSize size(TiffTest::SmallWidth, TiffTest::SmallHeight);
+        const QString path = m_dir.filePath(QStringLiteral("layout.tif"));
+        const QImage expected = TiffTest::LibTiffPixels(m_dir.path(), whole);
+        QCOMPARE(expected.size(), size);
+        VNImageFilesReader reader;
+        QVERIFY(ImageFilesTest::ReplaceFile(path, whole));
+        QCOMPARE(reader.GetImageSize(path), size);
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        QVERIFY2(ImageFilesTest::MaxDifference(read, expected) <= 1,
+                 qPrintable(QString::number(ImageFilesTest::MaxDifference(read, expected))));
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(document);
+        KLDocumentFactory::Instance()->Release(document);
+        QVERIFY(!reader.ReadThumbnail(path).isNull());
+        QCOMPARE(reader.GetLastError(), 0);
+
+        QVERIFY(ImageFilesTest::ReplaceFile(path, damaged));
+        QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
+        QVERIFY(reader.Read(path, false, nullptr).IsEmpty());
+        QCOMPARE(reader.GetLastError(), 256);
+        QVERIFY(!reader.ReadDocument(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 256);
+        QVERIFY(reader.ReadThumbnail(path).isNull());
+        QCOMPARE(reader.GetLastError(), 256);
+    }
+
+    // A TIFF file larger than the process may write opens as it opens
+    // without a limit: reading it writes no copy of it anywhere, which
+    // would end the process with SIGXFSZ.
+    void readsBeyondFileSizeLimit()
+    {
+        constexpr qint64 limit = 64 * 1024;
+        // Names the file for the child, whose own files may not grow that large.
+        const char* const fileVariable = "VARNEX_TEST_LIMITED_TIFF";
+        if (ImageFilesTest::IsOutcomeChild())
+        {
+            const QByteArray outcome = TiffTest::Outcome(qEnvironmentVariable(fileVariable));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(QCryptographicHash::hash(outcome, QCryptographicHash::Sha256)));
+            return;
+        }
+        const QByteArray bytes = TiffTest::LibTiffFile(m_dir.path(), TiffTest::Height);
+        QVERIFY(bytes.size() > limit);
+        const QString path = m_dir.filePath(QStringLiteral("large.tif"));
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        VNImageFilesReader reader;
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(read, TiffTest::LibTiffPixels(m_dir.path(), bytes)), 0);
+        const QByteArray outcome = TiffTest::Outcome(path);
+        QVERIFY(outcome.startsWith("read 0  "));
+
+        qputenv(fileVariable, QFile::encodeName(path));
+        QByteArray output;
+        const QByteArray limited = ImageFilesTest::OutcomeUnderFileSizeLimit(__FILE__, limit, &output);
+        qunsetenv(fileVariable);
+        QVERIFY2(!limited.isEmpty(), output.constData());
+        QCOMPARE(limited, QCryptographicHash::hash(outcome, QCryptographicHash::Sha256));
+    }
+
     void unusualTiffUnderFillBytes_data() { TiffTest::UnusualTiffRows(m_dir.path()); }
     // The answer for each of the unusual files is the same whatever new
     // allocations hold: a file that opens has every pixel decoded, and one
@@ -686,15 +853,15 @@ private:
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath(QStringLiteral("read.tif"));
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
-        if (ImageFilesTest::IsFillByteChild())
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(TiffTest::Outcome(path)));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(TiffTest::Outcome(path)));
             return;
         }
         QByteArray output;
-        const QByteArray zeros = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0x00, dir.path(), &output);
+        const QByteArray zeros = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0x00, &output);
         QVERIFY2(!zeros.isEmpty(), output.constData());
-        const QByteArray ones = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0xff, dir.path(), &output);
+        const QByteArray ones = ImageFilesTest::OutcomeUnderFillByte(__FILE__, 0xff, &output);
         QVERIFY2(!ones.isEmpty(), output.constData());
         QVERIFY2(zeros == ones, "the outcome follows the fill byte of new allocations");
         // Status 0 and an empty warning: the file opened without a word.

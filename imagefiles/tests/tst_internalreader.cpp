@@ -94,6 +94,25 @@ bool ReaderWrite(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// What the document, the picture, the preview and the size probe give for
+// the file, one line each: status, then what came back.
+QByteArray ReaderFourPaths(VNInternalIOReader& reader, const QString& path)
+{
+    QByteArray outcome;
+    KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+    outcome += "document " + QByteArray::number(reader.GetLastError()) + (document ? " made\n" : " none\n");
+    InternalTest::ReleaseDocument(document);
+    const InternalTest::Image read = reader.Read(path, false, nullptr);
+    outcome += "read " + QByteArray::number(reader.GetLastError()) + (read.IsEmpty() ? " empty\n" : " picture\n");
+    const QImage thumbnail = reader.ReadThumbnail(path);
+    outcome += "preview " + QByteArray::number(reader.GetLastError()) + ' ' + QByteArray::number(thumbnail.width()) +
+               'x' + QByteArray::number(thumbnail.height()) + '\n';
+    const QSize size = reader.GetImageSize(path);
+    outcome += "size " + QByteArray::number(reader.GetLastError()) + ' ' + QByteArray::number(size.width()) + 'x' +
+               QByteArray::number(size.height());
+    return outcome;
+}
+
 QStringList ReaderLeftovers()
 {
     QStringList found;
@@ -640,21 +659,10 @@ private slots:
         QVERIFY(ReaderWrite(path, file));
 
         VNInternalIOReader reader;
-        QByteArray outcome;
-        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
-        outcome += "document " + QByteArray::number(reader.GetLastError()) + (document ? " made\n" : " none\n");
-        InternalTest::ReleaseDocument(document);
-        const InternalTest::Image read = reader.Read(path, false, nullptr);
-        outcome += "read " + QByteArray::number(reader.GetLastError()) + (read.IsEmpty() ? " empty\n" : " picture\n");
-        const QImage thumbnail = reader.ReadThumbnail(path);
-        outcome += "preview " + QByteArray::number(reader.GetLastError()) + ' ' +
-                   QByteArray::number(thumbnail.width()) + 'x' + QByteArray::number(thumbnail.height()) + '\n';
-        const QSize size = reader.GetImageSize(path);
-        outcome += "size " + QByteArray::number(reader.GetLastError()) + ' ' + QByteArray::number(size.width()) +
-                   'x' + QByteArray::number(size.height());
-        if (ImageFilesTest::IsFillByteChild())
+        const QByteArray outcome = ReaderFourPaths(reader, path);
+        if (ImageFilesTest::IsOutcomeChild())
         {
-            QVERIFY(ImageFilesTest::WriteFillByteOutcome(outcome));
+            QVERIFY(ImageFilesTest::WriteChildOutcome(outcome));
             return;
         }
         const QByteArray expected =
@@ -665,7 +673,7 @@ private slots:
         for (int fillByte : {0x00, 0xff})
         {
             QByteArray output;
-            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, dir.path(), &output);
+            const QByteArray filled = ImageFilesTest::OutcomeUnderFillByte(__FILE__, fillByte, &output);
             QVERIFY2(!filled.isEmpty(), output.constData());
             QCOMPARE(filled, outcome);
         }
@@ -673,6 +681,44 @@ private slots:
         // The probe of a file that is not there says so too.
         QCOMPARE(reader.GetImageSize(QDir(dir.path()).filePath(QStringLiteral("missing.varnx"))), QSize(-1, -1));
         QCOMPARE(reader.GetLastError(), 2);
+    }
+
+    // A file whose blocks start exactly at its end: a flat image (stored
+    // without a style block) lacks its one layer block, cut short right
+    // before it, and every path refuses it as damaged, its whole twin opening
+    // everywhere; a document (always stored with its style) cut there cannot
+    // be told from an empty one and opens everywhere.
+    void blocksAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("style");
+        QTest::addColumn<bool>("layer");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray opens("document 0 made\nread 0 picture\npreview 0 24x16\nsize 0 24x16");
+        QTest::newRow("flat image, no layer block")
+            << false << false << QByteArray("document 16 none\nread 16 empty\npreview 16 0x0\nsize 16 -1x-1");
+        QTest::newRow("flat image, whole") << false << true << opens;
+        QTest::newRow("document, no block") << true << false << opens;
+        QTest::newRow("document, one layer") << true << true << opens;
+    }
+    void blocksAtTheEnd()
+    {
+        QFETCH(bool, style);
+        QFETCH(bool, layer);
+        QFETCH(QByteArray, expected);
+        VarnxTestFileBuilder builder;
+        builder.SetCanvas(24, 16, 72);
+        builder.SetMetadata(ReaderPng(24, 16), QByteArray(), QByteArray(), QByteArray(),
+                            style ? ReaderStyle(1, true) : QByteArray());
+        if (layer)
+            builder.AddRasterLayer(ReaderLayer("Layer"), VarnxTestRasterValues(), ReaderPng(24, 16));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("end.varnx"));
+        QVERIFY(ReaderWrite(path, builder.Build()));
+        VarnexTestLog log;
+        VNInternalIOReader reader;
+        QCOMPARE(ReaderFourPaths(reader, path), expected);
+        QCOMPARE(log.Messages().contains(QStringLiteral("Read layer error.")), expected.startsWith("document 16"));
     }
 
     // Content that the file holds but the document does not get opens the

@@ -71,6 +71,8 @@ void KLPipeConnectionBytes::Give(qint64 bytes)
 
 KLPipeFrameBytes::~KLPipeFrameBytes()
 {
+    if (m_completed)
+        --m_connection->m_messages;
     GiveBack();
     // The frame's buffer and its message's copies have gone before the last
     // hold does.
@@ -79,6 +81,13 @@ KLPipeFrameBytes::~KLPipeFrameBytes()
         malloc_trim(0);
         ++pipeHeapReturns;
     }
+}
+
+void KLPipeFrameBytes::Completed()
+{
+    if (!m_completed)
+        ++m_connection->m_messages;
+    m_completed = true;
 }
 
 int KLPipeFrameBytes::HeapReturns()

@@ -87,6 +87,9 @@ public:
     Result Take(qint64 bytes, bool small);
     void Give(qint64 bytes);
     qint64 Held() const { return m_held.load(); }
+    // The connection's messages that have wholly arrived and not been handled
+    // yet.
+    int Messages() const { return m_messages.load(); }
     const KLPipeBudget& Budget() const { return m_budget; }
 
 private:
@@ -94,6 +97,7 @@ private:
     KLPipeBudget& m_budget;
     const bool m_reserved;
     std::atomic<qint64> m_held{0};
+    std::atomic<int> m_messages{0};
 };
 
 // The bytes of one frame, counted from its first byte on until the last copy
@@ -122,6 +126,9 @@ public:
     qint64 Bytes() const { return m_bytes; }
     // Counts bytes of the frame that have arrived and been stored.
     void Received(qint64 bytes) { m_received += bytes; }
+    // Counts the frame, wholly arrived, among its connection's messages not
+    // handled yet, until the last copy of the hold goes.
+    void Completed();
     // How often the frames of this process have given the heap's free memory
     // back to the system.
     static int HeapReturns();
@@ -138,6 +145,7 @@ private:
     qint64 m_length = 0;
     qint64 m_received = 0;
     bool m_inLine = false;
+    bool m_completed = false;
 };
 using KLPipeFrameHold = QSharedPointer<KLPipeFrameBytes>;
 Q_DECLARE_METATYPE(KLPipeFrameHold)

@@ -298,7 +298,19 @@ void KLPipeSessionPrivate::OnReadyRead()
     ReadCycle();
 }
 
+bool KLPipeSessionPrivate::IsReceiving() const
+{
+    return m_receiving || m_connectionBytes->Messages() > 0;
+}
+
 void KLPipeSessionPrivate::ReadCycle()
+{
+    ReadFrames();
+    m_receiving = m_inFrame
+        || (m_socket && m_socket->state() == QLocalSocket::ConnectedState && m_socket->bytesAvailable() > 0);
+}
+
+void KLPipeSessionPrivate::ReadFrames()
 {
     if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
         return;
@@ -306,6 +318,11 @@ void KLPipeSessionPrivate::ReadCycle()
     {
         if (!m_inFrame)
         {
+            // The read timer comes back once the owner has handled them. A
+            // client's owner is not held to it: the server would take its
+            // replies left unread for a peer that reads none.
+            if (m_serverEnd && m_connectionBytes->Messages() >= KLPipeSession::MaxUnhandledMessages)
+                return;
             if (m_socket->bytesAvailable() < 4)
             {
                 if (LengthStalled())
@@ -337,6 +354,7 @@ void KLPipeSessionPrivate::ReadCycle()
         QByteArray data;
         PipeDecode(m_buffer, message, data);
         const KLPipeFrameHold hold = m_frameHold;
+        hold->Completed();
         DropFrame();
         emit IncomingMessage(message, data, hold);
     }
@@ -352,6 +370,8 @@ void KLPipeSessionPrivate::StartFrame(qint32 length)
     m_frameSeen = 0;
     m_frameClock.start();
     m_frameHold = KLPipeFrameHold::create(m_connectionBytes, m_smallFrame);
+    if (m_smallFrame)
+        SizeFrameBuffer();
 }
 
 bool KLPipeSessionPrivate::AdmitFrame()
@@ -383,30 +403,26 @@ bool KLPipeSessionPrivate::ReceiveFrameBytes()
         const qint64 arrived = qMin<qint64>(m_missing, available);
         if (arrived <= 0)
             return false;
-        if (m_smallFrame)
-        {
-            // A small frame is taken up whole: until all of it has arrived it
-            // waits in the socket's own bounded buffer and holds no room.
-            if (arrived < m_missing)
-                return false;
-            if (m_frameHold->Grow(arrived) != KLPipeConnectionBytes::Taken)
-            {
-                // Its connection's earlier messages or other connections'
-                // frames hold the room: the read timer comes back once they
-                // have gone. The wait is this end's, not the peer's, and does
-                // not count as a stall.
-                m_frameClock.restart();
-                return false;
-            }
-            SizeFrameBuffer();
-        }
         // The socket's own buffer holds all of them: the read takes them all.
+        // A socket whose buffer has filled up is read from the system again
+        // only once its buffer has been emptied, so the part of a frame that
+        // has arrived is taken out of it, the small frames' too.
         m_socket->read(m_buffer.data() + m_offset, arrived);
         m_frameHold->Received(arrived);
         m_missing -= qint32(arrived);
         m_offset += qint32(arrived);
         m_frameSeen = m_socket->bytesAvailable();
         m_frameClock.restart();
+    }
+    // A small frame takes its room once it has wholly arrived, and holds none
+    // before.
+    if (m_smallFrame && m_frameHold->Bytes() == 0 && m_frameHold->Grow(m_offset) != KLPipeConnectionBytes::Taken)
+    {
+        // Its connection's earlier messages or other connections' frames hold
+        // the room: the read timer comes back once they have gone. The wait
+        // is this end's, not the peer's, and does not count as a stall.
+        m_frameClock.restart();
+        return false;
     }
     m_inFrame = false;
     return true;

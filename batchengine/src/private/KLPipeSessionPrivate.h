@@ -10,6 +10,7 @@
 #include <QtCore/QWaitCondition>
 #include <QtNetwork/QLocalSocket>
 
+#include <atomic>
 
 // The session-thread side of a pipe session: the socket, the frame being
 // assembled and the connection state that the owner's thread may read.
@@ -34,6 +35,9 @@ public:
     static constexpr int PipeAttemptStartWait = 30000;
     bool IsConnected() const;
     bool WasRefused() const;
+    // True while a frame is arriving, bytes wait to be read or messages to
+    // be handled; safe from any thread.
+    bool IsReceiving() const;
     // Closes the connection on this end's own decision.
     void Refuse();
     // The process and the user at the other end of a connected local socket,
@@ -73,6 +77,7 @@ protected:
 
 private:
     void ReadCycle();
+    void ReadFrames();
     void StartFrame(qint32 length);
     // Reads what has arrived of the frame being received; false while more
     // is to come or the connection waits for room.
@@ -124,4 +129,7 @@ private:
     int m_reportedAttempt = 0;
     bool m_socketWired = false;
     bool m_refused = false;
+    // Whether a frame was arriving or bytes waited to be read when the
+    // socket was last read.
+    std::atomic<bool> m_receiving{false};
 };

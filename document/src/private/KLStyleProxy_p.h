@@ -56,7 +56,9 @@ public:
     const EffectEntry* Entry(const QModelIndex& index) const;
     void OpenSession(EffectEntry& entry);
     bool CloseSession(EffectEntry& entry);
-    void CloseAllSessions();
+    // Puts entries in place of the stack in one step and closes the sessions
+    // of the effects they replaced.
+    void ReplaceEffects(QList<EffectEntry> entries);
     // Replaces the stack by style's effects (none for null) and takes its
     // name and uid; a null style keeps them.
     void Load(const KLStyle* style);
@@ -84,7 +86,9 @@ public:
 
     KLStyleProxy* owner;
     // The effect list is changed on the GUI thread only, under this lock
-    // for writing; processing threads read it under the lock. It is never
+    // for writing; processing threads read it under the lock. Writable
+    // access to the list counts as a change: it copies a list that shares
+    // its block (an emptied list shares Qt's empty one). The lock is never
     // held across an adjustment call or a signal.
     mutable QReadWriteLock effectsLock;
     QList<EffectEntry> effects;

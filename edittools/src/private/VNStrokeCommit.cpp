@@ -71,6 +71,10 @@ Change Commit(KLDocumentInterface* document, bool toMask, int index, const QRect
         return change;
     }
     const QRect L = toMask ? document->GetMaskOffset(i) : document->GetLayerOffset(i);
+    // Everything that takes the layer's lock itself is read before the read
+    // locker: the layer locks are not recursive.
+    const Image S = toMask ? document->GetAdditionalMaskSource(i) : document->GetAdditionalLayerSource(i);
+    const QRect SR = toMask ? document->GetAdditionalMaskSourceRect(i) : document->GetAdditionalLayerSourceRect(i);
     QRect redo = r;
     QPoint origin;
     if (!L.isEmpty())
@@ -84,15 +88,15 @@ Change Commit(KLDocumentInterface* document, bool toMask, int index, const QRect
     }
     else
     {
-        origin = QPoint(128 * CommitFloor(r.left()), 128 * CommitFloor(r.top()));
+        // A layer without pixels still has an offset (a move may have set
+        // it), and the source lies on the tile grid of that offset: the new
+        // origin is the corner of the source's tile under the stroke, so that
+        // its tiles land where they were painted.
+        origin = SR.topLeft() + 128 * CommitTileOf(r.topLeft() - SR.topLeft());
         redo.setTopLeft(origin);
     }
     r = redo;
     const QRect X = r & L;
-    // Everything that takes the layer's lock itself is read before the read
-    // locker: the layer locks are not recursive.
-    const Image S = toMask ? document->GetAdditionalMaskSource(i) : document->GetAdditionalLayerSource(i);
-    const QRect SR = toMask ? document->GetAdditionalMaskSourceRect(i) : document->GetAdditionalLayerSourceRect(i);
     bool maskType = true;
     if (toMask)
         document->GetMaskType(i, maskType);

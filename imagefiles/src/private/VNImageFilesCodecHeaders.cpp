@@ -1,5 +1,7 @@
 #include "VNImageFilesCodecHeaders.h"
 
+#include "VNImageFilesTiffEntry.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -139,6 +141,80 @@ int TiffIgnore(TIFF*, void*, const char*, const char*, va_list)
 {
     return 1;
 }
+
+// The first directory as libtiff opens it from memory: read only, without
+// mapping, strip chopping or loading the strip tables, and without a word;
+// null when libtiff refuses it.
+TIFF* OpenTiffDirectory(MemoryInput& input)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, TiffLargestAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffIgnore, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffIgnore, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("header", "rmcD", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
+                                   TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+// The photometric interpretations that TIFF and its technical notes define.
+bool TiffPhotometricDefined(uint16_t photometric)
+{
+    switch (photometric)
+    {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_RGB:
+    case PHOTOMETRIC_PALETTE:
+    case PHOTOMETRIC_MASK:
+    case PHOTOMETRIC_SEPARATED:
+    case PHOTOMETRIC_YCBCR:
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+    case PHOTOMETRIC_CFA:
+    case PHOTOMETRIC_LOGL:
+    case PHOTOMETRIC_LOGLUV:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first uncompressed strip whose stated byte count is smaller than the
+// bytes that libtiff reads for its rows, as the fault; empty when none is.
+QString TiffShortStrip(TIFF* tiff, const unsigned char* bytes, size_t size)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    uint32_t rowsPerStrip = 0;
+    uint32_t length = 0;
+    if (TIFFIsTiled(tiff) || TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) != 1 ||
+        compression != COMPRESSION_NONE || TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 ||
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length) != 1 || rowsPerStrip == 0 || length == 0)
+        return QString();
+    const VNImageFilesTiffEntry::Entry counts = VNImageFilesTiffEntry::Find(bytes, size, TIFFTAG_STRIPBYTECOUNTS);
+    if (!counts.found)
+        return QString();
+    // Planes of separate samples follow each other, each in strips of its own.
+    const uint32_t stripsPerPlane = length / rowsPerStrip + (length % rowsPerStrip != 0 ? 1 : 0);
+    const quint64 strips = qMin(quint64(TIFFNumberOfStrips(tiff)), counts.count);
+    for (quint64 strip = 0; strip < strips; ++strip)
+    {
+        quint64 stated = 0;
+        if (!VNImageFilesTiffEntry::Integer(bytes, size, counts, strip, stated))
+            break;
+        const uint32_t first = uint32_t(strip % stripsPerPlane) * rowsPerStrip;
+        const uint64_t needed = TIFFVStripSize64(tiff, qMin(rowsPerStrip, length - first));
+        if (stated != 0 && stated < needed)
+            return QStringLiteral("its strip %1 is stated to hold %2 bytes, fewer than the %3 that its rows need")
+                .arg(strip)
+                .arg(stated)
+                .arg(needed);
+    }
+    return QString();
+}
 } // namespace
 
 VNImageFilesHeaderSize PngHeaderSize(const unsigned char* bytes, size_t size)
@@ -180,18 +256,9 @@ VNImageFilesHeaderSize JpegHeaderSize(const unsigned char* bytes, size_t size)
 
 VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options)
-        return VNImageFilesHeaderSize();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, TiffLargestAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffIgnore, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffIgnore, nullptr);
     MemoryInput input{bytes, size};
-    // Read only, without mapping, strip chopping or loading the strip
-    // tables: only the directory's fields are wanted.
-    TIFF* tiff = TIFFClientOpenExt("header", "rmcD", &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
-                                   TiffMap, TiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    // Only the directory's fields are wanted.
+    TIFF* tiff = OpenTiffDirectory(input);
     if (!tiff)
         return VNImageFilesHeaderSize();
     uint32_t columns = 0;
@@ -200,4 +267,19 @@ VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size)
                       TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &rows) == 1;
     TIFFClose(tiff);
     return read ? VNImageFilesHeaderSize::Known(columns, rows) : VNImageFilesHeaderSize();
+}
+
+QString TiffLayoutFault(const unsigned char* bytes, size_t size)
+{
+    MemoryInput input{bytes, size};
+    TIFF* tiff = OpenTiffDirectory(input);
+    if (!tiff)
+        return QString();
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    const QString fault =
+        TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && !TiffPhotometricDefined(photometric)
+            ? QStringLiteral("its photometric interpretation %1 is none that TIFF defines").arg(photometric)
+            : TiffShortStrip(tiff, bytes, size);
+    TIFFClose(tiff);
+    return fault;
 }

@@ -2,10 +2,13 @@
 
 #include "VNCMSProfile.h"
 #include "VNImageFilesPsdSections.h"
+#include "VNImageFilesTiffEntry.h"
 
 #include <QtCore/QVector>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include <zlib.h>
 
@@ -20,6 +23,9 @@ struct EmbeddedHeld
     QString damage;
     // Whether the profile the file holds is the one delivered.
     bool delivered = false;
+    // The profile the file holds, when the one delivered is its parts joined
+    // in another order; empty otherwise.
+    QByteArray joined;
 };
 
 EmbeddedHeld EmbeddedDamaged(const char* damage)
@@ -51,10 +57,12 @@ quint64 EmbeddedNumber(const unsigned char* at, int width, bool bigEndian)
     return value;
 }
 
-// Whether the zlib stream inflates whole, its check included, to exactly
-// the delivered bytes; compared as it inflates, so that no length the file
-// claims sizes an allocation.
-bool EmbeddedInflatesTo(const unsigned char* stream, size_t size, const QByteArray& delivered)
+// Inflates the zlib stream, handing each piece to take, which may stop it
+// (false); in pieces, so that no length the file claims sizes an
+// allocation. True when the stream ended whole, its check included, with
+// every piece taken.
+bool EmbeddedInflate(const unsigned char* stream, size_t size,
+                     const std::function<bool(const unsigned char*, size_t)>& take)
 {
     z_stream zip = {};
     if (inflateInit(&zip) != Z_OK)
@@ -62,29 +70,65 @@ bool EmbeddedInflatesTo(const unsigned char* stream, size_t size, const QByteArr
     zip.next_in = const_cast<Bytef*>(stream);
     zip.avail_in = uInt(size);
     unsigned char out[4096];
-    size_t compared = 0;
     int result = Z_OK;
-    bool same = true;
-    while (same && result == Z_OK)
+    bool taken = true;
+    while (taken && result == Z_OK)
     {
         zip.next_out = out;
         zip.avail_out = sizeof(out);
         result = inflate(&zip, Z_NO_FLUSH);
         const size_t produced = sizeof(out) - zip.avail_out;
-        same = produced <= size_t(delivered.size()) - compared &&
-               std::memcmp(out, delivered.constData() + compared, produced) == 0;
-        compared += produced;
+        taken = take(out, produced);
         // Input used up before the stream's end.
         if (result == Z_BUF_ERROR || (result == Z_OK && produced == 0 && zip.avail_in == 0))
             result = Z_DATA_ERROR;
     }
     inflateEnd(&zip);
-    return same && result == Z_STREAM_END && compared == size_t(delivered.size());
+    return taken && result == Z_STREAM_END;
 }
 
-// The first iCCP chunk before the pixel data; libpng takes no later one.
+// Whether the zlib stream inflates whole, its check included, to exactly
+// the delivered bytes; compared as it inflates.
+bool EmbeddedInflatesTo(const unsigned char* stream, size_t size, const QByteArray& delivered)
+{
+    size_t compared = 0;
+    const bool whole = EmbeddedInflate(stream, size, [&](const unsigned char* piece, size_t length) {
+        const bool same = length <= size_t(delivered.size()) - compared &&
+                          std::memcmp(piece, delivered.constData() + compared, length) == 0;
+        compared += length;
+        return same;
+    });
+    return whole && compared == size_t(delivered.size());
+}
+
+// Whether a PNG of the colour type may carry the profile that the zlib
+// stream inflates to: the format allows an RGB profile on a colour picture
+// and a grey one on a grey picture, and libpng ignores any other, judged by
+// the colour space field of the profile's header as libpng judges it before
+// it reads the rest.
+bool EmbeddedFitsPng(const unsigned char* stream, size_t size, unsigned colourType)
+{
+    constexpr int ColourSpaceEnd = 20;
+    QByteArray head;
+    EmbeddedInflate(stream, size, [&](const unsigned char* piece, size_t length) {
+        head.append(reinterpret_cast<const char*>(piece), int(std::min(length, size_t(ColourSpaceEnd - head.size()))));
+        return head.size() < ColourSpaceEnd;
+    });
+    // A stream too short to give the field is judged as a profile.
+    if (head.size() < ColourSpaceEnd)
+        return true;
+    const bool colour = (colourType & 2) != 0;
+    return head.mid(16, 4) == (colour ? QByteArrayLiteral("RGB ") : QByteArrayLiteral("GRAY"));
+}
+
+// The first iCCP chunk before the pixel data; libpng takes no later one. A
+// profile that the format does not allow on the picture's colour type is no
+// profile of the picture.
 EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArray& delivered)
 {
+    // The colour type, in the header chunk, which the decoder found first.
+    constexpr size_t ColourTypeAt = 8 + 8 + 9;
+    const unsigned colourType = size > ColourTypeAt ? bytes[ColourTypeAt] : 0;
     for (size_t at = 8; at <= size && size - at >= 8;)
     {
         const quint64 length = EmbeddedNumber(bytes + at, 4, true);
@@ -106,6 +150,8 @@ EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArr
             if (!nameEnd || size_t(nameEnd - data) + 2 > length || nameEnd[1] != 0)
                 return EmbeddedDamaged("its iCCP chunk has no compressed profile");
             const size_t stream = size_t(nameEnd - data) + 2;
+            if (delivered.isEmpty() && !EmbeddedFitsPng(data + stream, size_t(length) - stream, colourType))
+                return EmbeddedHeld();
             return EmbeddedWhole(EmbeddedInflatesTo(data + stream, size_t(length) - stream, delivered));
         }
         if (!whole)
@@ -177,55 +223,36 @@ EmbeddedHeld EmbeddedJpeg(const unsigned char* bytes, size_t size, const QByteAr
     }
     if (parts.size() != count)
         return EmbeddedDamaged("some of its ICC_PROFILE chunks are missing");
-    // ImageMagick joins the chunks in the order in which they stand.
-    size_t compared = 0;
-    bool same = true;
+    // The format numbers the chunks, so the profile is joined by number;
+    // ImageMagick joins them in the order in which they stand, which the
+    // format leaves free.
+    QByteArray joined, standing;
     for (const Part* part : ordered)
-    {
-        same = same && part->length <= size_t(delivered.size()) - compared &&
-               std::memcmp(delivered.constData() + compared, part->data, part->length) == 0;
-        compared += part->length;
-    }
-    return EmbeddedWhole(same && compared == size_t(delivered.size()));
+        joined.append(reinterpret_cast<const char*>(part->data), int(part->length));
+    for (const Part& part : parts)
+        standing.append(reinterpret_cast<const char*>(part.data), int(part.length));
+    EmbeddedHeld held = EmbeddedWhole(joined == delivered);
+    if (!held.delivered && standing == delivered)
+        held.joined = joined;
+    return held;
 }
 
-// The ICC Profile tag (34675) of the first directory, classic or big TIFF,
-// with a value of bytes as libtiff reads it.
+// The ICC Profile tag (34675) of the first directory, classic or big TIFF.
+// libtiff reads its value only as bytes: of another type, the profile is in
+// the file but libtiff leaves it out (or hands over values converted to
+// bytes, which are not the profile's).
 EmbeddedHeld EmbeddedTiff(const unsigned char* bytes, size_t size, const QByteArray& delivered)
 {
     constexpr quint64 ProfileTag = 34675;
-    if (size < 16)
+    const VNImageFilesTiffEntry::Entry entry = VNImageFilesTiffEntry::Find(bytes, size, ProfileTag);
+    if (!entry.found)
         return EmbeddedHeld();
-    const bool bigEndian = bytes[0] == 'M';
-    const bool big = EmbeddedNumber(bytes + 2, 2, bigEndian) == 43;
-    // Widths of the entry count, an entry and a count or offset.
-    const int countWidth = big ? 8 : 2;
-    const int entryWidth = big ? 20 : 12;
-    const int valueWidth = big ? 8 : 4;
-    const quint64 directory = big ? EmbeddedNumber(bytes + 8, 8, bigEndian) : EmbeddedNumber(bytes + 4, 4, bigEndian);
-    if (directory > size || size - directory < quint64(countWidth))
-        return EmbeddedHeld();
-    const quint64 entries = EmbeddedNumber(bytes + directory, countWidth, bigEndian);
-    for (quint64 i = 0, at = directory + quint64(countWidth); i < entries && size - at >= quint64(entryWidth);
-         ++i, at += quint64(entryWidth))
-    {
-        if (EmbeddedNumber(bytes + at, 2, bigEndian) != ProfileTag)
-            continue;
-        // BYTE, ASCII, SBYTE, UNDEFINED: one byte a value. libtiff converts
-        // other types, so their bytes are not the profile's.
-        const quint64 type = EmbeddedNumber(bytes + at + 2, 2, bigEndian);
-        if (type != 1 && type != 2 && type != 6 && type != 7)
-            return EmbeddedHeld();
-        const quint64 length = EmbeddedNumber(bytes + at + 4, valueWidth, bigEndian);
-        const unsigned char* value = bytes + at + 4 + valueWidth;
-        if (length <= quint64(valueWidth))
-            return EmbeddedCompared(value, size_t(length), delivered);
-        const quint64 offset = EmbeddedNumber(value, valueWidth, bigEndian);
-        if (offset > size || length > size - offset)
-            return EmbeddedDamaged("its ICC Profile tag runs past the end of the file");
-        return EmbeddedCompared(bytes + offset, size_t(length), delivered);
-    }
-    return EmbeddedHeld();
+    // BYTE, ASCII, SBYTE, UNDEFINED: one byte a value.
+    if (entry.type != 1 && entry.type != 2 && entry.type != 6 && entry.type != 7)
+        return EmbeddedDamaged("its ICC Profile tag holds values of another type than bytes");
+    if (entry.values > size || entry.count > size - entry.values)
+        return EmbeddedDamaged("its ICC Profile tag runs past the end of the file");
+    return EmbeddedCompared(bytes + entry.values, size_t(entry.count), delivered);
 }
 
 EmbeddedHeld EmbeddedPsd(const unsigned char* bytes, size_t size, const QByteArray& delivered)
@@ -260,13 +287,17 @@ EmbeddedHeld EmbeddedHeldBy(const std::string& coder, const unsigned char* bytes
 
 namespace VNImageFilesEmbeddedProfile
 {
-QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, const QByteArray& delivered)
+QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, QByteArray& delivered)
 {
     const EmbeddedHeld held = EmbeddedHeldBy(coder, bytes, size, delivered);
     if (!held.damage.isEmpty())
         return held.damage;
     if (held.present && !held.delivered)
-        return QStringLiteral("its colour profile could not be read whole");
+    {
+        if (held.joined.isEmpty())
+            return QStringLiteral("its colour profile could not be read whole");
+        delivered = held.joined;
+    }
     if (delivered.isEmpty())
         return QString();
     // A profile's header begins with its length; Little CMS reads a shorter

@@ -6,8 +6,8 @@
 // profile chunks it finds), and the picture would then be shown as if it had
 // no profile, in other colours than the file's. So the profile is found here
 // in the file's own framing, checked by the format's own means (the chunk's
-// CRC, the zlib check, the chunk numbers, the lengths of the tag and the
-// resource), and compared with the one the picture came with.
+// CRC, the zlib check, the chunk numbers, the type and length of the tag, the
+// length of the resource), and compared with the one the picture came with.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -21,7 +21,12 @@ namespace VNImageFilesEmbeddedProfile
 // none) cannot be used; empty when it can. It cannot when the file holds a
 // profile that is damaged in its framing or that differs from the one
 // delivered, and when the one delivered is shorter than its own header says
-// or Little CMS cannot read it. A file of another coder is only judged by the
-// profile delivered.
-QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, const QByteArray& delivered);
+// or Little CMS cannot read it. Where the decoder joined the parts of a whole
+// profile in the order in which they stand rather than by their numbers (a
+// JPEG's ICC_PROFILE chunks stored out of order), delivered becomes the
+// profile joined by number, judged as if delivered. A PNG profile of a
+// colour space that the format does not allow on the picture (a grey one on
+// a colour picture), which libpng ignores, is no profile of the picture. A
+// file of another coder is only judged by the profile delivered.
+QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, QByteArray& delivered);
 } // namespace VNImageFilesEmbeddedProfile

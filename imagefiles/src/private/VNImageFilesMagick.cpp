@@ -2,6 +2,7 @@
 
 #include "KLLog.h"
 #include "KLParallelFor.h"
+#include "VNImageFilesCodecHeaders.h"
 #include "VNImageFilesPsdSections.h"
 #include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
@@ -17,7 +18,7 @@
 #include <cstring>
 #include <system_error>
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace VNImageFilesMagick
@@ -83,21 +84,37 @@ void LogMagickException(const Magick::Exception& e)
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
 
+// The ancillary PNG chunks whose loss changes the pixels or their colours:
+// libpng drops such a chunk that fails its CRC with a warning ("tRNS: CRC
+// error") and decodes the rest without it. An iCCP chunk is told by the
+// check of the embedded profile, which names it; a PLTE chunk that fails its
+// CRC stops the read, as every critical chunk does.
+const char* const PngColourChunkCrcErrors[] = {"tRNS: CRC error", "gAMA: CRC error", "cHRM: CRC error",
+                                               "sRGB: CRC error", "sBIT: CRC error"};
+
 // A warning of a read that the pixels of the picture read are damaged: a
 // file cut short or corrupt data (ImageMagick's corrupt-image warnings),
 // compressed pixel data that fails its check (libpng's warnings on the IDAT
 // chunks, which ImageMagick passes on as coder warnings after decoding what
-// it could), or libtiff's warnings on the pixel data or a tag that the
-// picture's pixels depend on (also coder warnings). Warnings about metadata
-// (an XMP packet, EXIF, unknown chunks or tags) say nothing about the pixels.
+// it could), a PNG chunk of the pixels' colours that fails its CRC, or
+// libtiff's warnings on the pixel data or a tag that the picture's pixels
+// depend on (also coder warnings). Bytes after the end of a PNG's compressed
+// data (libpng's "IDAT: Extra compressed data", given only once the stream
+// ended, its check passed, after every row) leave the pixels exact.
+// Warnings about metadata (an XMP packet, EXIF, unknown chunks or tags, text
+// chunks that fail their CRC) say nothing about the pixels.
 bool IsDamage(const Magick::Exception& warning, const Magick::Image& picture)
 {
     if (dynamic_cast<const Magick::WarningCorruptImage*>(&warning))
         return true;
     if (!dynamic_cast<const Magick::WarningCoder*>(&warning))
         return false;
-    if (std::strstr(warning.what(), "IDAT: "))
-        return true;
+    const char* text = warning.what();
+    if (std::strstr(text, "IDAT: "))
+        return !std::strstr(text, "IDAT: Extra compressed data");
+    for (const char* chunkError : PngColourChunkCrcErrors)
+        if (std::strstr(text, chunkError))
+            return true;
     VNImageFilesTiffWarnings::Picture kind;
     if (picture.isValid())
     {
@@ -134,35 +151,27 @@ bool RunLogged(const std::function<void()>& step, bool warningFails,
     }
 }
 
-// A stream over a copy of bytes in an anonymous file in memory, read from
-// its start; closed with the object.
-class MemoryFileStream
+// A stream of its own over the file that the source was loaded from, read
+// from its start; closed with the object. No copy of the bytes is written
+// anywhere, so the read does not depend on the file size limit of the
+// process, which would end it with SIGXFSZ at a file written beyond it.
+class FileStream
 {
 public:
-    explicit MemoryFileStream(const Magick::Blob& bytes)
+    explicit FileStream(const QFile& file)
     {
-        const int descriptor = ::memfd_create("varnex-read", MFD_CLOEXEC);
+        const int descriptor = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
         if (descriptor < 0)
-            throw std::system_error(errno, std::generic_category(), "memfd_create");
-        const char* data = static_cast<const char*>(bytes.data());
-        for (size_t written = 0; written < bytes.length();)
-        {
-            const ssize_t step = ::write(descriptor, data + written, bytes.length() - written);
-            if (step < 0 && errno == EINTR)
-                continue;
-            if (step <= 0)
-                Fail(descriptor, "write");
-            written += size_t(step);
-        }
+            throw std::system_error(errno, std::generic_category(), "Cannot read the file through a stream: dup");
         if (::lseek(descriptor, 0, SEEK_SET) != 0)
-            Fail(descriptor, "lseek");
+            Fail(descriptor, "Cannot read the file through a stream: lseek");
         m_stream = ::fdopen(descriptor, "rb");
         if (!m_stream)
-            Fail(descriptor, "fdopen");
+            Fail(descriptor, "Cannot read the file through a stream: fdopen");
     }
-    ~MemoryFileStream() { std::fclose(m_stream); }
-    MemoryFileStream(const MemoryFileStream&) = delete;
-    MemoryFileStream& operator=(const MemoryFileStream&) = delete;
+    ~FileStream() { std::fclose(m_stream); }
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
     FILE* Stream() const { return m_stream; }
 
 private:
@@ -180,11 +189,16 @@ void SelectFirstFrame(Magick::Image& image, const Source& source)
     image.magick(source.coder);
     image.subImage(0);
     image.subRange(1);
+    // The PNG coder keeps back a profile that it recognises as one of the
+    // common sRGB profiles; the picture takes the file's profile as from the
+    // other formats.
+    if (source.coder == "PNG")
+        image.defineValue("png", "preserve-iCCP", "true");
 }
 
 void ReadFromStream(Magick::Image& image, const Source& source)
 {
-    const MemoryFileStream file(source.blob);
+    const FileStream file(*source.file);
     // The stream is the file; the name only names the coder.
     MagickCore::SetImageInfoFile(image.imageInfo(), file.Stream());
     try
@@ -211,7 +225,9 @@ std::string CoderOf(const char* head, size_t size)
 bool LoadSource(const QString& fileName, Source& source)
 {
     // A name that starts with a colon is a file here, never a Qt resource.
-    QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
+    source.file = std::make_unique<QFile>(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName
+                                                                                  : fileName);
+    QFile& file = *source.file;
     if (!file.open(QIODevice::ReadOnly))
     {
         KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
@@ -246,10 +262,16 @@ bool LoadSource(const QString& fileName, Source& source)
 
 bool IsWhole(const QString& fileName, const Source& source)
 {
+    const auto* bytes = static_cast<const unsigned char*>(source.blob.data());
+    if (source.coder == "TIFF")
+    {
+        const QString fault = TiffLayoutFault(bytes, source.blob.length());
+        if (!fault.isEmpty())
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is damaged: %2.").arg(fileName, fault));
+        return fault.isEmpty();
+    }
     const char* missing =
-        source.coder == "PSD"
-            ? VNImageFilesPsdSections::Shortfall(static_cast<const unsigned char*>(source.blob.data()), source.blob.length())
-            : nullptr;
+        source.coder == "PSD" ? VNImageFilesPsdSections::Shortfall(bytes, source.blob.length()) : nullptr;
     if (!missing)
         return true;
     KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is cut short or damaged: part of its %2 is missing.")

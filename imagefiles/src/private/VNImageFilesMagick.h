@@ -6,6 +6,7 @@
 
 #include <Magick++.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QString>
 
 #include <functional>
@@ -22,11 +23,13 @@ namespace VNImageFilesMagick
 // The source unit named in the log lines of the read jobs.
 extern const char* const LogSource;
 
-// The file's bytes and the coder of the reader's formats that they name.
+// The file's bytes and the coder of the reader's formats that they name;
+// the file stays open while the source lives.
 struct Source
 {
     Magick::Blob blob;
     std::string coder;
+    std::unique_ptr<QFile> file;
 };
 
 // The coder of the reader's formats whose signature the bytes start with;
@@ -37,22 +40,29 @@ std::string CoderOf(const char* head, size_t size);
 // here, so no part of it can select a coder, a frame or another file.
 bool LoadSource(const QString& fileName, Source& source);
 // False, logged, for a PSD file that lacks part of what its sections declare
-// (cut short, or a length beyond its end): ImageMagick would decode it without
-// a word into a picture the file never held.
+// (cut short, or a length beyond its end), and for a TIFF file whose first
+// directory lays out pixels that libtiff would not take from the file's bytes
+// (see TiffLayoutFault): ImageMagick would decode either without a word into
+// a picture the file never held.
 bool IsWhole(const QString& fileName, const Source& source);
 // Ping of the first frame only, with the source's coder forced.
 void PingFirstFrame(Magick::Image& image, const Source& source);
 // Read of the first frame only, with the source's coder forced, run as
 // RunStep runs a step. The text of the first warning that the picture is
 // not what the file holds (a file cut short, corrupt or failing compressed
-// data, a tag that its pixels depend on left out) is kept in damage, when it
-// is still empty; warnings about metadata only reach the log. A TIFF file is
-// read through a stream of its own (a copy of its bytes in an anonymous
-// file) rather than from memory: from memory libtiff decodes an uncompressed
-// strip only within the size the file gives it, and where the file's strip
-// sizes disagree it replaces them with sizes of height / strips rows, short
-// of a strip when the height is no multiple of the strip count; from a file
-// it reads the rows of every uncompressed strip whole from its start.
+// data, a PNG chunk of its colours that fails its CRC, a tag that its pixels
+// depend on left out) is kept in damage, when it is still empty; warnings
+// about metadata only reach the log. A PNG's profile comes with the picture
+// whatever it is, also one of the common sRGB profiles that the coder would
+// keep back. A TIFF file is read through a stream of its own over the
+// source's file rather than from memory: from memory libtiff decodes an
+// uncompressed strip only within the size the file gives it, and where the
+// file's strip sizes disagree it replaces them with sizes of height / strips
+// rows, short of a strip when the height is no multiple of the strip count;
+// from a file it reads the rows of every uncompressed strip whole from its
+// start (IsWhole has refused a strip whose stated size is too small for
+// them). The stream is the file itself, not a copy written elsewhere, so the
+// file size limit never bears on it.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large

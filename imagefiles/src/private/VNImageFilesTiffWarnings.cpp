@@ -42,7 +42,8 @@ struct TiffDecodeTag
 };
 
 // The tags without which the pixels decode otherwise than stored, by
-// libtiff's names (which it gives in double quotes)...
+// libtiff's names (which it gives in double quotes). TransferFunction is not
+// one: neither libtiff nor ImageMagick applies it to the pixels...
 const TiffDecodeTag TiffDecodeTags[] = {
     {"ImageWidth", TiffScope::Every},          {"ImageLength", TiffScope::Every},
     {"BitsPerSample", TiffScope::Every},       {"Compression", TiffScope::Every},
@@ -53,8 +54,7 @@ const TiffDecodeTag TiffDecodeTags[] = {
     {"SMinSampleValue", TiffScope::Every},     {"SMaxSampleValue", TiffScope::Every},
     {"InkSet", TiffScope::Every},              {"NumberOfInks", TiffScope::Every},
     {"Group3Options", TiffScope::Every},       {"Group4Options", TiffScope::Every},
-    {"TransferFunction", TiffScope::Every},    {"ColorMap", TiffScope::Indexed},
-    {"ReferenceBlackWhite", TiffScope::YCbCr}};
+    {"ColorMap", TiffScope::Indexed},          {"ReferenceBlackWhite", TiffScope::YCbCr}};
 // ... and the families of them by how their names start: where the strips
 // and tiles lie and how large they are, the YCbCr conversion, the JPEG
 // tables and the fields of old-style JPEG.

@@ -82,8 +82,10 @@ int OpenFile(QFile& file);
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin);
 // What makes a header that passed its CRC impossible, as the message that
 // logs it: a canvas side or resolution outside what the editor makes
-// (VNInternalReadRanges), or a block sequence that starts past the end of
-// the file (cut short before its blocks). Null for a possible header.
+// (VNInternalReadRanges), a block sequence that starts past the end of the
+// file (cut short before its blocks), or a flat image (no style block) whose
+// blocks start at its end (cut short before its layer block). Null for a
+// possible header.
 const char* HeaderFault(const QIODevice* device, const VNInternalFileHeader& header, quint64 origin);
 // The bytes between the device's position and its end.
 quint64 BytesLeft(const QIODevice* device);

@@ -1,0 +1,57 @@
+#pragma once
+// Work run in the global thread pool at a priority, with a future for its
+// result, as QtConcurrent::run gives but at the pool's lowest priority alone:
+// the pool starts the queued work of higher priority first.
+
+#include <QtCore/QFuture>
+#include <QtCore/QFutureInterface>
+#include <QtCore/QRunnable>
+#include <QtCore/QThreadPool>
+
+#include <type_traits>
+#include <utility>
+
+template <class Work>
+class KLPoolTask : public QRunnable
+{
+public:
+    using Result = std::invoke_result_t<Work>;
+
+    explicit KLPoolTask(Work work)
+        : m_work(std::move(work))
+    {
+    }
+
+    // Queues the work and hands back its future.
+    static QFuture<Result> Start(int priority, Work work)
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        KLPoolTask* task = new KLPoolTask(std::move(work));
+        // As QtConcurrent does: a wait for the future runs the work at once
+        // if the pool has not started it yet.
+        task->m_result.setThreadPool(pool);
+        task->m_result.setRunnable(task);
+        task->m_result.reportStarted();
+        QFuture<Result> future = task->m_result.future();
+        pool->start(task, priority);
+        return future;
+    }
+
+    void run() override
+    {
+        if (!m_result.isCanceled())
+            m_result.reportResult(m_work());
+        m_result.reportFinished();
+    }
+
+private:
+    Work m_work;
+    QFutureInterface<Result> m_result;
+};
+
+// Queues the work in the global pool at the priority; its future.
+template <class Work>
+QFuture<std::invoke_result_t<Work>> KLRunInPool(int priority, Work work)
+{
+    return KLPoolTask<Work>::Start(priority, std::move(work));
+}
