@@ -24,7 +24,8 @@ void HoldMessagesForLog();
 // open. Without a writable "log" folder the messages keep Qt's default output.
 bool OpenLog();
 // What OpenLog does, for a program with a log of its own: the file goes into
-// the user data folder's folderName folder (earlier logs there deleted), the
+// the user data folder's folderName folder (the logs of earlier runs there
+// deleted; a log that a live process writes into stays), the
 // crash handlers write into it, and handler (which writes through
 // WriteLogLine) becomes Qt's output.
 bool OpenLogIn(const QString& folderName, QtMessageHandler handler);

@@ -13,6 +13,9 @@
 #include <QtCore/QVector>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -71,12 +74,35 @@ bool OpenLog()
 
 namespace
 {
+// True when path names the file open as fd: no one removed it in between.
+bool LogPathNamesDescriptor(const QString& path, int fd)
+{
+    struct stat named;
+    struct stat open;
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(fd, &open) == 0
+        && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 // Makes name the log (the state's lock held). Appending mode keeps the
 // handlers' raw writes and the stream's writes at the end of the file,
-// whichever comes first, and another process appending whole lines too.
+// whichever comes first, and another process appending whole lines too. The
+// process holds a shared lock on the file for as long as it writes into it,
+// which keeps another run from deleting it.
 bool AttachLogFile(LogFileState& state, const QString& name, int createFlags)
 {
-    const int fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_APPEND | O_CLOEXEC | createFlags, 0666);
+    int fd = -1;
+    // A log deleted between its opening and its lock is made again.
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt)
+    {
+        fd = ::open(QFile::encodeName(name).constData(), O_RDWR | O_APPEND | O_CLOEXEC | createFlags, 0666);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_SH) != 0 || !LogPathNamesDescriptor(name, fd))
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return false;
     if (!state.file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
@@ -89,6 +115,25 @@ bool AttachLogFile(LogFileState& state, const QString& name, int createFlags)
     state.stream.setCodec("UTF-8");
     VNExceptionHandlingLog::g_logDescriptor.store(fd);
     return true;
+}
+
+// Deletes the "*.txt" logs of the folder that no live process writes into:
+// those of earlier runs. Another program of the user running at the same time
+// keeps its log.
+void RemoveEndedLogs(const QString& folder)
+{
+    const QDir logDir(folder);
+    for (const QString& old : logDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::NoSort))
+    {
+        const QString path = logDir.filePath(old);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Held while the file goes, so that no one takes it up meanwhile.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && LogPathNamesDescriptor(path, fd))
+            ::unlink(QFile::encodeName(path).constData());
+        ::close(fd);
+    }
 }
 
 // Ends the holding of HoldMessagesForLog: with the log open, handler becomes
@@ -137,12 +182,12 @@ bool OpenLogIn(const QString& folderName, QtMessageHandler handler)
             data.mkpath(folderName);
         if (QFileInfo(folder).isDir())
         {
-            QDir logDir(folder);
-            for (const QString& old : logDir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::NoSort))
-                logDir.remove(old);
+            RemoveEndedLogs(folder);
             const QString name = QStringLiteral("%1/%2.txt")
                                      .arg(folder, QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy_hh-mm-ss")));
-            AttachLogFile(state, name, O_CREAT | O_TRUNC);
+            // A file of that name left now is the log of a live run started
+            // in the same second: this run writes on after its lines.
+            AttachLogFile(state, name, O_CREAT);
         }
     }
     return EndHolding(state, lock, handler);

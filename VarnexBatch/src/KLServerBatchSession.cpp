@@ -1,6 +1,7 @@
 #include "KLServerBatchSession.h"
 
 #include "KLBatchDocument.h"
+#include "KLBatchServerLog.h"
 #include "KLPoolTask.h"
 #include "ProcessFile.h"
 
@@ -218,7 +219,10 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_fileShared.reset();
     QThread* thread = this->thread();
     m_readWatcher.setFuture(
-        KLRunInPool(m_poolPriority, [document, thread] { return SessionReadDocument(document, thread); }));
+        KLRunInPool(m_poolPriority, [document, thread, cause = m_logCause] {
+            const KLBatchServerLog::CauseScope scope(cause);
+            return SessionReadDocument(document, thread);
+        }));
 }
 
 void KLServerBatchSession::OnDocumentRead()
@@ -228,7 +232,13 @@ void KLServerBatchSession::OnDocumentRead()
     m_document = m_readWatcher.result();
     if (!m_document)
     {
-        RefuseDocument();
+        RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
+        return;
+    }
+    const QString overlong = OverlongPath(m_document.data());
+    if (!overlong.isEmpty())
+    {
+        RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(overlong));
         return;
     }
     StartWhenFilesStopped();
@@ -248,12 +258,12 @@ void KLServerBatchSession::StartWhenFilesStopped()
     emit LogMessage(tr("Start building output structure..."));
 }
 
-void KLServerBatchSession::RefuseDocument()
+void KLServerBatchSession::RefuseDocument(const QString& reason)
 {
     // A text that is no batch is not run as an empty batch would be: the
     // client hears that its batch could not be read, and the run ends
     // cancelled rather than finished.
-    emit LogMessage(tr("The batch cannot be read: its text is not a whole batch document."));
+    emit LogMessage(reason);
     emit ProgressError(QString(), QString(), 2, KLBatchMessage::EmptyBatchDocument);
     EndCancelled();
 }
@@ -262,7 +272,10 @@ void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
     m_allInputs.clear();
-    m_inputWatcher.setFuture(KLRunInPool(m_poolPriority, [this] { return BuildOutputStructure(); }));
+    m_inputWatcher.setFuture(KLRunInPool(m_poolPriority, [this] {
+        const KLBatchServerLog::CauseScope cause(m_logCause);
+        return BuildOutputStructure();
+    }));
     m_state = Building;
 }
 
@@ -312,7 +325,10 @@ void KLServerBatchSession::ProcessNext()
                            &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
     m_processWatcher.setFuture(
-        KLRunInPool(m_poolPriority, [task, input, document = m_document] { return task(input); }));
+        KLRunInPool(m_poolPriority, [task, input, document = m_document, cause = m_logCause] {
+            const KLBatchServerLog::CauseScope scope(cause);
+            return task(input);
+        }));
     m_currentNamingPolicy = m_namingPolicy;
     emit FileInProgress(input.inputPath, input.inputUID);
     m_state = Processing;

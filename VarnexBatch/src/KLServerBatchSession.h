@@ -9,6 +9,7 @@
 #include "SaveResult.h"
 
 #include "KLBatchMessage.h"
+#include "KLBatchServerLog.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFutureWatcher>
@@ -62,6 +63,11 @@ public:
     QList<InputData> BuildOutputStructure() const;
     // The same walk over any batch document.
     static QList<InputData> BuildOutputStructure(const KLBatchDocument* document);
+    // What in the document the file system would not take, a name longer
+    // than NAME_MAX bytes or a path of PATH_MAX bytes or more (an input, the
+    // output folder, or an output folder made for an input folder); empty
+    // when it takes everything.
+    static QString OverlongPath(const KLBatchDocument* document);
     // Waits for the reading, the structure task and the file task in work.
     void WaitForTasks();
     // Cancels the run and deletes the session (later, from the event loop)
@@ -90,8 +96,9 @@ private slots:
 private:
     void Answer(int question, int answer, bool remember);
     void SkipFailedFile();
-    // Ends a run whose batch text did not read as a batch document.
-    void RefuseDocument();
+    // Ends a run whose batch text did not read as a batch document, or
+    // whose names the file system would not take, with the reason.
+    void RefuseDocument(const QString& reason);
     // Starts the run whose batch has been read once no file task is at work.
     void StartWhenFilesStopped();
     void EndCancelled();
@@ -121,4 +128,7 @@ private:
     bool m_cancelMark = false;
     bool m_released = false;
     const int m_poolPriority;
+    // The lines of the session's work count as those of the client that
+    // started it.
+    const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();
 };

@@ -1,5 +1,6 @@
 // The server's log file: made in "batchlog" once that folder can be made,
-// earlier logs deleted; what clients sent, cut short in its lines.
+// earlier logs deleted; what clients sent, cut short in its lines; the lines
+// of clients, of the editor and of the whole run each within their bound.
 
 #include "KLBatchServerLog.h"
 #include "KLClientFaultLog.h"
@@ -9,6 +10,8 @@
 #include <QtCore/QFile>
 #include <QtTest/QtTest>
 
+#include <algorithm>
+
 class TestBatchLog : public QObject
 {
     Q_OBJECT
@@ -16,6 +19,7 @@ private slots:
     void opensOnceTheFolderCanBeMade();
     void clientTextIsCutShort_data();
     void clientTextIsCutShort();
+    void linesOfClientsAreCutAndBounded();
 };
 
 void TestBatchLog::opensOnceTheFolderCanBeMade()
@@ -82,6 +86,67 @@ void TestBatchLog::clientTextIsCutShort()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(KLClientFaultLog::ClientText(text), shown);
+}
+
+// Lines written as the server's work for each cause writes them: the clients'
+// and the editor's are cut short and each stop at their own bound, the
+// server's own go on until the whole log's.
+void TestBatchLog::linesOfClientsAreCutAndBounded()
+{
+    using KLBatchServerLog::Cause;
+    QVERIFY(KLBatchServerLog::OpenLogFile());
+    qInstallMessageHandler(nullptr);
+    const QString name = KLBatchServerLog::LogFileName();
+    const QMessageLogContext context;
+    const auto write = [&context](Cause cause, const QString& text) {
+        const KLBatchServerLog::CauseScope scope(cause);
+        KLBatchServerLog::LogFileMessageHandler(QtDebugMsg, context, text);
+    };
+    // A line of 1,000 bytes with its line feed.
+    const QString filler(999, QLatin1Char('f'));
+    const auto fill = [&write, &filler](Cause cause, qint64 bytes) {
+        for (qint64 written = 0; written <= bytes; written += filler.size() + 1)
+            write(cause, filler);
+    };
+    write(Cause::Client, QStringLiteral("client ") + QString(5000, QLatin1Char('c')));
+    write(Cause::Editor, QStringLiteral("editor ") + QString(5000, QLatin1Char('e')));
+    write(Cause::Server, QStringLiteral("server ") + QString(5000, QLatin1Char('s')));
+    fill(Cause::Client, KLBatchServerLog::MaxClientLogBytes);
+    write(Cause::Client, QStringLiteral("client past its room"));
+    write(Cause::Editor, QStringLiteral("editor past the clients' room"));
+    fill(Cause::Editor, KLBatchServerLog::MaxClientLogBytes);
+    write(Cause::Editor, QStringLiteral("editor past its room"));
+    write(Cause::Server, QStringLiteral("server past the editor's room"));
+    fill(Cause::Server, KLBatchServerLog::MaxLogBytes);
+    write(Cause::Server, QStringLiteral("server past the log's room"));
+
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 size = file.size();
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const auto count = [&lines](const QString& text) {
+        return std::count_if(lines.cbegin(), lines.cend(),
+                             [&text](const QString& line) { return line.contains(text); });
+    };
+    const int kept = KLBatchServerLog::MaxClientLineCharacters - 7;
+    QVERIFY(lines.contains(QStringLiteral("client ") + QString(kept, QLatin1Char('c'))
+                           + QStringLiteral("... (5007 characters)")));
+    QVERIFY(lines.contains(QStringLiteral("editor ") + QString(kept, QLatin1Char('e'))
+                           + QStringLiteral("... (5007 characters)")));
+    QVERIFY(lines.contains(QStringLiteral("server ") + QString(5000, QLatin1Char('s'))));
+    QCOMPARE(count(QStringLiteral("The lines that clients caused have reached %1 bytes")
+                       .arg(KLBatchServerLog::MaxClientLogBytes)),
+             1);
+    QCOMPARE(count(QStringLiteral("The lines that the editor caused have reached %1 bytes")
+                       .arg(KLBatchServerLog::MaxClientLogBytes)),
+             1);
+    QCOMPARE(count(QStringLiteral("The log has reached %1 bytes").arg(KLBatchServerLog::MaxLogBytes)), 1);
+    QCOMPARE(count(QStringLiteral("client past its room")), 0);
+    QCOMPARE(count(QStringLiteral("editor past the clients' room")), 1);
+    QCOMPARE(count(QStringLiteral("editor past its room")), 0);
+    QCOMPARE(count(QStringLiteral("server past the editor's room")), 1);
+    QCOMPARE(count(QStringLiteral("server past the log's room")), 0);
+    QVERIFY(size <= KLBatchServerLog::MaxLogBytes + 4096);
 }
 
 VARNEX_TEST_MAIN(TestBatchLog)

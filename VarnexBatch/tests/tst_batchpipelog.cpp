@@ -1,7 +1,8 @@
 // The server's log under clients that send wrong messages as fast as the pipe
 // carries them: what they sent is cut short, their repeated faults are summed
-// up, and the lines they cause stop at the log's bound while the server's own
-// lines go on.
+// up, and the lines they cause, whichever code writes them, stop at their
+// bound while the editor's and the server's own lines go on. A second server
+// leaves the log of a live one as it is.
 
 #include "BatchPipeTestSupport.h"
 #include "KLBatchServerLog.h"
@@ -21,6 +22,7 @@ class TestBatchPipeLog : public QObject
 private slots:
     void faultFloodIsCutAndSummedUp();
     void clientLinesStopAtTheBound();
+    void secondServerKeepsTheLiveLog();
 };
 
 namespace
@@ -46,6 +48,42 @@ int PipeLinesWith(const QStringList& lines, const QString& text)
 {
     return int(std::count_if(lines.cbegin(), lines.cend(), [&text](const QString& line) { return line.contains(text); }));
 }
+
+qint64 PipeLogSize()
+{
+    const QStringList files = PipeLogFiles();
+    return files.size() == 1 ? QFileInfo(PipeLogFolder() + QLatin1Char('/') + files.first()).size() : -1;
+}
+
+// Waits until the log holds the line that says the clients' lines stop, or
+// has grown past a bound it should not reach without it.
+bool PipeWaitForClientStop(const QString& stopped)
+{
+    return QTest::qWaitFor(
+        [&stopped] {
+            const qint64 size = PipeLogSize();
+            return size > KLBatchServerLog::MaxClientLogBytes + 2 * 1024 * 1024
+                || (size > KLBatchServerLog::MaxClientLogBytes / 2 && PipeLinesWith(PipeLogLines(), stopped) > 0);
+        },
+        300000);
+}
+
+// Another process that starts a session "absent" and runs an empty batch
+// text on it, which does not read as a batch, once it has been answered;
+// false when it was not.
+bool PipeOtherClientServed(const QString& name)
+{
+    const QString id = QStringLiteral("absent");
+    PipeOtherProcess other;
+    return other.Start(KLPipeSession::SocketPath(name),
+                       {{PipeFrame(QStringLiteral("0"), PipeData(id))
+                             + PipeFrame(QStringLiteral("5"), PipeData(id, QString(), qint32(2), qint32(2), qint32(2),
+                                                                       qint32(0), qint32(2))),
+                         0}})
+        && QTest::qWaitFor([&other] { return other.Count(PipeOtherProcess::Answered) == 1; }, 60000);
+}
+
+const QString pipeClientsStopped = QStringLiteral("their faults and session starts are no longer logged in this run.");
 } // namespace
 
 // One connection sends cancels of sessions that do not exist with ids of
@@ -102,55 +140,103 @@ void TestBatchPipeLog::faultFloodIsCutAndSummedUp()
     QVERIFY(size < 1024 * 1024);
 }
 
-// Sessions started and ended one after the other, each leaving a line: the
-// lines of clients stop once they have reached the bound, which the log says
-// once, and the server's own lines go on.
+// Another process starts and ends sessions one after the other, each leaving
+// a line: the lines of clients stop once they have reached the bound, which
+// the log says once, and so do the lines that the reading of a later client's
+// batch writes; the editor's session starts and the server's own lines go
+// on.
 void TestBatchPipeLog::clientLinesStopAtTheBound()
 {
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    const QString stopped = QStringLiteral("their faults and session starts are no longer logged in this run.");
     // A start line with an id cut short takes over 150 bytes.
     const qint64 most = KLBatchServerLog::MaxClientLogBytes / 150;
     const QString id = QString(KLClientFaultLog::MaxClientText, QLatin1Char('i'));
-    qint64 started = 0;
-    const int part = 5000;
-    while (PipeLinesWith(PipeLogLines(), stopped) == 0)
+    QByteArray frames;
+    for (qint64 i = 0; i < most; ++i)
     {
-        QVERIFY2(started < most, qPrintable(QStringLiteral("%1 sessions started").arg(started)));
-        for (int i = 0; i < part; ++i, ++started)
-        {
-            const QString session = id + QString::number(started);
-            server.client->Send(QStringLiteral("0"), PipeData(session));
-            server.client->Send(QStringLiteral("1"), PipeData(session));
-        }
-        QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+        const QByteArray session = PipeData(id + QString::number(i));
+        frames += PipeFrame(QStringLiteral("0"), session) + PipeFrame(QStringLiteral("1"), session);
     }
-    // Past the bound, a new client's faults and starts are not logged, while
-    // it is served.
-    const std::unique_ptr<KLPipeSession> later = PipeServedAnew(server.name, QStringLiteral("late"));
-    QVERIFY(later);
-    later->Send(QStringLiteral("2"), PipeData(QStringLiteral("absent")));
-    QVERIFY(PipePing(later.get(), QStringLiteral("late")) >= 0);
+    PipeOtherProcess flooder;
+    QVERIFY(flooder.Start(KLPipeSession::SocketPath(server.name), {{frames, 0}}));
+    QVERIFY(PipeWaitForClientStop(pipeClientsStopped));
+    // Past the bound, another client's faults and starts are not logged,
+    // while it is served; the editor's are.
+    QVERIFY(PipeOtherClientServed(server.name));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("late")));
+    QVERIFY(PipePing(server.client, QStringLiteral("late")) >= 0);
+    flooder.Kill();
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
 
     const QStringList lines = PipeLogLines();
-    QCOMPARE(PipeLinesWith(lines, stopped), 1);
-    QCOMPARE(PipeLinesWith(lines, QStringLiteral("Start session: late")), 0);
+    QCOMPARE(PipeLinesWith(lines, pipeClientsStopped), 1);
+    QCOMPARE(PipeLinesWith(lines, QStringLiteral("Start session: late")), 1);
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("absent")), 0);
+    QCOMPARE(PipeLinesWith(lines, QStringLiteral("Error to parse a document content.")), 0);
     const int stop = int(std::find_if(lines.cbegin(), lines.cend(),
-                                      [&stopped](const QString& line) { return line.contains(stopped); })
+                                      [](const QString& line) { return line.contains(pipeClientsStopped); })
                          - lines.cbegin());
     QVERIFY(lines.mid(stop).join(QLatin1Char('\n')).contains(QStringLiteral("Close batch message.")));
     qint64 bytes = 0;
     for (const QString& line : lines.mid(0, stop))
         bytes += line.toUtf8().size() + 1;
-    qInfo("%lld sessions started; the stop after %lld bytes of log", started, bytes);
+    const qint64 size = PipeLogSize();
+    qInfo("the stop after %lld bytes of log, %lld bytes in all", bytes, size);
     QVERIFY(bytes <= KLBatchServerLog::MaxClientLogBytes + 64 * 1024);
+    QVERIFY(size <= KLBatchServerLog::MaxClientLogBytes + 128 * 1024);
+}
+
+// A second server of another name starts while the first runs: the first
+// one's log stays and takes its later lines. A server that starts once both
+// have ended deletes their logs.
+void TestBatchPipeLog::secondServerKeepsTheLiveLog()
+{
+    BatchServerTest::Tree tree;
+    PipeServer first;
+    QVERIFY(first.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(first.client, QStringLiteral("s")) >= 0);
+    QCOMPARE(PipeLogFiles().size(), 1);
+    const QString firstLog = PipeLogFolder() + QLatin1Char('/') + PipeLogFiles().first();
+
+    const auto startOn = [&tree](PipeServer& server, const QString& name) {
+        server.name = name;
+        return server.Start(tree) && QTest::qWaitFor([&server] { return server.TryConnect(); }, 60000);
+    };
+    const auto end = [](PipeServer& server) {
+        server.client->Send(QStringLiteral("21"), QByteArray());
+        return server.process.waitForFinished(60000) && server.process.exitCode() == 0;
+    };
+    PipeServer second;
+    QVERIFY(startOn(second, pipeTestName + QStringLiteral("Second")));
+    second.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("t")));
+    QVERIFY(PipePing(second.client, QStringLiteral("t")) >= 0);
+    QVERIFY(QFileInfo::exists(firstLog));
+    first.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("after")));
+    QVERIFY(PipePing(first.client, QStringLiteral("after")) >= 0);
+    QVERIFY(end(first));
+    QVERIFY(end(second));
+    // Started in the same second, the two write into one file.
+    const QStringList logs = PipeLogFiles();
+    QVERIFY2(logs.size() == 1 || logs.size() == 2, qPrintable(logs.join(QLatin1Char(' '))));
+    const QString firstText = PipeFileText(firstLog);
+    // Its lines from before the second started, and after.
+    QVERIFY(firstText.contains(QStringLiteral("Start session: s\n")));
+    QVERIFY(firstText.contains(QStringLiteral("Start session: after")));
+    QString all;
+    for (const QString& log : logs)
+        all += PipeFileText(PipeLogFolder() + QLatin1Char('/') + log);
+    QVERIFY(all.contains(QStringLiteral("Start session: t")));
+
+    PipeServer third;
+    QVERIFY(startOn(third, pipeTestName));
+    QTRY_COMPARE(PipeLogFiles().size(), 1);
+    QVERIFY(!PipeLogLines().join(QLatin1Char('\n')).contains(QStringLiteral("Start session: after")));
+    QVERIFY(end(third));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeLog, PipeChildSanitizer)

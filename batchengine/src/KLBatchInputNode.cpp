@@ -1,6 +1,8 @@
 // The ordering of input nodes and their sorted insertion.
 #include "KLBatchInputModel.h"
 
+#include <algorithm>
+
 namespace
 {
 int InputNodeType(const KLBatchInputModel::NodeData& node)
@@ -64,37 +66,12 @@ int KLBatchInputModel::TreeNode<KLBatchInputModel::NodeData>::InsertChild(TreeNo
     if (child->parent)
         child->parent->children.removeOne(child);
     child->parent = this;
-    const int n = children.size();
-    if (n == 0)
-    {
-        children.append(child);
-        return 0;
-    }
-    int lo = 0;
-    int hi = n - 1;
-    int mid = (n - 1) / 2;
-    while (lo != hi)
-    {
-        const NodeData& current = children.at(mid)->data;
-        if (current < child->data)
-        {
-            lo = qMin(mid + 1, n - 1);
-        }
-        else if (current > child->data)
-        {
-            hi = qMax(mid, 0);
-        }
-        else
-        {
-            int row = mid;
-            while (row < n && !(children.at(row)->data != child->data))
-                ++row;
-            children.insert(row, child);
-            return row;
-        }
-        mid = (lo + hi) / 2;
-    }
-    const int row = children.at(mid)->data <= child->data ? qMin(mid + 1, n) : mid;
+    // After every child that does not compare greater, found by bisection
+    // alone: a walk over equal names made each insertion cost as much as its
+    // equals.
+    const auto place = std::upper_bound(children.begin(), children.end(), child,
+                                        [](const TreeNode* a, const TreeNode* b) { return a->data < b->data; });
+    const int row = int(place - children.begin());
     children.insert(row, child);
     return row;
 }

@@ -18,12 +18,12 @@ KLClientFaultLog::~KLClientFaultLog()
     EndInterval();
 }
 
-QString KLClientFaultLog::ClientText(const QString& text)
+QString KLClientFaultLog::ClientText(const QString& text, int most)
 {
-    if (text.size() <= MaxClientText)
+    if (text.size() <= most)
         return text;
     // A character of two code units stays whole or goes whole.
-    const int kept = text.at(MaxClientText - 1).isHighSurrogate() ? MaxClientText - 1 : MaxClientText;
+    const int kept = text.at(most - 1).isHighSurrogate() ? most - 1 : most;
     return text.left(kept) + QStringLiteral("... (%1 characters)").arg(text.size());
 }
 

@@ -28,9 +28,9 @@ public:
     // In milliseconds.
     static constexpr int Interval = 5000;
     // What a client sent (a session id, a message name) as a line shows it:
-    // at most MaxClientText of its characters, and then how long it was.
+    // at most most of its characters, and then how long it was.
     static constexpr int MaxClientText = 100;
-    static QString ClientText(const QString& text);
+    static QString ClientText(const QString& text, int most = MaxClientText);
 
     // One line of a kind for the connection; the kind is the line of the
     // source that logs it (see KL_LOG_CLIENT_FAULT), so one fault log serves
