@@ -19,6 +19,7 @@
 #include <QtNetwork/QLocalSocket>
 
 #include <dirent.h>
+#include <errno.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -45,9 +46,11 @@ QByteArray TaskManagerData(const QString& id, const Fields&... fields)
 }
 
 // The descriptors that the process may still open; -1 when unknown (no
-// "/proc", or no descriptor left to read it with).
-int TaskManagerFreeDescriptors()
+// "/proc", or no descriptor left to read it with). hidden tells whether the
+// system does not show them, whatever is left.
+int TaskManagerFreeDescriptors(bool& hidden)
 {
+    hidden = false;
     struct rlimit limit;
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return -1;
@@ -55,7 +58,10 @@ int TaskManagerFreeDescriptors()
         return INT_MAX;
     DIR* folder = ::opendir("/proc/self/fd");
     if (!folder)
+    {
+        hidden = errno != EMFILE && errno != ENFILE;
         return -1;
+    }
     // The folder's own descriptor is among those listed, as are "." and "..".
     qint64 open = -3;
     while (::readdir(folder))
@@ -89,16 +95,21 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     if (!path.isEmpty())
     {
         // Sockets of servers that were killed go; a live server's stay, and
-        // so does its name: a second server of that name cannot listen.
+        // so does its name.
         KLFileLock::ReclaimUnlocked(QFileInfo(path).path(), QStringLiteral("*"), KLFileLock::Socket);
         m_socketLock = KLFileLock::Take(path);
         if (m_socketLock)
             QLocalServer::removeServer(path);
     }
-    if (path.isEmpty() || !m_server->listen(path))
+    // Only the holder of the name's lock listens: a second server would take
+    // the name whenever the live one's socket is gone, and each would then
+    // listen again over the other's socket.
+    if (!m_socketLock || !m_server->listen(path))
         KL_LOG_ERROR(taskManagerLogPath,
-                     QStringLiteral("Error to listen pipe: %1")
-                         .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName()));
+                     QStringLiteral("Error to listen pipe: %1%2")
+                         .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName(),
+                              !path.isEmpty() && !m_socketLock ? QStringLiteral(" (another server of this name runs)")
+                                                               : QString()));
     else
         m_server->KeepListening(pipeName);
 }
@@ -148,7 +159,8 @@ QString KLTaskManager::ConnectionRefusal(qint64 process) const
     const bool editorRuns = IsEditor(m_editorProcess);
     const int editorKept = editorRuns ? qMin(ConnectionsOf(m_editorProcess), KeptEditorConnections) : 0;
     int keptDescriptors = KeptDescriptors;
-    if (!IsEditor(process) || editorKept == KeptEditorConnections)
+    const bool keptRoom = IsEditor(process) && editorKept < KeptEditorConnections;
+    if (!keptRoom)
     {
         if (served - editorKept >= MaxConnections)
             return QStringLiteral("Connections refused: %1 connections are served already.").arg(served);
@@ -164,11 +176,14 @@ QString KLTaskManager::ConnectionRefusal(qint64 process) const
     // Besides its socket, a connection's thread takes a descriptor for the
     // wake-ups of its event loop, and cannot do without it: a thread that
     // finds none ends the process. Descriptors that cannot be counted may be
-    // all gone.
-    const int free = TaskManagerFreeDescriptors();
-    if (free < 0)
+    // all gone. Where the system does not show them (no readable "/proc", as
+    // in some sandboxes), they are never known: the editor's kept room admits
+    // it all the same, or no batch could run there.
+    bool hidden = false;
+    const int free = TaskManagerFreeDescriptors(hidden);
+    if (free < 0 && !(hidden && keptRoom))
         return QStringLiteral("Connections refused: the descriptors left to the server cannot be counted.");
-    if (free <= keptDescriptors)
+    if (free >= 0 && free <= keptDescriptors)
         return QStringLiteral("Connections refused: %1 descriptors are left to the server.").arg(free);
     return QString();
 }
@@ -403,6 +418,15 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         break;
     }
     case KLBatchMessage::CloseServer:
+        // Ending the server ends every batch in it, the editor's too.
+        if (!IsEditor(m_peerProcesses.value(connection)))
+        {
+            KL_LOG_CLIENT_FAULT(*m_clientFaults, connection, taskManagerLogPath,
+                                QStringLiteral("Close message refused: process %1 is not the editor that started the "
+                                               "server.")
+                                    .arg(m_peerProcesses.value(connection)));
+            break;
+        }
         KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("Close batch message."));
         QCoreApplication::quit();
         break;

@@ -3,7 +3,8 @@
 // per connection and one batch session per session id, hands every message
 // to its session and sends what the sessions report back to the connection
 // that started them. A session lives until its client ends it or goes; the
-// sessions of a lost connection go a few at a time.
+// sessions of a lost connection go a few at a time. Only the editor's
+// connections end the server with the close message.
 
 #include "KLBatchMessage.h"
 
@@ -31,7 +32,8 @@ class KLTaskManager : public QObject
 
 public:
     // The server ends when no connection has come within firstConnectionWait
-    // milliseconds of this.
+    // milliseconds of this. While another server of the pipe name runs, this
+    // one does not listen, and so ends then.
     KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
     // Cancels every session and waits for the pool's work before the
     // connections, the server and the sessions go.
@@ -165,6 +167,7 @@ private:
     // Shares the main thread between other processes' connections.
     KLConnectionTurns* m_turns;
     // Held while the socket is listened on, so that a later run tells a live
-    // server's socket from one that a killed run left behind.
+    // server's socket from one that a killed run left behind; a server that
+    // does not hold it never listens.
     std::unique_ptr<QLockFile> m_socketLock;
 };

@@ -23,6 +23,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -106,6 +107,24 @@ inline QProcessEnvironment PromptFreeingEnvironment()
     return environment;
 }
 
+// The process of a server, which may run in a mount namespace of its own,
+// where what it sees of the file system can be changed without touching the
+// machine's.
+class PipeServerProcess : public QProcess
+{
+public:
+    bool ownMountNamespace = false;
+
+protected:
+    // In the child, before the program starts; the namespace stays the
+    // parent's when the machine gives none.
+    void setupChildProcess() override
+    {
+        if (ownMountNamespace)
+            ::unshare(CLONE_NEWNS);
+    }
+};
+
 // A server of the tree started directly, and a bare client connected to it.
 struct PipeServer
 {
@@ -151,7 +170,7 @@ struct PipeServer
     }
 
     QString name = pipeTestName;
-    QProcess process;
+    PipeServerProcess process;
     KLPipeSession* client = nullptr;
 };
 
@@ -577,6 +596,7 @@ public:
         ReadReports();
         return (m_seen.at(size_t(connection)) & (1 << report)) != 0;
     }
+    pid_t Pid() const { return m_pid; }
     // Ends the child, which closes its connections.
     void Kill()
     {

@@ -56,11 +56,24 @@ void KLPipeListener::Watch()
         KL_LOG_ERROR(pipeListenerLogPath,
                      QStringLiteral("Accepting a connection failed (%1): the server listens again.").arg(errorString()));
     }
-    // Closing removes the name, as the failure did. The server holds the
-    // name's lock while it runs, so a socket there is none of a live server.
-    close();
     // The private folder is checked again.
     const QString path = KLPipeSession::SocketPath(m_pipeName);
+    // Closing removes whatever file has the socket's name: a socket that is
+    // not this server's stays, and the server listens again once it has gone.
+    struct stat info;
+    if (!path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0)
+    {
+        if (!m_othersSocket)
+        {
+            m_othersSocket = true;
+            KL_LOG_ERROR(pipeListenerLogPath,
+                         QStringLiteral("The socket %1 is not this server's: the server listens again once it has gone.")
+                             .arg(path));
+        }
+        return;
+    }
+    m_othersSocket = false;
+    close();
     if (!path.isEmpty() && listen(path))
         m_socketFile = SocketFile();
 }

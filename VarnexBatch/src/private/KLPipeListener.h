@@ -5,7 +5,9 @@
 // every WatchInterval whether its socket is still there, logs the failure
 // once and listens again on the socket path of the same pipe name, in the
 // private folder as before, then and at every later look while that fails
-// too. Once a connection is accepted again, it logs that too.
+// too. Once a connection is accepted again, it logs that too. A file that
+// another has put at the socket path is never removed: the listener waits
+// until it has gone.
 
 #include <QtCore/QPair>
 #include <QtCore/QString>
@@ -41,4 +43,6 @@ private:
     QPair<dev_t, ino_t> m_socketFile;
     // Set from a failure until a connection is accepted again.
     bool m_failed = false;
+    // Set while another's file holds the socket path.
+    bool m_othersSocket = false;
 };

@@ -1,0 +1,223 @@
+// One pipe name, one server: while a server runs, a second server of its name
+// does not listen, not even when the first one's socket has gone, and the
+// first one listens again without removing a socket that is not its own.
+
+#include "BatchPipeTestSupport.h"
+
+#include <sys/inotify.h>
+
+using namespace BatchPipeTest;
+
+class TestBatchPipeName : public QObject
+{
+    Q_OBJECT
+private slots:
+    void secondServerNeverListens();
+    void othersSocketStays();
+};
+
+namespace
+{
+// How long the second server waits for its first connection, in milliseconds:
+// it ends by itself then, which ends the look at the socket path.
+constexpr int nameSecondServerWait = 5000;
+
+// Every creation and removal of a file of one name in a folder, as the
+// system reports them: none is missed between two looks.
+class NameFileEvents
+{
+public:
+    NameFileEvents(const QString& folder, const QString& name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , m_name(QFile::encodeName(name))
+    {
+        if (m_fd >= 0
+            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                   IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)
+                < 0)
+        {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~NameFileEvents()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool IsValid() const { return m_fd >= 0; }
+    // Reads what has come since the last look.
+    void Read()
+    {
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;)
+        {
+            const ssize_t got = ::read(m_fd, buffer, sizeof(buffer));
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+                if (event->len == 0 || m_name != event->name)
+                    continue;
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                    ++created;
+                if (event->mask & (IN_DELETE | IN_MOVED_FROM))
+                    ++removed;
+            }
+        }
+    }
+    // Forgets what has been read.
+    void Reset()
+    {
+        Read();
+        created = 0;
+        removed = 0;
+    }
+
+    int created = 0;
+    int removed = 0;
+
+private:
+    int m_fd;
+    QByteArray m_name;
+};
+
+// The process listening on the socket path: the peer of a new connection to
+// it; -1 without one.
+qint64 NameListener(const QString& name)
+{
+    const int fd = PipeRawConnection(name);
+    if (fd < 0)
+        return -1;
+    struct ucred peer = {};
+    socklen_t size = sizeof(peer);
+    const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    ::close(fd);
+    return known ? qint64(peer.pid) : -1;
+}
+
+// A socket of this process listening at path; -1 when it cannot be made.
+int NameOwnSocket(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0
+        && (::bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(fd, 4) != 0))
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// True when a log of the folder, whichever server wrote it, has a line
+// ending in text.
+bool NameAnyLogHas(const QString& text)
+{
+    for (const QString& file : PipeLogFiles())
+    {
+        if (PipeLogHas(PipeFileText(PipeLogFolder() + QLatin1Char('/') + file).split(QLatin1Char('\n')), text))
+            return true;
+    }
+    return false;
+}
+
+// A stopped server whose socket has gone, as when its accepting failed: it
+// listens again once it goes on (NameServerGoesOn), not before.
+void NameServerWithoutSocket(BatchServerTest::Tree& tree, PipeServer& server)
+{
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QCOMPARE(::kill(pid_t(server.process.processId()), SIGSTOP), 0);
+    QVERIFY(QFile::remove(KLPipeSession::SocketPath(server.name)));
+}
+
+bool NameServerGoesOn(PipeServer& server)
+{
+    return ::kill(pid_t(server.process.processId()), SIGCONT) == 0;
+}
+} // namespace
+
+// A second server starts while the first one's socket is gone, as when an
+// editor is started again while its old server still waits for it: the
+// second does not listen, and the first, going on while the second runs,
+// listens again and keeps its socket until the second has ended by itself.
+void TestBatchPipeName::secondServerNeverListens()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    const QString socket = KLPipeSession::SocketPath(server.name);
+    NameServerWithoutSocket(tree, server);
+    if (QTest::currentTestFailed())
+        return;
+    NameFileEvents events(QFileInfo(socket).path(), QFileInfo(socket).fileName());
+    QVERIFY(events.IsValid());
+
+    PipeServer second;
+    QVERIFY(second.Start(tree, false, {QString::number(nameSecondServerWait)}));
+    // It has found the name taken, or taken it.
+    QTRY_VERIFY(NameAnyLogHas(QStringLiteral("(another server of this name runs)")) || QFileInfo::exists(socket));
+    QVERIFY(NameServerGoesOn(server));
+    QTRY_COMPARE(NameListener(server.name), server.process.processId());
+    events.Read();
+    QCOMPARE(events.removed, 0);
+    QCOMPARE(events.created, 1);
+    events.Reset();
+    QVERIFY(second.process.waitForFinished(60000));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    events.Read();
+    qInfo("While both servers ran: the socket made %d times and removed %d times", events.created, events.removed);
+    QCOMPARE(events.removed, 0);
+    QCOMPARE(events.created, 0);
+    const std::unique_ptr<KLPipeSession> later = PipeServedAnew(server.name, QStringLiteral("t"));
+    QVERIFY(later);
+    QCOMPARE(NameListener(server.name), server.process.processId());
+    QVERIFY(PipeServedToTheEnd(server, later.get(), QStringLiteral("t")));
+}
+
+// Another process's socket takes the path while the server's is gone: the
+// server leaves it there, with a log line, and listens again once it has gone.
+void TestBatchPipeName::othersSocketStays()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    const QString socket = KLPipeSession::SocketPath(server.name);
+    NameServerWithoutSocket(tree, server);
+    if (QTest::currentTestFailed())
+        return;
+    const int own = NameOwnSocket(socket);
+    QVERIFY(own >= 0);
+    NameFileEvents events(QFileInfo(socket).path(), QFileInfo(socket).fileName());
+    QVERIFY(events.IsValid());
+
+    QVERIFY(NameServerGoesOn(server));
+    // The server has looked at the path and left the socket there, or taken
+    // the path.
+    QTRY_VERIFY(NameAnyLogHas(QStringLiteral("the server listens again once it has gone.")) || [&events] {
+        events.Read();
+        return events.removed > 0;
+    }());
+    events.Read();
+    QCOMPARE(events.removed, 0);
+    QCOMPARE(events.created, 0);
+    QCOMPARE(NameListener(server.name), qint64(::getpid()));
+    ::close(own);
+    QVERIFY(QFile::remove(socket));
+
+    QTRY_COMPARE(NameListener(server.name), server.process.processId());
+    const std::unique_ptr<KLPipeSession> later = PipeServedAnew(server.name, QStringLiteral("t"));
+    QVERIFY(later);
+    QCOMPARE(NameListener(server.name), server.process.processId());
+    QVERIFY(PipeServedToTheEnd(server, later.get(), QStringLiteral("t")));
+}
+
+VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeName, PipeChildSanitizer)
+#include "tst_batchpipename.moc"
