@@ -213,7 +213,9 @@ VNDocumentView* VNUserInteractionTool::GetView() const
 
 VNDocumentView* VNUserInteractionTool::BoundView() const
 {
-    return static_cast<VNDocumentView*>(m_view.data());
+    // None while the view is being destroyed: its widget base still sends
+    // events once the document view part is gone.
+    return qobject_cast<VNDocumentView*>(m_view.data());
 }
 
 void VNUserInteractionTool::OnActivated(bool activated)

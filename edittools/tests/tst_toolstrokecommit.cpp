@@ -3,6 +3,7 @@
 // keeps its other pixels, grows and moves its origin by whole tiles, and the
 // undo step gives back the old layer exactly and redo the new one.
 
+#include "CompositeProbe.h"
 #include "DocumentFixture.h"
 #include "KLDocumentLockers.h"
 #include "KeloUndoStack.h"
@@ -216,6 +217,75 @@ private slots:
         QVERIFY(CommitSame(CommitRead(document, toMask), before));
         stack.redo();
         QVERIFY(CommitSame(CommitRead(document, toMask), after));
+    }
+    // The composition a moved origin asks for, whenever it runs, and any
+    // composition after the commit show the layer with the stroke once;
+    // the tool layer merged over the committed pixels would show it twice.
+    void compositeAfterCommit_data()
+    {
+        QTest::addColumn<QPoint>("layerOffset");
+        QTest::addColumn<QSize>("layerSize");
+        QTest::addColumn<QList<QPointF>>("dabs");
+        QTest::addColumn<bool>("toMask");
+        QTest::newRow("empty layer moved") << QPoint(148, 98) << QSize(0, 0)
+                                           << QList<QPointF>{{300, 150}, {330, 152}} << false;
+        QTest::newRow("growth to the left") << QPoint(500, 0) << QSize(150, 120)
+                                            << QList<QPointF>{{210, 60}, {240, 60}, {290, 60}} << false;
+        QTest::newRow("mask growth up") << QPoint(0, 140) << QSize(400, 100) << QList<QPointF>{{200, 60}} << true;
+    }
+
+    void compositeAfterCommit()
+    {
+        QFETCH(QPoint, layerOffset);
+        QFETCH(QSize, layerSize);
+        QFETCH(QList<QPointF>, dabs);
+        QFETCH(bool, toMask);
+        DocumentFixture fixture;
+        KLDocumentInterface* document = fixture.Create();
+        document->SetSize(QSize(700, 300));
+        CommitImage layer(uint(layerSize.width()), uint(layerSize.height()));
+        layer.Fill(KLRGBA32i(0xFF408020u));
+        QVERIFY(document->AddLayer(QStringLiteral("Layer"), layer));
+        if (toMask)
+        {
+            // A half-hiding mask, so that a stroke on it merged twice shows.
+            CommitImage mask(uint(layerSize.width()), uint(layerSize.height()));
+            mask.Fill(KLRGBA32i(0xFF808080u));
+            QVERIFY(document->CreateMask(1, mask, true));
+            document->SetMaskOffset(1, layerOffset);
+        }
+        else
+        {
+            document->SetLayerOffset(1, layerOffset);
+        }
+        PaintTestBrush brush(21);
+        VNBrushPaintFunction f;
+        f.SetDocument(document);
+        f.SetLayerIndex(1);
+        f.SetToMask(toMask);
+        // Half opaque, so that a stroke drawn twice shows.
+        f.SetPaintColor(QColor(10, 20, 250, 128));
+        f.Clear();
+        for (int i = 0; i < dabs.size(); ++i)
+            f.PaintDab(&brush, dabs.at(i), i);
+        f.ProcessInvalidatedRect(f.GetStrokeRect());
+        QVERIFY(CompositeProbe::Settle(document));
+
+        // What a composition finds at the moment the commit asks for one.
+        QList<CommitImage> midway;
+        const auto compose = [&] { midway << document->ComposeImage(); };
+        const QMetaObject::Connection moved = toMask
+            ? connect(document, &KLDocumentInterface::MaskPositionChanged, this, compose)
+            : connect(document, &KLDocumentInterface::LayerPositionChanged, this, compose);
+        const VNStrokeCommit::Change change = VNStrokeCommit::Commit(document, toMask, 1, f.GetStrokeRect());
+        disconnect(moved);
+        QVERIFY(change.committed);
+        QCOMPARE(midway.size(), 1);
+        const CommitImage committed = document->ComposeImage();
+        QVERIFY2(CompositeProbe::Same(midway.first(), committed), "a composition during the commit shows the stroke once");
+        QVERIFY(CompositeProbe::Settle(document));
+        QVERIFY2(CompositeProbe::Same(CompositeProbe::Composite(document), committed),
+                 "the canvas shows the layer with the stroke once");
     }
 };
 

@@ -128,11 +128,17 @@ Change Commit(KLDocumentInterface* document, bool toMask, int index, const QRect
         if (target)
             *target = NI;
     }
+    // The tool layer goes before anything asks for a composition: one that
+    // merged it over the committed pixels would show the stroke twice. A
+    // moved origin asks for the whole picture; the stroke's area is asked
+    // for in any case, as a composition may have read the layer between the
+    // new pixels and the tool layer's removal.
+    RemoveToolLayer(document, toMask, index);
     if (toMask)
         document->SetMaskOffset(i, origin);
     else
         document->SetLayerOffset(i, origin);
-    RemoveToolLayer(document, toMask, index);
+    document->Recompose(r);
     change.committed = true;
     change.redoGeometry = r;
     change.undoGeometry = L;
