@@ -638,6 +638,42 @@ private:
     std::vector<int> m_seen;
 };
 
+// How many frames of the given length from clients other than the editor
+// the server admits at once: the room it keeps for them.
+inline int PipeOthersAdmitted(qint64 length)
+{
+    const qint64 othersRoom =
+        KLPipeSession::MaxBufferedBytes - KLPipeSession::KeptSmallFrameBytes - KLPipeSession::ReservedBytes;
+    return int(othersRoom / length);
+}
+
+// Starts count connections of others on the server named, each the session
+// start of "h" and its number and then a run frame of the given length: its
+// head and the run's fields at once, the zeros that pad it in a first burst
+// and then a little above the lowest rate, so that each takes long to arrive
+// whole.
+inline bool PipeStartTricklingRuns(PipeOtherProcess& others, const QString& name, qint32 length, int count)
+{
+    std::vector<PipeOtherProcess::Connection> trickling;
+    for (int i = 0; i < count; ++i)
+    {
+        const QString id = QStringLiteral("h%1").arg(i);
+        // The name "5" (4 + 2 bytes) and the data's length (4) come first.
+        QByteArray head;
+        {
+            QDataStream stream(&head, QIODevice::WriteOnly);
+            stream << length << QStringLiteral("5") << quint32(length - 10);
+        }
+        const QByteArray fields = PipePaddedRun(id, 0);
+        PipeOtherProcess::Connection connection;
+        connection.opening = PipeFrame(QStringLiteral("0"), PipeData(id)) + head + fields;
+        connection.following = length - 10 - fields.size();
+        trickling.push_back(connection);
+    }
+    return others.Start(KLPipeSession::SocketPath(name), trickling, 2 * PipeOtherProcess::FlowingBytes,
+                        KLPipeSession::MinFrameRate * 5 / 4);
+}
+
 // How far an editor got before it was killed.
 enum PipeEditorStage
 {

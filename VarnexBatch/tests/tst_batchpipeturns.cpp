@@ -254,28 +254,9 @@ void TestBatchPipeTurns::waitingSessionStartIsNotIdle()
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     const qint32 length = KLPipeSession::MaxFrameSize;
-    const qint64 othersRoom =
-        KLPipeSession::MaxBufferedBytes - KLPipeSession::KeptSmallFrameBytes - KLPipeSession::ReservedBytes;
-    const int admitted = int(othersRoom / length);
-    std::vector<PipeOtherProcess::Connection> trickling;
-    for (int i = 0; i < admitted; ++i)
-    {
-        const QString id = QStringLiteral("h%1").arg(i);
-        // The name "5" (4 + 2 bytes) and the data's length (4) come first.
-        QByteArray head;
-        {
-            QDataStream stream(&head, QIODevice::WriteOnly);
-            stream << length << QStringLiteral("5") << quint32(length - 10);
-        }
-        const QByteArray fields = PipePaddedRun(id, 0);
-        PipeOtherProcess::Connection connection;
-        connection.opening = PipeFrame(QStringLiteral("0"), PipeData(id)) + head + fields;
-        connection.following = length - 10 - fields.size();
-        trickling.push_back(connection);
-    }
+    const int admitted = PipeOthersAdmitted(length);
     PipeOtherProcess others;
-    QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), trickling, 2 * PipeOtherProcess::FlowingBytes,
-                         KLPipeSession::MinFrameRate * 5 / 4));
+    QVERIFY(PipeStartTricklingRuns(others, server.name, length, admitted));
     QTRY_COMPARE(others.Count(PipeOtherProcess::Flowing), admitted);
 
     // A session start above the size of small frames, then a run.
