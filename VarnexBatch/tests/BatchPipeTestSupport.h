@@ -137,11 +137,16 @@ struct PipeServer
         process.start();
         return process.waitForStarted(30000);
     }
+    // Makes the tree, starts the server and connects the client.
+    bool StartConnected(BatchServerTest::Tree& tree)
+    {
+        return tree.Make() && Start(tree) && QTest::qWaitFor([this] { return TryConnect(); }, 60000);
+    }
     // Makes the tree, starts the server, connects the client and starts the
     // client's session of that id.
     bool StartServing(BatchServerTest::Tree& tree, const QString& id)
     {
-        if (!tree.Make() || !Start(tree) || !QTest::qWaitFor([this] { return TryConnect(); }, 60000))
+        if (!StartConnected(tree))
             return false;
         client->Send(QStringLiteral("0"), PipeData(id));
         return true;
@@ -284,27 +289,31 @@ inline bool PipeFortyPhotos(KLBatchDocument& document, const QTemporaryDir& work
     return true;
 }
 
-// Starts a run of 40 photos into work's "out" folder on the server's session
-// "s" and waits until the first of them has been written.
-inline bool PipeRunUntilFirstWritten(PipeServer& server, const QTemporaryDir& work)
+// How many of the replies are the message.
+inline int PipeReplyCount(const QSignalSpy& replies, const char* message)
+{
+    return int(std::count_if(replies.cbegin(), replies.cend(), [message](const QList<QVariant>& reply) {
+        return reply.at(0).toString() == QLatin1String(message);
+    }));
+}
+
+// Makes the tree, starts the server and connects its client, starts a run of
+// 40 photos into work's "out" folder on the session "s" and waits until the
+// first of them has been written: the replies to the client from the
+// session's start on, or null when no photo was written.
+inline std::unique_ptr<QSignalSpy> PipeRunUntilFirstWritten(PipeServer& server, BatchServerTest::Tree& tree,
+                                                            const QTemporaryDir& work)
 {
     KLBatchDocument document(nullptr);
-    if (!PipeFortyPhotos(document, work))
-        return false;
-    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    if (!server.StartConnected(tree) || !PipeFortyPhotos(document, work))
+        return nullptr;
+    std::unique_ptr<QSignalSpy> replies(new QSignalSpy(server.client, &KLPipeSession::IncomingMessage));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
     server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(2), qint32(2),
                                                       qint32(2), qint32(3), qint32(2)));
-    return QTest::qWaitFor(
-        [&replies]() {
-            for (const QList<QVariant>& reply : qAsConst(replies))
-            {
-                if (reply.at(0).toString() == QLatin1String("9"))
-                    return true;
-            }
-            return false;
-        },
-        60000);
+    if (!QTest::qWaitFor([&replies] { return PipeReplyCount(*replies, "9") > 0; }, 60000))
+        return nullptr;
+    return replies;
 }
 
 // Opens count sessions on the client, named by the prefix and their number,

@@ -218,13 +218,10 @@ void TestBatchPipe::runEndedMidwayLeavesWholeOutputs()
     QFETCH(int, signalNumber);
     QFETCH(QString, line);
     BatchServerTest::Tree tree;
-    QVERIFY(tree.Make());
     QTemporaryDir work;
     const QString out = work.filePath(QStringLiteral("out"));
     PipeServer server;
-    QVERIFY(server.Start(tree));
-    QTRY_VERIFY(server.TryConnect());
-    QVERIFY(PipeRunUntilFirstWritten(server, work));
+    QVERIFY(PipeRunUntilFirstWritten(server, tree, work));
     const qint64 pid = server.process.processId();
     if (signalNumber)
     {
@@ -256,12 +253,9 @@ void TestBatchPipe::runEndedMidwayLeavesWholeOutputs()
 void TestBatchPipe::killedServerLeavesItsLog()
 {
     BatchServerTest::Tree tree;
-    QVERIFY(tree.Make());
     QTemporaryDir work;
     PipeServer server;
-    QVERIFY(server.Start(tree));
-    QTRY_VERIFY(server.TryConnect());
-    QVERIFY(PipeRunUntilFirstWritten(server, work));
+    QVERIFY(PipeRunUntilFirstWritten(server, tree, work));
     server.process.kill();
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::CrashExit);

@@ -34,18 +34,10 @@ void TestBatchPipeClose::othersCloseRefused()
 {
     QFETCH(QByteArray, sent);
     BatchServerTest::Tree tree;
-    QVERIFY(tree.Make());
     QTemporaryDir work;
     PipeServer server;
-    QVERIFY(server.Start(tree));
-    QTRY_VERIFY(server.TryConnect());
-    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
-    const auto count = [&replies](const char* message) {
-        return int(std::count_if(replies.cbegin(), replies.cend(), [message](const QList<QVariant>& reply) {
-            return reply.at(0).toString() == QLatin1String(message);
-        }));
-    };
-    QVERIFY(PipeRunUntilFirstWritten(server, work));
+    const std::unique_ptr<QSignalSpy> replies = PipeRunUntilFirstWritten(server, tree, work);
+    QVERIFY(replies);
 
     PipeOtherProcess other;
     PipeOtherProcess::Connection connection;
@@ -55,8 +47,8 @@ void TestBatchPipeClose::othersCloseRefused()
     QTRY_VERIFY(PipeLogHas(PipeLogLines(), refused.arg(other.Pid())) || server.process.state() != QProcess::Running);
     QCOMPARE(server.process.state(), QProcess::Running);
 
-    QTRY_COMPARE_WITH_TIMEOUT(count("6"), 1, 120000);
-    QCOMPARE(count("9"), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(PipeReplyCount(*replies, "6"), 1, 120000);
+    QCOMPARE(PipeReplyCount(*replies, "9"), 40);
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 40);
     other.Kill();
     server.client->Send(QStringLiteral("21"), QByteArray());

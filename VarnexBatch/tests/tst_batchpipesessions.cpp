@@ -548,21 +548,13 @@ void TestBatchPipeSessions::refusedPeerLeavesTheServerRunning()
 void TestBatchPipeSessions::sessionsObeyOnlyTheirConnection()
 {
     BatchServerTest::Tree tree;
-    QVERIFY(tree.Make());
     QTemporaryDir work;
     PipeServer server;
-    QVERIFY(server.Start(tree));
-    QTRY_VERIFY(server.TryConnect());
-    QSignalSpy ownReplies(server.client, &KLPipeSession::IncomingMessage);
-    const auto ownCount = [&ownReplies](const char* message) {
-        return int(std::count_if(ownReplies.cbegin(), ownReplies.cend(), [message](const QList<QVariant>& reply) {
-            return reply.at(0).toString() == QLatin1String(message);
-        }));
-    };
-    QVERIFY(PipeRunUntilFirstWritten(server, work));
+    const std::unique_ptr<QSignalSpy> ownReplies = PipeRunUntilFirstWritten(server, tree, work);
+    QVERIFY(ownReplies);
     const QString id = QStringLiteral("s");
     server.client->Send(QStringLiteral("2"), PipeData(id));
-    QTRY_COMPARE_WITH_TIMEOUT(ownCount("12"), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(PipeReplyCount(*ownReplies, "12"), 1, 60000);
 
     KLPipeSession other(server.name, nullptr);
     QVERIFY(other.WaitForConnected(30000));
@@ -587,11 +579,11 @@ void TestBatchPipeSessions::sessionsObeyOnlyTheirConnection()
     }
 
     server.client->Send(QStringLiteral("3"), PipeData(id));
-    QTRY_VERIFY_WITH_TIMEOUT(ownCount("6") == 1, 120000);
-    QCOMPARE(ownCount("13"), 1);
-    QCOMPARE(ownCount("12"), 1);
-    QCOMPARE(ownCount("14"), 0);
-    QCOMPARE(ownCount("9"), 40);
+    QTRY_VERIFY_WITH_TIMEOUT(PipeReplyCount(*ownReplies, "6") == 1, 120000);
+    QCOMPARE(PipeReplyCount(*ownReplies, "13"), 1);
+    QCOMPARE(PipeReplyCount(*ownReplies, "12"), 1);
+    QCOMPARE(PipeReplyCount(*ownReplies, "14"), 0);
+    QCOMPARE(PipeReplyCount(*ownReplies, "9"), 40);
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), 40);
     QCOMPARE(replies.count(), 2 * messages.size());
     QVERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Message 3 for the session s refused: the session belongs to "
