@@ -22,17 +22,17 @@ namespace
 // it ends by itself then, which ends the look at the socket path.
 constexpr int nameSecondServerWait = 5000;
 
-// Every creation and removal of a file of one name in a folder, as the
-// system reports them: none is missed between two looks.
+// Every creation and removal of the file at a path, as the system reports
+// them: none is missed between two looks.
 class NameFileEvents
 {
 public:
-    NameFileEvents(const QString& folder, const QString& name)
+    explicit NameFileEvents(const QString& path)
         : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-        , m_name(QFile::encodeName(name))
+        , m_name(QFile::encodeName(QFileInfo(path).fileName()))
     {
         if (m_fd >= 0
-            && ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+            && ::inotify_add_watch(m_fd, QFile::encodeName(QFileInfo(path).path()).constData(),
                                    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)
                 < 0)
         {
@@ -132,12 +132,11 @@ bool NameAnyLogHas(const QString& text)
 
 // A stopped server whose socket has gone, as when its accepting failed: it
 // listens again once it goes on (NameServerGoesOn), not before.
-void NameServerWithoutSocket(BatchServerTest::Tree& tree, PipeServer& server)
+bool NameServerWithoutSocket(BatchServerTest::Tree& tree, PipeServer& server)
 {
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-    QCOMPARE(::kill(pid_t(server.process.processId()), SIGSTOP), 0);
-    QVERIFY(QFile::remove(KLPipeSession::SocketPath(server.name)));
+    return server.StartServing(tree, QStringLiteral("s")) && PipePing(server.client, QStringLiteral("s")) >= 0
+        && ::kill(pid_t(server.process.processId()), SIGSTOP) == 0
+        && QFile::remove(KLPipeSession::SocketPath(server.name));
 }
 
 bool NameServerGoesOn(PipeServer& server)
@@ -155,10 +154,8 @@ void TestBatchPipeName::secondServerNeverListens()
     BatchServerTest::Tree tree;
     PipeServer server;
     const QString socket = KLPipeSession::SocketPath(server.name);
-    NameServerWithoutSocket(tree, server);
-    if (QTest::currentTestFailed())
-        return;
-    NameFileEvents events(QFileInfo(socket).path(), QFileInfo(socket).fileName());
+    QVERIFY(NameServerWithoutSocket(tree, server));
+    NameFileEvents events(socket);
     QVERIFY(events.IsValid());
 
     PipeServer second;
@@ -190,12 +187,10 @@ void TestBatchPipeName::othersSocketStays()
     BatchServerTest::Tree tree;
     PipeServer server;
     const QString socket = KLPipeSession::SocketPath(server.name);
-    NameServerWithoutSocket(tree, server);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(NameServerWithoutSocket(tree, server));
     const int own = NameOwnSocket(socket);
     QVERIFY(own >= 0);
-    NameFileEvents events(QFileInfo(socket).path(), QFileInfo(socket).fileName());
+    NameFileEvents events(socket);
     QVERIFY(events.IsValid());
 
     QVERIFY(NameServerGoesOn(server));
