@@ -250,6 +250,15 @@ inline bool PipeResetPeakResident(qint64 pid)
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// Starts serving the session "s" on a server whose freed memory goes back at
+// once, so that its resident size shows what it holds, and waits until a
+// round trip on the session has been answered.
+inline bool PipeStartMeasuredServer(PipeServer& server, BatchServerTest::Tree& tree)
+{
+    server.process.setProcessEnvironment(PromptFreeingEnvironment());
+    return server.StartServing(tree, QStringLiteral("s")) && PipePing(server.client, QStringLiteral("s")) >= 0;
+}
+
 // The private folder of the tests' sockets, and its swap folder.
 inline QString PipePrivateFolder()
 {

@@ -189,9 +189,7 @@ void TestBatchPipeFrames::stalledFramesLeaveOthersServed()
     QFETCH(int, stalled);
     BatchServerTest::Tree tree;
     PipeServer server;
-    server.process.setProcessEnvironment(PromptFreeingEnvironment());
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QVERIFY(PipeStartMeasuredServer(server, tree));
 
     const QByteArray length = [] {
         QByteArray bytes(4, '\0');
@@ -313,9 +311,7 @@ void TestBatchPipeFrames::largeFramesAtOnceAllAnswered()
     QFETCH(int, senders);
     BatchServerTest::Tree tree;
     PipeServer server;
-    server.process.setProcessEnvironment(PromptFreeingEnvironment());
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QVERIFY(PipeStartMeasuredServer(server, tree));
     const qint64 pid = server.process.processId();
 
     const QString emptyBatch = KLBatchDocument(nullptr).Serialize();

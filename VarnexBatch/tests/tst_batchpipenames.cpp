@@ -180,9 +180,7 @@ void TestBatchPipeNames::deepBatchStaysSmall()
 {
     BatchServerTest::Tree tree;
     PipeServer server;
-    server.process.setProcessEnvironment(PromptFreeingEnvironment());
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QVERIFY(PipeStartMeasuredServer(server, tree));
     const qint64 pid = server.process.processId();
     QTemporaryDir work;
     KLBatchDocument document(nullptr);
