@@ -405,7 +405,7 @@ inline std::unique_ptr<KLPipeSession> PipeServedAnew(const QString& name, const 
         QSignalSpy down(client.get(), &KLPipeSession::SessionDown);
         client->Send(QStringLiteral("0"), PipeData(id));
         client->Send(QStringLiteral("5"), PipeData(id, QString(), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
-        QTest::qWaitFor([&] { return !down.isEmpty() || !replies.isEmpty(); }, 60000);
+        (void)QTest::qWaitFor([&] { return !down.isEmpty() || !replies.isEmpty(); }, 60000);
         if (!replies.isEmpty() && down.isEmpty())
             return client;
     }

@@ -648,7 +648,7 @@ void TestBatchPipeSessions::connectionsPastWhatIsServedAreRefused()
     }
     // The server closes every connection past what it serves.
     const auto closedCount = [&raw] { return int(std::count_if(raw.cbegin(), raw.cend(), PipeRawClosed)); };
-    QTest::qWaitFor([&] { return closedCount() >= connections - mostServed; }, 60000);
+    (void)QTest::qWaitFor([&] { return closedCount() >= connections - mostServed; }, 60000);
     const qint64 last = PipePing(server.client, QStringLiteral("s"));
     const int closed = closedCount();
     qInfo("%d connections to a server with %d descriptors: %d closed by the server; slowest round trip of the "
