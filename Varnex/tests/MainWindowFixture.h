@@ -3,8 +3,8 @@
 // dialog builds it, under the managers the application object made, with
 // DejaVu Sans, the start-up screen size as main records it, an empty user
 // settings file, and factory documents; also the window with one plug-in
-// loaded. Boxes and dialogs are answered by a timer through the active modal
-// widget.
+// loaded, and the plug-ins that did not load. Boxes and dialogs are answered
+// by a timer through the active modal widget.
 
 #include "../../document/tests/DocumentFixture.h"
 #include "../../gui/tests/GuiTestFonts.h"
@@ -17,6 +17,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -181,6 +182,16 @@ inline QList<QAction*> EntriesNamed(const QList<QAction*>& actions, const QStrin
 inline void ClearUserSettings()
 {
     QFile::remove(UserIni());
+}
+
+// The plug-ins of the list that did not load, each with its error.
+inline QStringList NotLoaded(const QStringList& plugins)
+{
+    QStringList failed;
+    for (const QString& plugin : plugins)
+        if (VNApplication::GetErrorInfo(plugin) != QLatin1String("Plugin OK."))
+            failed << plugin + QStringLiteral(": ") + VNApplication::GetErrorInfo(plugin);
+    return failed;
 }
 
 // The window of a test that needs one plug-in: built on an empty user
