@@ -2,8 +2,9 @@
 // The editor's window for one test: the top-level window built as the start
 // dialog builds it, under the managers the application object made, with
 // DejaVu Sans, the start-up screen size as main records it, an empty user
-// settings file, and factory documents. Boxes and dialogs are answered by a
-// timer through the active modal widget.
+// settings file, and factory documents; also the window with one plug-in
+// loaded, and the plug-ins that did not load. Boxes and dialogs are answered
+// by a timer through the active modal widget.
 
 #include "../../document/tests/DocumentFixture.h"
 #include "../../gui/tests/GuiTestFonts.h"
@@ -16,6 +17,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
+#include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
@@ -181,4 +183,44 @@ inline void ClearUserSettings()
 {
     QFile::remove(UserIni());
 }
+
+// The plug-ins of the list that did not load, each with its error.
+inline QStringList NotLoaded(const QStringList& plugins)
+{
+    QStringList failed;
+    for (const QString& plugin : plugins)
+        if (VNApplication::GetErrorInfo(plugin) != QLatin1String("Plugin OK."))
+            failed << plugin + QStringLiteral(": ") + VNApplication::GetErrorInfo(plugin);
+    return failed;
+}
+
+// The window of a test that needs one plug-in: built on an empty user
+// settings file, the plug-in loaded after it; the window goes before the
+// plug-in is unloaded.
+class PluginWindow
+{
+public:
+    explicit PluginWindow(const QString& plugin)
+        : m_plugin(plugin)
+    {
+        ClearUserSettings();
+        m_window = std::make_unique<Window>();
+        VNApplication::LoadPlugin(m_plugin);
+    }
+    ~PluginWindow()
+    {
+        m_window.reset();
+        VNApplication::UnloadPlugins({m_plugin});
+    }
+    PluginWindow(const PluginWindow&) = delete;
+    PluginWindow& operator=(const PluginWindow&) = delete;
+
+    Window* operator->() const { return m_window.get(); }
+    // "Plugin OK." when the plug-in loaded.
+    QString PluginInfo() const { return VNApplication::GetErrorInfo(m_plugin); }
+
+private:
+    const QString m_plugin;
+    std::unique_ptr<Window> m_window;
+};
 } // namespace MainWindowFixture

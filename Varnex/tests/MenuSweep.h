@@ -306,14 +306,7 @@ public:
         VNAdjustmentManager::ReleaseInstance();
     }
 
-    QStringList NotLoaded() const
-    {
-        QStringList failed;
-        for (const QString& file : m_plugins)
-            if (VNApplication::GetErrorInfo(file) != QLatin1String("Plugin OK."))
-                failed << file + QStringLiteral(": ") + VNApplication::GetErrorInfo(file);
-        return failed;
-    }
+    QStringList NotLoaded() const { return MainWindowFixture::NotLoaded(m_plugins); }
 
     MainWindowFixture::Window& Window() { return *m_window; }
 

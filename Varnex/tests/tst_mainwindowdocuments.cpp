@@ -19,7 +19,6 @@
 #include "VNDocumentWidget.h"
 #include "VNRecentManager.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLineEdit>
@@ -217,15 +216,8 @@ private slots:
     // redo shortcuts typed next reach the document's history, not the field.
     void typedZoomGivesTheKeysBack()
     {
-        MainWindowFixture::ClearUserSettings();
-        auto window = std::make_unique<MainWindowFixture::Window>();
-        const QString plugin = QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS);
-        auto unload = qScopeGuard([&] {
-            window.reset();
-            VNApplication::UnloadPlugins({plugin});
-        });
-        VNApplication::LoadPlugin(plugin);
-        QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
+        MainWindowFixture::PluginWindow window(QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS));
+        QCOMPARE(window.PluginInfo(), QStringLiteral("Plugin OK."));
 
         KLDocumentInterface* document = window->MakeDocument(QSize(200, 120), QStringLiteral("keys.png"), 0xFF3070B0u);
         QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));

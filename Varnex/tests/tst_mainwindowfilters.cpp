@@ -105,17 +105,10 @@ class tst_MainWindowFilters : public QObject
 private slots:
     void gaussianBlurGrowsTheLayer()
     {
-        MainWindowFixture::ClearUserSettings();
         VNAdjustmentManager::InitInstance();
-        auto window = std::make_unique<MainWindowFixture::Window>();
-        const QString plugin = QStringLiteral(VARNEX_PLUGIN_FILTER);
-        auto unload = qScopeGuard([&] {
-            window.reset();
-            VNApplication::UnloadPlugins({plugin});
-            VNAdjustmentManager::ReleaseInstance();
-        });
-        VNApplication::LoadPlugin(plugin);
-        QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
+        auto release = qScopeGuard([] { VNAdjustmentManager::ReleaseInstance(); });
+        MainWindowFixture::PluginWindow window(QStringLiteral(VARNEX_PLUGIN_FILTER));
+        QCOMPARE(window.PluginInfo(), QStringLiteral("Plugin OK."));
 
         const QSize canvasSize(200, 150);
         const QRect canvas(QPoint(0, 0), canvasSize);

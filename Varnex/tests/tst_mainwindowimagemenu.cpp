@@ -14,7 +14,6 @@
 #include "VNDocumentWidget.h"
 
 #include <QtCore/QItemSelectionModel>
-#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -74,15 +73,8 @@ private slots:
         QFETCH(QString, undoText);
         QFETCH(QTransform, change);
         QFETCH(QSize, canvas);
-        MainWindowFixture::ClearUserSettings();
-        auto window = std::make_unique<MainWindowFixture::Window>();
-        const QString plugin = QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS);
-        auto unload = qScopeGuard([&] {
-            window.reset();
-            VNApplication::UnloadPlugins({plugin});
-        });
-        VNApplication::LoadPlugin(plugin);
-        QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
+        MainWindowFixture::PluginWindow window(QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS));
+        QCOMPARE(window.PluginInfo(), QStringLiteral("Plugin OK."));
 
         KLDocumentInterface* document = window->MakeDocument(QSize(200, 120), QStringLiteral("text.png"), 0xFFE0D0B0u);
         QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));

@@ -128,14 +128,7 @@ public:
     StrokesStage(const StrokesStage&) = delete;
     StrokesStage& operator=(const StrokesStage&) = delete;
 
-    QStringList NotLoaded() const
-    {
-        QStringList failed;
-        for (const QString& plugin : plugins)
-            if (VNApplication::GetErrorInfo(plugin) != QLatin1String("Plugin OK."))
-                failed << plugin + QStringLiteral(": ") + VNApplication::GetErrorInfo(plugin);
-        return failed;
-    }
+    QStringList NotLoaded() const { return MainWindowFixture::NotLoaded(plugins); }
 
     // File > New file with the dialog's proposed size; the view zoomed to
     // 92 % around centre and the window active.

@@ -245,6 +245,16 @@ QByteArray WithIccpData(const QByteArray& png, const QByteArray& data)
     return png.left(at - 8) + ImageFilesTest::PngChunk("iCCP", data) + png.mid(at + length + 4);
 }
 
+// The PNG with a byte near the end of its iCCP data changed, the chunk's CRC
+// left as it was.
+QByteArray WithIccpCrcFailing(QByteArray png)
+{
+    int length = 0;
+    const int at = IccpData(png, &length) + length - 10;
+    png[at] = char(png.at(at) ^ 0x55);
+    return png;
+}
+
 QByteArray Jpeg(const QImage& picture)
 {
     Magick::Image image = ImageFilesTest::ToMagick(picture);
@@ -296,15 +306,58 @@ QByteArray WithProfileLengthChanged(QByteArray psd, int change)
     return psd;
 }
 
+// Sets the policy for files without a profile to ask no question; gives the
+// policy it replaced, to be set back.
+VNApplication::ColorManagementMissingPolicy AskNoMissingProfileQuestion()
+{
+    const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
+    VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+    return policy;
+}
+
+// A reader that converts into the working profile; loaded is false when
+// the profile does not load.
+class WorkingReader : public VNImageFilesReader
+{
+public:
+    WorkingReader()
+        : loaded(working.Load(workingBytes.constData(), workingBytes.size()))
+    {
+        if (loaded)
+            SetColorProfile(working);
+    }
+
+    const QByteArray workingBytes = WorkingProfile();
+    VNCMSProfile working;
+    const bool loaded;
+};
+
+// The columns both tables begin with: the file's suffix and bytes, and the
+// same picture in the same format without a profile.
+void AddFileColumns()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("plain");
+}
+
+// Writes a row's bytes to "picture.<suffix>" and its plain bytes to
+// "plain.<suffix>" in the folder; false when the folder or a file cannot be
+// written.
+bool WriteRowFiles(const QTemporaryDir& dir, const QString& suffix, const QByteArray& bytes,
+                   const QByteArray& plain, QString* path, QString* plainPath)
+{
+    *path = QDir(dir.path()).filePath(QStringLiteral("picture.") + suffix);
+    *plainPath = QDir(dir.path()).filePath(QStringLiteral("plain.") + suffix);
+    return dir.isValid() && ImageFilesTest::ReplaceFile(*path, bytes) &&
+           ImageFilesTest::ReplaceFile(*plainPath, plain);
+}
+
 // What the reader answers for the file: the picture with its status,
 // warning, profile and pixels, the preview's status and pixels, the size.
 QByteArray Outcome(const QString& path)
 {
-    VNImageFilesReader reader;
-    VNCMSProfile working;
-    const QByteArray workingBytes = WorkingProfile();
-    working.Load(workingBytes.constData(), workingBytes.size());
-    reader.SetColorProfile(working);
+    WorkingReader reader;
     QByteArray outcome;
     const auto add = [&](const char* what, const QImage& pixels) {
         outcome += QByteArray(what) + ' ' + QByteArray::number(reader.GetLastError()) + ' ' +
@@ -312,7 +365,7 @@ QByteArray Outcome(const QString& path)
                    QByteArray(reinterpret_cast<const char*>(pixels.constBits()), int(pixels.sizeInBytes())) + '\n';
     };
     const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
-    add(read.GetProfile() == working ? "read, working profile" : "read", ImageFilesTest::ToQImage(read));
+    add(read.GetProfile() == reader.working ? "read, working profile" : "read", ImageFilesTest::ToQImage(read));
     add("preview", reader.ReadThumbnail(path));
     const QSize size = reader.GetImageSize(path);
     return outcome + "size " + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
@@ -331,10 +384,7 @@ private slots:
     void profiles_data()
     {
         using namespace ProfileDamageTest;
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<QByteArray>("bytes");
-        // The same picture in the same format without a profile.
-        QTest::addColumn<QByteArray>("plain");
+        AddFileColumns();
         QTest::addColumn<Expect>("expect");
         const QImage picture = Picture();
         const QByteArray icc = EmbeddedProfile();
@@ -363,9 +413,7 @@ private slots:
         const int data = IccpData(png, &length);
         QTest::newRow("PNG, profile whole") << "png" << png << plainPng << Expect::Converted;
         QTest::newRow("PNG, no profile") << "png" << plainPng << plainPng << Expect::AsItIs;
-        QByteArray flipped = png;
-        flipped[data + length - 10] = char(flipped.at(data + length - 10) ^ 0x55);
-        QTest::newRow("PNG, iCCP fails its CRC") << "png" << flipped << plainPng << Expect::Told;
+        QTest::newRow("PNG, iCCP fails its CRC") << "png" << WithIccpCrcFailing(png) << plainPng << Expect::Told;
         QByteArray header = png.mid(data, length);
         // The zlib stream's first byte: no longer deflate.
         header[10] = char(header.at(10) ^ 0x0f);
@@ -377,12 +425,8 @@ private slots:
         // carry, whole or not.
         const QByteArray grey = Png(picture, GreyProfile());
         QTest::newRow("PNG, grey profile on a colour picture") << "png" << grey << plainPng << Expect::AsItIs;
-        int greyLength = 0;
-        const int greyData = IccpData(grey, &greyLength);
-        QByteArray greyFlipped = grey;
-        greyFlipped[greyData + greyLength - 10] = char(greyFlipped.at(greyData + greyLength - 10) ^ 0x55);
         QTest::newRow("PNG, grey profile on a colour picture fails its CRC")
-            << "png" << greyFlipped << plainPng << Expect::Told;
+            << "png" << WithIccpCrcFailing(grey) << plainPng << Expect::Told;
 
         const QByteArray jpeg = Jpeg(picture);
         const QByteArray first = IccChunk(1, 2, icc.left(300));
@@ -428,11 +472,9 @@ private slots:
         QFETCH(Expect, expect);
         QVERIFY(!bytes.isEmpty() && !plain.isEmpty());
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("picture.") + suffix);
-        const QString plainPath = QDir(dir.path()).filePath(QStringLiteral("plain.") + suffix);
-        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
-        QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
+        QString path;
+        QString plainPath;
+        QVERIFY(ProfileDamageTest::WriteRowFiles(dir, suffix, bytes, plain, &path, &plainPath));
         const QByteArray outcome = ProfileDamageTest::Outcome(path);
         if (ImageFilesTest::IsOutcomeChild())
         {
@@ -440,14 +482,9 @@ private slots:
             return;
         }
         // No colour profile question comes between.
-        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
-        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
-        VNCMSProfile working;
-        const QByteArray workingBytes = ProfileDamageTest::WorkingProfile();
-        QVERIFY(working.Load(workingBytes.constData(), workingBytes.size()));
-
-        VNImageFilesReader reader;
-        reader.SetColorProfile(working);
+        const VNApplication::ColorManagementMissingPolicy policy = ProfileDamageTest::AskNoMissingProfileQuestion();
+        ProfileDamageTest::WorkingReader reader;
+        QVERIFY(reader.loaded);
         // The pixels as the file stores them.
         const QImage stored = ImageFilesTest::ToQImage(reader.Read(plainPath, false, nullptr));
         QCOMPARE(reader.GetLastError(), 0);
@@ -463,11 +500,11 @@ private slots:
         if (expect == Expect::Told)
             QVERIFY2(warning.contains(QStringLiteral("colour profile")), qPrintable(warning));
         if (expect != Expect::Refused)
-            QVERIFY(read.GetProfile() == working);
+            QVERIFY(read.GetProfile() == reader.working);
         if (expect == Expect::Converted)
         {
             const QImage converted =
-                ImageFilesTest::TransformRGB(stored, ProfileDamageTest::EmbeddedProfile(), workingBytes);
+                ImageFilesTest::TransformRGB(stored, ProfileDamageTest::EmbeddedProfile(), reader.workingBytes);
             QVERIFY2(ImageFilesTest::MaxDifference(pixels, converted) <= 2,
                      qPrintable(QString::number(ImageFilesTest::MaxDifference(pixels, converted))));
             // The conversion really moved the pixels.
@@ -522,20 +559,14 @@ private slots:
     void standardSRGBProfile_data()
     {
         using namespace ProfileDamageTest;
-        QTest::addColumn<QString>("suffix");
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QByteArray>("plain");
+        AddFileColumns();
         QTest::addColumn<bool>("told");
         const QImage picture = Picture();
         const QByteArray srgb = StandardSRGBProfile();
         const QByteArray png = Png(picture, srgb);
         const QByteArray plainPng = Png(picture, QByteArray());
         QTest::newRow("PNG") << "png" << png << plainPng << false;
-        int length = 0;
-        const int data = IccpData(png, &length);
-        QByteArray flipped = png;
-        flipped[data + length - 10] = char(flipped.at(data + length - 10) ^ 0x55);
-        QTest::newRow("PNG, iCCP fails its CRC") << "png" << flipped << plainPng << true;
+        QTest::newRow("PNG, iCCP fails its CRC") << "png" << WithIccpCrcFailing(png) << plainPng << true;
         const QByteArray jpeg = Jpeg(picture);
         QTest::newRow("JPEG") << "jpg" << WithSegments(jpeg, {IccChunk(1, 1, srgb)}) << jpeg << false;
         QTest::newRow("TIFF") << "tif" << Tiff(picture, srgb) << Tiff(picture, QByteArray()) << false;
@@ -549,18 +580,12 @@ private slots:
         const QByteArray srgb = ProfileDamageTest::StandardSRGBProfile();
         QCOMPARE(srgb.size(), 3144);
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("picture.") + suffix);
-        const QString plainPath = QDir(dir.path()).filePath(QStringLiteral("plain.") + suffix);
-        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
-        QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
-        const VNApplication::ColorManagementMissingPolicy policy = VNApplication::GetColorManagementMissingPolicy();
-        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
-        VNCMSProfile working;
-        const QByteArray workingBytes = ProfileDamageTest::WorkingProfile();
-        QVERIFY(working.Load(workingBytes.constData(), workingBytes.size()));
-        VNImageFilesReader reader;
-        reader.SetColorProfile(working);
+        QString path;
+        QString plainPath;
+        QVERIFY(ProfileDamageTest::WriteRowFiles(dir, suffix, bytes, plain, &path, &plainPath));
+        const VNApplication::ColorManagementMissingPolicy policy = ProfileDamageTest::AskNoMissingProfileQuestion();
+        ProfileDamageTest::WorkingReader reader;
+        QVERIFY(reader.loaded);
         const QImage stored = ImageFilesTest::ToQImage(reader.Read(plainPath, false, nullptr));
         QCOMPARE(reader.GetLastError(), 0);
 
@@ -572,8 +597,9 @@ private slots:
         const QImage pixels = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
-        const QImage expected =
-            told ? stored : ImageFilesTest::TransformRGB(stored, ProfileDamageTest::StandardSRGBProfile(), workingBytes);
+        const QImage expected = told ? stored
+                                     : ImageFilesTest::TransformRGB(stored, ProfileDamageTest::StandardSRGBProfile(),
+                                                                    reader.workingBytes);
         QVERIFY2(ImageFilesTest::MaxDifference(pixels, expected) <= 2,
                  qPrintable(QString::number(ImageFilesTest::MaxDifference(pixels, expected))));
         const QImage preview = reader.ReadThumbnail(path);

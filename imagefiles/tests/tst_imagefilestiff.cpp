@@ -43,9 +43,22 @@ constexpr quint16 Rational = 5;
 constexpr quint16 Undefined = 7;
 
 // Tags.
+constexpr quint16 ImageWidthTag = 256;
+constexpr quint16 CompressionTag = 259;
+constexpr quint16 PhotometricTag = 262;
+constexpr quint16 StripOffsetsTag = 273;
+constexpr quint16 RowsPerStripTag = 278;
+constexpr quint16 StripByteCountsTag = 279;
+constexpr quint16 TransferFunctionTag = 301;
 constexpr quint16 ArtistTag = 315;
+constexpr quint16 ColorMapTag = 320;
 constexpr quint16 JpegTablesTag = 347;
+constexpr quint16 JpegInterchangeLengthTag = 514;
+constexpr quint16 YCbCrSubsamplingTag = 530;
+constexpr quint16 YCbCrPositioningTag = 531;
 constexpr quint16 ReferenceBlackWhiteTag = 532;
+// A private tag, which no reader knows.
+constexpr quint16 PrivateTag = 65000;
 
 QByteArray Little(quint32 value, int width)
 {
@@ -468,52 +481,44 @@ void UnusualTiffRows(const QString& folder)
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("previewStatus");
-    constexpr quint16 stripOffsetsTag = 273;
-    constexpr quint16 stripByteCountsTag = 279;
-    constexpr quint16 colorMapTag = 320;
-    constexpr quint16 transferFunctionTag = 301;
-    constexpr quint16 ycbcrSubsamplingTag = 530;
-    constexpr quint16 ycbcrPositioningTag = 531;
-    constexpr quint16 privateTag = 65000;
-    constexpr quint16 jpegInterchangeLengthTag = 514;
     constexpr int opens = 0;
     constexpr int refused = 256;
     constexpr int damaged = 16;
 
     // Whole pictures: libtiff reads every row as written.
     const QByteArray oneStrip = LibTiffFile(folder, Height);
-    QTest::newRow("strip size missing") << oneStrip << WithoutTag(oneStrip, stripByteCountsTag) << opens << opens;
-    QTest::newRow("strip size zero") << oneStrip << WithValue(oneStrip, stripByteCountsTag, 0) << opens << opens;
+    QTest::newRow("strip size missing") << oneStrip << WithoutTag(oneStrip, StripByteCountsTag) << opens << opens;
+    QTest::newRow("strip size zero") << oneStrip << WithValue(oneStrip, StripByteCountsTag, 0) << opens << opens;
     QTest::newRow("strip size past the end, strip whole")
-        << oneStrip << WithValue(oneStrip, stripByteCountsTag, quint32(oneStrip.size()) + 5000) << opens << opens;
+        << oneStrip << WithValue(oneStrip, StripByteCountsTag, quint32(oneStrip.size()) + 5000) << opens << opens;
     const QByteArray fourStrips = LibTiffFile(folder, (Height + 3) / 4);
     QTest::newRow("first of four strip sizes 8 too large")
         << fourStrips
-        << WithArrayValue(fourStrips, stripByteCountsTag, 0, ArrayValue(fourStrips, stripByteCountsTag, 0) + 8)
+        << WithArrayValue(fourStrips, StripByteCountsTag, 0, ArrayValue(fourStrips, StripByteCountsTag, 0) + 8)
         << opens << opens;
     QTest::newRow("YCbCr positioning of a wrong count on RGB")
         << oneStrip
         << WithCount(LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_YCBCRPOSITIONING, 1); }),
-                     ycbcrPositioningTag, 2)
+                     YCbCrPositioningTag, 2)
         << opens << opens;
     QTest::newRow("YCbCr subsampling of a wrong count on RGB")
         << oneStrip
         << WithCount(
                LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2); }),
-               ycbcrSubsamplingTag, 1)
+               YCbCrSubsamplingTag, 1)
         << opens << opens;
     static uint16_t map[3 * 256] = {};
     QTest::newRow("colour map of a wrong count on RGB")
         << oneStrip
         << WithCount(LibTiffFile(folder, Height,
                                  [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_COLORMAP, map, map + 256, map + 512); }),
-                     colorMapTag, 700)
+                     ColorMapTag, 700)
         << opens << opens;
     QTest::newRow("private tag") << oneStrip << LibTiffFile(folder, Height, [](TIFF* tiff) {
-        static const TIFFFieldInfo field = {privateTag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1,
+        static const TIFFFieldInfo field = {PrivateTag, -1, -1, TIFF_UNDEFINED, FIELD_CUSTOM, 1, 1,
                                             const_cast<char*>("Private")};
         TIFFMergeFieldInfo(tiff, &field, 1);
-        TIFFSetField(tiff, privateTag, 5, "bytes");
+        TIFFSetField(tiff, PrivateTag, 5, "bytes");
     }) << opens << opens;
     QTest::newRow("JFIF revision 2.01") << JpegStripTiff(folder, 1, 1) << JpegStripTiff(folder, 2, 1) << opens
                                         << opens;
@@ -529,30 +534,30 @@ void UnusualTiffRows(const QString& folder)
                                          curve[i] = uint16_t((255 - i) * 257);
                                      TIFFSetField(tiff, TIFFTAG_TRANSFERFUNCTION, curve, curve, curve);
                                  }),
-                     transferFunctionTag, 700)
+                     TransferFunctionTag, 700)
         << opens << opens;
 
     // Pictures that are not what the file holds.
     QTest::newRow("last strip past the end")
         << QByteArray()
-        << WithArrayValue(fourStrips, stripOffsetsTag, 3, quint32(fourStrips.size()) - 1000) << refused << refused;
+        << WithArrayValue(fourStrips, StripOffsetsTag, 3, quint32(fourStrips.size()) - 1000) << refused << refused;
     QTest::newRow("strip offsets one short")
-        << QByteArray() << WithCount(fourStrips, stripOffsetsTag, 3) << refused << damaged;
+        << QByteArray() << WithCount(fourStrips, StripOffsetsTag, 3) << refused << damaged;
     const QByteArray jpegStrips = LibTiffFile(folder, 16, SetJpegYCbCr);
     QTest::newRow("JPEG strip cut short")
         << QByteArray()
-        << WithArrayValue(jpegStrips, stripByteCountsTag, 3, ArrayValue(jpegStrips, stripByteCountsTag, 3) - 300)
+        << WithArrayValue(jpegStrips, StripByteCountsTag, 3, ArrayValue(jpegStrips, StripByteCountsTag, 3) - 300)
         << refused << damaged;
     QTest::newRow("JPEG tables past the end")
         << QByteArray() << PointPastEnd(jpegStrips, JpegTablesTag) << refused << refused;
     const QByteArray oldStyle = OldStyleJpegTiff();
     QTest::newRow("old-style JPEG strip cut short")
         << QByteArray()
-        << WithValue(WithValue(oldStyle, stripByteCountsTag, quint32(Jpeg().size()) - 300),
-                     jpegInterchangeLengthTag, quint32(Jpeg().size()) - 300)
+        << WithValue(WithValue(oldStyle, StripByteCountsTag, quint32(Jpeg().size()) - 300),
+                     JpegInterchangeLengthTag, quint32(Jpeg().size()) - 300)
         << refused << damaged;
     QTest::newRow("YCbCr subsampling of a wrong count on a YCbCr JPEG")
-        << QByteArray() << WithCount(jpegStrips, ycbcrSubsamplingTag, 1) << refused << damaged;
+        << QByteArray() << WithCount(jpegStrips, YCbCrSubsamplingTag, 1) << refused << damaged;
     QTest::newRow("colour map of a wrong count on a palette picture")
         << QByteArray()
         << WithCount(LibTiffFile(
@@ -568,7 +573,7 @@ void UnusualTiffRows(const QString& folder)
                              TIFFSetField(tiff, TIFFTAG_COLORMAP, palette, palette + 256, palette + 512);
                          },
                          1),
-                     colorMapTag, 700)
+                     ColorMapTag, 700)
         << refused << damaged;
 }
 
@@ -730,33 +735,27 @@ private slots:
         using namespace TiffTest;
         QTest::addColumn<QByteArray>("whole");
         QTest::addColumn<QByteArray>("damaged");
-        constexpr quint16 imageWidthTag = 256;
-        constexpr quint16 compressionTag = 259;
-        constexpr quint16 photometricTag = 262;
-        constexpr quint16 rowsPerStripTag = 278;
-        constexpr quint16 stripByteCountsTag = 279;
-        // An unknown tag after Compression, and a private one.
+        // An unknown tag after Compression.
         constexpr quint16 unknownTag = 260;
-        constexpr quint16 privateTag = 65000;
         const QString folder = m_dir.path();
 
         // Strips stated smaller than their uncompressed rows.
         const QByteArray palette = SmallTiff(folder, PHOTOMETRIC_PALETTE, 1, COMPRESSION_NONE, 8);
-        QTest::newRow("palette picture 40 wide read as 125") << palette << WithValue(palette, imageWidthTag, 125);
+        QTest::newRow("palette picture 40 wide read as 125") << palette << WithValue(palette, ImageWidthTag, 125);
         const QByteArray lzw = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_LZW, 8);
         QTest::newRow("compression tag of LZW strips renumbered")
-            << lzw << WithTagNumber(lzw, compressionTag, unknownTag);
+            << lzw << WithTagNumber(lzw, CompressionTag, unknownTag);
         const QByteArray strips = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 8);
         QTest::newRow("rows per strip tag renumbered")
-            << strips << WithTagNumber(strips, rowsPerStripTag, privateTag);
+            << strips << WithTagNumber(strips, RowsPerStripTag, PrivateTag);
         const QByteArray oneStrip = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, SmallHeight);
         QTest::newRow("strip byte count short of its rows")
-            << oneStrip << WithValue(oneStrip, stripByteCountsTag, SmallWidth * 3 * SmallHeight - 1);
+            << oneStrip << WithValue(oneStrip, StripByteCountsTag, SmallWidth * 3 * SmallHeight - 1);
         // Photometric interpretations that TIFF does not define.
         const QByteArray cmyk = SmallTiff(folder, PHOTOMETRIC_SEPARATED, 4, COMPRESSION_NONE, SmallHeight);
-        QTest::newRow("CMYK photometric 5 turned 80") << cmyk << WithValue(cmyk, photometricTag, 80);
+        QTest::newRow("CMYK photometric 5 turned 80") << cmyk << WithValue(cmyk, PhotometricTag, 80);
         const QByteArray indexed = SmallTiff(folder, PHOTOMETRIC_PALETTE, 1, COMPRESSION_NONE, SmallHeight);
-        QTest::newRow("palette photometric 3 turned 86") << indexed << WithValue(indexed, photometricTag, 86);
+        QTest::newRow("palette photometric 3 turned 86") << indexed << WithValue(indexed, PhotometricTag, 86);
     }
     // The whole file opens on every path without a word, with the pixels
     // that libtiff decodes from it. Damaged, its pixels are not what libtiff
