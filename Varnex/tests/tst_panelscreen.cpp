@@ -166,7 +166,7 @@ private:
     {
         QString problems;
         QByteArray next = command;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 editor.Command(next);
                 next = "report";
