@@ -143,8 +143,8 @@ void TestBatchPipeLog::faultFloodIsCutAndSummedUp()
 // Another process starts and ends sessions one after the other, each leaving
 // a line: the lines of clients stop once they have reached the bound, which
 // the log says once, and so do the lines that the reading of a later client's
-// batch writes; the editor's session starts and the server's own lines go
-// on.
+// batch writes; the editor's session starts, its faults (summed up too) and
+// the server's own lines go on.
 void TestBatchPipeLog::clientLinesStopAtTheBound()
 {
     BatchServerTest::Tree tree;
@@ -168,6 +168,13 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     QVERIFY(PipeOtherClientServed(server.name));
     server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("late")));
     QVERIFY(PipePing(server.client, QStringLiteral("late")) >= 0);
+    // The editor's repeated faults past the clients' bound: those over the
+    // interval's share are summed up later, still as the editor's lines.
+    const QString ghost = QStringLiteral("Error to process message 4 for the session ghost");
+    const int ghosts = 3 * KLClientFaultLog::LinesPerInterval;
+    for (int i = 0; i < ghosts; ++i)
+        server.client->Send(QStringLiteral("4"), PipeData(QStringLiteral("ghost")));
+    QVERIFY(PipePing(server.client, QStringLiteral("late")) >= 0);
     flooder.Kill();
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
@@ -176,6 +183,7 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     const QStringList lines = PipeLogLines();
     QCOMPARE(PipeLinesWith(lines, pipeClientsStopped), 1);
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("Start session: late")), 1);
+    QCOMPARE(PipeLoggedFaults(lines, ghost), qint64(ghosts));
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("absent")), 0);
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("Error to parse a document content.")), 0);
     const int stop = int(std::find_if(lines.cbegin(), lines.cend(),

@@ -36,6 +36,7 @@ void KLClientFaultLog::Log(const void* connection, const char* date, const char*
         m_intervalClock.start();
     }
     Kind& kind = m_kinds[Key(connection, line)];
+    kind.cause = KLBatchServerLog::CurrentCause();
     if (kind.logged < LinesPerInterval)
     {
         ++kind.logged;
@@ -67,6 +68,9 @@ void KLClientFaultLog::SumUp(const Key& key, const Kind& kind) const
 {
     if (kind.left == 0)
         return;
+    // Summed up at the interval's end or when the connection goes, outside
+    // the work for the client: the line takes the cause of the lines it sums.
+    const KLBatchServerLog::CauseScope scope(kind.cause);
     KLLog::Client(kind.date, kind.time, key.second, kind.path,
                   QStringLiteral("%1 more lines like this from the same connection in %2 ms, the last of them: %3")
                       .arg(QString::number(kind.left), QString::number(m_intervalClock.elapsed()), kind.last));

@@ -7,6 +7,8 @@
 // What a client sent is cut short in the lines (ClientText). The lines are
 // client lines of the log (KLLog::ClientLines), which the log bounds.
 
+#include "KLBatchServerLog.h"
+
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
@@ -50,6 +52,8 @@ private:
         qint64 left = 0;
         // The text of the last line left out.
         QString last;
+        // Whom the lines are about: the summing-up line counts where they do.
+        KLBatchServerLog::Cause cause = KLBatchServerLog::Cause::Server;
     };
     using Key = QPair<const void*, int>;
     void SumUp(const Key& key, const Kind& kind) const;
