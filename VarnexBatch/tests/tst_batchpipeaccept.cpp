@@ -43,21 +43,6 @@ void TestBatchPipeAccept::outOfDescriptorsKeepsListening()
     QFETCH(QStringList, logged);
     BatchServerTest::Tree tree;
     PipeServer server;
-    // The sanitizer's check of a dynamic type reads the object's type through
-    // a pipe of its own; with no descriptor left it cannot, and reports every
-    // type it has not met before as wrong, which ends the server. Those
-    // reports say nothing of the server, so they are left out while it runs
-    // without descriptors.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString suppressions = folder.filePath(QStringLiteral("types.supp"));
-    QFile file(suppressions);
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("vptr:*\n") > 0);
-    file.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("UBSAN_OPTIONS"),
-                       environment.value(QStringLiteral("UBSAN_OPTIONS")) + QStringLiteral(":suppressions=") + suppressions);
-    server.process.setProcessEnvironment(environment);
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     const pid_t pid = pid_t(server.process.processId());

@@ -5,7 +5,7 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QTimerEvent>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 
 #include <sys/socket.h>
@@ -64,9 +64,19 @@ void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
 } // namespace
 
 KLPipeSessionPrivate::KLPipeSessionPrivate(bool reserved)
-    : m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process(), reserved))
+    : m_readTimer(new QTimer(this))
+    , m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process(), reserved))
 {
     qRegisterMetaType<KLPipeFrameHold>();
+    // A timer object rather than timer events: a server's session runs on
+    // while the process has no descriptor left, and the read timer's first
+    // tick may come then. A timer event handled here is checked by the
+    // sanitizer, which, meeting that type for the first time, reads its type
+    // record through a pipe that it then cannot open, and would take the
+    // sound event for an object of no type and end the process.
+    m_readTimer->setInterval(10);
+    m_readTimer->setTimerType(Qt::CoarseTimer);
+    connect(m_readTimer, &QTimer::timeout, this, &KLPipeSessionPrivate::ReadCycle);
 }
 
 void KLPipeSessionPrivate::CreateClientSocket()
@@ -212,9 +222,7 @@ void KLPipeSessionPrivate::DropFrame()
 
 void KLPipeSessionPrivate::RestartReadTimer()
 {
-    if (m_readTimerId != -1)
-        killTimer(m_readTimerId);
-    m_readTimerId = startTimer(10, Qt::CoarseTimer);
+    m_readTimer->start();
 }
 
 void KLPipeSessionPrivate::OnConnected()
@@ -283,14 +291,6 @@ void KLPipeSessionPrivate::Reconnect(QString pipeName, int attempt)
         return;
     }
     m_socket->connectToServer(path, QIODevice::ReadWrite);
-}
-
-void KLPipeSessionPrivate::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_readTimerId)
-        ReadCycle();
-    else
-        QObject::timerEvent(event);
 }
 
 void KLPipeSessionPrivate::OnReadyRead()

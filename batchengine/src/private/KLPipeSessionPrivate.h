@@ -12,6 +12,8 @@
 
 #include <atomic>
 
+class QTimer;
+
 // The session-thread side of a pipe session: the socket, the frame being
 // assembled and the connection state that the owner's thread may read.
 class KLPipeSessionPrivate : public QObject
@@ -72,9 +74,6 @@ public slots:
     void Reconnect(QString pipeName, int attempt);
     void OnRunTimer();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     void ReadCycle();
     void ReadFrames();
@@ -103,7 +102,7 @@ private:
     // Woken when an attempt begins and when it is reported.
     QWaitCondition m_attemptReported;
     QLocalSocket* m_socket = nullptr;
-    int m_readTimerId = -1;
+    QTimer* m_readTimer;
     qint32 m_missing = 0;
     bool m_inFrame = false;
     bool m_smallFrame = false;
