@@ -1,6 +1,7 @@
 #include "VNImageFilesEmbeddedProfile.h"
 
 #include "VNCMSProfile.h"
+#include "VNImageFilesFileNumber.h"
 #include "VNImageFilesPsdSections.h"
 #include "VNImageFilesTiffEntry.h"
 
@@ -47,14 +48,6 @@ EmbeddedHeld EmbeddedWhole(bool delivered)
 EmbeddedHeld EmbeddedCompared(const unsigned char* profile, size_t length, const QByteArray& delivered)
 {
     return EmbeddedWhole(size_t(delivered.size()) == length && std::memcmp(delivered.constData(), profile, length) == 0);
-}
-
-quint64 EmbeddedNumber(const unsigned char* at, int width, bool bigEndian)
-{
-    quint64 value = 0;
-    for (int i = 0; i < width; ++i)
-        value = value << 8 | at[bigEndian ? i : width - 1 - i];
-    return value;
 }
 
 // Inflates the zlib stream, handing each piece to take, which may stop it
@@ -131,7 +124,7 @@ EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArr
     const unsigned colourType = size > ColourTypeAt ? bytes[ColourTypeAt] : 0;
     for (size_t at = 8; at <= size && size - at >= 8;)
     {
-        const quint64 length = EmbeddedNumber(bytes + at, 4, true);
+        const quint64 length = VNImageFilesFileNumber(bytes + at, 4, true);
         const unsigned char* type = bytes + at + 4;
         if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
             break;
@@ -140,7 +133,7 @@ EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArr
         {
             if (!whole)
                 return EmbeddedDamaged("its iCCP chunk is cut short");
-            const quint64 crc = EmbeddedNumber(bytes + at + 8 + length, 4, true);
+            const quint64 crc = VNImageFilesFileNumber(bytes + at + 8 + length, 4, true);
             if (crc32(crc32(0, nullptr, 0), type, uInt(4 + length)) != crc)
                 return EmbeddedDamaged("its iCCP chunk fails its CRC");
             // The profile's name, its end, the compression method, then the
@@ -193,7 +186,7 @@ EmbeddedHeld EmbeddedJpeg(const unsigned char* bytes, size_t size, const QByteAr
             continue;
         if (size - at < 2)
             break;
-        const size_t length = size_t(EmbeddedNumber(bytes + at, 2, true));
+        const size_t length = size_t(VNImageFilesFileNumber(bytes + at, 2, true));
         if (length < 2 || length > size - at)
             break;
         const unsigned char* data = bytes + at + 2;
@@ -302,8 +295,8 @@ QString Fault(const std::string& coder, const unsigned char* bytes, size_t size,
         return QString();
     // A profile's header begins with its length; Little CMS reads a shorter
     // one without a word, leaving out the tags that lie past its end.
-    if (delivered.size() < 4 || EmbeddedNumber(reinterpret_cast<const unsigned char*>(delivered.constData()), 4, true) >
-                                    quint64(delivered.size()))
+    const auto* header = reinterpret_cast<const unsigned char*>(delivered.constData());
+    if (delivered.size() < 4 || VNImageFilesFileNumber(header, 4, true) > quint64(delivered.size()))
         return QStringLiteral("its colour profile is shorter than the profile's header says");
     VNCMSProfile profile;
     if (!profile.Load(delivered.constData(), delivered.size()))

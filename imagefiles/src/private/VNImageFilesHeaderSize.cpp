@@ -1,6 +1,7 @@
 #include "VNImageFilesHeaderSize.h"
 
 #include "VNImageFilesCodecHeaders.h"
+#include "VNImageFilesFileNumber.h"
 #include "VNImageFilesTextHeaders.h"
 
 #include <cstdlib>
@@ -19,16 +20,7 @@ public:
     void SetBigEndian(bool bigEndian) { m_bigEndian = bigEndian; }
     bool Has(quint64 at, quint64 count) const { return at <= m_size && count <= m_size - at; }
     // The unsigned number of count bytes at at; callers check Has first.
-    quint64 Number(quint64 at, int count) const
-    {
-        quint64 value = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            const quint64 byte = m_bytes[at + quint64(m_bigEndian ? i : count - 1 - i)];
-            value = value << 8 | byte;
-        }
-        return value;
-    }
+    quint64 Number(quint64 at, int count) const { return VNImageFilesFileNumber(m_bytes + at, count, m_bigEndian); }
 
 private:
     const unsigned char* m_bytes;

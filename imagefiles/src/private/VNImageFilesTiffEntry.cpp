@@ -1,5 +1,7 @@
 #include "VNImageFilesTiffEntry.h"
 
+#include "VNImageFilesFileNumber.h"
+
 namespace
 {
 // TIFF field types and the bytes of one value of each; 0 for types that the
@@ -37,14 +39,6 @@ bool TiffBigEndian(const unsigned char* bytes)
 {
     return bytes[0] == 'M';
 }
-
-quint64 TiffNumber(const unsigned char* at, int width, bool bigEndian)
-{
-    quint64 value = 0;
-    for (int i = 0; i < width; ++i)
-        value = value << 8 | at[bigEndian ? i : width - 1 - i];
-    return value;
-}
 } // namespace
 
 namespace VNImageFilesTiffEntry
@@ -55,27 +49,28 @@ Entry Find(const unsigned char* bytes, size_t size, quint64 tag)
     if (size < 16)
         return found;
     const bool bigEndian = TiffBigEndian(bytes);
-    const bool big = TiffNumber(bytes + 2, 2, bigEndian) == 43;
+    const bool big = VNImageFilesFileNumber(bytes + 2, 2, bigEndian) == 43;
     // Widths of the entry count, an entry and a count or offset.
     const int countWidth = big ? 8 : 2;
     const int entryWidth = big ? 20 : 12;
     const int valueWidth = big ? 8 : 4;
-    const quint64 directory = big ? TiffNumber(bytes + 8, 8, bigEndian) : TiffNumber(bytes + 4, 4, bigEndian);
+    const quint64 directory =
+        big ? VNImageFilesFileNumber(bytes + 8, 8, bigEndian) : VNImageFilesFileNumber(bytes + 4, 4, bigEndian);
     if (directory > size || size - directory < quint64(countWidth))
         return found;
-    const quint64 entries = TiffNumber(bytes + directory, countWidth, bigEndian);
+    const quint64 entries = VNImageFilesFileNumber(bytes + directory, countWidth, bigEndian);
     for (quint64 i = 0, at = directory + quint64(countWidth); i < entries && size - at >= quint64(entryWidth);
          ++i, at += quint64(entryWidth))
     {
-        if (TiffNumber(bytes + at, 2, bigEndian) != tag)
+        if (VNImageFilesFileNumber(bytes + at, 2, bigEndian) != tag)
             continue;
         found.found = true;
-        found.type = TiffNumber(bytes + at + 2, 2, bigEndian);
-        found.count = TiffNumber(bytes + at + 4, valueWidth, bigEndian);
+        found.type = VNImageFilesFileNumber(bytes + at + 2, 2, bigEndian);
+        found.count = VNImageFilesFileNumber(bytes + at + 4, valueWidth, bigEndian);
         const quint64 width = quint64(TiffTypeWidth(found.type));
         const quint64 field = at + 4 + quint64(valueWidth);
         const bool inside = width != 0 && found.count <= quint64(valueWidth) / width;
-        found.values = inside ? field : TiffNumber(bytes + field, valueWidth, bigEndian);
+        found.values = inside ? field : VNImageFilesFileNumber(bytes + field, valueWidth, bigEndian);
         return found;
     }
     return found;
@@ -88,7 +83,7 @@ bool Integer(const unsigned char* bytes, size_t size, const Entry& entry, quint6
                           : 0;
     if (width == 0 || index >= entry.count || entry.values > size || (size - entry.values) / quint64(width) <= index)
         return false;
-    value = TiffNumber(bytes + entry.values + index * quint64(width), width, TiffBigEndian(bytes));
+    value = VNImageFilesFileNumber(bytes + entry.values + index * quint64(width), width, TiffBigEndian(bytes));
     return true;
 }
 } // namespace VNImageFilesTiffEntry
