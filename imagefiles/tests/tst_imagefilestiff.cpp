@@ -11,9 +11,11 @@
 // pixels are not what the file holds stay refused, and so do files whose
 // uncompressed strips are stated smaller than their rows or whose
 // photometric interpretation TIFF does not define, on every read path. A
-// TIFF file opens under a file size limit smaller than itself.
+// TIFF file opens under a file size limit smaller than itself, and a file
+// rewritten between its checks and its decode opens as it was checked.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
+#include "ProgressGate.h"
 #include "VNImageFilesReader.h"
 
 #include <Magick++.h>
@@ -577,6 +579,27 @@ void UnusualTiffRows(const QString& folder)
         << refused << damaged;
 }
 
+// The file with the bytes of its single strip inverted: the same layout
+// and size, other pixels.
+QByteArray WithStripInverted(QByteArray tiff)
+{
+    const int offsetEntry = EntryOf(tiff, StripOffsetsTag);
+    const int countEntry = EntryOf(tiff, StripByteCountsTag);
+    const quint32 offset = qFromLittleEndian<quint32>(tiff.constData() + offsetEntry + 8);
+    const quint32 count = qFromLittleEndian<quint32>(tiff.constData() + countEntry + 8);
+    for (quint32 i = 0; i < count; ++i)
+        tiff[int(offset + i)] = char(~tiff.at(int(offset + i)));
+    return tiff;
+}
+
+// Writes bytes over the file at path in place, as a program that rewrites
+// the file would: the same file, not a new one under its name.
+bool RewriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
+}
+
 // What the reader answers for a file: the picture read, the document opened
 // and the preview, each with its status, warning and pixels.
 QByteArray Outcome(const QString& path)
@@ -826,6 +849,75 @@ private slots:
         qunsetenv(fileVariable);
         QVERIFY2(!limited.isEmpty(), output.constData());
         QCOMPARE(limited, QCryptographicHash::hash(outcome, QCryptographicHash::Sha256));
+    }
+
+    void rewrittenWhileRead_data()
+    {
+        using namespace TiffTest;
+        QTest::addColumn<QByteArray>("twin");
+        QTest::addColumn<bool>("twinRefused");
+        const QByteArray plain = LibTiffFile(m_dir.path(), Height);
+        const QByteArray inverted = WithStripInverted(plain);
+        QTest::newRow("whole twin of other pixels") << inverted << false;
+        QTest::newRow("twin whose strip is stated short of its rows")
+            << WithValue(inverted, StripByteCountsTag, quint32(Width * 3 * Height - 1)) << true;
+        QTest::newRow("twin of a photometric interpretation TIFF does not define")
+            << WithValue(inverted, PhotometricTag, 80) << true;
+    }
+    // A file rewritten in place between the checks and the decode (by a
+    // program still writing it, or on purpose) opens on every path with the
+    // pixels of the bytes that were checked, without a word; the twin alone
+    // opens with its own pixels when whole and is refused when damaged.
+    void rewrittenWhileRead()
+    {
+        QFETCH(QByteArray, twin);
+        QFETCH(bool, twinRefused);
+        const QByteArray plain = TiffTest::LibTiffFile(m_dir.path(), TiffTest::Height);
+        const QImage expected = TiffTest::LibTiffPixels(m_dir.path(), plain);
+        QCOMPARE(expected.size(), QSize(TiffTest::Width, TiffTest::Height));
+        const QString path = m_dir.filePath(QStringLiteral("rewritten.tif"));
+        VNImageFilesReader reader;
+        QVERIFY(ImageFilesTest::ReplaceFile(path, plain));
+        const QImage expectedPreview = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+
+        // The twin is written over the file once its checks have passed,
+        // as the decode starts.
+        const auto swapped = [&](const std::function<void()>& read) {
+            QVERIFY(ImageFilesTest::ReplaceFile(path, plain));
+            bool rewritten = false;
+            const ImageFilesTest::ProgressGate gate(
+                ImageFilesTest::ProgressGate::AtStage(QStringLiteral("Reading an image:")),
+                [&] { rewritten = TiffTest::RewriteInPlace(path, twin); });
+            read();
+            QVERIFY(gate.Acted());
+            QVERIFY(rewritten);
+            QCOMPARE(reader.GetLastError(), 0);
+            QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        };
+        QImage read;
+        swapped([&] { read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr)); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ImageFilesTest::MaxDifference(read, expected), 0);
+        KLDocumentInterface* document = nullptr;
+        swapped([&] { document = reader.ReadDocument(path, false, nullptr); });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(document);
+        KLDocumentFactory::Instance()->Release(document);
+        QImage preview;
+        swapped([&] { preview = reader.ReadThumbnail(path); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ImageFilesTest::MaxDifference(preview, expectedPreview), 0);
+
+        QVERIFY(ImageFilesTest::ReplaceFile(path, twin));
+        const QImage alone = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), twinRefused ? 256 : 0);
+        if (!twinRefused)
+            QCOMPARE(ImageFilesTest::MaxDifference(alone, TiffTest::LibTiffPixels(m_dir.path(), twin)), 0);
+        QCOMPARE(reader.ReadThumbnail(path).isNull(), twinRefused);
     }
 
     void unusualTiffUnderFillBytes_data() { TiffTest::UnusualTiffRows(m_dir.path()); }

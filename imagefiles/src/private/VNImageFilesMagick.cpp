@@ -19,6 +19,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace VNImageFilesMagick
@@ -151,28 +153,50 @@ bool RunLogged(const std::function<void()>& step, bool warningFails,
     }
 }
 
-// A stream of its own over the file that the source was loaded from, read
-// from its start; closed with the object. No copy of the bytes is written
-// anywhere, so the read does not depend on the file size limit of the
-// process, which would end it with SIGXFSZ at a file written beyond it.
-class FileStream
+// A read-only stream over a copy of the source's bytes in an anonymous file
+// in memory, sealed against any change; closed with the object. Through a
+// stream libtiff reads as from a file of the bytes' size, and every byte it
+// reads is one that the checks ran on, whatever happens to the file on disk
+// meanwhile.
+class SealedCopyStream
 {
 public:
-    explicit FileStream(const QFile& file)
+    explicit SealedCopyStream(const Magick::Blob& bytes)
     {
-        const int descriptor = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+        const int descriptor = ::memfd_create("varnex-read", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (descriptor < 0)
-            throw std::system_error(errno, std::generic_category(), "Cannot read the file through a stream: dup");
+            throw std::system_error(errno, std::generic_category(), "Cannot copy the file's bytes: memfd_create");
+        const char* data = static_cast<const char*>(bytes.data());
+        for (size_t written = 0; written < bytes.length();)
+        {
+            const ssize_t step = ::write(descriptor, data + written, bytes.length() - written);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                Fail(descriptor, "Cannot copy the file's bytes: write");
+            written += size_t(step);
+        }
+        if (::fcntl(descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+            Fail(descriptor, "Cannot copy the file's bytes: seal");
         if (::lseek(descriptor, 0, SEEK_SET) != 0)
-            Fail(descriptor, "Cannot read the file through a stream: lseek");
+            Fail(descriptor, "Cannot copy the file's bytes: lseek");
         m_stream = ::fdopen(descriptor, "rb");
         if (!m_stream)
-            Fail(descriptor, "Cannot read the file through a stream: fdopen");
+            Fail(descriptor, "Cannot copy the file's bytes: fdopen");
     }
-    ~FileStream() { std::fclose(m_stream); }
-    FileStream(const FileStream&) = delete;
-    FileStream& operator=(const FileStream&) = delete;
+    ~SealedCopyStream() { std::fclose(m_stream); }
+    SealedCopyStream(const SealedCopyStream&) = delete;
+    SealedCopyStream& operator=(const SealedCopyStream&) = delete;
     FILE* Stream() const { return m_stream; }
+
+    // Whether a copy of size bytes stays within the file size limit of the
+    // process: a write past it would end the process with SIGXFSZ.
+    static bool Fits(size_t size)
+    {
+        struct rlimit limit;
+        return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+               size <= limit.rlim_cur;
+    }
 
 private:
     [[noreturn]] static void Fail(int descriptor, const char* what)
@@ -198,9 +222,9 @@ void SelectFirstFrame(Magick::Image& image, const Source& source)
 
 void ReadFromStream(Magick::Image& image, const Source& source)
 {
-    const FileStream file(*source.file);
+    const SealedCopyStream copy(source.blob);
     // The stream is the file; the name only names the coder.
-    MagickCore::SetImageInfoFile(image.imageInfo(), file.Stream());
+    MagickCore::SetImageInfoFile(image.imageInfo(), copy.Stream());
     try
     {
         image.read(source.coder + ":");
@@ -225,9 +249,7 @@ std::string CoderOf(const char* head, size_t size)
 bool LoadSource(const QString& fileName, Source& source)
 {
     // A name that starts with a colon is a file here, never a Qt resource.
-    source.file = std::make_unique<QFile>(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName
-                                                                                  : fileName);
-    QFile& file = *source.file;
+    QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
     if (!file.open(QIODevice::ReadOnly))
     {
         KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
@@ -289,7 +311,7 @@ bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
 {
     const auto read = [&] {
         SelectFirstFrame(image, source);
-        if (source.coder == "TIFF")
+        if (source.coder == "TIFF" && SealedCopyStream::Fits(source.blob.length()))
             ReadFromStream(image, source);
         else
             image.read(source.blob);

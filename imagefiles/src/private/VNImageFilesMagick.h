@@ -6,7 +6,6 @@
 
 #include <Magick++.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QString>
 
 #include <functional>
@@ -23,13 +22,13 @@ namespace VNImageFilesMagick
 // The source unit named in the log lines of the read jobs.
 extern const char* const LogSource;
 
-// The file's bytes and the coder of the reader's formats that they name;
-// the file stays open while the source lives.
+// The file's bytes and the coder of the reader's formats that they name.
+// Every check and every decode reads these bytes, never the file again: a
+// file rewritten meanwhile cannot slip other bytes past the checks.
 struct Source
 {
     Magick::Blob blob;
     std::string coder;
-    std::unique_ptr<QFile> file;
 };
 
 // The coder of the reader's formats whose signature the bytes start with;
@@ -54,15 +53,16 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // depend on left out) is kept in damage, when it is still empty; warnings
 // about metadata only reach the log. A PNG's profile comes with the picture
 // whatever it is, also one of the common sRGB profiles that the coder would
-// keep back. A TIFF file is read through a stream of its own over the
-// source's file rather than from memory: from memory libtiff decodes an
-// uncompressed strip only within the size the file gives it, and where the
-// file's strip sizes disagree it replaces them with sizes of height / strips
-// rows, short of a strip when the height is no multiple of the strip count;
-// from a file it reads the rows of every uncompressed strip whole from its
-// start (IsWhole has refused a strip whose stated size is too small for
-// them). The stream is the file itself, not a copy written elsewhere, so the
-// file size limit never bears on it.
+// keep back. A TIFF file is read through a stream over a sealed copy of the
+// source's bytes in an anonymous file rather than from memory: from memory
+// libtiff decodes an uncompressed strip only within the size the file gives
+// it, and where the file's strip sizes disagree it replaces them with sizes
+// of height / strips rows, short of a strip when the height is no multiple
+// of the strip count; from a file it reads the rows of every uncompressed
+// strip whole from its start (IsWhole has refused a strip whose stated size
+// is too small for them). Only where the copy would pass the file size limit
+// of the process is the TIFF file read from memory, as the other formats
+// are: a file whose strip sizes disagree is then refused, as damaged.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
