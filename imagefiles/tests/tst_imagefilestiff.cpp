@@ -13,6 +13,9 @@
 // photometric interpretation TIFF does not define, on every read path. A
 // TIFF file opens under a file size limit smaller than itself, and a file
 // rewritten between its checks and its decode opens as it was checked.
+// Pictures of subsampled YCbCr outside JPEG and of min-is-white grey of 2
+// or 4 bits open with the colours libtiff decodes, or are refused where
+// libtiff cannot decode them.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "ProgressGate.h"
@@ -600,6 +603,119 @@ bool RewriteInPlace(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::ReadWrite) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
 }
 
+// How LayoutTiff lays a small picture out.
+struct Layout
+{
+    quint16 photometric;
+    int bits;
+    int samples;
+    // The YCbCr subsampling, across and down.
+    quint16 across = 1;
+    quint16 down = 1;
+    quint16 compression = COMPRESSION_NONE;
+    bool tiled = false;
+    quint16 planar = PLANARCONFIG_CONTIG;
+    bool bigEndian = false;
+    // One extra sample of unassociated alpha among the samples.
+    bool alpha = false;
+};
+
+// A picture of SmallWidth x SmallHeight pixels laid out as given, written by
+// libtiff strip by strip (or tile by tile) from samples that are each a
+// value of their own position.
+QByteArray LayoutTiff(const QString& folder, const Layout& layout)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("layout.tif"));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), layout.bigEndian ? "wb" : "wl");
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, SmallWidth);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, SmallHeight);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, layout.across, layout.down);
+    if (layout.alpha)
+    {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (layout.tiled)
+    {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+    }
+    else
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    const tmsize_t size = layout.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+    const uint32_t blocks = layout.tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::vector<uchar> block(size_t(qMax<tmsize_t>(size, 0)));
+    for (uint32_t b = 0; b < blocks; ++b)
+    {
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = uchar((i * 37 + b * 101 + i / 7 * 13) % 256);
+        if (layout.tiled)
+            TIFFWriteEncodedTile(tiff, b, block.data(), size);
+        else
+            TIFFWriteEncodedStrip(tiff, b, block.data(), size);
+    }
+    TIFFClose(tiff);
+    return FileBytes(path);
+}
+
+// The rows of the table of layouts whose colours only libtiff decodes as
+// the file holds them: the file and whether it opens.
+void LibTiffColourRows(const QString& folder)
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    const std::pair<quint16, quint16> subsamplings[] = {{2, 1}, {1, 2}, {2, 2}, {4, 1}, {4, 2}};
+    for (const bool bigEndian : {false, true})
+    {
+        const char* order = bigEndian ? "big-endian" : "little-endian";
+        for (const auto& subsampling : subsamplings)
+        {
+            Layout ycbcr{PHOTOMETRIC_YCBCR, 8, 3, subsampling.first, subsampling.second};
+            ycbcr.bigEndian = bigEndian;
+            QTest::addRow("YCbCr %dx%d %s", subsampling.first, subsampling.second, order)
+                << LayoutTiff(folder, ycbcr) << true;
+        }
+        for (const int bits : {1, 2, 4, 8})
+        {
+            Layout grey{PHOTOMETRIC_MINISWHITE, bits, 1};
+            grey.bigEndian = bigEndian;
+            QTest::addRow("min-is-white %d bits %s", bits, order) << LayoutTiff(folder, grey) << true;
+        }
+    }
+    Layout lzw{PHOTOMETRIC_YCBCR, 8, 3, 2, 2};
+    lzw.compression = COMPRESSION_LZW;
+    QTest::newRow("YCbCr 2x2 in LZW strips") << LayoutTiff(folder, lzw) << true;
+    Layout tiles{PHOTOMETRIC_YCBCR, 8, 3, 2, 2};
+    tiles.tiled = true;
+    QTest::newRow("YCbCr 2x2 in tiles") << LayoutTiff(folder, tiles) << true;
+    Layout deflate{PHOTOMETRIC_MINISWHITE, 4, 1};
+    deflate.compression = COMPRESSION_ADOBE_DEFLATE;
+    QTest::newRow("min-is-white 4 bits in deflate strips") << LayoutTiff(folder, deflate) << true;
+    Layout greyTiles{PHOTOMETRIC_MINISWHITE, 2, 1};
+    greyTiles.tiled = true;
+    QTest::newRow("min-is-white 2 bits in tiles") << LayoutTiff(folder, greyTiles) << true;
+
+    // Layouts whose colours libtiff does not decode, and a file cut short.
+    QTest::newRow("YCbCr 2x2 of 16 bits") << LayoutTiff(folder, {PHOTOMETRIC_YCBCR, 16, 3, 2, 2}) << false;
+    Layout planes{PHOTOMETRIC_YCBCR, 8, 3, 2, 2};
+    planes.planar = PLANARCONFIG_SEPARATE;
+    QTest::newRow("YCbCr 2x2 in planes apart") << LayoutTiff(folder, planes) << false;
+    Layout greyAlpha{PHOTOMETRIC_MINISWHITE, 2, 2};
+    greyAlpha.alpha = true;
+    QTest::newRow("min-is-white 2 bits with alpha") << LayoutTiff(folder, greyAlpha) << false;
+    const QByteArray whole = LayoutTiff(folder, {PHOTOMETRIC_YCBCR, 8, 3, 2, 2});
+    QTest::newRow("YCbCr 2x2 last strip cut short")
+        << WithArrayValue(whole, StripOffsetsTag, 3, quint32(whole.size()) - 100) << false;
+}
+
 // What the reader answers for a file: the picture read, the document opened
 // and the preview, each with its status, warning and pixels.
 QByteArray Outcome(const QString& path)
@@ -918,6 +1034,56 @@ private slots:
         if (!twinRefused)
             QCOMPARE(ImageFilesTest::MaxDifference(alone, TiffTest::LibTiffPixels(m_dir.path(), twin)), 0);
         QCOMPARE(reader.ReadThumbnail(path).isNull(), twinRefused);
+    }
+
+    void libTiffColours_data() { TiffTest::LibTiffColourRows(m_dir.path()); }
+    // A whole file of a layout whose colours ImageMagick's coder gets wrong
+    // opens without a word with the colours that libtiff decodes from it, on
+    // every path: the picture read, the document and the preview. One whose
+    // colours libtiff cannot decode whole still tells its size but is
+    // refused by the other paths.
+    void libTiffColours()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opens);
+        QVERIFY(!bytes.isEmpty());
+        const QString path = m_dir.filePath(QStringLiteral("colours.tif"));
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        VNImageFilesReader reader;
+        QCOMPARE(reader.GetImageSize(path), QSize(TiffTest::SmallWidth, TiffTest::SmallHeight));
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        QCOMPARE(reader.GetLastError(), opens ? 0 : 256);
+        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), opens ? 0 : 256);
+        QCOMPARE(document != nullptr, opens);
+        if (document)
+            KLDocumentFactory::Instance()->Release(document);
+        const QImage preview = reader.ReadThumbnail(path);
+        QCOMPARE(preview.isNull(), !opens);
+        if (!opens)
+            return;
+        QCOMPARE(reader.GetLastError(), 0);
+        const QImage expected = TiffTest::LibTiffPixels(m_dir.path(), bytes);
+        QCOMPARE(expected.size(), QSize(TiffTest::SmallWidth, TiffTest::SmallHeight));
+        QCOMPARE(ImageFilesTest::MaxDifference(read, expected), 0);
+        // The preview is that of the same colours in a plain file.
+        const QString plain = m_dir.filePath(QStringLiteral("colours.png"));
+        ImageFilesTest::WritePicture(expected, plain, "PNG");
+        const QImage expectedPreview = reader.ReadThumbnail(plain);
+        QCOMPARE(reader.GetLastError(), 0);
+        const int previewDifference = ImageFilesTest::MaxDifference(preview, expectedPreview);
+        QVERIFY2(previewDifference <= 1, qPrintable(QString::number(previewDifference)));
+    }
+
+    void libTiffColoursUnderFillBytes_data() { TiffTest::LibTiffColourRows(m_dir.path()); }
+    // The answer for each of these files is the same whatever new
+    // allocations hold.
+    void libTiffColoursUnderFillBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, opens);
+        CompareUnderFillBytes(bytes, opens);
     }
 
     void unusualTiffUnderFillBytes_data() { TiffTest::UnusualTiffRows(m_dir.path()); }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 #include <fcntl.h>
@@ -220,6 +221,40 @@ void SelectFirstFrame(Magick::Image& image, const Source& source)
         image.defineValue("png", "preserve-iCCP", "true");
 }
 
+// The pixels of a TIFF picture whose layout ImageMagick's coder decodes
+// into other colours than the file holds become those that libtiff decodes
+// from the same bytes; the picture is then one of RGB colours (grey stays
+// grey) and keeps all else the coder read. When libtiff cannot decode them
+// whole, the reason is kept in damage, when it is still empty.
+void TakeLibTiffColours(Magick::Image& image, const Source& source, QString& damage)
+{
+    const VNImageFilesTiffColours colours =
+        TiffColoursOfLibTiff(static_cast<const unsigned char*>(source.blob.data()), source.blob.length());
+    if (!colours.needed)
+        return;
+    if (colours.pixels.empty() || image.columns() != colours.width || image.rows() != colours.height)
+    {
+        if (damage.isEmpty())
+            damage = QStringLiteral("The colours of its picture cannot be decoded: %1.")
+                         .arg(colours.fault.isEmpty() ? QStringLiteral("the picture is not of its stated size")
+                                                      : colours.fault);
+        return;
+    }
+    image.modifyImage();
+    MagickCore::Image* picture = image.image();
+    if (!MagickCore::SetImageStorageClass(picture, MagickCore::DirectClass))
+        throw std::runtime_error("Cannot take libtiff's colours into the picture: storage class");
+    if (picture->colorspace != MagickCore::GRAYColorspace)
+        MagickCore::SetImageColorspace(picture, MagickCore::sRGBColorspace);
+    picture->matte = MagickCore::MagickFalse;
+    // libtiff packs a pixel as red, green, blue and alpha from its lowest
+    // byte up; the alpha of these layouts is always opaque.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "libtiff's packed pixels read as bytes red first");
+    if (!MagickCore::ImportImagePixels(picture, 0, 0, colours.width, colours.height, "RGBP",
+                                       MagickCore::CharPixel, colours.pixels.data()))
+        throw std::runtime_error("Cannot take libtiff's colours into the picture: pixels");
+}
+
 void ReadFromStream(Magick::Image& image, const Source& source)
 {
     const SealedCopyStream copy(source.blob);
@@ -317,10 +352,13 @@ bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
             image.read(source.blob);
     };
     // A warning comes once the picture has been read into image.
-    return RunLogged(read, false, [&](const Magick::Exception& warning) {
+    const bool readOk = RunLogged(read, false, [&](const Magick::Exception& warning) {
         if (damage.isEmpty() && IsDamage(warning, image))
             damage = QString::fromUtf8(warning.what());
     });
+    if (readOk && damage.isEmpty() && source.coder == "TIFF" && image.isValid())
+        TakeLibTiffColours(image, source, damage);
+    return readOk;
 }
 
 void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows)

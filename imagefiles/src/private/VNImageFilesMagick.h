@@ -62,7 +62,10 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // strip whole from its start (IsWhole has refused a strip whose stated size
 // is too small for them). Only where the copy would pass the file size limit
 // of the process is the TIFF file read from memory, as the other formats
-// are: a file whose strip sizes disagree is then refused, as damaged.
+// are: a file whose strip sizes disagree is then refused, as damaged. A
+// TIFF picture of a layout whose colours the coder gets wrong (see
+// TiffColoursOfLibTiff) takes the colours that libtiff decodes from the same
+// bytes; one that libtiff cannot decode whole is damaged.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
