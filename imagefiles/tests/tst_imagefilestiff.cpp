@@ -49,6 +49,7 @@ constexpr quint16 Undefined = 7;
 
 // Tags.
 constexpr quint16 ImageWidthTag = 256;
+constexpr quint16 BitsPerSampleTag = 258;
 constexpr quint16 CompressionTag = 259;
 constexpr quint16 PhotometricTag = 262;
 constexpr quint16 StripOffsetsTag = 273;
@@ -716,6 +717,39 @@ void LibTiffColourRows(const QString& folder)
         << WithArrayValue(whole, StripOffsetsTag, 3, quint32(whole.size()) - 100) << false;
 }
 
+// The files of those layouts damaged as an attacker would: cut short,
+// with flipped bits, or with fields set to other or extreme values.
+void DamagedColourRows(const QString& folder)
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray ycbcr = LayoutTiff(folder, {PHOTOMETRIC_YCBCR, 8, 3, 2, 2});
+    const QByteArray grey = LayoutTiff(folder, {PHOTOMETRIC_MINISWHITE, 4, 1});
+    const std::pair<const char*, QByteArray> wholes[] = {{"YCbCr 2x2", ycbcr}, {"min-is-white 4 bits", grey}};
+    for (const auto& whole : wholes)
+    {
+        const QByteArray& bytes = whole.second;
+        const quint32 directory = qFromLittleEndian<quint32>(bytes.constData() + 4);
+        QTest::addRow("%s cut to three quarters", whole.first) << bytes.left(bytes.size() * 3 / 4);
+        QTest::addRow("%s cut inside its directory", whole.first) << bytes.left(int(directory) + 40);
+        QByteArray flipped = bytes;
+        for (int at = 8; at < int(directory); at += 37)
+            flipped[at] = char(flipped.at(at) ^ 0x5a);
+        QTest::addRow("%s with bits of its strips flipped", whole.first) << flipped;
+        QTest::addRow("%s twice as wide", whole.first) << WithValue(bytes, ImageWidthTag, SmallWidth * 2);
+        QTest::addRow("%s 65535 rows a strip", whole.first) << WithValue(bytes, RowsPerStripTag, 65535);
+        QTest::addRow("%s a row a strip", whole.first) << WithValue(bytes, RowsPerStripTag, 1);
+        QTest::addRow("%s first strip at offset 0", whole.first) << WithArrayValue(bytes, StripOffsetsTag, 0, 0);
+        QTest::addRow("%s last strip size 0", whole.first) << WithArrayValue(bytes, StripByteCountsTag, 3, 0);
+        QTest::addRow("%s last strip size 4 GB", whole.first)
+            << WithArrayValue(bytes, StripByteCountsTag, 3, 0xffffffffu);
+    }
+    for (const quint32 subsampling : {0x00040004u, 0x00080008u, 0x00010003u, 0u, 0xffffffffu})
+        QTest::addRow("YCbCr 2x2 subsampling set to %08x", subsampling)
+            << WithValue(ycbcr, YCbCrSubsamplingTag, subsampling);
+    for (const quint32 bits : {1u, 2u, 8u, 16u, 0u, 65535u})
+        QTest::addRow("min-is-white 4 bits set to %u bits", bits) << WithValue(grey, BitsPerSampleTag, bits);
+}
+
 // What the reader answers for a file: the picture read, the document opened
 // and the preview, each with its status, warning and pixels.
 QByteArray Outcome(const QString& path)
@@ -1083,6 +1117,23 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, opens);
+        CompareUnderFillBytes(bytes, opens);
+    }
+
+    void libTiffColoursDamaged_data() { TiffTest::DamagedColourRows(m_dir.path()); }
+    // Whatever such a file opens as without a word is what libtiff decodes
+    // from it, and the answer is the same whatever new allocations hold: no
+    // pixel comes from memory that no decoder wrote.
+    void libTiffColoursDamaged()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(QStringLiteral("damaged.tif"));
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        VNImageFilesReader reader;
+        const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+        const bool opens = reader.GetLastError() == 0 && reader.GetReadWarning().isEmpty();
+        if (opens)
+            QCOMPARE(ImageFilesTest::MaxDifference(read, TiffTest::LibTiffPixels(m_dir.path(), bytes)), 0);
         CompareUnderFillBytes(bytes, opens);
     }
 
