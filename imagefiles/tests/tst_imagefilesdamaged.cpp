@@ -146,6 +146,14 @@ QByteArray CrcFailed(QByteArray chunk)
     return chunk;
 }
 
+// The chunk under another name, its CRC still that of the old one: a bit
+// flipped in its type.
+QByteArray Renamed(QByteArray chunk, const char* type)
+{
+    chunk.replace(4, 4, QByteArray(type, 4));
+    return chunk;
+}
+
 // An 8-bit PNG of the picture with chunks before its pixel data and padding
 // after the end of its compressed rows, in the same IDAT chunk: RGB without
 // a palette, else indexed into it (its PLTE chunk then among the chunks).
@@ -587,9 +595,11 @@ private slots:
     // colours depend on (tRNS, gAMA, cHRM, sRGB, sBIT) and that fails its
     // CRC is dropped by libpng with a warning: the file is damaged, opens
     // without it on every path with the damage warning told once, and gives
-    // no preview. The same chunk whole opens clean, as do a text chunk that
-    // fails its CRC (metadata) and bytes after the end of the compressed rows
-    // (libpng's "IDAT: Extra compressed data"), whose pixels are exact.
+    // no preview; so does such a chunk whose name a flipped bit made one that
+    // libpng does not know. The same chunk whole opens clean, as do a text,
+    // time or resolution chunk that fails its CRC (nothing shown changes) and
+    // bytes after the end of the compressed rows (libpng's "IDAT: Extra
+    // compressed data"), whose pixels are exact.
     void pngChunksBesideThePixels_data()
     {
         using namespace DamagedTest;
@@ -640,6 +650,25 @@ private slots:
         }
         QTest::newRow("tEXt fails its CRC")
             << rgb(CrcFailed(ImageFilesTest::PngChunk("tEXt", QByteArray("Title\0Dunes", 11)))) << picture << false;
+        QTest::newRow("tIME fails its CRC")
+            << rgb(CrcFailed(ImageFilesTest::PngChunk("tIME", QByteArray::fromHex("07e90c110c0000")))) << picture
+            << false;
+        QTest::newRow("pHYs fails its CRC")
+            << rgb(CrcFailed(ImageFilesTest::PngChunk("pHYs", QByteArray::fromHex("00000b1300000b1301")))) << picture
+            << false;
+        QTest::newRow("RGB, tRNS renamed uRNS") << rgb(Renamed(key, "uRNS")) << picture << true;
+        QTest::newRow("palette, tRNS renamed pRNS")
+            << ChunkedPng(indexed, palette, PlteChunk(palette) + Renamed(alpha, "pRNS"), QByteArray()) << indexed
+            << true;
+        QTest::newRow("gAMA renamed fAMA")
+            << rgb(Renamed(ImageFilesTest::PngChunk("gAMA", QByteArray::fromHex("0000b18f")), "fAMA")) << picture
+            << true;
+        // A profile of other colours than the stored ones, which the picture
+        // would be converted from.
+        const QByteArray profile = qCompress(ImageFilesTest::RGBProfile("Renamed chunk", 1.4, 0.5)).mid(4);
+        QTest::newRow("iCCP renamed hCCP")
+            << rgb(Renamed(ImageFilesTest::PngChunk("iCCP", QByteArray("Camera\0\0", 8) + profile), "hCCP"))
+            << picture << true;
         QTest::newRow("IDAT padded after the compressed rows")
             << ChunkedPng(picture, {}, QByteArray(), QByteArray(4, '\0')) << picture << false;
     }

@@ -50,11 +50,11 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // Read of the first frame only, with the source's coder forced, run as
 // RunStep runs a step. The text of the first warning that the picture is
 // not what the file holds (a file cut short, corrupt or failing compressed
-// data, a PNG chunk of its colours that fails its CRC, a tag that its pixels
-// depend on left out) is kept in damage, when it is still empty; warnings
-// about metadata only reach the log. A PNG's profile comes with the picture
-// whatever it is, also one of the common sRGB profiles that the coder would
-// keep back. A TIFF file is read through a stream of its own over the
+// data, a PNG chunk that fails its CRC other than one that changes nothing
+// shown, a tag that its pixels depend on lost) is kept in damage, when it is
+// still empty; warnings about metadata only reach the log. A PNG's profile
+// comes with the picture whatever it is, also one of the common sRGB
+// profiles that the coder would keep back. A TIFF file is read through a stream of its own over the
 // source's file rather than from memory: from memory libtiff decodes an
 // uncompressed strip only within the size the file gives it, and where the
 // file's strip sizes disagree it replaces them with sizes of height / strips
