@@ -4,6 +4,7 @@
 #include "KLParallelFor.h"
 #include "VNImageFilesCodecHeaders.h"
 #include "VNImageFilesPsdSections.h"
+#include "VNImageFilesReadFile.h"
 #include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
 
@@ -243,13 +244,12 @@ std::string CoderOf(const char* head, size_t size)
 
 bool LoadSource(const QString& fileName, Source& source)
 {
-    // A name that starts with a colon is a file here, never a Qt resource.
-    source.file = std::make_unique<QFile>(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName
-                                                                                  : fileName);
+    source.file = std::make_unique<QFile>(VNImageFilesReadFile::LocalName(fileName));
     QFile& file = *source.file;
-    if (!file.open(QIODevice::ReadOnly))
+    QString reason;
+    if (VNImageFilesReadFile::Open(file, reason) != VNImageFilesReadFile::Opened::Open)
     {
-        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
+        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, reason));
         return false;
     }
     const qint64 size = file.size();

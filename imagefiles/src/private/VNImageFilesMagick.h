@@ -36,7 +36,8 @@ struct Source
 // empty for anything else (scripts, vector drawings, other formats).
 std::string CoderOf(const char* head, size_t size);
 // Reads the file and finds its coder; false, logged, when the file cannot be
-// read or is not one of the reader's formats. The name is only ever opened
+// read (also when it is no regular file: see VNImageFilesReadFile) or is
+// not one of the reader's formats. The name is only ever opened
 // here, so no part of it can select a coder, a frame or another file.
 bool LoadSource(const QString& fileName, Source& source);
 // False, logged, for a PSD file that lacks part of what its sections declare
