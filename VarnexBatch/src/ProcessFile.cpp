@@ -139,8 +139,20 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         result.action = ActionFor(m_inputPolicy);
         return result;
     }
+    // A pipe, a device, a socket or a folder named like an image gives no
+    // image, and a reader opening a pipe would hold this pool thread until
+    // some other program wrote to it.
+    const QFileInfo inputFile(input.inputPath);
+    if (inputFile.exists() && !inputFile.isFile())
+    {
+        KL_LOG_ERROR(processFileLogPath,
+                     QStringLiteral("\"%1\": not a regular file; it is not read.").arg(input.inputPath));
+        result.errorCode = KLBatchMessage::ReadFileError;
+        result.action = ActionFor(m_inputPolicy);
+        return result;
+    }
     VNImageFileManager* files = VNImageFileManager::GetInstance();
-    VNImageFileReader* reader = files ? files->CreateReader(QFileInfo(input.inputPath).suffix()) : nullptr;
+    VNImageFileReader* reader = files ? files->CreateReader(inputFile.suffix()) : nullptr;
     if (!reader)
     {
         result.errorCode = KLBatchMessage::UnsupportedInputFormat;

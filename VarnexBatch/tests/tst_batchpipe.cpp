@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 using namespace BatchPipeTest;
 
 class TestBatchPipe : public QObject
@@ -34,6 +36,8 @@ private slots:
     void damagedPictureIsNamedInTheLog_data();
     void damagedPictureIsNamedInTheLog();
     void nulInAnInputNameIsRefused();
+    void pipeInAnInputFolderIsRefused_data();
+    void pipeInAnInputFolderIsRefused();
     void serverWithoutItsEditorEnds_data();
     void serverWithoutItsEditorEnds();
 };
@@ -404,13 +408,20 @@ void PipeRunSkippingFailures(PipeServer& server, const KLBatchDocument& document
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));
 }
-} // namespace
 
-void TestBatchPipe::pictureTooLargeToRead_data()
+// The rows of a test run with the fixture image files plug-in and with the
+// built one.
+void PipeImageFilesRows()
 {
     QTest::addColumn<int>("imageFiles");
     QTest::newRow("fixture plug-in") << int(BatchServerTest::Tree::FixtureImageFiles);
     QTest::newRow("built plug-in") << int(BatchServerTest::Tree::BuiltImageFiles);
+}
+} // namespace
+
+void TestBatchPipe::pictureTooLargeToRead_data()
+{
+    PipeImageFilesRows();
 }
 
 // A PNG whose header announces 100000 x 10 pixels is reported as too large
@@ -549,6 +560,50 @@ void TestBatchPipe::nulInAnInputNameIsRefused()
                                  + QStringLiteral(".png action 1 code %1").arg(int(KLBatchMessage::ReadFileError))});
     QVERIFY(written.isEmpty());
     QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+}
+
+void TestBatchPipe::pipeInAnInputFolderIsRefused_data()
+{
+    PipeImageFilesRows();
+}
+
+// A pipe named like an image in an input folder, with no program writing to
+// it, is reported at once as a file that cannot be read, under the input
+// policy, rather than holding a pool thread in its open; the photo beside it
+// is processed and the run ends.
+void TestBatchPipe::pipeInAnInputFolderIsRefused()
+{
+    QFETCH(int, imageFiles);
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make(BatchServerTest::Tree::ImageFiles(imageFiles)));
+    QTemporaryDir work;
+    KLBatchDocument document(nullptr);
+    const QString out = work.filePath(QStringLiteral("out"));
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    const QString in = work.filePath(QStringLiteral("in"));
+    QVERIFY(QDir().mkpath(in));
+    const QString good = in + QStringLiteral("/good_0.jpg");
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(qRgb(10, 200, 30));
+    QVERIFY(photo.save(good, "JPG"));
+    const QString pipe = in + QStringLiteral("/stuck.png");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    document.GetInputModel()->InsertBranch(
+        BatchServerTest::FolderNode(in, {BatchServerTest::FileNode(pipe), BatchServerTest::FileNode(good)}),
+        QModelIndex());
+
+    PipeServer server;
+    QVERIFY(server.Start(tree));
+    QStringList written;
+    QStringList errors;
+    PipeRunSkippingFailures(server, document, written, errors);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(errors, QStringList{QStringLiteral("stuck.png action 1 code %1").arg(int(KLBatchMessage::ReadFileError))});
+    QCOMPARE(written, QStringList{QStringLiteral("good_0.jpg")});
+    const QStringList lines = PipeLogLines();
+    QVERIFY2(PipeLogHas(lines, QStringLiteral("\"%1\": not a regular file; it is not read.").arg(pipe)),
+             qPrintable(lines.join('\n')));
 }
 
 void TestBatchPipe::serverWithoutItsEditorEnds_data()

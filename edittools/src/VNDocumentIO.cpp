@@ -252,6 +252,13 @@ bool VNDocumentIO::OpenCallback(const QString& path, bool* proceed, void* contex
         DocumentIOWarning(tr("Open file"), tr("Cannot open file \"%1\". File does not exist.").arg(path));
         return false;
     }
+    // A folder, a pipe, a device or a socket gives no image, and a reader
+    // opening a pipe would wait for a writer with the editor's documents.
+    if (!QFileInfo(path).isFile())
+    {
+        DocumentIOWarning(tr("Open file"), tr("Cannot open file \"%1\". File is not a regular file.").arg(path));
+        return false;
+    }
     return tool->OpenFile(path, proceed);
 }
 

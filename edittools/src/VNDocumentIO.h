@@ -45,7 +45,9 @@ public:
 
     // The image file manager's open callback; context is the tool. Refuses a
     // call from another thread than the tool's with a log line. A null flag
-    // is replaced by a local one.
+    // is replaced by a local one. A path that names nothing, or something
+    // other than a regular file, is refused with a message before any reader
+    // sees it.
     static bool OpenCallback(const QString& path, bool* proceed, void* context);
     // Reads the file into a new document and hands it to the document
     // manager; true when the manager took it. Out of memory and a document

@@ -1,6 +1,7 @@
 // Opening files through the document input/output tool's open callback: the
 // reader's answers as a table (text, box, proceed flag, what is released),
-// requests of three files, an unknown suffix and a call from a pool thread.
+// requests of three files (one missing, or no regular file), an unknown
+// suffix and a call from a pool thread.
 #include "DocumentFixture.h"
 #include "OpenTestSupport.h"
 #include "VNCMSManager.h"
@@ -11,6 +12,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace DocumentOpenTest
 {
@@ -148,6 +151,48 @@ private slots:
         QCOMPARE(fixture.readers.reads, (QStringList{"one.png", "three.jpg"}));
         QCOMPARE(fixture.manager.added.size(), 2);
         QCOMPARE(fixture.Documents(), 2);
+    }
+
+    // The second of three names is a pipe with no program writing to it, or
+    // a folder: its message comes at once and no reader is asked for it, the
+    // others open; a link to a file opens as the file.
+    void notRegularInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("pipe") << "pipe" << true;
+        QTest::newRow("folder") << "folder" << true;
+        QTest::newRow("link to a file") << "link" << false;
+    }
+    void notRegularInTheMiddle()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        OpenFixture fixture;
+        const QString first = fixture.File(QStringLiteral("one.png"));
+        const QString middle = fixture.folder.filePath(QStringLiteral("two.png"));
+        if (kind == QLatin1String("pipe"))
+            QVERIFY(::mkfifo(QFile::encodeName(middle).constData(), 0600) == 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(middle));
+        else
+            QVERIFY(QFile::link(fixture.File(QStringLiteral("target.png")), middle));
+        const QString third = fixture.File(QStringLiteral("three.jpg"));
+        BoxAnswerer answerer;
+        VNImageFileManager::GetInstance()->Open(QStringList{first, middle, third});
+        if (refused)
+        {
+            QCOMPARE(answerer.boxes,
+                     QStringList{QStringLiteral("Open file|Cannot open file \"%1\". File is not a regular file.")
+                                     .arg(middle)});
+            QCOMPARE(fixture.readers.reads, (QStringList{"one.png", "three.jpg"}));
+        }
+        else
+        {
+            QVERIFY(answerer.boxes.isEmpty());
+            QCOMPARE(fixture.readers.reads, (QStringList{"one.png", "two.png", "three.jpg"}));
+        }
+        QCOMPARE(fixture.Documents(), refused ? 2 : 3);
     }
 
     // Out of memory on the first of three files: one critical box, no more files.

@@ -52,17 +52,41 @@ int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
     return VNImageFilesRead::PingWithinLargest(fileName, source, pinged, size);
 }
 
+// The colour space of the pixels as ImageMagick decoded them, by its ICC
+// signature; 0 for one that the profile check does not tell apart.
+quint32 PixelColourSpace(const Magick::Image& magick)
+{
+    switch (magick.colorSpace())
+    {
+    case Magick::RGBColorspace:
+    case Magick::sRGBColorspace:
+        return VNImageFilesEmbeddedProfile::RGB;
+    case Magick::GRAYColorspace:
+    case Magick::Rec601LumaColorspace:
+    case Magick::Rec709LumaColorspace:
+        return VNImageFilesEmbeddedProfile::Grey;
+    case Magick::CMYKColorspace:
+        return VNImageFilesEmbeddedProfile::CMYK;
+    case Magick::LabColorspace:
+        return VNImageFilesEmbeddedProfile::Lab;
+    default:
+        return 0;
+    }
+}
+
 // Why the colour profile that the decoded picture came with cannot be used
-// (logged): lost to damage, or unreadable. Empty when it can, or when the
-// file has none. A profile that the decoder joined out of its order is
-// replaced on the picture by the one the file holds.
+// (logged): lost to damage, unreadable, of a colour space that does not fit
+// the pixels, or one that no transform is built from. Empty when it can, or
+// when the file has none. A profile that the decoder joined out of its
+// order is replaced on the picture by the one the file holds.
 QString EmbeddedProfileFault(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick)
 {
     const Magick::Blob icc = magick.iccColorProfile();
     const QByteArray delivered = QByteArray::fromRawData(static_cast<const char*>(icc.data()), int(icc.length()));
     QByteArray profile = delivered;
-    const QString fault = VNImageFilesEmbeddedProfile::Fault(
-        source.coder, static_cast<const unsigned char*>(source.blob.data()), source.blob.length(), profile);
+    const QString fault =
+        VNImageFilesEmbeddedProfile::Fault(source.coder, static_cast<const unsigned char*>(source.blob.data()),
+                                           source.blob.length(), profile, PixelColourSpace(magick));
     if (!fault.isEmpty())
     {
         KL_LOG_ERROR(VNImageFilesMagick::LogSource, QStringLiteral("\"%1\" is damaged: %2.").arg(fileName, fault));

@@ -5,6 +5,7 @@
 #include "KLLog.h"
 #include "KLStyle.h"
 #include "KLStyleProxy.h"
+#include "VNImageFilesReadFile.h"
 #include "VNImageFilesReadProcessor.h"
 #include "VNImageFilesReader.h"
 #include "VNInternalFormat.h"
@@ -15,7 +16,6 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QMutex>
 #include <QtCore/QThread>
 #include <QtCore/QWaitCondition>
@@ -99,9 +99,18 @@ bool IsWithin(const QIODevice* device, quint64 base, quint64 offset)
 
 int OpenFile(QFile& file)
 {
-    if (file.open(QIODevice::ReadOnly))
+    QString reason;
+    switch (VNImageFilesReadFile::Open(file, reason))
+    {
+    case VNImageFilesReadFile::Opened::Open:
         return 0;
-    return QFileInfo::exists(file.fileName()) ? InternalReadNotAccessible : InternalReadNotFound;
+    case VNImageFilesReadFile::Opened::Missing:
+        return InternalReadNotFound;
+    default:
+        KL_LOG_ERROR(VNInternalReadProcessorPrivate::LogSource,
+                     QStringLiteral("Cannot open \"%1\": %2").arg(file.fileName(), reason));
+        return InternalReadNotAccessible;
+    }
 }
 
 int ReadFileStart(QIODevice* device, VNInternalFileHeader& header, quint64& origin)

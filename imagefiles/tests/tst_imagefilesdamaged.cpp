@@ -3,26 +3,37 @@
 // PNG files whose damaged chunks carry repaired checksums, warnings about
 // metadata that say nothing of the pixels, scripts and drawings named like
 // images, and names that ImageMagick would otherwise read as frame
-// selections, patterns or coder prefixes.
+// selections, patterns or coder prefixes, and pipes named like images.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "MessageBoxAnswerer.h"
 #include "PsdTestWriter.h"
 #include "VNApplication.h"
+#include "VNImageFilesRAWReader.h"
 #include "VNImageFilesReader.h"
+#include "VNInternalIOReader.h"
 #include "VNInternalPngEncoder.h"
 #include "VarnexMutation.h"
 
 #include <Magick++.h>
 
+#include <QtConcurrent/QtConcurrent>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QThread>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
 #include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 namespace DamagedTest
 {
@@ -143,6 +154,14 @@ QByteArray PlteChunk(const QVector<QRgb>& palette)
 QByteArray CrcFailed(QByteArray chunk)
 {
     chunk[chunk.size() - 1] = char(chunk.at(chunk.size() - 1) ^ 0x01);
+    return chunk;
+}
+
+// The chunk under another name, its CRC still that of the old one: a bit
+// flipped in its type.
+QByteArray Renamed(QByteArray chunk, const char* type)
+{
+    chunk.replace(4, 4, QByteArray(type, 4));
     return chunk;
 }
 
@@ -587,9 +606,11 @@ private slots:
     // colours depend on (tRNS, gAMA, cHRM, sRGB, sBIT) and that fails its
     // CRC is dropped by libpng with a warning: the file is damaged, opens
     // without it on every path with the damage warning told once, and gives
-    // no preview. The same chunk whole opens clean, as do a text chunk that
-    // fails its CRC (metadata) and bytes after the end of the compressed rows
-    // (libpng's "IDAT: Extra compressed data"), whose pixels are exact.
+    // no preview; so does such a chunk whose name a flipped bit made one that
+    // libpng does not know. The same chunk whole opens clean, as do a text,
+    // time or resolution chunk that fails its CRC (nothing shown changes) and
+    // bytes after the end of the compressed rows (libpng's "IDAT: Extra
+    // compressed data"), whose pixels are exact.
     void pngChunksBesideThePixels_data()
     {
         using namespace DamagedTest;
@@ -640,6 +661,25 @@ private slots:
         }
         QTest::newRow("tEXt fails its CRC")
             << rgb(CrcFailed(ImageFilesTest::PngChunk("tEXt", QByteArray("Title\0Dunes", 11)))) << picture << false;
+        QTest::newRow("tIME fails its CRC")
+            << rgb(CrcFailed(ImageFilesTest::PngChunk("tIME", QByteArray::fromHex("07e90c110c0000")))) << picture
+            << false;
+        QTest::newRow("pHYs fails its CRC")
+            << rgb(CrcFailed(ImageFilesTest::PngChunk("pHYs", QByteArray::fromHex("00000b1300000b1301")))) << picture
+            << false;
+        QTest::newRow("RGB, tRNS renamed uRNS") << rgb(Renamed(key, "uRNS")) << picture << true;
+        QTest::newRow("palette, tRNS renamed pRNS")
+            << ChunkedPng(indexed, palette, PlteChunk(palette) + Renamed(alpha, "pRNS"), QByteArray()) << indexed
+            << true;
+        QTest::newRow("gAMA renamed fAMA")
+            << rgb(Renamed(ImageFilesTest::PngChunk("gAMA", QByteArray::fromHex("0000b18f")), "fAMA")) << picture
+            << true;
+        // A profile of other colours than the stored ones, which the picture
+        // would be converted from.
+        const QByteArray profile = qCompress(ImageFilesTest::RGBProfile("Renamed chunk", 1.4, 0.5)).mid(4);
+        QTest::newRow("iCCP renamed hCCP")
+            << rgb(Renamed(ImageFilesTest::PngChunk("iCCP", QByteArray("Camera\0\0", 8) + profile), "hCCP"))
+            << picture << true;
         QTest::newRow("IDAT padded after the compressed rows")
             << ChunkedPng(picture, {}, QByteArray(), QByteArray(4, '\0')) << picture << false;
     }
@@ -811,6 +851,91 @@ private slots:
             QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), source), 0);
             QCOMPARE(reader.GetImageSize(path), QSize(21, 13));
             QCOMPARE(reader.ReadThumbnail(path).size(), QSize(256, 158));
+        }
+    }
+
+    // A pipe named like an image, with no program writing to it, is refused
+    // by every reader at once on every path (the size, the preview, the
+    // picture and the document), where opening it would wait for a writer;
+    // a link to a whole file under such a name opens.
+    void pipesNamedAsImages_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("PNG name, general reader") << "pipe.png" << "general" << true;
+        QTest::newRow("TIFF name, general reader") << "pipe.tif" << "general" << true;
+        QTest::newRow("JPEG name, general reader") << "pipe.jpg" << "general" << true;
+        QTest::newRow("native name, native reader") << "pipe.varnx" << "native" << true;
+        QTest::newRow("DNG name, camera raw reader") << "pipe.dng" << "raw" << true;
+        QTest::newRow("link to a whole PNG, general reader") << "link.png" << "general" << false;
+    }
+    void pipesNamedAsImages()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reader);
+        QFETCH(bool, pipe);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(name);
+        const QImage source = ImageFilesTest::Pattern(21, 13, 30);
+        if (pipe)
+        {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
+        else
+        {
+            const QString target = dir.filePath(QStringLiteral("whole.png"));
+            ImageFilesTest::WritePicture(source, target, "PNG");
+            QVERIFY(QFile::link(target, path));
+        }
+        std::unique_ptr<VNImageFileReader> read;
+        if (reader == QLatin1String("native"))
+            read.reset(new VNInternalIOReader);
+        else if (reader == QLatin1String("raw"))
+            read.reset(new VNImageFilesRAWReader);
+        else
+            read.reset(new VNImageFilesReader);
+        // The answers of the four paths, each with the status it leaves.
+        QFuture<QStringList> answers = QtConcurrent::run([&read, path] {
+            QStringList answered;
+            const QSize size = read->GetImageSize(path);
+            answered << QStringLiteral("size %1x%2").arg(size.width()).arg(size.height());
+            const QImage preview = read->ReadThumbnail(path);
+            answered << QStringLiteral("preview %1 %2").arg(read->GetLastError()).arg(preview.isNull());
+            const ImageFilesTest::Image picture = read->Read(path, false, nullptr);
+            answered << QStringLiteral("picture %1 %2").arg(read->GetLastError()).arg(picture.IsEmpty());
+            KLDocumentInterface* document = read->ReadDocument(path, false, nullptr);
+            answered << QStringLiteral("document %1 %2").arg(read->GetLastError()).arg(document == nullptr);
+            if (document)
+                KLDocumentFactory::Instance()->Release(document);
+            return answered;
+        });
+        // A reader held in the open of the pipe is let go by a writer that
+        // comes and leaves, once the test has failed.
+        const auto release = qScopeGuard([&] {
+            while (!answers.isFinished())
+            {
+                const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+                QThread::yieldCurrentThread();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(answers.isFinished(), 20000);
+        const QStringList answered = answers.result();
+        if (!pipe)
+        {
+            QCOMPARE(answered, (QStringList{"size 21x13", "preview 0 0", "picture 0 0", "document 0 0"}));
+            QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read->Read(path, false, nullptr)), source),
+                     0);
+            return;
+        }
+        QCOMPARE(answered.first(), QStringLiteral("size -1x-1"));
+        for (const QString& refused : answered.mid(1))
+        {
+            QVERIFY2(refused.endsWith(QLatin1String(" 1")), qPrintable(refused));
+            QVERIFY2(!refused.contains(QLatin1String(" 0 ")), qPrintable(refused));
         }
     }
 

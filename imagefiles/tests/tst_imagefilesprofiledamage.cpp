@@ -8,8 +8,10 @@
 // not mean; the same files with their profiles whole open converted from
 // them (also a JPEG whose chunks stand out of their order, and the common
 // sRGB profile that ImageMagick's PNG coder recognises), and without a
-// profile as they are (also a PNG whose grey profile its colour picture
-// may not carry).
+// profile as they are. A whole profile that cannot be used on the
+// picture's pixels (a grey one on a colour picture, in every format, or one
+// that gives no colour transform) is lost as a damaged one is; grey
+// pictures open with a grey or an RGB profile.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -72,7 +74,18 @@ QByteArray UnreadableProfile()
     return icc;
 }
 
-// A grey profile of gamma 2.2, which a colour PNG may not carry.
+// The profile with its red curve's tag renamed: whole, read by the colour
+// management, but no transform is built from it.
+QByteArray WithoutRedCurve(QByteArray icc)
+{
+    const int tags = int(qFromBigEndian<quint32>(icc.constData() + 128));
+    for (int i = 0; i < tags; ++i)
+        if (icc.mid(132 + 12 * i, 4) == "rTRC")
+            icc.replace(132 + 12 * i, 4, "xTRC");
+    return icc;
+}
+
+// A grey profile of gamma 2.2, which a colour picture cannot use.
 QByteArray GreyProfile()
 {
     cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
@@ -421,10 +434,10 @@ private slots:
             << "png" << WithIccpData(png, header) << plainPng << Expect::Told;
         QTest::newRow("PNG, iCCP stream cut, CRC matching")
             << "png" << WithIccpData(png, png.mid(data, length / 2)) << plainPng << Expect::Told;
-        // libpng ignores a profile of a colour space that the picture may not
-        // carry, whole or not.
+        // libpng leaves a profile of a colour space that the picture may not
+        // carry out, whole or not.
         const QByteArray grey = Png(picture, GreyProfile());
-        QTest::newRow("PNG, grey profile on a colour picture") << "png" << grey << plainPng << Expect::AsItIs;
+        QTest::newRow("PNG, grey profile on a colour picture") << "png" << grey << plainPng << Expect::Told;
         QTest::newRow("PNG, grey profile on a colour picture fails its CRC")
             << "png" << WithIccpCrcFailing(grey) << plainPng << Expect::Told;
 
@@ -451,6 +464,22 @@ private slots:
                                                   << Expect::Converted;
         QTest::newRow("JPEG, chunks stored 2, 1, the second cut")
             << "jpg" << WithSegments(jpeg, {IccChunk(2, 2, icc.mid(300, 100)), first}) << jpeg << Expect::Told;
+
+        // Whole profiles that cannot be used on the picture's pixels: a grey
+        // one would take a colour picture into greys, and one without its red
+        // curve gives no transform.
+        QTest::newRow("TIFF, grey profile on a colour picture")
+            << "tif" << Tiff(picture, GreyProfile()) << plainTiff << Expect::Told;
+        QTest::newRow("JPEG, grey profile on a colour picture")
+            << "jpg" << WithSegments(jpeg, {IccChunk(1, 1, GreyProfile())}) << jpeg << Expect::Told;
+        QTest::newRow("PSD, grey profile on a colour picture")
+            << "psd" << Psd(picture, GreyProfile()) << Psd(picture, QByteArray()) << Expect::Told;
+        QTest::newRow("TIFF, profile without a red curve")
+            << "tif" << Tiff(picture, WithoutRedCurve(icc)) << plainTiff << Expect::Told;
+        QTest::newRow("JPEG, profile without a red curve")
+            << "jpg" << WithSegments(jpeg, {IccChunk(1, 1, WithoutRedCurve(icc))}) << jpeg << Expect::Told;
+        QTest::newRow("PNG, profile without a red curve")
+            << "png" << Png(picture, WithoutRedCurve(icc)) << plainPng << Expect::Told;
 
         const QByteArray psd = Psd(picture, icc);
         const QByteArray plainPsd = Psd(picture, QByteArray());
@@ -550,6 +579,47 @@ private slots:
             QVERIFY2(filled == outcome, qPrintable(QStringLiteral("fill byte %1").arg(fillByte)));
         }
 #endif
+    }
+
+    // A grey picture takes a grey profile and an RGB one alike: it opens
+    // into the working profile without a word, with its preview and its
+    // size.
+    void greyPictures_data()
+    {
+        QTest::addColumn<QString>("coder");
+        QTest::addColumn<bool>("rgbProfile");
+        for (const char* coder : {"JPEG", "TIFF", "PNG"})
+            for (bool rgb : {false, true})
+                if (!rgb || qstrcmp(coder, "PNG") != 0)
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2 profile")
+                                                 .arg(QLatin1String(coder), rgb ? QStringLiteral("RGB")
+                                                                                : QStringLiteral("grey"))))
+                        << QString::fromLatin1(coder) << rgb;
+    }
+    void greyPictures()
+    {
+        QFETCH(QString, coder);
+        QFETCH(bool, rgbProfile);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("grey.") + coder.toLower());
+        Magick::Image image = ImageFilesTest::ToMagick(ProfileDamageTest::Picture());
+        image.matte(false);
+        image.type(Magick::GrayscaleType);
+        ImageFilesTest::Write(image, path, coder.toStdString(),
+                              rgbProfile ? ProfileDamageTest::EmbeddedProfile() : ProfileDamageTest::GreyProfile());
+        const VNApplication::ColorManagementMissingPolicy policy = ProfileDamageTest::AskNoMissingProfileQuestion();
+        ProfileDamageTest::WorkingReader reader;
+        QVERIFY(reader.loaded);
+        const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        QVERIFY(read.GetProfile() == reader.working);
+        const QImage preview = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(!preview.isNull());
+        QCOMPARE(reader.GetImageSize(path), QSize(ProfileDamageTest::Width, ProfileDamageTest::Height));
+        VNApplication::SetColorManagementMissingPolicy(policy);
     }
 
     // The common 3,144-byte sRGB profile, which ImageMagick's PNG coder

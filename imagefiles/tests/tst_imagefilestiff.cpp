@@ -8,14 +8,15 @@
 // tags that do not apply to the picture, private tags, a later JFIF
 // revision, a transfer function that libtiff leaves out) open with the
 // pixels libtiff decodes from the file as written; beside them, files whose
-// pixels are not what the file holds stay refused, and so do files whose
-// uncompressed strips are stated smaller than their rows or whose
-// photometric interpretation TIFF does not define, on every read path. A
-// TIFF file opens under a file size limit smaller than itself, and a file
-// rewritten between its checks and its decode opens as it was checked.
-// Pictures of subsampled YCbCr outside JPEG and of min-is-white grey of 2
-// or 4 bits open with the colours libtiff decodes, or are refused where
-// libtiff cannot decode them.
+// pixels are not what the file holds stay refused (also where libtiff's
+// warning about a tag they depend on names it without quotes), and so do
+// files whose uncompressed strips or tiles are stated smaller than their
+// rows or whose photometric interpretation TIFF does not define, on every
+// read path. A TIFF file opens under a file size limit smaller than itself,
+// and a file rewritten between its checks and its decode opens as it was
+// checked. Pictures of subsampled YCbCr outside JPEG and of min-is-white
+// grey of 2 or 4 bits open with the colours libtiff decodes, or are refused
+// where libtiff cannot decode them.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "ProgressGate.h"
@@ -58,6 +59,8 @@ constexpr quint16 StripByteCountsTag = 279;
 constexpr quint16 TransferFunctionTag = 301;
 constexpr quint16 ArtistTag = 315;
 constexpr quint16 ColorMapTag = 320;
+constexpr quint16 TileByteCountsTag = 325;
+constexpr quint16 ExtraSamplesTag = 338;
 constexpr quint16 JpegTablesTag = 347;
 constexpr quint16 JpegInterchangeLengthTag = 514;
 constexpr quint16 YCbCrSubsamplingTag = 530;
@@ -267,6 +270,12 @@ QByteArray WithValue(QByteArray tiff, quint16 tag, quint32 value)
     qToLittleEndian(value, tiff.data() + EntryOf(tiff, tag) + 8);
     return tiff;
 }
+// The entry's field type set as given, its count and value field as they were.
+QByteArray WithType(QByteArray tiff, quint16 tag, quint16 type)
+{
+    qToLittleEndian(type, tiff.data() + EntryOf(tiff, tag) + 2);
+    return tiff;
+}
 
 // The 32-bit value at index of a tag whose values lie outside its entry, the
 // strips' offsets or sizes, set as given.
@@ -324,7 +333,8 @@ TIFF* WrittenTiff(const QString& folder, QString* path)
 }
 
 // The gradient as libtiff writes it, 8 bits a sample, rowsPerStrip rows a
-// strip: RGB, or with one sample the red of the gradient as grey. tags sets
+// strip: RGB, with four samples RGB and an opaque fourth sample (which tags
+// names), or with one sample the red of the gradient as grey. tags sets
 // more tags (or other values) before the rows are written; with JPEG
 // compression the rows go in as RGB.
 QByteArray LibTiffFile(const QString& folder, int rowsPerStrip, const std::function<void(TIFF*)>& tags = {},
@@ -336,19 +346,19 @@ QByteArray LibTiffFile(const QString& folder, int rowsPerStrip, const std::funct
         return QByteArray();
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (tags)
         tags(tiff);
     const QImage picture = Gradient();
-    std::vector<uchar> row(size_t(Width) * 3);
+    std::vector<uchar> row(size_t(Width) * size_t(samples));
     for (int y = 0; y < Height; ++y)
     {
         for (int x = 0; x < Width; ++x)
         {
             const QRgb pixel = picture.pixel(x, y);
-            const uchar rgb[] = {uchar(qRed(pixel)), uchar(qGreen(pixel)), uchar(qBlue(pixel))};
+            const uchar rgb[] = {uchar(qRed(pixel)), uchar(qGreen(pixel)), uchar(qBlue(pixel)), 255};
             std::copy(rgb, rgb + samples, row.begin() + x * samples);
         }
         TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
@@ -428,18 +438,18 @@ QImage LibTiffPixels(const QString& folder, const QByteArray& bytes)
     return pixels;
 }
 
-// A picture of SmallWidth x SmallHeight pixels as libtiff writes it, 8 bits
-// a sample, rowsPerStrip rows a strip, with the photometric interpretation,
-// samples and compression given; a palette picture has a colour map of
-// colours that are not grey. Every sample is a value of its own position.
 constexpr int SmallWidth = 40;
 constexpr int SmallHeight = 30;
-QByteArray SmallTiff(const QString& folder, quint16 photometric, int samples, quint16 compression, int rowsPerStrip)
+// A picture of SmallWidth x SmallHeight pixels opened for writing as name in
+// folder, 8 bits a sample, with the tags given set; null when it cannot be
+// made.
+TIFF* SmallTiffOpen(const QString& folder, const char* name, quint16 photometric, int samples, quint16 compression,
+                    QString* path)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("small.tif"));
-    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    *path = QDir(folder).filePath(QLatin1String(name));
+    TIFF* tiff = TIFFOpen(QFile::encodeName(*path).constData(), "w");
     if (!tiff)
-        return QByteArray();
+        return nullptr;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, SmallWidth);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, SmallHeight);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
@@ -447,6 +457,19 @@ QByteArray SmallTiff(const QString& folder, quint16 photometric, int samples, qu
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+    return tiff;
+}
+
+// A small picture as libtiff writes it, rowsPerStrip rows a strip, with
+// the photometric interpretation, samples and compression given; a palette
+// picture has a colour map of colours that are not grey. Every sample is a
+// value of its own position.
+QByteArray SmallTiff(const QString& folder, quint16 photometric, int samples, quint16 compression, int rowsPerStrip)
+{
+    QString path;
+    TIFF* tiff = SmallTiffOpen(folder, "small.tif", photometric, samples, compression, &path);
+    if (!tiff)
+        return QByteArray();
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (photometric == PHOTOMETRIC_PALETTE)
     {
@@ -466,6 +489,31 @@ QByteArray SmallTiff(const QString& folder, quint16 photometric, int samples, qu
             row[i] = uchar((int(i) * 7 + y * 13) % 256);
         TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
     }
+    TIFFClose(tiff);
+    return FileBytes(path);
+}
+
+// The same kind of RGB picture in tiles of 16 x 16 pixels, the last column
+// and row of tiles padded, with the compression given.
+QByteArray SmallTiledTiff(const QString& folder, quint16 compression)
+{
+    constexpr int side = 16;
+    QString path;
+    TIFF* tiff = SmallTiffOpen(folder, "tiled.tif", PHOTOMETRIC_RGB, 3, compression, &path);
+    if (!tiff)
+        return QByteArray();
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+    std::vector<uchar> tile(size_t(side) * side * 3);
+    for (int top = 0; top < SmallHeight; top += side)
+        for (int left = 0; left < SmallWidth; left += side)
+        {
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        tile[size_t((y * side + x) * 3 + c)] = uchar(((left + x) * 7 + (top + y) * 13 + c * 50) % 256);
+            TIFFWriteTile(tiff, tile.data(), uint32_t(left), uint32_t(top), 0, 0);
+        }
     TIFFClose(tiff);
     return FileBytes(path);
 }
@@ -502,6 +550,13 @@ void UnusualTiffRows(const QString& folder)
         << fourStrips
         << WithArrayValue(fourStrips, StripByteCountsTag, 0, ArrayValue(fourStrips, StripByteCountsTag, 0) + 8)
         << opens << opens;
+    // The one strip's offset, small, read as SHORT from its entry.
+    QTest::newRow("strip offset of type SHORT") << oneStrip << WithType(oneStrip, StripOffsetsTag, Short) << opens
+                                                << opens;
+    static const uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+    const QByteArray withAlpha =
+        LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &alpha); }, 4);
+    QTest::newRow("RGB and alpha") << withAlpha << withAlpha << opens << opens;
     QTest::newRow("YCbCr positioning of a wrong count on RGB")
         << oneStrip
         << WithCount(LibTiffFile(folder, Height, [](TIFF* tiff) { TIFFSetField(tiff, TIFFTAG_YCBCRPOSITIONING, 1); }),
@@ -549,6 +604,14 @@ void UnusualTiffRows(const QString& folder)
         << WithArrayValue(fourStrips, StripOffsetsTag, 3, quint32(fourStrips.size()) - 1000) << refused << refused;
     QTest::newRow("strip offsets one short")
         << QByteArray() << WithCount(fourStrips, StripOffsetsTag, 3) << refused << damaged;
+    // libtiff takes offsets of another type than SHORT or LONG with a
+    // warning of its own words, here bytes read from the entry itself.
+    QTest::newRow("strip offsets retyped BYTE")
+        << QByteArray() << WithType(fourStrips, StripOffsetsTag, 1) << refused << damaged;
+    // libtiff makes the fourth sample an extra one of no meaning, with a
+    // warning that names no tag in quotes.
+    QTest::newRow("RGB and alpha, extra samples tag left out")
+        << QByteArray() << WithoutTag(withAlpha, ExtraSamplesTag) << refused << damaged;
     const QByteArray jpegStrips = LibTiffFile(folder, 16, SetJpegYCbCr);
     QTest::newRow("JPEG strip cut short")
         << QByteArray()
@@ -924,6 +987,13 @@ private slots:
         const QByteArray oneStrip = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, SmallHeight);
         QTest::newRow("strip byte count short of its rows")
             << oneStrip << WithValue(oneStrip, StripByteCountsTag, SmallWidth * 3 * SmallHeight - 1);
+        // Tiles stated smaller than their uncompressed rows.
+        const QByteArray zipTiles = SmallTiledTiff(folder, COMPRESSION_ADOBE_DEFLATE);
+        QTest::newRow("compression tag of ZIP tiles renumbered")
+            << zipTiles << WithTagNumber(zipTiles, CompressionTag, unknownTag);
+        const QByteArray tiles = SmallTiledTiff(folder, COMPRESSION_NONE);
+        QTest::newRow("tile byte count short of its rows")
+            << tiles << WithArrayValue(tiles, TileByteCountsTag, 2, ArrayValue(tiles, TileByteCountsTag, 2) - 1);
         // Photometric interpretations that TIFF does not define.
         const QByteArray cmyk = SmallTiff(folder, PHOTOMETRIC_SEPARATED, 4, COMPRESSION_NONE, SmallHeight);
         QTest::newRow("CMYK photometric 5 turned 80") << cmyk << WithValue(cmyk, PhotometricTag, 80);

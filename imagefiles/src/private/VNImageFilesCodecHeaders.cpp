@@ -214,33 +214,40 @@ bool TiffPhotometricDefined(uint16_t photometric)
     }
 }
 
-// The first uncompressed strip whose stated byte count is smaller than the
-// bytes that libtiff reads for its rows, as the fault; empty when none is.
-QString TiffShortStrip(TIFF* tiff, const unsigned char* bytes, size_t size)
+// The first uncompressed strip or tile whose stated byte count is smaller
+// than the bytes that libtiff reads for its rows, as the fault; empty when
+// none is. A tile always holds its whole width and length of rows.
+QString TiffShortBlock(TIFF* tiff, const unsigned char* bytes, size_t size)
 {
     uint16_t compression = COMPRESSION_NONE;
     uint32_t rowsPerStrip = 0;
     uint32_t length = 0;
-    if (TIFFIsTiled(tiff) || TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) != 1 ||
-        compression != COMPRESSION_NONE || TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 ||
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length) != 1 || rowsPerStrip == 0 || length == 0)
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    if (TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) != 1 || compression != COMPRESSION_NONE ||
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length) != 1 || length == 0)
         return QString();
-    const VNImageFilesTiffEntry::Entry counts = VNImageFilesTiffEntry::Find(bytes, size, TIFFTAG_STRIPBYTECOUNTS);
+    if (!tiled && (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0))
+        return QString();
+    const VNImageFilesTiffEntry::Entry counts =
+        VNImageFilesTiffEntry::Find(bytes, size, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
     if (!counts.found)
         return QString();
     // Planes of separate samples follow each other, each in strips of its own.
-    const uint32_t stripsPerPlane = length / rowsPerStrip + (length % rowsPerStrip != 0 ? 1 : 0);
-    const quint64 strips = qMin(quint64(TIFFNumberOfStrips(tiff)), counts.count);
-    for (quint64 strip = 0; strip < strips; ++strip)
+    const uint32_t stripsPerPlane = tiled ? 1 : length / rowsPerStrip + (length % rowsPerStrip != 0 ? 1 : 0);
+    const quint64 blocks =
+        qMin(quint64(tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)), counts.count);
+    for (quint64 block = 0; block < blocks; ++block)
     {
         quint64 stated = 0;
-        if (!VNImageFilesTiffEntry::Integer(bytes, size, counts, strip, stated))
+        if (!VNImageFilesTiffEntry::Integer(bytes, size, counts, block, stated))
             break;
-        const uint32_t first = uint32_t(strip % stripsPerPlane) * rowsPerStrip;
-        const uint64_t needed = TIFFVStripSize64(tiff, qMin(rowsPerStrip, length - first));
+        const uint32_t first = uint32_t(block % stripsPerPlane) * rowsPerStrip;
+        const uint64_t needed =
+            tiled ? uint64_t(TIFFTileSize64(tiff)) : TIFFVStripSize64(tiff, qMin(rowsPerStrip, length - first));
         if (stated != 0 && stated < needed)
-            return QStringLiteral("its strip %1 is stated to hold %2 bytes, fewer than the %3 that its rows need")
-                .arg(strip)
+            return QStringLiteral("its %1 %2 is stated to hold %3 bytes, fewer than the %4 that its rows need")
+                .arg(QLatin1String(tiled ? "tile" : "strip"))
+                .arg(block)
                 .arg(stated)
                 .arg(needed);
     }
@@ -310,7 +317,7 @@ QString TiffLayoutFault(const unsigned char* bytes, size_t size)
     const QString fault =
         TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && !TiffPhotometricDefined(photometric)
             ? QStringLiteral("its photometric interpretation %1 is none that TIFF defines").arg(photometric)
-            : TiffShortStrip(tiff, bytes, size);
+            : TiffShortBlock(tiff, bytes, size);
     TIFFClose(tiff);
     return fault;
 }

@@ -23,11 +23,11 @@ VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size);
 // Why the first directory of a TIFF file lays out pixels that libtiff would
 // not take from the bytes the file gives them; empty when it does not, or
 // when libtiff cannot open the file (TiffHeaderSize refuses that). Read from
-// a stream, libtiff reads an uncompressed strip's rows whole from its start,
-// past a stated byte count smaller than they need, and ImageMagick decodes a
-// photometric interpretation that TIFF does not define as RGB or grey. A
-// byte count of zero, or none at all, states no size: libtiff works it out
-// from the picture's size.
+// a stream, libtiff reads an uncompressed strip's rows (or a tile's) whole
+// from its start, past a stated byte count smaller than they need, and
+// ImageMagick decodes a photometric interpretation that TIFF does not
+// define as RGB or grey. A byte count of zero, or none at all, states no
+// size: libtiff works it out from the picture's size.
 QString TiffLayoutFault(const unsigned char* bytes, size_t size);
 
 // The colours of a TIFF file's first picture as libtiff decodes them, for

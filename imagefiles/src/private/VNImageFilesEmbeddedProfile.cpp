@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <new>
+#include <type_traits>
 
+#include <lcms2.h>
 #include <zlib.h>
 
 namespace
@@ -29,12 +33,32 @@ struct EmbeddedHeld
     QByteArray joined;
 };
 
-EmbeddedHeld EmbeddedDamaged(const char* damage)
+EmbeddedHeld EmbeddedDamaged(const QString& damage)
 {
     EmbeddedHeld held;
     held.present = true;
-    held.damage = QString::fromLatin1(damage);
+    held.damage = damage;
     return held;
+}
+
+EmbeddedHeld EmbeddedDamaged(const char* damage)
+{
+    return EmbeddedDamaged(QString::fromLatin1(damage));
+}
+
+// The signature's four characters, without the spaces that fill them out.
+QString EmbeddedSpaceName(quint32 space)
+{
+    char name[4];
+    for (int i = 0; i < 4; ++i)
+        name[i] = char(space >> (24 - 8 * i));
+    return QString::fromLatin1(name, 4).trimmed();
+}
+
+// The colour space field of a profile's header.
+quint32 EmbeddedSpaceOf(const char* header)
+{
+    return quint32(VNImageFilesFileNumber(reinterpret_cast<const unsigned char*>(header) + 16, 4, true));
 }
 
 EmbeddedHeld EmbeddedWhole(bool delivered)
@@ -94,12 +118,10 @@ bool EmbeddedInflatesTo(const unsigned char* stream, size_t size, const QByteArr
     return whole && compared == size_t(delivered.size());
 }
 
-// Whether a PNG of the colour type may carry the profile that the zlib
-// stream inflates to: the format allows an RGB profile on a colour picture
-// and a grey one on a grey picture, and libpng ignores any other, judged by
-// the colour space field of the profile's header as libpng judges it before
-// it reads the rest.
-bool EmbeddedFitsPng(const unsigned char* stream, size_t size, unsigned colourType)
+// The colour space of the profile that the zlib stream inflates to, read
+// from its header as libpng reads it before the rest; 0 when the stream is
+// too short to give it.
+quint32 EmbeddedPngSpace(const unsigned char* stream, size_t size)
 {
     constexpr int ColourSpaceEnd = 20;
     QByteArray head;
@@ -107,16 +129,12 @@ bool EmbeddedFitsPng(const unsigned char* stream, size_t size, unsigned colourTy
         head.append(reinterpret_cast<const char*>(piece), int(std::min(length, size_t(ColourSpaceEnd - head.size()))));
         return head.size() < ColourSpaceEnd;
     });
-    // A stream too short to give the field is judged as a profile.
-    if (head.size() < ColourSpaceEnd)
-        return true;
-    const bool colour = (colourType & 2) != 0;
-    return head.mid(16, 4) == (colour ? QByteArrayLiteral("RGB ") : QByteArrayLiteral("GRAY"));
+    return head.size() < ColourSpaceEnd ? 0 : EmbeddedSpaceOf(head.constData());
 }
 
-// The first iCCP chunk before the pixel data; libpng takes no later one. A
-// profile that the format does not allow on the picture's colour type is no
-// profile of the picture.
+// The first iCCP chunk before the pixel data; libpng takes no later one.
+// The format allows an RGB profile on a colour picture and a grey one on a
+// grey picture, and libpng leaves any other out: such a profile is lost.
 EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArray& delivered)
 {
     // The colour type, in the header chunk, which the decoder found first.
@@ -143,8 +161,13 @@ EmbeddedHeld EmbeddedPng(const unsigned char* bytes, size_t size, const QByteArr
             if (!nameEnd || size_t(nameEnd - data) + 2 > length || nameEnd[1] != 0)
                 return EmbeddedDamaged("its iCCP chunk has no compressed profile");
             const size_t stream = size_t(nameEnd - data) + 2;
-            if (delivered.isEmpty() && !EmbeddedFitsPng(data + stream, size_t(length) - stream, colourType))
-                return EmbeddedHeld();
+            const quint32 space = EmbeddedPngSpace(data + stream, size_t(length) - stream);
+            using namespace VNImageFilesEmbeddedProfile;
+            const quint32 allowed = (colourType & 2) != 0 ? RGB : Grey;
+            if (delivered.isEmpty() && space != 0 && space != allowed)
+                return EmbeddedDamaged(QStringLiteral("its colour profile is a %1 one, which the format does not "
+                                                      "allow on its %2 pixels")
+                                           .arg(EmbeddedSpaceName(space), EmbeddedSpaceName(allowed)));
             return EmbeddedWhole(EmbeddedInflatesTo(data + stream, size_t(length) - stream, delivered));
         }
         if (!whole)
@@ -263,6 +286,37 @@ EmbeddedHeld EmbeddedPsd(const unsigned char* bytes, size_t size, const QByteArr
     }
 }
 
+// Whether Little CMS builds a transform from the profile, of samples of its
+// own colour space, into sRGB, as the conversion of the picture into the
+// working profile does (with a working profile of RGB colours); a profile
+// that it reads may still lack what a transform needs. The transform is
+// only built, not readied for pixels.
+bool EmbeddedTransformBuilds(const QByteArray& icc)
+{
+    const std::unique_ptr<std::remove_pointer_t<cmsContext>, decltype(&cmsDeleteContext)> context(
+        cmsCreateContext(nullptr, nullptr), &cmsDeleteContext);
+    if (!context)
+        throw std::bad_alloc();
+    const auto close = [](cmsHPROFILE profile) {
+        if (profile)
+            cmsCloseProfile(profile);
+    };
+    const std::unique_ptr<void, decltype(close)> source(
+        cmsOpenProfileFromMemTHR(context.get(), icc.constData(), cmsUInt32Number(icc.size())), close);
+    const std::unique_ptr<void, decltype(close)> target(cmsCreate_sRGBProfileTHR(context.get()), close);
+    if (!source || !target)
+        return false;
+    const cmsUInt32Number format = cmsFormatterForColorspaceOfProfile(source.get(), 2, FALSE);
+    cmsHTRANSFORM transform = format == 0 ? nullptr
+                                          : cmsCreateTransformTHR(context.get(), source.get(), format, target.get(),
+                                                                  TYPE_RGB_16, INTENT_PERCEPTUAL,
+                                                                  cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE);
+    if (!transform)
+        return false;
+    cmsDeleteTransform(transform);
+    return true;
+}
+
 EmbeddedHeld EmbeddedHeldBy(const std::string& coder, const unsigned char* bytes, size_t size,
                             const QByteArray& delivered)
 {
@@ -280,7 +334,8 @@ EmbeddedHeld EmbeddedHeldBy(const std::string& coder, const unsigned char* bytes
 
 namespace VNImageFilesEmbeddedProfile
 {
-QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, QByteArray& delivered)
+QString Fault(const std::string& coder, const unsigned char* bytes, size_t size, QByteArray& delivered,
+              quint32 pixels)
 {
     const EmbeddedHeld held = EmbeddedHeldBy(coder, bytes, size, delivered);
     if (!held.damage.isEmpty())
@@ -301,6 +356,15 @@ QString Fault(const std::string& coder, const unsigned char* bytes, size_t size,
     VNCMSProfile profile;
     if (!profile.Load(delivered.constData(), delivered.size()))
         return QStringLiteral("its colour profile cannot be read by the colour management");
+    // The pixels are converted from the profile as pixels of its colour
+    // space: grey pixels are RGB ones too, but colour pixels taken through
+    // a grey profile would lose their colours.
+    const quint32 space = EmbeddedSpaceOf(delivered.constData());
+    if (pixels != 0 && space != pixels && !(pixels == Grey && space == RGB))
+        return QStringLiteral("its colour profile is a %1 one, which does not fit its %2 pixels")
+            .arg(EmbeddedSpaceName(space), EmbeddedSpaceName(pixels));
+    if (!EmbeddedTransformBuilds(delivered))
+        return QStringLiteral("no colour transform can be built from its colour profile");
     return QString();
 }
 } // namespace VNImageFilesEmbeddedProfile

@@ -4,6 +4,7 @@
 #include "KLParallelFor.h"
 #include "VNImageFilesCodecHeaders.h"
 #include "VNImageFilesPsdSections.h"
+#include "VNImageFilesReadFile.h"
 #include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
 
@@ -87,25 +88,45 @@ void LogMagickException(const Magick::Exception& e)
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
 
-// The ancillary PNG chunks whose loss changes the pixels or their colours:
-// libpng drops such a chunk that fails its CRC with a warning ("tRNS: CRC
-// error") and decodes the rest without it. An iCCP chunk is told by the
-// check of the embedded profile, which names it; a PLTE chunk that fails its
-// CRC stops the read, as every critical chunk does.
-const char* const PngColourChunkCrcErrors[] = {"tRNS: CRC error", "gAMA: CRC error", "cHRM: CRC error",
-                                               "sRGB: CRC error", "sBIT: CRC error"};
+// The ancillary PNG chunks whose loss leaves what the picture shows as it
+// is: text, time, resolution, EXIF, the background colour and other notes
+// beside the pixels. The iCCP chunk is told by the check of the embedded
+// profile, which names it.
+const char* const PngChunksBesideWhatIsShown[] = {"tEXt", "zTXt", "iTXt", "tIME", "pHYs", "eXIf", "bKGD", "hIST",
+                                                  "sPLT", "oFFs", "pCAL", "sCAL", "sTER", "dSIG", "iCCP"};
+
+// Whether the warning is libpng's word of a chunk that fails its CRC
+// ("tRNS: CRC error"), which it drops before decoding the rest, and the
+// chunk is none of those above. The chunk may be one that the pixels or
+// their colours depend on, and its name may be damaged too: a bit flipped in
+// tRNS, gAMA or iCCP gives uRNS, fAMA or hCCP, names that libpng does not
+// know. A whole file's chunks all match their CRCs. A critical chunk that
+// fails its CRC stops the read.
+bool IsPngChunkDamage(const char* text)
+{
+    const char* crcError = std::strstr(text, ": CRC error");
+    if (!crcError)
+        return false;
+    if (crcError - text < 4)
+        return true;
+    for (const char* chunk : PngChunksBesideWhatIsShown)
+        if (std::memcmp(crcError - 4, chunk, 4) == 0)
+            return false;
+    return true;
+}
 
 // A warning of a read that the pixels of the picture read are damaged: a
 // file cut short or corrupt data (ImageMagick's corrupt-image warnings),
 // compressed pixel data that fails its check (libpng's warnings on the IDAT
 // chunks, which ImageMagick passes on as coder warnings after decoding what
-// it could), a PNG chunk of the pixels' colours that fails its CRC, or
-// libtiff's warnings on the pixel data or a tag that the picture's pixels
-// depend on (also coder warnings). Bytes after the end of a PNG's compressed
-// data (libpng's "IDAT: Extra compressed data", given only once the stream
-// ended, its check passed, after every row) leave the pixels exact.
-// Warnings about metadata (an XMP packet, EXIF, unknown chunks or tags, text
-// chunks that fail their CRC) say nothing about the pixels.
+// it could), a PNG chunk that fails its CRC unless it is one of those that
+// change nothing shown, or libtiff's warnings on the pixel data or a tag
+// that the picture's pixels depend on (also coder warnings). Bytes after the
+// end of a PNG's compressed data (libpng's "IDAT: Extra compressed data",
+// given only once the stream ended, its check passed, after every row)
+// leave the pixels exact.
+// Warnings about metadata (an XMP packet, EXIF, unknown tags, text chunks
+// that fail their CRC) say nothing about the pixels.
 bool IsDamage(const Magick::Exception& warning, const Magick::Image& picture)
 {
     if (dynamic_cast<const Magick::WarningCorruptImage*>(&warning))
@@ -115,9 +136,8 @@ bool IsDamage(const Magick::Exception& warning, const Magick::Image& picture)
     const char* text = warning.what();
     if (std::strstr(text, "IDAT: "))
         return !std::strstr(text, "IDAT: Extra compressed data");
-    for (const char* chunkError : PngColourChunkCrcErrors)
-        if (std::strstr(text, chunkError))
-            return true;
+    if (IsPngChunkDamage(text))
+        return true;
     VNImageFilesTiffWarnings::Picture kind;
     if (picture.isValid())
     {
@@ -283,11 +303,11 @@ std::string CoderOf(const char* head, size_t size)
 
 bool LoadSource(const QString& fileName, Source& source)
 {
-    // A name that starts with a colon is a file here, never a Qt resource.
-    QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file(VNImageFilesReadFile::LocalName(fileName));
+    QString reason;
+    if (VNImageFilesReadFile::Open(file, reason) != VNImageFilesReadFile::Opened::Open)
     {
-        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, file.errorString()));
+        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, reason));
         return false;
     }
     const qint64 size = file.size();

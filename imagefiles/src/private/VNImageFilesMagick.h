@@ -35,7 +35,8 @@ struct Source
 // empty for anything else (scripts, vector drawings, other formats).
 std::string CoderOf(const char* head, size_t size);
 // Reads the file and finds its coder; false, logged, when the file cannot be
-// read or is not one of the reader's formats. The name is only ever opened
+// read (also when it is no regular file: see VNImageFilesReadFile) or is
+// not one of the reader's formats. The name is only ever opened
 // here, so no part of it can select a coder, a frame or another file.
 bool LoadSource(const QString& fileName, Source& source);
 // False, logged, for a PSD file that lacks part of what its sections declare
@@ -49,9 +50,9 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // Read of the first frame only, with the source's coder forced, run as
 // RunStep runs a step. The text of the first warning that the picture is
 // not what the file holds (a file cut short, corrupt or failing compressed
-// data, a PNG chunk of its colours that fails its CRC, a tag that its pixels
-// depend on left out) is kept in damage, when it is still empty; warnings
-// about metadata only reach the log. A PNG's profile comes with the picture
+// data, a PNG chunk that fails its CRC other than one that changes nothing
+// shown, a tag that its pixels depend on lost) is kept in damage, when it is
+// still empty; warnings about metadata only reach the log. A PNG's profile comes with the picture
 // whatever it is, also one of the common sRGB profiles that the coder would
 // keep back. A TIFF file is read through a stream over a sealed copy of the
 // source's bytes in an anonymous file rather than from memory: from memory

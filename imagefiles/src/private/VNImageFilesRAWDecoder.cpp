@@ -1,6 +1,7 @@
 #include "VNImageFilesRAWDecoder.h"
 
 #include "KLLog.h"
+#include "VNImageFilesReadFile.h"
 
 #include <QtCore/QFile>
 
@@ -41,6 +42,12 @@ VNImageFilesRAWDecoder::VNImageFilesRAWDecoder()
 
 int VNImageFilesRAWDecoder::OpenFile(const QString& fileName, INT64 bufferLimit)
 {
+    // The library opens the file itself, and would wait in the open of a pipe.
+    if (VNImageFilesReadFile::IsOtherThanFile(fileName))
+    {
+        KL_LOG_ERROR(VNImageFilesRAW::LogSource, QStringLiteral("\"%1\" is not a regular file.").arg(fileName));
+        return LIBRAW_IO_ERROR;
+    }
     const int result = open_file(QFile::encodeName(fileName).constData(), bufferLimit);
     if (result != LIBRAW_SUCCESS)
     {

@@ -24,9 +24,10 @@ class VNImageFilesRAWDecoder : public LibRaw
 public:
     VNImageFilesRAWDecoder();
 
-    // open_file with the file's local 8-bit name; files up to bufferLimit
-    // bytes are read through the buffered stream, larger ones through the
-    // big-file stream. A failure is logged and the decoder recycled.
+    // open_file with the file's local 8-bit name, of a regular file only (see
+    // VNImageFilesReadFile); files up to bufferLimit bytes are read through
+    // the buffered stream, larger ones through the big-file stream. A failure
+    // is logged and the decoder recycled.
     int OpenFile(const QString& fileName, INT64 bufferLimit);
     // unpack_thumb, logged on failure. A preview stored as colour planes that
     // announces more bytes than width x height is refused with

@@ -1,5 +1,7 @@
 #include "VNImageFilesTiffWarnings.h"
 
+#include <QtCore/QRegularExpression>
+
 namespace
 {
 using VNImageFilesTiffWarnings::Picture;
@@ -14,12 +16,14 @@ const char* const TiffJpegModules[] = {"`JPEGLib'", "`LibJpeg'"};
 // the decoder does not know, decoded as any other.
 const char* const TiffJpegNotes[] = {"unknown JFIF revision"};
 
-// libtiff's words for a tag that it read but could not use: most of its
-// warnings end in "tag ignored"; a value of fixed count read with another
-// count is left out with "incorrect count for field" alone...
-const char* const TiffTagLostWords[] = {"tag ignored", "incorrect count for field"};
-// ... unless the count was too large and the value was cut to its count.
-const QLatin1String TiffTagKept("tag trimmed");
+// libtiff's notes on a tag whose value the pixels are decoded with as the
+// file meant it: a value cut to its count, strip sizes worked out from the
+// picture's size (the decode itself fails when a row cannot be delivered),
+// a tag of a codec that the picture does not use.
+const char* const TiffTagKeptWords[] = {"tag trimmed", "calculating from imagelength", "not supported by codec"};
+// Where libtiff cancels a tag read before another that disagrees with it,
+// the cancelled tag is the one the warning is about.
+const QRegularExpression TiffCancelledTag(QStringLiteral("but (\\w+)(?: tag)? was read with a different value"));
 
 // Which pictures a tag's value changes the pixels of.
 enum class TiffScope
@@ -80,6 +84,14 @@ QString TiffQuotedName(const QString& text)
     return close < 0 ? QString() : text.mid(open + 1, close - open - 1);
 }
 
+// libtiff's own words: ImageMagick gives the module in quotes (`module')
+// and where it raised the warning after them.
+QString TiffMessage(const QString& text)
+{
+    const int module = text.indexOf(QLatin1Char('`'));
+    return module < 0 ? text : text.left(module);
+}
+
 template <size_t N>
 bool TiffContainsAny(const QString& text, const char* const (&words)[N],
                      Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive)
@@ -110,22 +122,41 @@ bool TiffApplies(TiffScope scope, const Picture& picture)
 }
 
 // Whether the tag of that name changes the pixels of the picture; unknown,
-// private and metadata tags never do.
-bool TiffDecodes(const QString& name, const Picture& picture)
+// private and metadata tags never do. A name that only starts like a
+// family is no tag of it ("JPEG", "YCbCr").
+bool TiffDecodes(const QString& name, const Picture& picture, Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive)
 {
     for (const TiffDecodeTag& tag : TiffDecodeTags)
-        if (name.compare(QLatin1String(tag.name), Qt::CaseInsensitive) == 0)
+        if (name.compare(QLatin1String(tag.name), sensitivity) == 0)
             return TiffApplies(tag.scope, picture);
     for (const TiffDecodeTag& family : TiffDecodeTagFamilies)
-        if (name.startsWith(QLatin1String(family.name), Qt::CaseInsensitive))
+        if (name.size() > int(qstrlen(family.name)) && name.startsWith(QLatin1String(family.name), sensitivity))
             return TiffApplies(family.scope, picture);
     return false;
 }
 
-// Whether libtiff left the value of the tag that the warning names out.
-bool TiffTagLost(const QString& text)
+// Whether the warning is about a tag that the picture's pixels depend on,
+// whatever its wording: the tag it names in double quotes ("Incorrect count
+// for "ColorMap"; tag ignored"), the tag it cancels, or else any such tag's
+// name standing in it as a word ("Invalid data type for tag StripOffsets",
+// "... ExtraSamples doesn't match SamplesPerPixel"); never one of the notes
+// on a tag kept as the file meant it.
+bool TiffAboutDecodeTag(const QString& message, const Picture& picture)
 {
-    return TiffContainsAny(text, TiffTagLostWords) && !text.contains(TiffTagKept, Qt::CaseInsensitive);
+    if (TiffContainsAny(message, TiffTagKeptWords))
+        return false;
+    const QString quoted = TiffQuotedName(message);
+    if (!quoted.isEmpty())
+        return TiffDecodes(quoted, picture);
+    const QRegularExpressionMatch cancelled = TiffCancelledTag.match(message);
+    if (cancelled.hasMatch())
+        return TiffDecodes(cancelled.captured(1), picture);
+    // libtiff spells the names of tags as they are, capitals and all.
+    static const QRegularExpression word(QStringLiteral("\\w+"));
+    for (QRegularExpressionMatchIterator words = word.globalMatch(message); words.hasNext();)
+        if (TiffDecodes(words.next().captured(), picture, Qt::CaseSensitive))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -137,8 +168,7 @@ bool IsDamage(const QString& text, const Picture& picture)
         return false;
     if (TiffContainsAny(text, TiffJpegModules, Qt::CaseSensitive))
         return !TiffContainsAny(text, TiffJpegNotes);
-    const QString name = TiffQuotedName(text);
-    if (!name.isEmpty() && TiffTagLost(text) && TiffDecodes(name, picture))
+    if (TiffAboutDecodeTag(TiffMessage(text), picture))
         return true;
     return TiffContainsAny(text, TiffDataWords);
 }

@@ -22,12 +22,15 @@ struct Picture
 
 // True for the text of an ImageMagick warning that libtiff raised about
 // the pixel data (libjpeg's warnings on a JPEG strip, data cut short,
-// corrupt or discarded) or about a tag that it lost while the picture's
-// pixels depend on it (where the strips or tiles lie, how the samples are
-// laid out, the colour map of a palette picture, the YCbCr conversion of a
-// YCbCr picture, the tables of a JPEG one). False for notes that change no
-// pixel (unknown or private tags, an ASCII value without its end, a JFIF
-// header of a later revision), for a tag that libtiff corrected or that
-// does not apply to the picture, and for the warnings of every other coder.
+// corrupt or discarded) or, in whatever words, about a tag that the
+// picture's pixels depend on (where the strips or tiles lie, how the
+// samples are laid out, the colour map of a palette picture, the YCbCr
+// conversion of a YCbCr picture, the tables of a JPEG one): left out, of a
+// type it does not take, or replaced by a value of libtiff's own. False for
+// notes that change no pixel (unknown or private tags, an ASCII value
+// without its end, a JFIF header of a later revision), for a tag that
+// libtiff kept as the file meant it (cut to its count, strip sizes worked
+// out from the picture's size, a tag of a codec not used) or that does not
+// apply to the picture, and for the warnings of every other coder.
 bool IsDamage(const QString& text, const Picture& picture);
 } // namespace VNImageFilesTiffWarnings

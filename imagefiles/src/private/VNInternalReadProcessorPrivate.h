@@ -75,7 +75,7 @@ bool SeekTo(QIODevice* device, quint64 base, quint64 offset);
 // Whether base + offset lies within the device, its end included.
 bool IsWithin(const QIODevice* device, quint64 base, quint64 offset);
 // Opens the file for reading: 0, or 2 when it does not exist and 4 when it
-// cannot be opened.
+// cannot be opened or is no regular file (see VNImageFilesReadFile).
 int OpenFile(QFile& file);
 // Signature, header record size, gap and header; origin: the data origin.
 // 0, 32 for another signature, 16 for anything else; nothing logged.
