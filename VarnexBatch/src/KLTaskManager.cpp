@@ -12,7 +12,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLockFile>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
@@ -75,6 +74,8 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     : QObject(parent)
     , m_server(new KLPipeListener(this))
     , m_firstConnectionTimer(new QTimer(this))
+    , m_watch(new QTimer(this))
+    , m_pipeName(pipeName)
     , m_editorProcess(::getppid())
     , m_clientFaults(new KLClientFaultLog(this))
     , m_turns(new KLConnectionTurns(this))
@@ -91,27 +92,23 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     connect(m_server, &QLocalServer::newConnection, this, &KLTaskManager::OnNewConnection);
     // The name becomes a socket in the user's private folder; a name that
     // would lead elsewhere is refused.
-    const QString path = IsValidPipeName(pipeName) ? KLPipeSession::SocketPath(pipeName) : QString();
-    if (!path.isEmpty())
-    {
-        // Sockets of servers that were killed go; a live server's stay, and
-        // so does its name.
-        KLFileLock::ReclaimUnlocked(QFileInfo(path).path(), QStringLiteral("*"), KLFileLock::Socket);
-        m_socketLock = KLFileLock::Take(path);
-        if (m_socketLock)
-            QLocalServer::removeServer(path);
-    }
+    m_socketPath = IsValidPipeName(pipeName) ? KLPipeSession::SocketPath(pipeName) : QString();
+    // Sockets of servers that were killed go; a live server's stay, and so
+    // does its name.
+    if (!m_socketPath.isEmpty())
+        KLFileLock::ReclaimUnlocked(QFileInfo(m_socketPath).path(), QStringLiteral("*"), KLFileLock::Socket);
     // Only the holder of the name's lock listens: a second server would take
     // the name whenever the live one's socket is gone, and each would then
     // listen again over the other's socket.
-    if (!m_socketLock || !m_server->listen(path))
+    const bool named = TakeName();
+    if (!named || !m_server->isListening())
         KL_LOG_ERROR(taskManagerLogPath,
                      QStringLiteral("Error to listen pipe: %1%2")
                          .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName(),
-                              !path.isEmpty() && !m_socketLock ? QStringLiteral(" (another server of this name runs)")
-                                                               : QString()));
-    else
-        m_server->KeepListening(pipeName);
+                              named ? QString() : QStringLiteral(" (another server of this name runs)")));
+    m_watch->setInterval(WatchInterval);
+    connect(m_watch, &QTimer::timeout, this, &KLTaskManager::Watch);
+    m_watch->start();
 }
 
 KLTaskManager::~KLTaskManager()
@@ -139,6 +136,33 @@ bool KLTaskManager::IsValidPipeName(const QString& pipeName)
 bool KLTaskManager::IsListening() const
 {
     return m_server->isListening();
+}
+
+bool KLTaskManager::TakeName()
+{
+    if (m_socketPath.isEmpty())
+        return true;
+    m_socketLock = KLFileLock::Take(m_socketPath);
+    if (!m_socketLock)
+        return false;
+    QLocalServer::removeServer(m_socketPath);
+    if (m_server->listen(m_socketPath))
+        m_server->KeepListening(m_pipeName);
+    return true;
+}
+
+void KLTaskManager::Watch()
+{
+    // The server that held the name may have ended: its editor was started
+    // again while it ran.
+    if (m_socketLock || m_socketPath.isEmpty() || !TakeName())
+        return;
+    m_watch->stop();
+    KL_LOG_ERROR(taskManagerLogPath, m_server->isListening()
+                                         ? QStringLiteral("The server that held the pipe name has ended: the pipe %1 "
+                                                          "is listened on.")
+                                               .arg(m_server->serverName())
+                                         : QStringLiteral("Error to listen pipe: %1").arg(m_pipeName));
 }
 
 bool KLTaskManager::IsEditor(qint64 process) const

@@ -19,8 +19,8 @@
 #include <memory>
 
 class QTimer;
-class QLockFile;
 class KLClientFaultLog;
+class KLFileLock;
 class KLConnectionTurns;
 class KLPipeListener;
 class KLPipeSession;
@@ -33,7 +33,8 @@ class KLTaskManager : public QObject
 public:
     // The server ends when no connection has come within firstConnectionWait
     // milliseconds of this. While another server of the pipe name runs, this
-    // one does not listen, and so ends then.
+    // one does not listen; it listens once that one has ended, if it is still
+    // there then.
     KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
     // Cancels every session and waits for the pool's work before the
     // connections, the server and the sessions go.
@@ -90,11 +91,18 @@ public:
     // The descriptors that a connection takes: its socket, and the wake-ups
     // of its thread's event loop.
     static constexpr int ConnectionDescriptors = 2;
+    // How often, in milliseconds, the server looks, while another server
+    // holds the pipe name, whether the name has come free.
+    static constexpr int WatchInterval = 1000;
 
 private slots:
     void OnNewConnection();
 
 private:
+    // Takes the pipe name's lock and listens; false while another server
+    // holds the name.
+    bool TakeName();
+    void Watch();
     // The handlers take their sender as an argument: QObject::sender() walks
     // every connection into the manager, seven for each open session, which
     // made each message cost as much as the open sessions together.
@@ -160,6 +168,10 @@ private:
     bool m_refusingConnections = false;
     // Runs while the server has no connection and has served none.
     QTimer* m_firstConnectionTimer;
+    QTimer* m_watch;
+    QString m_pipeName;
+    // The socket's path; empty for a name that may not be listened on.
+    QString m_socketPath;
     // The process that started the server.
     const qint64 m_editorProcess;
     // Sums up the lines of a client's repeated faults.
@@ -169,5 +181,5 @@ private:
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind; a server that
     // does not hold it never listens.
-    std::unique_ptr<QLockFile> m_socketLock;
+    std::unique_ptr<KLFileLock> m_socketLock;
 };
