@@ -153,16 +153,52 @@ bool KLTaskManager::TakeName()
 
 void KLTaskManager::Watch()
 {
+    // Its children go to another process when the editor ends, however it
+    // ends.
+    if (qint64(::getppid()) != m_editorProcess)
+    {
+        EndWithoutEditor();
+        return;
+    }
     // The server that held the name may have ended: its editor was started
     // again while it ran.
     if (m_socketLock || m_socketPath.isEmpty() || !TakeName())
         return;
-    m_watch->stop();
     KL_LOG_ERROR(taskManagerLogPath, m_server->isListening()
                                          ? QStringLiteral("The server that held the pipe name has ended: the pipe %1 "
                                                           "is listened on.")
                                                .arg(m_server->serverName())
                                          : QStringLiteral("Error to listen pipe: %1").arg(m_pipeName));
+}
+
+void KLTaskManager::EndWithoutEditor()
+{
+    m_watch->stop();
+    m_ending = true;
+    KL_LOG_ERROR(taskManagerLogPath,
+                 QStringLiteral("The editor that started the server (process %1) has ended; the server ends.")
+                     .arg(m_editorProcess));
+    // The name goes first, so that the editor started next gets a server of
+    // its own at once, however long the files in work take to stop.
+    m_server->StopListening();
+    m_socketLock.reset();
+    const QString told = tr("The batch server has ended, as the editor that started it has ended.");
+    for (KLServerBatchSession* session : m_ids.keys())
+    {
+        KLPipeSession* connection = m_sessionConnections.value(session);
+        const QString id = m_ids.value(session);
+        ReleaseSession(session);
+        if (m_connections.contains(connection))
+            TellCancelled(connection, id, told);
+    }
+    if (m_connections.isEmpty())
+    {
+        QCoreApplication::quit();
+        return;
+    }
+    for (KLPipeSession* connection : qAsConst(m_connections))
+        connection->Close();
+    QTimer::singleShot(ClosingWait, this, [] { QCoreApplication::quit(); });
 }
 
 bool KLTaskManager::IsEditor(qint64 process) const
@@ -286,7 +322,7 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     // the time to connect that it had at start.
     if (!m_connections.isEmpty())
         return;
-    if (connection->WasRefused())
+    if (connection->WasRefused() && !m_ending)
         m_firstConnectionTimer->start();
     else
         QCoreApplication::quit();
@@ -378,12 +414,19 @@ void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, 
                                   const QString& answer)
 {
     KL_LOG_CLIENT_FAULT(*m_clientFaults, connection, taskManagerLogPath, reason);
+    TellCancelled(connection, id, answer);
+}
+
+void KLTaskManager::TellCancelled(KLPipeSession* connection, const QString& id, const QString& answer)
+{
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog), TaskManagerData(id, answer));
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionCancelled), TaskManagerData(id));
 }
 
 void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message, QByteArray data)
 {
+    if (m_ending)
+        return;
     // Whatever the message leads to logs lines of its client.
     const KLBatchServerLog::CauseScope cause(IsEditor(m_peerProcesses.value(connection))
                                                  ? KLBatchServerLog::Cause::Editor

@@ -4,7 +4,8 @@
 // to its session and sends what the sessions report back to the connection
 // that started them. A session lives until its client ends it or goes; the
 // sessions of a lost connection go a few at a time. Only the editor's
-// connections end the server with the close message.
+// connections end the server with the close message; once its editor has
+// gone, the server ends by itself.
 
 #include "KLBatchMessage.h"
 
@@ -91,9 +92,16 @@ public:
     // The descriptors that a connection takes: its socket, and the wake-ups
     // of its thread's event loop.
     static constexpr int ConnectionDescriptors = 2;
-    // How often, in milliseconds, the server looks, while another server
-    // holds the pipe name, whether the name has come free.
+    // How often, in milliseconds, the server looks whether its editor still
+    // runs and, while another server holds the pipe name, whether the name
+    // has come free.
     static constexpr int WatchInterval = 1000;
+    // Once its editor has gone, the server gives up the pipe name at once,
+    // ends every session, telling its client so, and closes every
+    // connection once what it was told has gone out; the server ends with
+    // the last connection, or this many milliseconds later, whatever peers
+    // that read nothing still hold.
+    static constexpr int ClosingWait = 5000;
 
 private slots:
     void OnNewConnection();
@@ -103,6 +111,8 @@ private:
     // holds the name.
     bool TakeName();
     void Watch();
+    // Ends the server whose editor has gone, whoever else is connected.
+    void EndWithoutEditor();
     // The handlers take their sender as an argument: QObject::sender() walks
     // every connection into the manager, seven for each open session, which
     // made each message cost as much as the open sessions together.
@@ -135,9 +145,11 @@ private:
     void CloseIfIdle(KLPipeSession* connection);
     void StartSession(KLPipeSession* connection, const QString& id);
     // Logs the reason, a client's fault, and answers the client as for a
-    // session that was not started: a log message of the session with the
-    // answer, then its cancellation.
+    // session that was not started (TellCancelled).
     void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason, const QString& answer);
+    // Tells the client of the session that it has not run or runs no more: a
+    // log message of the session with the answer, then its cancellation.
+    static void TellCancelled(KLPipeSession* connection, const QString& id, const QString& answer);
     // Releases the next sessions of the lost connections, and lets a
     // connection go once it has none left.
     void ReleaseLostSessions();
@@ -172,6 +184,8 @@ private:
     QString m_pipeName;
     // The socket's path; empty for a name that may not be listened on.
     QString m_socketPath;
+    // Set once the server ends: the messages that still come go unheard.
+    bool m_ending = false;
     // The process that started the server.
     const qint64 m_editorProcess;
     // Sums up the lines of a client's repeated faults.

@@ -20,6 +20,8 @@ using Manager = KLBatchManager;
 using Session = KLBatchManager::KLBatchSession;
 
 const char* const managerTestPipe = "\\\\.\\pipe\\VarnexBatch";
+// Where the manager's server in relay mode passes the pipe's bytes on to.
+const char* const managerRelayPipe = "\\\\.\\pipe\\VarnexBatchRelay";
 
 // Hand-made data block fields, as a default QDataStream writes them.
 QByteArray HandString(const QString& text)
@@ -151,6 +153,7 @@ private slots:
     void policiesFromMissingFile();
     void policiesFromGarbage();
     void messageBytesBothWays();
+    void othersServerNeverServes();
     void runRelaysReportsAndAnswers();
     void serverLostAbortsSessions_data();
     void serverLostAbortsSessions();
@@ -183,6 +186,7 @@ void tst_batchmanager::init()
     // Emptied, never removed: adding a variable again may move the environment
     // while another thread reads it; replacing a value does not.
     qputenv("VARNEX_FAKE_SERVER_MODE", "");
+    qputenv("VARNEX_FAKE_SERVER_RELAY", managerRelayPipe);
     Manager::SetServerProgramForTesting(QStringLiteral(BATCH_FAKE_SERVER), 20);
 }
 
@@ -253,14 +257,16 @@ void tst_batchmanager::policiesFromGarbage()
 
 void tst_batchmanager::messageBytesBothWays()
 {
-    // A server that starts but never listens: the pipe stays down.
-    qputenv("VARNEX_FAKE_SERVER_MODE", "idle");
+    // The manager's server passes the pipe's bytes on to the test's own end
+    // and back, and listens only once that end does: until then the pipe
+    // stays down.
+    qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
     Manager::InitInstance(m_dataFolder);
     Manager* manager = Manager::Instance();
     QVERIFY(!manager->CreateBatchSession());
     QVERIFY(manager->IsAllowToCraeteSession());
 
-    BatchTest::RawServer raw(QString::fromLatin1(managerTestPipe));
+    BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
     QVERIFY(raw.Listen());
     SessionWhenUp up;
     QTRY_VERIFY(up());
@@ -363,6 +369,42 @@ void tst_batchmanager::messageBytesBothWays()
     BatchTest::WriteAll(peer.get(), BatchTest::Frame(QStringLiteral("7"), HandString(id) + HandInt(2)));
     Session* next = manager->CreateBatchSession();
     QVERIFY(next);
+    QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
+    QCOMPARE(name, QStringLiteral("0"));
+}
+
+// Another process answers on the pipe, as a server whose editor has crashed
+// may, while the manager's own server waits for the name: the manager leaves
+// it, says so and makes no session there; once its own server listens, it
+// is served there.
+void tst_batchmanager::othersServerNeverServes()
+{
+    qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
+    static QAtomicInt othersReached;
+    othersReached = 0;
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QStringLiteral("Client session reached a batch server that this editor did not start "
+                                         "(process %1).")
+                              .arg(QCoreApplication::applicationPid())))
+            ++othersReached;
+    });
+    BatchTest::RawServer others(QString::fromLatin1(managerTestPipe));
+    QVERIFY(others.Listen());
+    Manager::InitInstance(m_dataFolder);
+    Manager* manager = Manager::Instance();
+    QTRY_VERIFY(othersReached >= 2);
+    qInstallMessageHandler(previous);
+    QVERIFY(!manager->CreateBatchSession());
+
+    others.Close();
+    BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
+    QVERIFY(raw.Listen());
+    SessionWhenUp up;
+    QTRY_VERIFY(up());
+    std::unique_ptr<QLocalSocket> peer(raw.Accept());
+    QVERIFY(peer);
+    QString name;
+    QByteArray data;
     QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
     QCOMPARE(name, QStringLiteral("0"));
 }
