@@ -74,6 +74,23 @@ struct SessionWhenUp
     Session* session = nullptr;
 };
 
+// Makes the test's end of the relay listen and waits until the manager,
+// served through it, has made a session: that session, and the test's end of
+// the pipe with the session's start (message 0) read from it and its data
+// kept; no end when any of it did not come.
+std::unique_ptr<QLocalSocket> ManagerRelayedStart(BatchTest::RawServer& relay, Session*& session, QByteArray& data)
+{
+    SessionWhenUp up;
+    if (!relay.Listen() || !QTest::qWaitFor([&up] { return up(); }, VARNEX_TRY_TIMEOUT_MS))
+        return nullptr;
+    session = up.session;
+    std::unique_ptr<QLocalSocket> peer(relay.Accept());
+    QString name;
+    if (!peer || !BatchTest::ReadFrame(peer.get(), name, data) || name != QLatin1String("0"))
+        return nullptr;
+    return peer;
+}
+
 // Every signal of a session, in arrival order, as text.
 class SessionRecorder : public QObject
 {
@@ -266,20 +283,14 @@ void tst_batchmanager::messageBytesBothWays()
     QVERIFY(!manager->CreateBatchSession());
     QVERIFY(manager->IsAllowToCraeteSession());
 
-    BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
-    QVERIFY(raw.Listen());
-    SessionWhenUp up;
-    QTRY_VERIFY(up());
-    Session* session = up.session;
-    QVERIFY(!manager->IsAllowToCraeteSession());
-    std::unique_ptr<QLocalSocket> peer(raw.Accept());
-    QVERIFY(peer);
-
     // Message 0 comes first and carries the id alone.
-    QString name;
+    BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
+    Session* session = nullptr;
     QByteArray data;
-    QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
-    QCOMPARE(name, QStringLiteral("0"));
+    const std::unique_ptr<QLocalSocket> peer = ManagerRelayedStart(raw, session, data);
+    QVERIFY(peer);
+    QVERIFY(!manager->IsAllowToCraeteSession());
+    QString name;
     QString id;
     QDataStream idStream(data);
     idStream >> id;
@@ -398,15 +409,9 @@ void tst_batchmanager::othersServerNeverServes()
 
     others.Close();
     BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
-    QVERIFY(raw.Listen());
-    SessionWhenUp up;
-    QTRY_VERIFY(up());
-    std::unique_ptr<QLocalSocket> peer(raw.Accept());
-    QVERIFY(peer);
-    QString name;
+    Session* session = nullptr;
     QByteArray data;
-    QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
-    QCOMPARE(name, QStringLiteral("0"));
+    QVERIFY(ManagerRelayedStart(raw, session, data));
 }
 
 void tst_batchmanager::runRelaysReportsAndAnswers()
