@@ -12,7 +12,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QFileInfo>
-#include <QtCore/QLockFile>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
@@ -75,6 +74,8 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     : QObject(parent)
     , m_server(new KLPipeListener(this))
     , m_firstConnectionTimer(new QTimer(this))
+    , m_watch(new QTimer(this))
+    , m_pipeName(pipeName)
     , m_editorProcess(::getppid())
     , m_clientFaults(new KLClientFaultLog(this))
     , m_turns(new KLConnectionTurns(this))
@@ -91,27 +92,23 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     connect(m_server, &QLocalServer::newConnection, this, &KLTaskManager::OnNewConnection);
     // The name becomes a socket in the user's private folder; a name that
     // would lead elsewhere is refused.
-    const QString path = IsValidPipeName(pipeName) ? KLPipeSession::SocketPath(pipeName) : QString();
-    if (!path.isEmpty())
-    {
-        // Sockets of servers that were killed go; a live server's stay, and
-        // so does its name.
-        KLFileLock::ReclaimUnlocked(QFileInfo(path).path(), QStringLiteral("*"), KLFileLock::Socket);
-        m_socketLock = KLFileLock::Take(path);
-        if (m_socketLock)
-            QLocalServer::removeServer(path);
-    }
+    m_socketPath = IsValidPipeName(pipeName) ? KLPipeSession::SocketPath(pipeName) : QString();
+    // Sockets of servers that were killed go; a live server's stay, and so
+    // does its name.
+    if (!m_socketPath.isEmpty())
+        KLFileLock::ReclaimUnlocked(QFileInfo(m_socketPath).path(), QStringLiteral("*"), KLFileLock::Socket);
     // Only the holder of the name's lock listens: a second server would take
     // the name whenever the live one's socket is gone, and each would then
     // listen again over the other's socket.
-    if (!m_socketLock || !m_server->listen(path))
+    const bool named = TakeName();
+    if (!named || !m_server->isListening())
         KL_LOG_ERROR(taskManagerLogPath,
                      QStringLiteral("Error to listen pipe: %1%2")
                          .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName(),
-                              !path.isEmpty() && !m_socketLock ? QStringLiteral(" (another server of this name runs)")
-                                                               : QString()));
-    else
-        m_server->KeepListening(pipeName);
+                              named ? QString() : QStringLiteral(" (another server of this name runs)")));
+    m_watch->setInterval(WatchInterval);
+    connect(m_watch, &QTimer::timeout, this, &KLTaskManager::Watch);
+    m_watch->start();
 }
 
 KLTaskManager::~KLTaskManager()
@@ -139,6 +136,69 @@ bool KLTaskManager::IsValidPipeName(const QString& pipeName)
 bool KLTaskManager::IsListening() const
 {
     return m_server->isListening();
+}
+
+bool KLTaskManager::TakeName()
+{
+    if (m_socketPath.isEmpty())
+        return true;
+    m_socketLock = KLFileLock::Take(m_socketPath);
+    if (!m_socketLock)
+        return false;
+    QLocalServer::removeServer(m_socketPath);
+    if (m_server->listen(m_socketPath))
+        m_server->KeepListening(m_pipeName);
+    return true;
+}
+
+void KLTaskManager::Watch()
+{
+    // Its children go to another process when the editor ends, however it
+    // ends.
+    if (qint64(::getppid()) != m_editorProcess)
+    {
+        EndWithoutEditor();
+        return;
+    }
+    // The server that held the name may have ended: its editor was started
+    // again while it ran.
+    if (m_socketLock || m_socketPath.isEmpty() || !TakeName())
+        return;
+    KL_LOG_ERROR(taskManagerLogPath, m_server->isListening()
+                                         ? QStringLiteral("The server that held the pipe name has ended: the pipe %1 "
+                                                          "is listened on.")
+                                               .arg(m_server->serverName())
+                                         : QStringLiteral("Error to listen pipe: %1").arg(m_pipeName));
+}
+
+void KLTaskManager::EndWithoutEditor()
+{
+    m_watch->stop();
+    m_ending = true;
+    KL_LOG_ERROR(taskManagerLogPath,
+                 QStringLiteral("The editor that started the server (process %1) has ended; the server ends.")
+                     .arg(m_editorProcess));
+    // The name goes first, so that the editor started next gets a server of
+    // its own at once, however long the files in work take to stop.
+    m_server->StopListening();
+    m_socketLock.reset();
+    const QString told = tr("The batch server has ended, as the editor that started it has ended.");
+    for (KLServerBatchSession* session : m_ids.keys())
+    {
+        KLPipeSession* connection = m_sessionConnections.value(session);
+        const QString id = m_ids.value(session);
+        ReleaseSession(session);
+        if (m_connections.contains(connection))
+            TellCancelled(connection, id, told);
+    }
+    if (m_connections.isEmpty())
+    {
+        QCoreApplication::quit();
+        return;
+    }
+    for (KLPipeSession* connection : qAsConst(m_connections))
+        connection->Close();
+    QTimer::singleShot(ClosingWait, this, [] { QCoreApplication::quit(); });
 }
 
 bool KLTaskManager::IsEditor(qint64 process) const
@@ -262,7 +322,7 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     // the time to connect that it had at start.
     if (!m_connections.isEmpty())
         return;
-    if (connection->WasRefused())
+    if (connection->WasRefused() && !m_ending)
         m_firstConnectionTimer->start();
     else
         QCoreApplication::quit();
@@ -354,12 +414,19 @@ void KLTaskManager::RefuseSession(KLPipeSession* connection, const QString& id, 
                                   const QString& answer)
 {
     KL_LOG_CLIENT_FAULT(*m_clientFaults, connection, taskManagerLogPath, reason);
+    TellCancelled(connection, id, answer);
+}
+
+void KLTaskManager::TellCancelled(KLPipeSession* connection, const QString& id, const QString& answer)
+{
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionLog), TaskManagerData(id, answer));
     connection->Send(KLBatchMessage::Name(KLBatchMessage::SessionCancelled), TaskManagerData(id));
 }
 
 void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message, QByteArray data)
 {
+    if (m_ending)
+        return;
     // Whatever the message leads to logs lines of its client.
     const KLBatchServerLog::CauseScope cause(IsEditor(m_peerProcesses.value(connection))
                                                  ? KLBatchServerLog::Cause::Editor

@@ -4,7 +4,8 @@
 // to its session and sends what the sessions report back to the connection
 // that started them. A session lives until its client ends it or goes; the
 // sessions of a lost connection go a few at a time. Only the editor's
-// connections end the server with the close message.
+// connections end the server with the close message; once its editor has
+// gone, the server ends by itself.
 
 #include "KLBatchMessage.h"
 
@@ -19,8 +20,8 @@
 #include <memory>
 
 class QTimer;
-class QLockFile;
 class KLClientFaultLog;
+class KLFileLock;
 class KLConnectionTurns;
 class KLPipeListener;
 class KLPipeSession;
@@ -33,7 +34,8 @@ class KLTaskManager : public QObject
 public:
     // The server ends when no connection has come within firstConnectionWait
     // milliseconds of this. While another server of the pipe name runs, this
-    // one does not listen, and so ends then.
+    // one does not listen; it listens once that one has ended, if it is still
+    // there then.
     KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
     // Cancels every session and waits for the pool's work before the
     // connections, the server and the sessions go.
@@ -90,11 +92,27 @@ public:
     // The descriptors that a connection takes: its socket, and the wake-ups
     // of its thread's event loop.
     static constexpr int ConnectionDescriptors = 2;
+    // How often, in milliseconds, the server looks whether its editor still
+    // runs and, while another server holds the pipe name, whether the name
+    // has come free.
+    static constexpr int WatchInterval = 1000;
+    // Once its editor has gone, the server gives up the pipe name at once,
+    // ends every session, telling its client so, and closes every
+    // connection once what it was told has gone out; the server ends with
+    // the last connection, or this many milliseconds later, whatever peers
+    // that read nothing still hold.
+    static constexpr int ClosingWait = 5000;
 
 private slots:
     void OnNewConnection();
 
 private:
+    // Takes the pipe name's lock and listens; false while another server
+    // holds the name.
+    bool TakeName();
+    void Watch();
+    // Ends the server whose editor has gone, whoever else is connected.
+    void EndWithoutEditor();
     // The handlers take their sender as an argument: QObject::sender() walks
     // every connection into the manager, seven for each open session, which
     // made each message cost as much as the open sessions together.
@@ -127,9 +145,11 @@ private:
     void CloseIfIdle(KLPipeSession* connection);
     void StartSession(KLPipeSession* connection, const QString& id);
     // Logs the reason, a client's fault, and answers the client as for a
-    // session that was not started: a log message of the session with the
-    // answer, then its cancellation.
+    // session that was not started (TellCancelled).
     void RefuseSession(KLPipeSession* connection, const QString& id, const QString& reason, const QString& answer);
+    // Tells the client of the session that it has not run or runs no more: a
+    // log message of the session with the answer, then its cancellation.
+    static void TellCancelled(KLPipeSession* connection, const QString& id, const QString& answer);
     // Releases the next sessions of the lost connections, and lets a
     // connection go once it has none left.
     void ReleaseLostSessions();
@@ -160,6 +180,12 @@ private:
     bool m_refusingConnections = false;
     // Runs while the server has no connection and has served none.
     QTimer* m_firstConnectionTimer;
+    QTimer* m_watch;
+    QString m_pipeName;
+    // The socket's path; empty for a name that may not be listened on.
+    QString m_socketPath;
+    // Set once the server ends: the messages that still come go unheard.
+    bool m_ending = false;
     // The process that started the server.
     const qint64 m_editorProcess;
     // Sums up the lines of a client's repeated faults.
@@ -169,5 +195,5 @@ private:
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind; a server that
     // does not hold it never listens.
-    std::unique_ptr<QLockFile> m_socketLock;
+    std::unique_ptr<KLFileLock> m_socketLock;
 };

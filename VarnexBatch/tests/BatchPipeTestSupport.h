@@ -71,6 +71,18 @@ inline QString PipeFileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
+// True when a log of the folder, whichever server wrote it, has a line
+// ending in text.
+inline bool PipeAnyLogHas(const QString& text)
+{
+    for (const QString& file : PipeLogFiles())
+    {
+        if (PipeLogHas(PipeFileText(PipeLogFolder() + QLatin1Char('/') + file).split(QLatin1Char('\n')), text))
+            return true;
+    }
+    return false;
+}
+
 template <class... Fields>
 inline QByteArray PipeData(const Fields&... fields)
 {

@@ -1,9 +1,12 @@
 // One pipe name, one server: while a server runs, a second server of its name
 // does not listen, not even when the first one's socket has gone, and the
-// first one listens again without removing a socket that is not its own.
+// first one listens again without removing a socket that is not its own. A
+// lock file that no live process holds does not keep the name, whatever it
+// holds.
 
 #include "BatchPipeTestSupport.h"
 
+#include <sys/file.h>
 #include <sys/inotify.h>
 
 using namespace BatchPipeTest;
@@ -14,6 +17,8 @@ class TestBatchPipeName : public QObject
 private slots:
     void secondServerNeverListens();
     void othersSocketStays();
+    void leftLockFileIsTaken_data();
+    void leftLockFileIsTaken();
 };
 
 namespace
@@ -118,18 +123,6 @@ int NameOwnSocket(const QString& path)
     return fd;
 }
 
-// True when a log of the folder, whichever server wrote it, has a line
-// ending in text.
-bool NameAnyLogHas(const QString& text)
-{
-    for (const QString& file : PipeLogFiles())
-    {
-        if (PipeLogHas(PipeFileText(PipeLogFolder() + QLatin1Char('/') + file).split(QLatin1Char('\n')), text))
-            return true;
-    }
-    return false;
-}
-
 // A stopped server whose socket has gone, as when its accepting failed: it
 // listens again once it goes on (NameServerGoesOn), not before.
 bool NameServerWithoutSocket(BatchServerTest::Tree& tree, PipeServer& server)
@@ -161,7 +154,7 @@ void TestBatchPipeName::secondServerNeverListens()
     PipeServer second;
     QVERIFY(second.Start(tree, false, {QString::number(nameSecondServerWait)}));
     // It has found the name taken, or taken it.
-    QTRY_VERIFY(NameAnyLogHas(QStringLiteral("(another server of this name runs)")) || QFileInfo::exists(socket));
+    QTRY_VERIFY(PipeAnyLogHas(QStringLiteral("(another server of this name runs)")) || QFileInfo::exists(socket));
     QVERIFY(NameServerGoesOn(server));
     QTRY_COMPARE(NameListener(server.name), server.process.processId());
     events.Read();
@@ -196,7 +189,7 @@ void TestBatchPipeName::othersSocketStays()
     QVERIFY(NameServerGoesOn(server));
     // The server has looked at the path and left the socket there, or taken
     // the path.
-    QTRY_VERIFY(NameAnyLogHas(QStringLiteral("the server listens again once it has gone.")) || [&events] {
+    QTRY_VERIFY(PipeAnyLogHas(QStringLiteral("the server listens again once it has gone.")) || [&events] {
         events.Read();
         return events.removed > 0;
     }());
@@ -212,6 +205,60 @@ void TestBatchPipeName::othersSocketStays()
     QVERIFY(later);
     QCOMPARE(NameListener(server.name), server.process.processId());
     QVERIFY(PipeServedToTheEnd(server, later.get(), QStringLiteral("t")));
+}
+
+void TestBatchPipeName::leftLockFileIsTaken_data()
+{
+    // What the lock file beside the socket holds, and whether another live
+    // process holds its lock when the server starts.
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("held");
+    // A run that ended between making the lock file and writing it.
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("no lock") << QByteArray("not a lock\n\x01\xff\n") << false;
+    QTest::newRow("a killed server's") << QByteArray("2147483646\nVarnexBatch\n\n") << false;
+    QTest::newRow("empty, held") << QByteArray() << true;
+    QTest::newRow("no lock, held") << QByteArray("not a lock\n") << true;
+}
+
+// A lock file left beside the socket is taken by the next server, which
+// listens and serves; while another process holds its lock, the server waits
+// for the name and listens once that process has let it go.
+void TestBatchPipeName::leftLockFileIsTaken()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, held);
+    // Only this row's server logs.
+    QVERIFY(QDir(PipeLogFolder()).removeRecursively());
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeServer server;
+    const QString socket = KLPipeSession::SocketPath(server.name);
+    const QString lock = socket + QStringLiteral(".lock");
+    QVERIFY(BatchServerTest::Tree::Write(lock, contents));
+    int holder = -1;
+    if (held)
+    {
+        holder = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(holder >= 0);
+        QVERIFY(::flock(holder, LOCK_EX | LOCK_NB) == 0);
+    }
+    QVERIFY(server.Start(tree));
+    if (held)
+    {
+        QTRY_VERIFY(PipeAnyLogHas(QStringLiteral("(another server of this name runs)")));
+        QVERIFY(!QFileInfo::exists(socket));
+        ::close(holder);
+    }
+    QVERIFY(QTest::qWaitFor([&server] { return server.TryConnect(); }, VARNEX_TRY_TIMEOUT_MS));
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QCOMPARE(PipeFileText(lock).section(QLatin1Char('\n'), 0, 0).toLongLong(), server.process.processId());
+    QCOMPARE(PipeAnyLogHas(QStringLiteral("is listened on.")), held);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(lock));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeName, PipeChildSanitizer)

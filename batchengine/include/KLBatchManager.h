@@ -81,7 +81,8 @@ public:
     void SetNamingPolicy(NamingPolicy policy);
     void SetWriteToFormatPolicy(WriteToFormatPolicy policy);
 
-    // Null while the pipe to the server is not connected.
+    // Null while the pipe is not connected to the server that the manager
+    // started.
     KLBatchSession* CreateBatchSession();
     bool IsAllowToCraeteSession() const;
 

@@ -45,6 +45,9 @@ public:
     // Closes the connection on this end's own decision: it then counts as
     // refused, and SessionDown follows.
     void Refuse();
+    // Closes the connection once the frames sent before have gone out;
+    // SessionDown follows.
+    void Close();
     // From now on, the messages that arrive wait until HandleNextMessage
     // takes them, and MessagesWaiting tells when the first of them waits, so
     // that the owner chooses when this connection's messages take its time.
@@ -64,6 +67,9 @@ public:
     // The process at the other end of a connected local socket, or -1 when
     // unknown.
     static qint64 PeerProcess(const QLocalSocket* socket);
+    // The process at the other end of this session's connection (for a
+    // client end, the server's), or -1 while not connected or when unknown.
+    qint64 PeerProcess() const;
 
     // The socket path of a logical pipe name: the part after the last backslash,
     // inside the per-user private folder QDir::tempPath() + "/VarnexLabs-<uid>".
@@ -128,6 +134,7 @@ signals:
     void RunUpdateReadTimer();
     void MessageSent();
     void RefuseRequested();
+    void CloseRequested();
 
 protected:
     void run() override;

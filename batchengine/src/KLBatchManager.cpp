@@ -102,11 +102,16 @@ void KLBatchManagerPrivate::StartServer()
     pipe = new KLPipeSession(PipeName(), q);
     QObject::connect(pipe, &KLPipeSession::IncomingMessage, q, &KLBatchManager::OnIncomingMessage);
     QObject::connect(pipe, &KLPipeSession::SessionDown, q, &KLBatchManager::OnPipeDown);
-    if (!pipe->IsConnected())
+    if (!IsServed())
     {
         KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session failed. Attemp to reconnect after 10 seconds."));
         StartReconnectTimer();
     }
+}
+
+bool KLBatchManagerPrivate::IsServed() const
+{
+    return pipe && process && pipe->IsConnected() && pipe->PeerProcess() == process->processId();
 }
 
 void KLBatchManagerPrivate::StartReconnectTimer()
@@ -168,7 +173,7 @@ void KLBatchManagerPrivate::ScheduleRestart()
 
 void KLBatchManagerPrivate::SendToServer(KLBatchMessage::Message message, const QByteArray& data)
 {
-    if (pipe && pipe->IsConnected())
+    if (IsServed())
         pipe->Send(KLBatchMessage::Name(message), data);
 }
 
@@ -231,7 +236,7 @@ KLBatchManager::~KLBatchManager()
         disconnect(d->process, nullptr, this, nullptr);
     if (d->pipe)
     {
-        if (d->pipe->IsConnected() || d->pipe->WaitForConnected(1000))
+        if (d->IsServed() || (d->pipe->WaitForConnected(1000) && d->IsServed()))
         {
             KL_LOG_ERROR(managerLogPath, QStringLiteral("Send close server message."));
             d->pipe->Send(KLBatchMessage::Name(KLBatchMessage::CloseServer), QByteArray());
@@ -268,10 +273,15 @@ void KLBatchManager::timerEvent(QTimerEvent* event)
     }
     // An attempt still under way is heard out first: a new one would drop the
     // connection it may be making.
-    if (!d->pipe->WaitForConnected(10000))
+    if (!d->pipe->WaitForConnected(10000) || !d->IsServed())
     {
+        if (d->pipe->IsConnected())
+            KL_LOG_ERROR(managerLogPath,
+                         QStringLiteral("Client session reached a batch server that this editor did not start "
+                                        "(process %1).")
+                             .arg(d->pipe->PeerProcess()));
         d->pipe->Reconnect(KLBatchManagerPrivate::PipeName());
-        if (!d->pipe->WaitForConnected(10000))
+        if (!d->pipe->WaitForConnected(10000) || !d->IsServed())
         {
             KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session failed. Attemp to reconnect after 10 seconds."));
             return;

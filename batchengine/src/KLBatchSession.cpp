@@ -100,7 +100,7 @@ void KLBatchManager::KLBatchSession::SessionWriteToFormatQuestion() { emit Write
 
 KLBatchManager::KLBatchSession* KLBatchManager::CreateBatchSession()
 {
-    if (!d->pipe || !d->pipe->IsConnected())
+    if (!d->IsServed())
         return nullptr;
     const QString id = d->ids.CreateAndRegisterID();
     d->SendToServer(KLBatchMessage::StartSession, KLBatchManagerPrivate::MessageData(id));

@@ -105,6 +105,7 @@ void KLPipeSession::WireRequests()
     connect(this, &KLPipeSession::RunUpdateReadTimer, m_private, &KLPipeSessionPrivate::OnRunTimer,
             Qt::QueuedConnection);
     connect(this, &KLPipeSession::RefuseRequested, m_private, &KLPipeSessionPrivate::Refuse, Qt::QueuedConnection);
+    connect(this, &KLPipeSession::CloseRequested, m_private, &KLPipeSessionPrivate::Close, Qt::QueuedConnection);
 }
 
 void KLPipeSession::run()
@@ -147,6 +148,11 @@ void KLPipeSession::Refuse()
     emit RefuseRequested();
 }
 
+void KLPipeSession::Close()
+{
+    emit CloseRequested();
+}
+
 void KLPipeSession::PaceMessages()
 {
     m_paced = true;
@@ -170,6 +176,11 @@ bool KLPipeSession::IsReceiving() const
 qint64 KLPipeSession::PeerProcess(const QLocalSocket* socket)
 {
     return KLPipeSessionPrivate::PeerProcess(socket);
+}
+
+qint64 KLPipeSession::PeerProcess() const
+{
+    return m_private->PeerProcess();
 }
 
 bool KLPipeSession::WaitForConnected(int msecs)

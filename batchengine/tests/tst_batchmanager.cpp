@@ -20,6 +20,8 @@ using Manager = KLBatchManager;
 using Session = KLBatchManager::KLBatchSession;
 
 const char* const managerTestPipe = "\\\\.\\pipe\\VarnexBatch";
+// Where the manager's server in relay mode passes the pipe's bytes on to.
+const char* const managerRelayPipe = "\\\\.\\pipe\\VarnexBatchRelay";
 
 // Hand-made data block fields, as a default QDataStream writes them.
 QByteArray HandString(const QString& text)
@@ -71,6 +73,23 @@ struct SessionWhenUp
     }
     Session* session = nullptr;
 };
+
+// Makes the test's end of the relay listen and waits until the manager,
+// served through it, has made a session: that session, and the test's end of
+// the pipe with the session's start (message 0) read from it and its data
+// kept; no end when any of it did not come.
+std::unique_ptr<QLocalSocket> ManagerRelayedStart(BatchTest::RawServer& relay, Session*& session, QByteArray& data)
+{
+    SessionWhenUp up;
+    if (!relay.Listen() || !QTest::qWaitFor([&up] { return up(); }, VARNEX_TRY_TIMEOUT_MS))
+        return nullptr;
+    session = up.session;
+    std::unique_ptr<QLocalSocket> peer(relay.Accept());
+    QString name;
+    if (!peer || !BatchTest::ReadFrame(peer.get(), name, data) || name != QLatin1String("0"))
+        return nullptr;
+    return peer;
+}
 
 // Every signal of a session, in arrival order, as text.
 class SessionRecorder : public QObject
@@ -151,6 +170,7 @@ private slots:
     void policiesFromMissingFile();
     void policiesFromGarbage();
     void messageBytesBothWays();
+    void othersServerNeverServes();
     void runRelaysReportsAndAnswers();
     void serverLostAbortsSessions_data();
     void serverLostAbortsSessions();
@@ -183,6 +203,7 @@ void tst_batchmanager::init()
     // Emptied, never removed: adding a variable again may move the environment
     // while another thread reads it; replacing a value does not.
     qputenv("VARNEX_FAKE_SERVER_MODE", "");
+    qputenv("VARNEX_FAKE_SERVER_RELAY", managerRelayPipe);
     Manager::SetServerProgramForTesting(QStringLiteral(BATCH_FAKE_SERVER), 20);
 }
 
@@ -253,27 +274,23 @@ void tst_batchmanager::policiesFromGarbage()
 
 void tst_batchmanager::messageBytesBothWays()
 {
-    // A server that starts but never listens: the pipe stays down.
-    qputenv("VARNEX_FAKE_SERVER_MODE", "idle");
+    // The manager's server passes the pipe's bytes on to the test's own end
+    // and back, and listens only once that end does: until then the pipe
+    // stays down.
+    qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
     Manager::InitInstance(m_dataFolder);
     Manager* manager = Manager::Instance();
     QVERIFY(!manager->CreateBatchSession());
     QVERIFY(manager->IsAllowToCraeteSession());
 
-    BatchTest::RawServer raw(QString::fromLatin1(managerTestPipe));
-    QVERIFY(raw.Listen());
-    SessionWhenUp up;
-    QTRY_VERIFY(up());
-    Session* session = up.session;
-    QVERIFY(!manager->IsAllowToCraeteSession());
-    std::unique_ptr<QLocalSocket> peer(raw.Accept());
-    QVERIFY(peer);
-
     // Message 0 comes first and carries the id alone.
-    QString name;
+    BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
+    Session* session = nullptr;
     QByteArray data;
-    QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
-    QCOMPARE(name, QStringLiteral("0"));
+    const std::unique_ptr<QLocalSocket> peer = ManagerRelayedStart(raw, session, data);
+    QVERIFY(peer);
+    QVERIFY(!manager->IsAllowToCraeteSession());
+    QString name;
     QString id;
     QDataStream idStream(data);
     idStream >> id;
@@ -365,6 +382,36 @@ void tst_batchmanager::messageBytesBothWays()
     QVERIFY(next);
     QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
     QCOMPARE(name, QStringLiteral("0"));
+}
+
+// Another process answers on the pipe, as a server whose editor has crashed
+// may, while the manager's own server waits for the name: the manager leaves
+// it, says so and makes no session there; once its own server listens, it
+// is served there.
+void tst_batchmanager::othersServerNeverServes()
+{
+    qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
+    static QAtomicInt othersReached;
+    othersReached = 0;
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QStringLiteral("Client session reached a batch server that this editor did not start "
+                                         "(process %1).")
+                              .arg(QCoreApplication::applicationPid())))
+            ++othersReached;
+    });
+    BatchTest::RawServer others(QString::fromLatin1(managerTestPipe));
+    QVERIFY(others.Listen());
+    Manager::InitInstance(m_dataFolder);
+    Manager* manager = Manager::Instance();
+    QTRY_VERIFY(othersReached >= 2);
+    qInstallMessageHandler(previous);
+    QVERIFY(!manager->CreateBatchSession());
+
+    others.Close();
+    BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
+    Session* session = nullptr;
+    QByteArray data;
+    QVERIFY(ManagerRelayedStart(raw, session, data));
 }
 
 void tst_batchmanager::runRelaysReportsAndAnswers()

@@ -26,6 +26,12 @@ void KLPipeListener::KeepListening(const QString& pipeName)
     m_watch->start();
 }
 
+void KLPipeListener::StopListening()
+{
+    m_watch->stop();
+    close();
+}
+
 void KLPipeListener::incomingConnection(quintptr socketDescriptor)
 {
     if (m_failed)

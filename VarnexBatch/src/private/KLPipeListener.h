@@ -29,6 +29,8 @@ public:
     // Called once listening: from now on, listens again on the socket of
     // pipeName whenever the socket listened on has gone.
     void KeepListening(const QString& pipeName);
+    // Stops listening for good: the socket goes and is not listened on again.
+    void StopListening();
 
 protected:
     void incomingConnection(quintptr socketDescriptor) override;

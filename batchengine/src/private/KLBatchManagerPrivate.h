@@ -23,6 +23,10 @@ public:
     void SavePolicies() const;
 
     void StartServer();
+    // True while the pipe is connected to the server that this editor
+    // started: another server answering on the pipe (one whose editor has
+    // gone, say) serves others, not this editor.
+    bool IsServed() const;
     void StartReconnectTimer();
     void StopReconnectTimer();
     // The server failed to start, crashed or ended: every session is told, the
@@ -30,7 +34,7 @@ public:
     void ServerLost();
     void ScheduleRestart();
 
-    // Sends only while the pipe is connected.
+    // Sends only while the pipe is connected to the editor's own server.
     void SendToServer(KLBatchMessage::Message message, const QByteArray& data);
     void DispatchToSession(KLBatchMessage::Message message, QDataStream& stream, KLBatchManager::KLBatchSession* session);
 

@@ -98,6 +98,7 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     m_socket->setParent(this);
     m_socket->setReadBufferSize(pipeSocketBuffer);
     m_state = m_socket->state();
+    m_peerProcess = PeerProcess(m_socket);
     connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
     WireConnectedSocket();
     if (m_socket->state() == QLocalSocket::ConnectedState && PeerUser(m_socket) != qint64(::geteuid()))
@@ -149,6 +150,18 @@ void KLPipeSessionPrivate::Refuse()
     if (m_socket)
         m_socket->abort();
     SetState(QLocalSocket::UnconnectedState);
+}
+
+void KLPipeSessionPrivate::Close()
+{
+    if (m_socket)
+        m_socket->disconnectFromServer();
+}
+
+qint64 KLPipeSessionPrivate::PeerProcess() const
+{
+    QReadLocker locker(&m_lock);
+    return m_state == QLocalSocket::ConnectedState ? m_peerProcess : -1;
 }
 
 void KLPipeSessionPrivate::WireConnectedSocket()
@@ -232,6 +245,7 @@ void KLPipeSessionPrivate::OnConnected()
         {
             QWriteLocker locker(&m_lock);
             m_state = QLocalSocket::ConnectedState;
+            m_peerProcess = PeerProcess(m_socket);
         }
         WireConnectedSocket();
         DropFrame();

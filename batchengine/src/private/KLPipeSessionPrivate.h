@@ -42,10 +42,15 @@ public:
     bool IsReceiving() const;
     // Closes the connection on this end's own decision.
     void Refuse();
+    // Closes the connection once what was written on it has gone out.
+    void Close();
     // The process and the user at the other end of a connected local socket,
     // or -1 when unknown.
     static qint64 PeerProcess(const QLocalSocket* socket);
     static qint64 PeerUser(const QLocalSocket* socket);
+    // The process at the other end of the connection; -1 while not
+    // connected. Safe from any thread.
+    qint64 PeerProcess() const;
 
     // How long a frame may stall before it is dropped, KLPipeSession::
     // FrameStallTimeout unless a test shortens it.
@@ -124,6 +129,7 @@ private:
     bool m_serverEnd = false;
     // Guarded by m_lock.
     int m_state = QLocalSocket::UnconnectedState;
+    qint64 m_peerProcess = -1;
     int m_pendingAttempt = 0;
     int m_reportedAttempt = 0;
     bool m_socketWired = false;

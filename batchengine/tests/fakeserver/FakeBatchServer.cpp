@@ -3,7 +3,11 @@
 // with a fixed script. Environment:
 //   VARNEX_FAKE_SERVER_LOG   file that receives one line per message received
 //   VARNEX_FAKE_SERVER_MODE  "idle": start, listen on nothing and end when the
-//                            file VARNEX_FAKE_SERVER_STOP appears
+//                            file VARNEX_FAKE_SERVER_STOP appears;
+//                            "relay": once the pipe named by
+//                            VARNEX_FAKE_SERVER_RELAY listens, connect to it,
+//                            listen, and pass the bytes of the first connection
+//                            to it and back unchanged; end when either goes
 // A batch whose output folder is "crash" makes it abort, "exit" makes it end
 // with code 3.
 #include "KLBatchDocument.h"
@@ -18,6 +22,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 
@@ -136,6 +141,51 @@ private:
 
     QSet<QString> m_sessions;
 };
+
+// The relay mode: the bytes between the pipe's first client and the relay
+// pipe's server go through unchanged.
+int Relay(QCoreApplication& app, const QString& path)
+{
+    const QString relayPath = KLPipeSession::SocketPath(qEnvironmentVariable("VARNEX_FAKE_SERVER_RELAY"));
+    QLocalSocket relay;
+    QLocalServer server;
+    QLocalSocket* client = nullptr;
+    // The relay pipe's server comes up later: looked for whenever the folder
+    // of the sockets changes, and again shortly after a refused attempt (a
+    // socket is made before it listens).
+    const auto attempt = [&relay, &relayPath]() {
+        if (relay.state() == QLocalSocket::UnconnectedState && QFile::exists(relayPath))
+            relay.connectToServer(relayPath);
+    };
+    QFileSystemWatcher watcher({QFileInfo(relayPath).absolutePath()});
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &app, attempt);
+    QObject::connect(&relay, &QLocalSocket::errorOccurred, &app, [&]() {
+        if (relay.state() == QLocalSocket::UnconnectedState && !client)
+            QTimer::singleShot(20, &app, attempt);
+    });
+    QObject::connect(&relay, &QLocalSocket::connected, &app, [&]() {
+        QLocalServer::removeServer(path);
+        if (!server.listen(path))
+            QCoreApplication::exit(2);
+    });
+    QObject::connect(&relay, &QLocalSocket::disconnected, &app, &QCoreApplication::quit);
+    QObject::connect(&server, &QLocalServer::newConnection, &app, [&]() {
+        if (client)
+            return;
+        client = server.nextPendingConnection();
+        QObject::connect(client, &QLocalSocket::readyRead, &app, [&]() { relay.write(client->readAll()); });
+        QObject::connect(&relay, &QLocalSocket::readyRead, &app, [&]() { client->write(relay.readAll()); });
+        QObject::connect(client, &QLocalSocket::disconnected, &app, &QCoreApplication::quit);
+        relay.write(client->readAll());
+        client->write(relay.readAll());
+    });
+    attempt();
+    const int code = app.exec();
+    if (client)
+        client->flush();
+    relay.flush();
+    return code;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +207,8 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const QString path = KLPipeSession::SocketPath(QString::fromLocal8Bit(argv[1]));
+    if (qEnvironmentVariable("VARNEX_FAKE_SERVER_MODE") == QLatin1String("relay"))
+        return Relay(app, path);
     QLocalServer::removeServer(path);
     QLocalServer server;
     if (!server.listen(path))

@@ -4,7 +4,6 @@
 #include "KLManagedFile.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QLockFile>
 #include <QtCore/QUuid>
 
 #include <fcntl.h>
@@ -83,7 +82,7 @@ qint64 KLSwapFilePrivate::Write(const char* data, qint64 size, qint64 offset) co
 
 bool KLSwapFilePrivate::Reuse(const QString& path, KLManagedFile* file)
 {
-    std::unique_ptr<QLockFile> lock = KLFileLock::Take(path);
+    std::unique_ptr<KLFileLock> lock = KLFileLock::Take(path);
     if (!lock)
         return false;
     const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
@@ -106,7 +105,7 @@ bool KLSwapFilePrivate::Create(const QString& folder, KLManagedFile* file)
         const QString path = GenerateFileName(folder);
         // The lock comes before the file, so that another run reclaiming
         // unlocked swap files never takes one being made.
-        std::unique_ptr<QLockFile> lock = KLFileLock::Take(path);
+        std::unique_ptr<KLFileLock> lock = KLFileLock::Take(path);
         if (!lock)
             return false;
         const int handle =
@@ -121,7 +120,7 @@ bool KLSwapFilePrivate::Create(const QString& folder, KLManagedFile* file)
     }
 }
 
-bool KLSwapFilePrivate::Attach(int handle, const QString& path, std::unique_ptr<QLockFile> lock, KLManagedFile* file)
+bool KLSwapFilePrivate::Attach(int handle, const QString& path, std::unique_ptr<KLFileLock> lock, KLManagedFile* file)
 {
     if (!file->open(handle, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
     {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+class KLFileLock;
 class KLManagedFile;
-class QLockFile;
 
 // The swap file of this process inside the private swap folder. New files are
 // created exclusively (no links followed) with mode 0600 under unpredictable
@@ -42,10 +42,10 @@ public:
 private:
     bool Reuse(const QString& path, KLManagedFile* file);
     bool Create(const QString& folder, KLManagedFile* file);
-    bool Attach(int handle, const QString& path, std::unique_ptr<QLockFile> lock, KLManagedFile* file);
+    bool Attach(int handle, const QString& path, std::unique_ptr<KLFileLock> lock, KLManagedFile* file);
     static QString GenerateFileName(const QString& folder);
 
     QString m_fileName;
     int m_handle = -1;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<KLFileLock> m_lock;
 };
