@@ -7,6 +7,7 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 namespace
 {
@@ -37,11 +38,12 @@ bool SessionRunsFiles(int state)
 }
 } // namespace
 
-KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead)
+KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, bool ahead)
     : QObject(parent)
     , m_processWatcher(this)
     , m_inputWatcher(this)
     , m_readWatcher(this)
+    , m_pool(pool ? pool : QThreadPool::globalInstance())
     , m_poolPriority(ahead ? 1 : 0)
 {
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
@@ -219,7 +221,7 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_fileShared.reset();
     QThread* thread = this->thread();
     m_readWatcher.setFuture(
-        KLRunInPool(m_poolPriority, [document, thread, cause = m_logCause] {
+        KLRunInPool(m_pool, m_poolPriority, [document, thread, cause = m_logCause] {
             const KLBatchServerLog::CauseScope scope(cause);
             return SessionReadDocument(document, thread);
         }));
@@ -272,7 +274,7 @@ void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
     m_allInputs.clear();
-    m_inputWatcher.setFuture(KLRunInPool(m_poolPriority, [this] {
+    m_inputWatcher.setFuture(KLRunInPool(m_pool, m_poolPriority, [this] {
         const KLBatchServerLog::CauseScope cause(m_logCause);
         return BuildOutputStructure();
     }));
@@ -325,7 +327,7 @@ void KLServerBatchSession::ProcessNext()
                            &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
     m_processWatcher.setFuture(
-        KLRunInPool(m_poolPriority, [task, input, document = m_document, cause = m_logCause] {
+        KLRunInPool(m_pool, m_poolPriority, [task, input, document = m_document, cause = m_logCause] {
             const KLBatchServerLog::CauseScope scope(cause);
             return task(input);
         }));

@@ -19,6 +19,7 @@
 #include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
+class QThreadPool;
 class ProcessFileShared;
 
 class KLServerBatchSession : public QObject
@@ -46,9 +47,9 @@ public:
         RequestEnded = 6
     };
 
-    // Ahead: the session's work in the pool goes before that of sessions
-    // without it.
-    explicit KLServerBatchSession(QObject* parent, bool ahead = false);
+    // Pool: where the session's work runs, the global pool when none. Ahead:
+    // the session's work goes there before the work queued without it.
+    explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, bool ahead = false);
     ~KLServerBatchSession() override;
 
     // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
@@ -127,6 +128,7 @@ private:
     QReadWriteLock m_cancelLock;
     bool m_cancelMark = false;
     bool m_released = false;
+    QThreadPool* const m_pool;
     const int m_poolPriority;
     // The lines of the session's work count as those of the client that
     // started it.

@@ -1,7 +1,7 @@
 #pragma once
-// Work run in the global thread pool at a priority, with a future for its
-// result, as QtConcurrent::run gives but at the pool's lowest priority alone:
-// the pool starts the queued work of higher priority first.
+// Work run in a thread pool at a priority, with a future for its result, as
+// QtConcurrent::run gives but in the global pool at its lowest priority
+// alone: the pool starts the queued work of higher priority first.
 
 #include <QtCore/QFuture>
 #include <QtCore/QFutureInterface>
@@ -22,10 +22,9 @@ public:
     {
     }
 
-    // Queues the work and hands back its future.
-    static QFuture<Result> Start(int priority, Work work)
+    // Queues the work in the pool and hands back its future.
+    static QFuture<Result> Start(QThreadPool* pool, int priority, Work work)
     {
-        QThreadPool* pool = QThreadPool::globalInstance();
         KLPoolTask* task = new KLPoolTask(std::move(work));
         // As QtConcurrent does: a wait for the future runs the work at once
         // if the pool has not started it yet.
@@ -49,9 +48,9 @@ private:
     QFutureInterface<Result> m_result;
 };
 
-// Queues the work in the global pool at the priority; its future.
+// Queues the work in the pool at the priority; its future.
 template <class Work>
-QFuture<std::invoke_result_t<Work>> KLRunInPool(int priority, Work work)
+QFuture<std::invoke_result_t<Work>> KLRunInPool(QThreadPool* pool, int priority, Work work)
 {
-    return KLPoolTask<Work>::Start(priority, std::move(work));
+    return KLPoolTask<Work>::Start(pool, priority, std::move(work));
 }
