@@ -53,13 +53,13 @@ KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, b
             &KLServerBatchSession::OnInputReadyAt);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::OnInputProcessingFinished);
-    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+    connect(&m_readWatcher, &QFutureWatcher<ReadBatch>::finished, this,
             &KLServerBatchSession::OnDocumentRead);
     // After the handlers above, so that a released session has ended its run.
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::DeleteWhenIdle);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
-    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+    connect(&m_readWatcher, &QFutureWatcher<ReadBatch>::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
 }
 
@@ -220,27 +220,30 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_document.reset();
     m_fileShared.reset();
     QThread* thread = this->thread();
-    m_readWatcher.setFuture(
-        KLRunInPool(m_pool, m_poolPriority, [document, thread, cause = m_logCause] {
-            const KLBatchServerLog::CauseScope scope(cause);
-            return SessionReadDocument(document, thread);
-        }));
+    m_readWatcher.setFuture(KLRunInPool(m_pool, m_poolPriority, [document, thread, cause = m_logCause] {
+        const KLBatchServerLog::CauseScope scope(cause);
+        ReadBatch read{SessionReadDocument(document, thread), QString()};
+        // Nothing else touches the document until the read has been reported.
+        if (read.document)
+            read.overlong = OverlongPath(read.document.data());
+        return read;
+    }));
 }
 
 void KLServerBatchSession::OnDocumentRead()
 {
     if (m_state != Reading || m_released)
         return;
-    m_document = m_readWatcher.result();
+    const ReadBatch read = m_readWatcher.result();
+    m_document = read.document;
     if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
         return;
     }
-    const QString overlong = OverlongPath(m_document.data());
-    if (!overlong.isEmpty())
+    if (!read.overlong.isEmpty())
     {
-        RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(overlong));
+        RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(read.overlong));
         return;
     }
     StartWhenFilesStopped();

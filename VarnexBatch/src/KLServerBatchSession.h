@@ -95,6 +95,14 @@ private slots:
     void DeleteWhenIdle();
 
 private:
+    // A batch text read in the pool: its document, none when the text is
+    // not a batch, and what in it the file system would not take
+    // (OverlongPath), which for a large batch takes long to find as well.
+    struct ReadBatch
+    {
+        QSharedPointer<KLBatchDocument> document;
+        QString overlong;
+    };
     void Answer(int question, int answer, bool remember);
     void SkipFailedFile();
     // Ends a run whose batch text did not read as a batch document, or
@@ -107,8 +115,8 @@ private:
 
     QFutureWatcher<SaveResult> m_processWatcher;
     QFutureWatcher<QList<InputData>> m_inputWatcher;
-    // Reads the batch text into a document; none when it is not a batch.
-    QFutureWatcher<QSharedPointer<KLBatchDocument>> m_readWatcher;
+    // Reads the batch text.
+    QFutureWatcher<ReadBatch> m_readWatcher;
     QSharedPointer<KLBatchDocument> m_document;
     // What the run's file tasks share, made for its first file.
     QSharedPointer<const ProcessFileShared> m_fileShared;
