@@ -31,6 +31,23 @@ QSharedPointer<KLBatchDocument> SessionReadDocument(const QString& text, QThread
     return document;
 }
 
+// Queues the session's work in its pool, where it logs lines of its cause.
+template <class Work>
+auto SessionRun(const KLServerBatchSession* session, QThreadPool* pool, KLServerBatchSession::Standing standing,
+                KLBatchServerLog::Cause cause, Work work)
+{
+    using Standing = KLServerBatchSession::Standing;
+    QThread* owner = session->thread();
+    return KLRunInPool(pool, standing == Standing::Ahead ? 1 : 0, [owner, standing, cause, work = std::move(work)] {
+        // A wait for the work runs it in the waiting thread if no pool
+        // thread has taken it yet; that thread keeps its share.
+        if (standing == Standing::Yielding && QThread::currentThread() != owner)
+            KLYieldThread();
+        const KLBatchServerLog::CauseScope scope(cause);
+        return work();
+    });
+}
+
 bool SessionRunsFiles(int state)
 {
     return state == KLServerBatchSession::Processing || state == KLServerBatchSession::Paused
@@ -38,13 +55,13 @@ bool SessionRunsFiles(int state)
 }
 } // namespace
 
-KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, bool ahead)
+KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, Standing standing)
     : QObject(parent)
     , m_processWatcher(this)
     , m_inputWatcher(this)
     , m_readWatcher(this)
     , m_pool(pool ? pool : QThreadPool::globalInstance())
-    , m_poolPriority(ahead ? 1 : 0)
+    , m_standing(standing)
 {
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::resultReadyAt, this,
@@ -220,8 +237,7 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_document.reset();
     m_fileShared.reset();
     QThread* thread = this->thread();
-    m_readWatcher.setFuture(KLRunInPool(m_pool, m_poolPriority, [document, thread, cause = m_logCause] {
-        const KLBatchServerLog::CauseScope scope(cause);
+    m_readWatcher.setFuture(SessionRun(this, m_pool, m_standing, m_logCause, [document, thread] {
         ReadBatch read{SessionReadDocument(document, thread), QString()};
         // Nothing else touches the document until the read has been reported.
         if (read.document)
@@ -277,10 +293,8 @@ void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
     m_allInputs.clear();
-    m_inputWatcher.setFuture(KLRunInPool(m_pool, m_poolPriority, [this] {
-        const KLBatchServerLog::CauseScope cause(m_logCause);
-        return BuildOutputStructure();
-    }));
+    m_inputWatcher.setFuture(
+        SessionRun(this, m_pool, m_standing, m_logCause, [this] { return BuildOutputStructure(); }));
     m_state = Building;
 }
 
@@ -330,10 +344,7 @@ void KLServerBatchSession::ProcessNext()
                            &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
     m_processWatcher.setFuture(
-        KLRunInPool(m_pool, m_poolPriority, [task, input, document = m_document, cause = m_logCause] {
-            const KLBatchServerLog::CauseScope scope(cause);
-            return task(input);
-        }));
+        SessionRun(this, m_pool, m_standing, m_logCause, [task, input, document = m_document] { return task(input); }));
     m_currentNamingPolicy = m_namingPolicy;
     emit FileInProgress(input.inputPath, input.inputUID);
     m_state = Processing;

@@ -47,9 +47,19 @@ public:
         RequestEnded = 6
     };
 
-    // Pool: where the session's work runs, the global pool when none. Ahead:
-    // the session's work goes there before the work queued without it.
-    explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, bool ahead = false);
+    // How the session's work stands beside other work of the process.
+    enum class Standing
+    {
+        Even,
+        // Queued before the work that is not.
+        Ahead,
+        // Its threads give way to the process's other threads when
+        // processors are short (KLYieldThread): only in a pool of its own.
+        Yielding
+    };
+
+    // Pool: where the session's work runs, the global pool when none.
+    explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, Standing standing = Standing::Even);
     ~KLServerBatchSession() override;
 
     // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
@@ -137,7 +147,7 @@ private:
     bool m_cancelMark = false;
     bool m_released = false;
     QThreadPool* const m_pool;
-    const int m_poolPriority;
+    const Standing m_standing;
     // The lines of the session's work count as those of the client that
     // started it.
     const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();

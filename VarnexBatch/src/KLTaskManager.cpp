@@ -349,10 +349,11 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
         return;
     }
     // The editor's work goes ahead of the helpers that others' work queues in
-    // the global pool.
-    const bool editor = IsEditor(m_peerProcesses.value(connection));
+    // the global pool; others' work gives way to it for the processors.
     KLServerBatchSession* session =
-        editor ? new KLServerBatchSession(this, nullptr, true) : new KLServerBatchSession(this, m_othersPool);
+        IsEditor(m_peerProcesses.value(connection))
+        ? new KLServerBatchSession(this, nullptr, KLServerBatchSession::Standing::Ahead)
+        : new KLServerBatchSession(this, m_othersPool, KLServerBatchSession::Standing::Yielding);
     open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);

@@ -86,9 +86,10 @@ public:
     static constexpr int BusyConnectionRecheck = 1000;
     // The processors kept for the editor's work. Other processes' sessions
     // work in a pool of their own, with a thread for every processor that
-    // the server may run on but these (one at least); the editor's work in
-    // the global pool. However long others' tasks take and however many
-    // wait, the editor's next task never waits for a thread that one of
+    // the server may run on but these (one at least), whose threads give way
+    // to the others when processors are short (KLYieldThread); the editor's
+    // work in the global pool. However long others' tasks take and however
+    // many wait, the editor's next task never waits for a thread that one of
     // theirs holds, and it finds a processor that their tasks leave.
     static constexpr int KeptEditorProcessors = 1;
     // The descriptors kept free for the server's own work (its pool's

@@ -256,7 +256,9 @@ void TestBatchPipeTurns::editorBatchBesideLongTasks()
     // Well past the batch's time alone, however busy the machine, and far
     // short of what waiting for the held tasks would take.
     const qint64 bound = 3 * alone;
-    const auto besideEnded = [&replies] { return TurnsReplies(replies, QStringLiteral("6"), QStringLiteral("s")) == 2; };
+    const auto besideEnded = [&replies] {
+        return TurnsReplies(replies, QStringLiteral("6"), QStringLiteral("s")) == 2;
+    };
     clock.restart();
     runEditorBatch(QStringLiteral("beside"));
     QTRY_VERIFY_WITH_TIMEOUT(besideEnded(), bound);

@@ -8,6 +8,9 @@
 #include <QtCore/QRunnable>
 #include <QtCore/QThreadPool>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <type_traits>
 #include <utility>
 
@@ -53,4 +56,18 @@ template <class Work>
 QFuture<std::invoke_result_t<Work>> KLRunInPool(QThreadPool* pool, int priority, Work work)
 {
     return KLPoolTask<Work>::Start(pool, priority, std::move(work));
+}
+
+// The niceness that yielding work gives its thread: where the threads of
+// the process want more processors than there are, one of this niceness gets
+// about a tenth of the time of one of the default, and runs in full on
+// processors that the others leave.
+constexpr int KLYieldingNiceness = 10;
+
+// Gives the calling thread the yielding niceness, for good: a thread may
+// lower its share but not raise it back. Only for the threads of a pool that
+// runs yielding work alone.
+inline void KLYieldThread()
+{
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), KLYieldingNiceness);
 }
