@@ -63,6 +63,19 @@ void TurnsBatch(KLBatchDocument& document, const QStringList& inputs, const QStr
         document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
 }
 
+// Forty pictures in work's "in" folder; none when one cannot be written.
+QStringList TurnsFortyPictures(const QTemporaryDir& work)
+{
+    QStringList inputs;
+    for (int i = 0; i < 40; ++i)
+    {
+        inputs << work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        if (!BatchServerTest::WritePicture(inputs.last(), 300, 200, qRgba(i, 0, 0, 255)))
+            return {};
+    }
+    return inputs;
+}
+
 int TurnsFilesIn(const QStringList& folders)
 {
     int files = 0;
@@ -147,12 +160,8 @@ void TestBatchPipeTurns::editorFilesGoFirst()
         QSKIP("The machine runs too many threads for the sessions that one process may hold to fill its pool.");
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    QStringList inputs;
-    for (int i = 0; i < 40; ++i)
-    {
-        inputs << work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(BatchServerTest::WritePicture(inputs.last(), 300, 200, qRgba(i, 0, 0, 255)));
-    }
+    const QStringList inputs = TurnsFortyPictures(work);
+    QVERIFY(!inputs.isEmpty());
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
@@ -208,12 +217,8 @@ void TestBatchPipeTurns::editorBatchBesideLongTasks()
 {
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    QStringList inputs;
-    for (int i = 0; i < 40; ++i)
-    {
-        inputs << work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(BatchServerTest::WritePicture(inputs.last(), 300, 200, qRgba(i, 0, 0, 255)));
-    }
+    const QStringList inputs = TurnsFortyPictures(work);
+    QVERIFY(!inputs.isEmpty());
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
