@@ -7,6 +7,7 @@
 
 #include <QtCore/QDataStream>
 #include <QtCore/QThread>
+#include <QtCore/QThreadPool>
 
 namespace
 {
@@ -30,6 +31,23 @@ QSharedPointer<KLBatchDocument> SessionReadDocument(const QString& text, QThread
     return document;
 }
 
+// Queues the session's work in its pool, where it logs lines of its cause.
+template <class Work>
+auto SessionRun(const KLServerBatchSession* session, QThreadPool* pool, KLServerBatchSession::Standing standing,
+                KLBatchServerLog::Cause cause, Work work)
+{
+    using Standing = KLServerBatchSession::Standing;
+    QThread* owner = session->thread();
+    return KLRunInPool(pool, standing == Standing::Ahead ? 1 : 0, [owner, standing, cause, work = std::move(work)] {
+        // A wait for the work runs it in the waiting thread if no pool
+        // thread has taken it yet; that thread keeps its share.
+        if (standing == Standing::Yielding && QThread::currentThread() != owner)
+            KLYieldThread();
+        const KLBatchServerLog::CauseScope scope(cause);
+        return work();
+    });
+}
+
 bool SessionRunsFiles(int state)
 {
     return state == KLServerBatchSession::Processing || state == KLServerBatchSession::Paused
@@ -37,12 +55,13 @@ bool SessionRunsFiles(int state)
 }
 } // namespace
 
-KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead)
+KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, Standing standing)
     : QObject(parent)
     , m_processWatcher(this)
     , m_inputWatcher(this)
     , m_readWatcher(this)
-    , m_poolPriority(ahead ? 1 : 0)
+    , m_pool(pool ? pool : QThreadPool::globalInstance())
+    , m_standing(standing)
 {
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::resultReadyAt, this,
@@ -51,13 +70,13 @@ KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead)
             &KLServerBatchSession::OnInputReadyAt);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::OnInputProcessingFinished);
-    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+    connect(&m_readWatcher, &QFutureWatcher<ReadBatch>::finished, this,
             &KLServerBatchSession::OnDocumentRead);
     // After the handlers above, so that a released session has ended its run.
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::DeleteWhenIdle);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
-    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+    connect(&m_readWatcher, &QFutureWatcher<ReadBatch>::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
 }
 
@@ -218,27 +237,29 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_document.reset();
     m_fileShared.reset();
     QThread* thread = this->thread();
-    m_readWatcher.setFuture(
-        KLRunInPool(m_poolPriority, [document, thread, cause = m_logCause] {
-            const KLBatchServerLog::CauseScope scope(cause);
-            return SessionReadDocument(document, thread);
-        }));
+    m_readWatcher.setFuture(SessionRun(this, m_pool, m_standing, m_logCause, [document, thread] {
+        ReadBatch read{SessionReadDocument(document, thread), QString()};
+        // Nothing else touches the document until the read has been reported.
+        if (read.document)
+            read.overlong = OverlongPath(read.document.data());
+        return read;
+    }));
 }
 
 void KLServerBatchSession::OnDocumentRead()
 {
     if (m_state != Reading || m_released)
         return;
-    m_document = m_readWatcher.result();
+    const ReadBatch read = m_readWatcher.result();
+    m_document = read.document;
     if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
         return;
     }
-    const QString overlong = OverlongPath(m_document.data());
-    if (!overlong.isEmpty())
+    if (!read.overlong.isEmpty())
     {
-        RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(overlong));
+        RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(read.overlong));
         return;
     }
     StartWhenFilesStopped();
@@ -272,10 +293,8 @@ void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
     m_allInputs.clear();
-    m_inputWatcher.setFuture(KLRunInPool(m_poolPriority, [this] {
-        const KLBatchServerLog::CauseScope cause(m_logCause);
-        return BuildOutputStructure();
-    }));
+    m_inputWatcher.setFuture(
+        SessionRun(this, m_pool, m_standing, m_logCause, [this] { return BuildOutputStructure(); }));
     m_state = Building;
 }
 
@@ -325,10 +344,7 @@ void KLServerBatchSession::ProcessNext()
                            &m_cancelMark, m_fileShared);
     // The task keeps the document alive while it works.
     m_processWatcher.setFuture(
-        KLRunInPool(m_poolPriority, [task, input, document = m_document, cause = m_logCause] {
-            const KLBatchServerLog::CauseScope scope(cause);
-            return task(input);
-        }));
+        SessionRun(this, m_pool, m_standing, m_logCause, [task, input, document = m_document] { return task(input); }));
     m_currentNamingPolicy = m_namingPolicy;
     emit FileInProgress(input.inputPath, input.inputUID);
     m_state = Processing;

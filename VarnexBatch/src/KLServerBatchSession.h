@@ -19,6 +19,7 @@
 #include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
+class QThreadPool;
 class ProcessFileShared;
 
 class KLServerBatchSession : public QObject
@@ -46,9 +47,19 @@ public:
         RequestEnded = 6
     };
 
-    // Ahead: the session's work in the pool goes before that of sessions
-    // without it.
-    explicit KLServerBatchSession(QObject* parent, bool ahead = false);
+    // How the session's work stands beside other work of the process.
+    enum class Standing
+    {
+        Even,
+        // Queued before the work that is not.
+        Ahead,
+        // Its threads give way to the process's other threads when
+        // processors are short (KLYieldThread): only in a pool of its own.
+        Yielding
+    };
+
+    // Pool: where the session's work runs, the global pool when none.
+    explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, Standing standing = Standing::Even);
     ~KLServerBatchSession() override;
 
     // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
@@ -94,6 +105,14 @@ private slots:
     void DeleteWhenIdle();
 
 private:
+    // A batch text read in the pool: its document, none when the text is
+    // not a batch, and what in it the file system would not take
+    // (OverlongPath), which for a large batch takes long to find as well.
+    struct ReadBatch
+    {
+        QSharedPointer<KLBatchDocument> document;
+        QString overlong;
+    };
     void Answer(int question, int answer, bool remember);
     void SkipFailedFile();
     // Ends a run whose batch text did not read as a batch document, or
@@ -106,8 +125,8 @@ private:
 
     QFutureWatcher<SaveResult> m_processWatcher;
     QFutureWatcher<QList<InputData>> m_inputWatcher;
-    // Reads the batch text into a document; none when it is not a batch.
-    QFutureWatcher<QSharedPointer<KLBatchDocument>> m_readWatcher;
+    // Reads the batch text.
+    QFutureWatcher<ReadBatch> m_readWatcher;
     QSharedPointer<KLBatchDocument> m_document;
     // What the run's file tasks share, made for its first file.
     QSharedPointer<const ProcessFileShared> m_fileShared;
@@ -127,7 +146,8 @@ private:
     QReadWriteLock m_cancelLock;
     bool m_cancelMark = false;
     bool m_released = false;
-    const int m_poolPriority;
+    QThreadPool* const m_pool;
+    const Standing m_standing;
     // The lines of the session's work count as those of the client that
     // started it.
     const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();

@@ -12,6 +12,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 #include <QtCore/QThreadPool>
 #include <QtCore/QTimer>
 #include <QtNetwork/QLocalServer>
@@ -19,6 +20,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,6 +70,17 @@ int TaskManagerFreeDescriptors(bool& hidden)
     ::closedir(folder);
     return int(qMin<qint64>(qint64(limit.rlim_cur) - open, INT_MAX));
 }
+
+// The processors that the process may run on; the machine's when the system
+// does not tell.
+int TaskManagerProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
+    return QThread::idealThreadCount();
+}
 } // namespace
 
 KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait)
@@ -79,7 +92,9 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     , m_editorProcess(::getppid())
     , m_clientFaults(new KLClientFaultLog(this))
     , m_turns(new KLConnectionTurns(this))
+    , m_othersPool(new QThreadPool(this))
 {
+    m_othersPool->setMaxThreadCount(qMax(1, TaskManagerProcessors() - KeptEditorProcessors));
     // An editor that dies before it connects leaves nobody to end the server.
     m_firstConnectionTimer->setSingleShot(true);
     m_firstConnectionTimer->setInterval(firstConnectionWait);
@@ -118,6 +133,7 @@ KLTaskManager::~KLTaskManager()
     for (KLServerBatchSession* session : m_ids.keys())
         session->WaitForTasks();
     QThreadPool::globalInstance()->waitForDone();
+    m_othersPool->waitForDone();
     qDeleteAll(m_connections);
     m_connections.clear();
     qDeleteAll(m_lostConnections);
@@ -392,8 +408,12 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
                       tooMany);
         return;
     }
-    // The editor's files go ahead of others' in the pool.
-    KLServerBatchSession* session = new KLServerBatchSession(this, IsEditor(m_peerProcesses.value(connection)));
+    // The editor's work goes ahead of the helpers that others' work queues in
+    // the global pool; others' work gives way to it for the processors.
+    KLServerBatchSession* session =
+        IsEditor(m_peerProcesses.value(connection))
+        ? new KLServerBatchSession(this, nullptr, KLServerBatchSession::Standing::Ahead)
+        : new KLServerBatchSession(this, m_othersPool, KLServerBatchSession::Standing::Yielding);
     open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);

@@ -19,6 +19,7 @@
 
 #include <memory>
 
+class QThreadPool;
 class QTimer;
 class KLClientFaultLog;
 class KLFileLock;
@@ -85,6 +86,14 @@ public:
     // in the server, at that time is not idle: it is looked at again this
     // many milliseconds later.
     static constexpr int BusyConnectionRecheck = 1000;
+    // The processors kept for the editor's work. Other processes' sessions
+    // work in a pool of their own, with a thread for every processor that
+    // the server may run on but these (one at least), whose threads give way
+    // to the others when processors are short (KLYieldThread); the editor's
+    // work in the global pool. However long others' tasks take and however
+    // many wait, the editor's next task never waits for a thread that one of
+    // theirs holds, and it finds a processor that their tasks leave.
+    static constexpr int KeptEditorProcessors = 1;
     // The descriptors kept free for the server's own work (its pool's
     // threads, the pictures it reads and writes, the next connection it
     // accepts): a connection that would leave fewer is closed at once.
@@ -192,6 +201,8 @@ private:
     KLClientFaultLog* m_clientFaults;
     // Shares the main thread between other processes' connections.
     KLConnectionTurns* m_turns;
+    // Runs the work of other processes' sessions.
+    QThreadPool* m_othersPool;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind; a server that
     // does not hold it never listens.

@@ -1,8 +1,9 @@
 // The server's time for its editor beside other processes' connections: the
 // editor's messages are answered however fast others send theirs, its files
-// go ahead of others' in the pool, a new batch after a cancel does not wait
-// for the cancelled file, and a connection whose session start waits in the
-// server is not taken for an idle one.
+// go ahead of others' in the pool and never wait for others' long tasks, a
+// new batch after a cancel does not wait for the cancelled file, and a
+// connection whose session start waits in the server is not taken for an
+// idle one.
 
 #include "BatchPipeTestSupport.h"
 #include "KLTaskManager.h"
@@ -19,6 +20,7 @@ private slots:
     void editorAnsweredUnderFlood_data();
     void editorAnsweredUnderFlood();
     void editorFilesGoFirst();
+    void editorBatchBesideLongTasks();
     void newBatchDoesNotWaitForCancelledFile();
     void waitingSessionStartIsNotIdle();
 };
@@ -59,6 +61,19 @@ void TurnsBatch(KLBatchDocument& document, const QStringList& inputs, const QStr
     BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
     for (const QString& path : inputs)
         document.GetInputModel()->InsertBranch(BatchServerTest::FileNode(path), QModelIndex());
+}
+
+// Forty pictures in work's "in" folder; none when one cannot be written.
+QStringList TurnsFortyPictures(const QTemporaryDir& work)
+{
+    QStringList inputs;
+    for (int i = 0; i < 40; ++i)
+    {
+        inputs << work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+        if (!BatchServerTest::WritePicture(inputs.last(), 300, 200, qRgba(i, 0, 0, 255)))
+            return {};
+    }
+    return inputs;
 }
 
 int TurnsFilesIn(const QStringList& folders)
@@ -145,12 +160,8 @@ void TestBatchPipeTurns::editorFilesGoFirst()
         QSKIP("The machine runs too many threads for the sessions that one process may hold to fill its pool.");
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    QStringList inputs;
-    for (int i = 0; i < 40; ++i)
-    {
-        inputs << work.filePath(QStringLiteral("in/p%1.png").arg(i, 2, 10, QLatin1Char('0')));
-        QVERIFY(BatchServerTest::WritePicture(inputs.last(), 300, 200, qRgba(i, 0, 0, 255)));
-    }
+    const QStringList inputs = TurnsFortyPictures(work);
+    QVERIFY(!inputs.isEmpty());
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
@@ -193,6 +204,78 @@ void TestBatchPipeTurns::editorFilesGoFirst()
     QCOMPARE(TurnsReplies(replies, QStringLiteral("9"), QStringLiteral("s")), editorFiles);
     QCOMPARE(QDir(work.filePath(QStringLiteral("out"))).entryList(QDir::Files).size(), editorFiles);
     QVERIFY2(beside <= editorFiles * perEditorFile, qPrintable(QString::number(beside)));
+    QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
+    others.Kill();
+    QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
+}
+
+// Other processes' sessions each hold a file task at work for as long as the
+// test keeps it, more of them than the pool has threads. The editor's batch
+// of 40 photos runs through beside them within a few times its time alone:
+// none of its tasks waits for a thread that theirs hold.
+void TestBatchPipeTurns::editorBatchBesideLongTasks()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QStringList inputs = TurnsFortyPictures(work);
+    QVERIFY(!inputs.isEmpty());
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    const auto runEditorBatch = [&](const QString& out) {
+        KLBatchDocument document(nullptr);
+        TurnsBatch(document, inputs, work.filePath(out));
+        server.client->Send(QStringLiteral("5"), TurnsRun(QStringLiteral("s"), document));
+    };
+    QElapsedTimer clock;
+    clock.start();
+    runEditorBatch(QStringLiteral("alone"));
+    QTRY_COMPARE(TurnsReplies(replies, QStringLiteral("6"), QStringLiteral("s")), 1);
+    const qint64 alone = clock.elapsed();
+
+    // Each of the others' sessions holds its one file. A start of a session
+    // that is open already, refused at once, follows their runs: once it is
+    // logged, the server has taken every run.
+    const int held = QThread::idealThreadCount() + 2;
+    QStringList othersOut;
+    QStringList gates;
+    std::vector<PipeOtherProcess::Connection> connections(1);
+    for (int i = 0; i < held; ++i)
+    {
+        const QString id = QStringLiteral("l%1").arg(i);
+        othersOut << work.filePath(QStringLiteral("out-") + id);
+        gates << work.filePath(QStringLiteral("held/%1-gate-here.png").arg(id));
+        QVERIFY(BatchServerTest::WritePicture(gates.last(), 30, 20, qRgba(i, 0, 0, 255)));
+        KLBatchDocument document(nullptr);
+        TurnsBatch(document, {gates.last()}, othersOut.last());
+        connections.front().opening += PipeFrame(QStringLiteral("0"), PipeData(id))
+            + PipeFrame(QStringLiteral("5"), TurnsRun(id, document));
+    }
+    connections.front().opening += PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("l0")));
+    PipeOtherProcess others;
+    QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), connections));
+    QTRY_VERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Session already created: l0")));
+
+    // Well past the batch's time alone, however busy the machine, and far
+    // short of what waiting for the held tasks would take.
+    const qint64 bound = 3 * alone;
+    const auto besideEnded = [&replies] {
+        return TurnsReplies(replies, QStringLiteral("6"), QStringLiteral("s")) == 2;
+    };
+    clock.restart();
+    runEditorBatch(QStringLiteral("beside"));
+    QTRY_VERIFY_WITH_TIMEOUT(besideEnded(), bound);
+    const qint64 beside = clock.elapsed();
+    qInfo("the editor's 40 photos took %lld ms alone, %lld ms beside %d held tasks of another process", alone, beside,
+          held);
+    QCOMPARE(QDir(work.filePath(QStringLiteral("beside"))).entryList(QDir::Files).size(), inputs.size());
+    QCOMPARE(TurnsFilesIn(othersOut), 0);
+
+    for (const QString& gate : gates)
+        QVERIFY(BatchServerTest::Tree::Write(gate + QStringLiteral(".go"), QByteArray()));
+    QTRY_COMPARE(TurnsFilesIn(othersOut), held);
     QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
     others.Kill();
     QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
