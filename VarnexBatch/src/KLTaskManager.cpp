@@ -229,8 +229,9 @@ void KLTaskManager::CloseIfIdle(KLPipeSession* connection)
 {
     if (!m_idleConnections.contains(connection) || !m_connections.contains(connection))
         return;
-    // A session start may be arriving, or waiting in the server for room or
-    // for its turn: the wait is the server's, not the client's.
+    // A session start may be waiting in the server for room or for its
+    // turn: the wait is the server's, not the client's. A frame that the
+    // client trickles is its own.
     if (connection->IsReceiving())
     {
         QTimer::singleShot(BusyConnectionRecheck, connection, [this, connection] { CloseIfIdle(connection); });

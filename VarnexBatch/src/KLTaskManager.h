@@ -79,9 +79,10 @@ public:
     // that connections doing nothing cannot hold the room. The editor may
     // connect long before it starts a session.
     static constexpr int IdleConnectionWait = 10000;
-    // A connection that is still sending, or whose frames and messages wait
-    // in the server, at that time is not idle: it is looked at again this
-    // many milliseconds later.
+    // A connection whose frames and messages wait in the server at that time
+    // is not idle: it is looked at again this many milliseconds later. One
+    // that is still sending a frame is: a client sends its session start at
+    // once.
     static constexpr int BusyConnectionRecheck = 1000;
     // The descriptors kept free for the server's own work (its pool's
     // threads, the pictures it reads and writes, the next connection it

@@ -306,8 +306,15 @@ bool KLPipeSessionPrivate::IsReceiving() const
 void KLPipeSessionPrivate::ReadCycle()
 {
     ReadFrames();
-    m_receiving = m_inFrame
-        || (m_socket && m_socket->state() == QLocalSocket::ConnectedState && m_socket->bytesAvailable() > 0);
+    // A frame whose rest the peer has yet to send, and part of a length, are
+    // the peer's to complete: a peer trickling them is not waited for.
+    const bool connected = m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+    m_receiving = m_inFrame ? FrameWaitsForRoom() : connected && m_socket->bytesAvailable() >= 4;
+}
+
+bool KLPipeSessionPrivate::FrameWaitsForRoom() const
+{
+    return m_smallFrame ? m_missing == 0 : !m_admitted;
 }
 
 void KLPipeSessionPrivate::ReadFrames()
@@ -371,7 +378,10 @@ void KLPipeSessionPrivate::StartFrame(qint32 length)
     m_frameClock.start();
     m_frameHold = KLPipeFrameHold::create(m_connectionBytes, m_smallFrame);
     if (m_smallFrame)
+    {
         SizeFrameBuffer();
+        m_rateClock.start();
+    }
 }
 
 bool KLPipeSessionPrivate::AdmitFrame()
@@ -386,7 +396,7 @@ bool KLPipeSessionPrivate::AdmitFrame()
     SizeFrameBuffer();
     m_frameSeen = 0;
     m_frameClock.restart();
-    m_admissionClock.start();
+    m_rateClock.start();
     return true;
 }
 
@@ -438,8 +448,8 @@ void KLPipeSessionPrivate::SizeFrameBuffer()
 
 bool KLPipeSessionPrivate::FrameTooSlow() const
 {
-    // A large frame waiting for room is not the peer's doing.
-    if (!m_inFrame || (!m_smallFrame && !m_admitted))
+    // A frame waiting for room is not the peer's doing.
+    if (!m_inFrame || FrameWaitsForRoom())
         return false;
     const int stallTimeout = pipeFrameStallTimeout;
     if (m_frameClock.hasExpired(stallTimeout))
@@ -451,7 +461,7 @@ bool KLPipeSessionPrivate::FrameTooSlow() const
                           .arg(stallTimeout));
         return true;
     }
-    const qint64 rated = m_admitted ? m_admissionClock.elapsed() - pipeFrameRateGrace : 0;
+    const qint64 rated = m_rateClock.elapsed() - pipeFrameRateGrace;
     if (rated > 0 && m_offset < rated * KLPipeSession::MinFrameRate / 1000)
     {
         KL_LOG_CLIENT(pipeSessionLogPath,
@@ -459,7 +469,7 @@ bool KLPipeSessionPrivate::FrameTooSlow() const
                                      "closed.")
                           .arg(m_offset + m_missing)
                           .arg(m_offset)
-                          .arg(m_admissionClock.elapsed()));
+                          .arg(m_rateClock.elapsed()));
         return true;
     }
     return false;

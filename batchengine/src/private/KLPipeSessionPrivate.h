@@ -37,8 +37,8 @@ public:
     static constexpr int PipeAttemptStartWait = 30000;
     bool IsConnected() const;
     bool WasRefused() const;
-    // True while a frame is arriving, bytes wait to be read or messages to
-    // be handled; safe from any thread.
+    // True while a frame waits for room, bytes wait to be read or messages
+    // to be handled; safe from any thread.
     bool IsReceiving() const;
     // Closes the connection on this end's own decision.
     void Refuse();
@@ -86,6 +86,9 @@ private:
     bool AdmitFrame();
     // Sizes the buffer to the whole frame before its first byte is read.
     void SizeFrameBuffer();
+    // True when the frame being received waits for its room, not for the
+    // peer: a large frame not admitted yet, or a small one wholly arrived.
+    bool FrameWaitsForRoom() const;
     // True when the frame being received has stalled or arrives too slowly;
     // logs why.
     bool FrameTooSlow() const;
@@ -111,8 +114,9 @@ private:
     // Restarted whenever the frame moves on: bytes read into it, more bytes
     // arrived for it, or it waited for room.
     QElapsedTimer m_frameClock;
-    // Started when a large frame is admitted.
-    QElapsedTimer m_admissionClock;
+    // Started when a frame's bytes begin to count: a small frame's start, a
+    // large frame's admission.
+    QElapsedTimer m_rateClock;
     // Started when part of a frame's length has arrived, invalid while none has.
     QElapsedTimer m_lengthClock;
     qint64 m_frameSeen = 0;
@@ -128,7 +132,7 @@ private:
     int m_reportedAttempt = 0;
     bool m_socketWired = false;
     bool m_refused = false;
-    // Whether a frame was arriving or bytes waited to be read when the
+    // Whether a frame waited for room or bytes waited to be read when the
     // socket was last read.
     std::atomic<bool> m_receiving{false};
 };
