@@ -1,6 +1,7 @@
 #include "KLServerBatchSession.h"
 
 #include "KLBatchDocument.h"
+#include "KLBatchRoom.h"
 #include "KLBatchServerLog.h"
 #include "KLPoolTask.h"
 #include "ProcessFile.h"
@@ -19,15 +20,17 @@ void SessionDeleteDocument(KLBatchDocument* document)
         document->deleteLater();
 }
 
-// The batch text as a document of the session's thread; none when the text is
-// not a batch.
-QSharedPointer<KLBatchDocument> SessionReadDocument(const QString& text, QThread* thread)
+// The batch text as a document of the session's thread, handed over in a
+// holder that the session empties; none when the text is not a batch.
+QSharedPointer<QSharedPointer<KLBatchDocument>> SessionReadDocument(const QString& text, QThread* thread)
 {
+    auto read = QSharedPointer<QSharedPointer<KLBatchDocument>>::create();
     QSharedPointer<KLBatchDocument> document(new KLBatchDocument(nullptr), SessionDeleteDocument);
     if (!document->Deserialize(text))
-        return {};
+        return read;
     document->moveToThread(thread);
-    return document;
+    *read = document;
+    return read;
 }
 
 bool SessionRunsFiles(int state)
@@ -37,12 +40,15 @@ bool SessionRunsFiles(int state)
 }
 } // namespace
 
-KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead)
+KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead, QSharedPointer<KLBatchRoom> batchRoom,
+                                           const void* client)
     : QObject(parent)
     , m_processWatcher(this)
     , m_inputWatcher(this)
     , m_readWatcher(this)
     , m_poolPriority(ahead ? 1 : 0)
+    , m_batchRoom(std::move(batchRoom))
+    , m_client(client)
 {
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::resultReadyAt, this,
@@ -51,13 +57,13 @@ KLServerBatchSession::KLServerBatchSession(QObject* parent, bool ahead)
             &KLServerBatchSession::OnInputReadyAt);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::OnInputProcessingFinished);
-    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+    connect(&m_readWatcher, &QFutureWatcherBase::finished, this,
             &KLServerBatchSession::OnDocumentRead);
     // After the handlers above, so that a released session has ended its run.
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::DeleteWhenIdle);
     connect(&m_inputWatcher, &QFutureWatcher<QList<InputData>>::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
-    connect(&m_readWatcher, &QFutureWatcher<QSharedPointer<KLBatchDocument>>::finished, this,
+    connect(&m_readWatcher, &QFutureWatcherBase::finished, this,
             &KLServerBatchSession::DeleteWhenIdle);
 }
 
@@ -81,7 +87,35 @@ void KLServerBatchSession::Release()
 {
     m_released = true;
     Cancel();
+    // Given back while the client's connection is there to count it.
+    LetBatchGo();
     DeleteWhenIdle();
+}
+
+bool KLServerBatchSession::TakeBatchRoom(qint64 bytes)
+{
+    if (!m_batchRoom || (m_state != New && m_state != Ended))
+        return true;
+    if (!m_batchRoom->Take(m_client, bytes))
+        return false;
+    m_batchBytes = bytes;
+    return true;
+}
+
+void KLServerBatchSession::LetBatchGo()
+{
+    // The structure task reads the document while it runs; a file task
+    // keeps a reference of its own.
+    if (!m_inputWatcher.isRunning())
+    {
+        m_document.reset();
+        m_fileShared.reset();
+        m_allInputs.clear();
+        m_queue.clear();
+    }
+    if (m_batchBytes > 0)
+        m_batchRoom->Give(m_client, m_batchBytes);
+    m_batchBytes = 0;
 }
 
 void KLServerBatchSession::DeleteWhenIdle()
@@ -229,7 +263,7 @@ void KLServerBatchSession::OnDocumentRead()
 {
     if (m_state != Reading || m_released)
         return;
-    m_document = m_readWatcher.result();
+    m_document.swap(*m_readWatcher.result());
     if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
@@ -301,6 +335,7 @@ void KLServerBatchSession::OnInputProcessingFinished()
     {
         m_state = Ended;
         m_request = RequestEnded;
+        LetBatchGo();
         emit Respond(KLBatchMessage::SessionCancelled, QByteArray());
     }
     else
@@ -489,6 +524,7 @@ void KLServerBatchSession::EndCancelled()
     m_state = Ended;
     m_request = RequestEnded;
     m_openQuestion = 0;
+    LetBatchGo();
     emit LogMessage(tr("Processing cancelled."));
     emit Respond(KLBatchMessage::SessionCancelled, QByteArray());
 }
@@ -499,5 +535,6 @@ void KLServerBatchSession::EndFinished()
     m_state = Ended;
     m_request = RequestEnded;
     m_openQuestion = 0;
+    LetBatchGo();
     emit Respond(KLBatchMessage::SessionFinished, QByteArray());
 }

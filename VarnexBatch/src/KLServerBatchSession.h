@@ -19,6 +19,7 @@
 #include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
+class KLBatchRoom;
 class ProcessFileShared;
 
 class KLServerBatchSession : public QObject
@@ -47,8 +48,11 @@ public:
     };
 
     // Ahead: the session's work in the pool goes before that of sessions
-    // without it.
-    explicit KLServerBatchSession(QObject* parent, bool ahead = false);
+    // without it. The batches of its runs take room in batchRoom, as those
+    // of the client, when it is given.
+    explicit KLServerBatchSession(QObject* parent, bool ahead = false,
+                                  QSharedPointer<KLBatchRoom> batchRoom = QSharedPointer<KLBatchRoom>(),
+                                  const void* client = nullptr);
     ~KLServerBatchSession() override;
 
     // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
@@ -73,6 +77,11 @@ public:
     // Cancels the run and deletes the session (later, from the event loop)
     // once neither task is at work.
     void Release();
+    // Counts the batch of a run about to start, of that many bytes, in the
+    // session's batch room; false, when it does not fit there, and the run
+    // is not to start. A session whose run goes, which ignores a new run,
+    // takes nothing.
+    bool TakeBatchRoom(qint64 bytes);
 
     int GetState() const { return m_state; }
 
@@ -103,11 +112,17 @@ private:
     void StartWhenFilesStopped();
     void EndCancelled();
     void EndFinished();
+    // Once a run has ended or the session is released: lets go of the run's
+    // batch, which a session kept open would otherwise hold for nothing, and
+    // gives its room back.
+    void LetBatchGo();
 
     QFutureWatcher<SaveResult> m_processWatcher;
     QFutureWatcher<QList<InputData>> m_inputWatcher;
-    // Reads the batch text into a document; none when it is not a batch.
-    QFutureWatcher<QSharedPointer<KLBatchDocument>> m_readWatcher;
+    // Reads the batch text into a document, which the session takes out of
+    // the reading's result: the future keeps its result until the next run.
+    // None when the text is not a batch.
+    QFutureWatcher<QSharedPointer<QSharedPointer<KLBatchDocument>>> m_readWatcher;
     QSharedPointer<KLBatchDocument> m_document;
     // What the run's file tasks share, made for its first file.
     QSharedPointer<const ProcessFileShared> m_fileShared;
@@ -128,6 +143,10 @@ private:
     bool m_cancelMark = false;
     bool m_released = false;
     const int m_poolPriority;
+    const QSharedPointer<KLBatchRoom> m_batchRoom;
+    const void* const m_client;
+    // What the run's batch holds of the batch room.
+    qint64 m_batchBytes = 0;
     // The lines of the session's work count as those of the client that
     // started it.
     const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();

@@ -1,5 +1,6 @@
 #include "KLTaskManager.h"
 
+#include "KLBatchRoom.h"
 #include "KLBatchServerLog.h"
 #include "KLClientFaultLog.h"
 #include "KLConnectionTurns.h"
@@ -78,6 +79,7 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     , m_editorProcess(::getppid())
     , m_clientFaults(new KLClientFaultLog(this))
     , m_turns(new KLConnectionTurns(this))
+    , m_batchRoom(QSharedPointer<KLBatchRoom>::create(MaxOthersBatchBytes, MaxConnectionBatchBytes))
 {
     // An editor that dies before it connects leaves nobody to end the server.
     m_firstConnectionTimer->setSingleShot(true);
@@ -333,8 +335,11 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
                       tooMany);
         return;
     }
-    // The editor's files go ahead of others' in the pool.
-    KLServerBatchSession* session = new KLServerBatchSession(this, IsEditor(m_peerProcesses.value(connection)));
+    // The editor's files go ahead of others' in the pool, and its batches
+    // take no room.
+    const bool editor = IsEditor(m_peerProcesses.value(connection));
+    KLServerBatchSession* session = new KLServerBatchSession(
+        this, editor, editor ? QSharedPointer<KLBatchRoom>() : m_batchRoom, connection);
     open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);
@@ -414,6 +419,13 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         }
         if (number == KLBatchMessage::EndSession)
             ReleaseSession(session);
+        else if (number == KLBatchMessage::ProcessSession && !session->TakeBatchRoom(data.size()))
+            RefuseSession(connection, id,
+                          QStringLiteral("Run of the session %1 refused: its batch of %2 bytes does not fit in the "
+                                         "room of other clients' batches.")
+                              .arg(KLClientFaultLog::ClientText(id))
+                              .arg(data.size()),
+                          tr("The batch server holds too many batches of other clients; this run was not started."));
         else
             session->HandleMessage(number, data);
         break;

@@ -14,12 +14,14 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QString>
 
 #include <memory>
 
 class QTimer;
 class QLockFile;
+class KLBatchRoom;
 class KLClientFaultLog;
 class KLConnectionTurns;
 class KLPipeListener;
@@ -54,6 +56,15 @@ public:
     static constexpr int MaxSessionsPerConnection = 1000;
     static constexpr int MaxOpenSessions = 8 * MaxSessionsPerConnection;
     static constexpr int KeptSessionsPerConnection = 4;
+    // The bytes of batches (their run messages' data) that the sessions of
+    // one connection of another process than the editor may hold at once
+    // while their runs go, and those of all such connections together: a run
+    // past them is refused, so that other clients cannot fill the server's
+    // memory with batches that their runs hold, which take about twice these
+    // bytes. A run lets go of its batch when it ends; the editor's batches
+    // are not counted.
+    static constexpr qint64 MaxConnectionBatchBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxOthersBatchBytes = 4 * MaxConnectionBatchBytes;
     // How many sessions of lost connections go in one turn of the event loop,
     // so that the other connections' messages are handled in between.
     static constexpr int ReleasedSessionsPerTurn = 50;
@@ -167,6 +178,9 @@ private:
     KLClientFaultLog* m_clientFaults;
     // Shares the main thread between other processes' connections.
     KLConnectionTurns* m_turns;
+    // The room of other processes' batches, which released sessions share
+    // until they go.
+    const QSharedPointer<KLBatchRoom> m_batchRoom;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind; a server that
     // does not hold it never listens.

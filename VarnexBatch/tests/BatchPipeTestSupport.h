@@ -494,13 +494,27 @@ public:
         Answered,
         // The server closed the connection.
         Closed,
+        // The awaited bytes came back.
+        Awaited,
         Reports
     };
     struct Connection
     {
+        Connection(const QByteArray& opening = QByteArray(), qint64 following = 0,
+                   const QByteArray& awaited = QByteArray())
+            : opening(opening)
+            , following(following)
+            , awaited(awaited)
+        {
+        }
+
         QByteArray opening;
-        qint64 following = 0;
+        qint64 following;
+        // Bytes to be told of when they come back, such as a reply's frame;
+        // at most AwaitedBytes of them.
+        QByteArray awaited;
     };
+    static constexpr int AwaitedBytes = 64;
 
     // True once the child runs; its reports come as they happen.
     bool Start(const QString& socketPath, const std::vector<Connection>& connections, qint64 burst = 0,
@@ -511,6 +525,11 @@ public:
         address.sun_family = AF_UNIX;
         if (size_t(path.size()) >= sizeof(address.sun_path) || connections.size() > 255)
             return false;
+        for (const Connection& connection : connections)
+        {
+            if (connection.awaited.size() > AwaitedBytes)
+                return false;
+        }
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         int reports[2];
         if (::pipe(reports) != 0)
@@ -559,6 +578,20 @@ public:
                         report(i, Answered);
                     }
                     const Connection& connection = connections[i];
+                    // The last bytes that came, as many as are awaited.
+                    const int awaited = connection.awaited.size();
+                    for (ssize_t b = 0; b < got && awaited > 0 && !state.awaitedSeen; ++b)
+                    {
+                        if (state.lastSize == awaited)
+                            std::memmove(state.last, state.last + 1, size_t(--state.lastSize));
+                        state.last[state.lastSize++] = buffer[b];
+                        if (state.lastSize == awaited
+                            && std::memcmp(state.last, connection.awaited.constData(), size_t(awaited)) == 0)
+                        {
+                            state.awaitedSeen = true;
+                            report(i, Awaited);
+                        }
+                    }
                     const qint64 opening = connection.opening.size();
                     if (!closed && state.sent < opening + connection.following)
                     {
@@ -643,6 +676,9 @@ private:
         qint64 followingSince = -1;
         bool flowing = false;
         bool answered = false;
+        char last[AwaitedBytes];
+        int lastSize = 0;
+        bool awaitedSeen = false;
     };
     void ReadReports()
     {
