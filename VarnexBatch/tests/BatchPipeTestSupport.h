@@ -65,6 +65,23 @@ inline bool PipeLogHas(const QStringList& lines, const QString& text)
     return false;
 }
 
+// A file where the server's log folder goes, so that a server started
+// meanwhile has no log file; the place is free again once it goes.
+class PipeLogFolderBlocked
+{
+public:
+    PipeLogFolderBlocked()
+    {
+        QDir(PipeLogFolder()).removeRecursively();
+        made = BatchServerTest::WriteBytes(PipeLogFolder(), QByteArray());
+    }
+    ~PipeLogFolderBlocked() { QFile::remove(PipeLogFolder()); }
+    PipeLogFolderBlocked(const PipeLogFolderBlocked&) = delete;
+    PipeLogFolderBlocked& operator=(const PipeLogFolderBlocked&) = delete;
+
+    bool made = false;
+};
+
 inline QString PipeFileText(const QString& path)
 {
     QFile file(path);
@@ -380,6 +397,20 @@ inline int PipeRawConnection(const QString& name)
         return -1;
     }
     return fd;
+}
+
+// The process listening on the pipe's socket: the peer of a new connection
+// to it; -1 without one.
+inline qint64 PipeListener(const QString& name)
+{
+    const int fd = PipeRawConnection(name);
+    if (fd < 0)
+        return -1;
+    struct ucred peer = {};
+    socklen_t size = sizeof(peer);
+    const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    ::close(fd);
+    return known ? qint64(peer.pid) : -1;
 }
 
 // True when the server has closed its end of a raw connection.
