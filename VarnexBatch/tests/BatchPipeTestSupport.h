@@ -508,9 +508,10 @@ inline QByteArray PipePaddedRun(const QString& id, int size)
 // Connections of another process than the one that started the server: a
 // child that opens them all, writes each its opening bytes and then the zeros
 // that follow them, a first burst at once and the rest at a steady rate,
-// reads and drops whatever comes, and reports through a pipe what becomes of
-// each connection. Plain system calls only, as befits a child of a threaded
-// process; whatever it uses is made before it is forked.
+// reads and drops whatever comes (unless told not to read), and reports
+// through a pipe what becomes of each connection. Plain system calls only, as
+// befits a child of a threaded process; whatever it uses is made before it is
+// forked.
 class PipeOtherProcess
 {
 public:
@@ -544,6 +545,8 @@ public:
         // Bytes to be told of when they come back, such as a reply's frame;
         // at most AwaitedBytes of them.
         QByteArray awaited;
+        // False for a connection that leaves whatever comes unread.
+        bool reading = true;
     };
     static constexpr int AwaitedBytes = 64;
 
@@ -597,18 +600,25 @@ public:
                 for (size_t i = 0; i < connections.size(); ++i)
                 {
                     State& state = states[i];
-                    polled[i] = {state.fd, POLLIN, 0};
+                    const Connection& connection = connections[i];
+                    // One that reads nothing learns from the last poll that
+                    // the server has closed it.
+                    bool closed = (polled[i].revents & (POLLHUP | POLLERR)) != 0;
+                    polled[i] = {state.fd, short(connection.reading ? POLLIN : 0), 0};
                     if (state.fd < 0)
                         continue;
                     char buffer[4096];
-                    const ssize_t got = ::recv(state.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-                    bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    ssize_t got = 0;
+                    if (connection.reading)
+                    {
+                        got = ::recv(state.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+                        closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    }
                     if (got > 0 && !state.answered)
                     {
                         state.answered = true;
                         report(i, Answered);
                     }
-                    const Connection& connection = connections[i];
                     // The last bytes that came, as many as are awaited.
                     const int awaited = connection.awaited.size();
                     for (ssize_t b = 0; b < got && awaited > 0 && !state.awaitedSeen; ++b)

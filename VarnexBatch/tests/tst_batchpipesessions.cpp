@@ -40,6 +40,7 @@ private slots:
     void endedRunsLetTheirBatchesGo();
     void othersBatchesPastTheirRoomAreRefused_data();
     void othersBatchesPastTheirRoomAreRefused();
+    void unreadRepliesPastTheRoomOfAllCloseConnections();
 };
 
 namespace
@@ -74,12 +75,6 @@ QByteArray PipeRunData(const QString& id, const QString& batch)
     return PipeData(id, batch, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2));
 }
 
-// A run that ends cancelled, the answer to a run refused for room or to one
-// whose batch does not read as a batch: the frame that tells so.
-QByteArray PipeCancelledFrame(const QString& id)
-{
-    return PipeFrame(QStringLiteral("14"), PipeData(id));
-}
 } // namespace
 
 void TestBatchPipeSessions::oddMessagesAreIgnored()
@@ -846,7 +841,8 @@ void TestBatchPipeSessions::othersBatchesPastTheirRoomAreRefused()
         const QString last = QStringLiteral("z%1").arg(c);
         holder.opening += PipeFrame(QStringLiteral("0"), PipeData(last))
             + PipeFrame(QStringLiteral("5"), PipeRunData(last, QString()));
-        holder.awaited = PipeCancelledFrame(last);
+        // Cancelled, whether refused for room or not read as a batch.
+        holder.awaited = PipeFrame(QStringLiteral("14"), PipeData(last));
         holders.push_back(holder);
     }
     PipeOtherProcess others;
@@ -870,6 +866,45 @@ void TestBatchPipeSessions::othersBatchesPastTheirRoomAreRefused()
     // The session "s" runs nothing: the end is that of the run of "e".
     QTRY_COMPARE_WITH_TIMEOUT(PipeReplyCount(replies, "6"), 1, 120000);
     QCOMPARE(PipeReplyCount(replies, "14"), 0);
+    others.Kill();
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+// Connections of another process start a session whose long id is taken,
+// each start answered with the id twice, and read none of the answers: each
+// connection's unread replies stay well below its own bound, but together
+// they pass the bound of all, and connections are closed, with a log line,
+// while the editor is served.
+void TestBatchPipeSessions::unreadRepliesPastTheRoomOfAllCloseConnections()
+{
+    BatchServerTest::Tree tree;
+    PipeServer server;
+    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    const QString id(60000, QLatin1Char('u'));
+    const qint64 answered = 4 * qint64(id.size());
+    const int starts = int(KLPipeSession::MaxUnsentReplyBytes * 3 / 4 / answered);
+    const int connections = int(KLPipeSession::MaxUnsentRepliesBytes * 3 / 2 / (starts * answered)) + 1;
+    QVERIFY(connections <= KLTaskManager::MaxConnectionsPerProcess);
+    QByteArray taken;
+    for (int i = 0; i < starts; ++i)
+        taken += PipeFrame(QStringLiteral("0"), PipeData(id));
+    // Each starts a session of its own first, so as not to be idle.
+    std::vector<PipeOtherProcess::Connection> unread;
+    for (int c = 0; c < connections; ++c)
+    {
+        unread.emplace_back(PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("own%1").arg(c))) + taken);
+        unread.back().reading = false;
+    }
+    PipeOtherProcess others;
+    QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), unread));
+    const QString closing = QStringLiteral("Connection closed: its peer has left");
+    QTRY_VERIFY(others.Count(PipeOtherProcess::Closed) > 0);
+    QTRY_VERIFY(PipeLogLines().filter(closing).size() > 0);
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    qInfo("%d of %d connections closed", others.Count(PipeOtherProcess::Closed), connections);
     others.Kill();
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));

@@ -104,6 +104,12 @@ public:
     // when another is to be written closes the connection: replies nobody
     // reads would otherwise pile up without end.
     static constexpr qint64 MaxUnsentReplyBytes = 16 * 1024 * 1024;
+    // The replies that the peers of all server ends but reserved ones may
+    // have left unread together: past it, a connection whose peer has left
+    // more than KeptConnectionBytes of its replies unread when another is to
+    // be written is closed too, so that many peers, each below
+    // MaxUnsentReplyBytes, cannot fill the server's memory together.
+    static constexpr qint64 MaxUnsentRepliesBytes = 4 * MaxUnsentReplyBytes;
     // The messages of a server end's connection that may have arrived
     // without being handled yet: past them, the connection is read again only
     // once its messages have been handled, so that however small its frames,

@@ -35,6 +35,10 @@ std::atomic<int> pipeFrameRateGrace{KLPipeSession::FrameRateGrace};
 
 std::atomic<uint> pipeThreadStackSize{0};
 
+// The replies that the peers of the process's server ends but reserved ones
+// have left unread.
+std::atomic<qint64> pipeUnsentReplies{0};
+
 // What the socket may buffer ahead of the frames: past it, the peer waits.
 const qint64 pipeSocketBuffer = 1024 * 1024;
 
@@ -66,6 +70,7 @@ void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
 KLPipeSessionPrivate::KLPipeSessionPrivate(bool reserved)
     : m_readTimer(new QTimer(this))
     , m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process(), reserved))
+    , m_reserved(reserved)
 {
     qRegisterMetaType<KLPipeFrameHold>();
     // A timer object rather than timer events: a server's session runs on
@@ -77,6 +82,11 @@ KLPipeSessionPrivate::KLPipeSessionPrivate(bool reserved)
     m_readTimer->setInterval(10);
     m_readTimer->setTimerType(Qt::CoarseTimer);
     connect(m_readTimer, &QTimer::timeout, this, &KLPipeSessionPrivate::ReadCycle);
+}
+
+KLPipeSessionPrivate::~KLPipeSessionPrivate()
+{
+    pipeUnsentReplies -= m_countedUnsent;
 }
 
 void KLPipeSessionPrivate::CreateClientSocket()
@@ -99,6 +109,7 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     m_socket->setReadBufferSize(pipeSocketBuffer);
     m_state = m_socket->state();
     connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
+    connect(m_socket, &QLocalSocket::bytesWritten, this, &KLPipeSessionPrivate::CountUnsentReplies);
     WireConnectedSocket();
     if (m_socket->state() == QLocalSocket::ConnectedState && PeerUser(m_socket) != qint64(::geteuid()))
     {
@@ -149,6 +160,7 @@ void KLPipeSessionPrivate::Refuse()
     if (m_socket)
         m_socket->abort();
     SetState(QLocalSocket::UnconnectedState);
+    CountUnsentReplies();
 }
 
 void KLPipeSessionPrivate::WireConnectedSocket()
@@ -266,6 +278,7 @@ void KLPipeSessionPrivate::OnDisconnected()
 {
     SetState(QLocalSocket::UnconnectedState);
     DropFrame();
+    CountUnsentReplies();
     emit SessionDown();
 }
 
@@ -499,14 +512,21 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
     // A peer that never reads would have its replies pile up here without
     // end. It is judged only on what the socket cannot take even now, so that
     // a burst of replies to a peer that reads is never held against it.
-    if (m_serverEnd && m_socket->bytesToWrite() > KLPipeSession::MaxUnsentReplyBytes)
+    if (m_serverEnd && RepliesPastBound())
     {
         m_socket->flush();
-        const qint64 unsent = m_socket->bytesToWrite();
-        if (unsent > KLPipeSession::MaxUnsentReplyBytes)
+        CountUnsentReplies();
+        if (RepliesPastBound())
         {
+            const qint64 unsent = m_socket->bytesToWrite();
             KL_LOG_CLIENT(pipeSessionLogPath,
-                          QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.").arg(unsent));
+                          unsent > KLPipeSession::MaxUnsentReplyBytes
+                              ? QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.")
+                                    .arg(unsent)
+                              : QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread, the "
+                                               "peers of other clients %2 bytes together.")
+                                    .arg(unsent)
+                                    .arg(pipeUnsentReplies.load()));
             Refuse();
             return;
         }
@@ -537,5 +557,24 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
     m_socket->write(frame);
     if (dataApart)
         m_socket->write(data);
+    CountUnsentReplies();
     emit MessageSent();
+}
+
+void KLPipeSessionPrivate::CountUnsentReplies()
+{
+    if (!m_serverEnd || m_reserved)
+        return;
+    const qint64 unsent =
+        m_socket && m_socket->state() == QLocalSocket::ConnectedState ? m_socket->bytesToWrite() : 0;
+    pipeUnsentReplies += unsent - m_countedUnsent;
+    m_countedUnsent = unsent;
+}
+
+bool KLPipeSessionPrivate::RepliesPastBound() const
+{
+    const qint64 unsent = m_socket->bytesToWrite();
+    return unsent > KLPipeSession::MaxUnsentReplyBytes
+        || (!m_reserved && unsent > KLPipeSession::KeptConnectionBytes
+            && pipeUnsentReplies.load() > KLPipeSession::MaxUnsentRepliesBytes);
 }

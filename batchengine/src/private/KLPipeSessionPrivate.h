@@ -23,6 +23,7 @@ class KLPipeSessionPrivate : public QObject
 public:
     // Reserved: the connection's frames may take the room reserved for them.
     explicit KLPipeSessionPrivate(bool reserved = false);
+    ~KLPipeSessionPrivate() override;
 
     // Client end: a socket of our own, not connected yet.
     void CreateClientSocket();
@@ -97,6 +98,12 @@ private:
     bool LengthStalled();
     void DropFrame();
     void RestartReadTimer();
+    // Counts the replies that the peer of a server end has left unread among
+    // those of all peers but reserved ones.
+    void CountUnsentReplies();
+    // True when the peer has left more replies unread than it may, on its
+    // own or with the others'.
+    bool RepliesPastBound() const;
     void WireConnectedSocket();
     void ReportAttempt();
     void SetState(int state);
@@ -126,6 +133,9 @@ private:
     qint32 m_offset = 0;
     // The end over an accepted socket, whose writes are replies.
     bool m_serverEnd = false;
+    const bool m_reserved;
+    // The unread replies counted among all peers'.
+    qint64 m_countedUnsent = 0;
     // Guarded by m_lock.
     int m_state = QLocalSocket::UnconnectedState;
     int m_pendingAttempt = 0;
