@@ -60,9 +60,9 @@ public:
     // one connection of another process than the editor may hold at once
     // while their runs go, and those of all such connections together: a run
     // past them is refused, so that other clients cannot fill the server's
-    // memory with batches that their runs hold, which take about twice these
-    // bytes. A run lets go of its batch when it ends; the editor's batches
-    // are not counted.
+    // memory with batches that their runs hold, which take two to three
+    // times these bytes. A run lets go of its batch when it ends; the
+    // editor's batches are not counted.
     static constexpr qint64 MaxConnectionBatchBytes = 16 * 1024 * 1024;
     static constexpr qint64 MaxOthersBatchBytes = 4 * MaxConnectionBatchBytes;
     // How many sessions of lost connections go in one turn of the event loop,

@@ -1,13 +1,13 @@
 #pragma once
 // The room that the batches of other clients than the editor take in the
 // server while their runs hold them: a bound for all of them and, inside it,
-// a share for each connection. A session's parsed batch takes about twice
-// the bytes of the batch's message, and a run that never ends (paused, or
-// waiting for an answer) would hold it for as long as its client likes: past
-// the room, a run is refused. Once the room is empty again after batches of
-// some size have gone, the heap's free memory goes back to the system, which
-// the server's heap would otherwise keep for reuse. Used from the server's
-// main thread only.
+// a share for each connection. A session's parsed batch takes two to three
+// times the bytes of the batch's message, and a run that never ends (paused,
+// or waiting for an answer) would hold it for as long as its client likes:
+// past the room, a run is refused. Once the room is empty again after
+// batches of some size have gone, the heap's free memory goes back to the
+// system, which the server's heap would otherwise keep for reuse. Used from
+// the server's main thread only.
 
 #include <QtCore/QHash>
 #include <QtCore/QtGlobal>
