@@ -5,11 +5,26 @@
 #include "VNExceptionHandling.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace
 {
 thread_local KLBatchServerLog::Cause batchLogCause = KLBatchServerLog::Cause::Server;
+
+// One line into the log, or without a log file onto the standard error
+// output, as Qt's own output would write it.
+void BatchLogWrite(const QString& line)
+{
+    if (!GetLogFileName().isEmpty())
+    {
+        WriteLogLine(line);
+        return;
+    }
+    const QByteArray bytes = line.toLocal8Bit() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 // Room in the run's log: the bytes of the lines written or refused so far,
 // and whether the log has said that the room is used up.
@@ -23,7 +38,7 @@ struct BatchLogRoom
         // Written here, not through Qt's output, which does not take a
         // message from inside its handler.
         if (!said.exchange(true))
-            WriteLogLine(KLLog::ErrorText(__DATE__, __TIME__, __LINE__, "src\\KLBatchServerLog", full.arg(most)));
+            BatchLogWrite(KLLog::ErrorText(__DATE__, __TIME__, __LINE__, "src\\KLBatchServerLog", full.arg(most)));
         return false;
     }
 
@@ -62,7 +77,13 @@ Cause CurrentCause()
 
 bool OpenLogFile()
 {
-    return OpenLogIn(QStringLiteral("batchlog"), LogFileMessageHandler);
+    if (OpenLogIn(QStringLiteral("batchlog"), LogFileMessageHandler))
+        return true;
+    // Without a log file the lines go to the standard error output within
+    // the same bounds: clients decide how many lines come, and whoever reads
+    // that output would have to take them all.
+    qInstallMessageHandler(LogFileMessageHandler);
+    return false;
 }
 
 void LogFileMessageHandler(QtMsgType, const QMessageLogContext& context, const QString& message)
@@ -85,7 +106,7 @@ void LogFileMessageHandler(QtMsgType, const QMessageLogContext& context, const Q
     if (!batchLogWholeRoom.Take(bytes, QStringLiteral("The log has reached %1 bytes: no more lines are logged in "
                                                       "this run.")))
         return;
-    WriteLogLine(line);
+    BatchLogWrite(line);
 }
 
 QString LogFileName()

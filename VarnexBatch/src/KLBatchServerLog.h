@@ -14,7 +14,8 @@
 // editor and those of the other clients each take at most MaxClientLogBytes
 // of a run's log, so that other clients cannot crowd out the editor's lines;
 // past its room, a cause's lines are left out, which the log says once. The
-// whole log of a run stops at MaxLogBytes.
+// whole log of a run stops at MaxLogBytes. Where the log file cannot be
+// opened, the lines go to the standard error output within the same bounds.
 
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
@@ -50,8 +51,9 @@ private:
 // The cause of the current thread's lines; Server outside any scope.
 Cause CurrentCause();
 
-// Opens the log once and installs LogFileMessageHandler; false (and Qt's
-// output left as it was) when there is no log file. A later call tries again.
+// Opens the log once and installs LogFileMessageHandler, which without a log
+// file writes onto the standard error output; false when there is no log
+// file. A later call tries again.
 bool OpenLogFile();
 void LogFileMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 // The open log file's path; empty without one.

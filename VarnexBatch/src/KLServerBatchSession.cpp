@@ -1,6 +1,7 @@
 #include "KLServerBatchSession.h"
 
 #include "KLBatchDocument.h"
+#include "KLBatchRoom.h"
 #include "KLBatchServerLog.h"
 #include "KLPoolTask.h"
 #include "ProcessFile.h"
@@ -20,15 +21,17 @@ void SessionDeleteDocument(KLBatchDocument* document)
         document->deleteLater();
 }
 
-// The batch text as a document of the session's thread; none when the text is
-// not a batch.
-QSharedPointer<KLBatchDocument> SessionReadDocument(const QString& text, QThread* thread)
+// The batch text as a document of the session's thread, handed over in a
+// holder that the session empties; none when the text is not a batch.
+QSharedPointer<QSharedPointer<KLBatchDocument>> SessionReadDocument(const QString& text, QThread* thread)
 {
+    auto read = QSharedPointer<QSharedPointer<KLBatchDocument>>::create();
     QSharedPointer<KLBatchDocument> document(new KLBatchDocument(nullptr), SessionDeleteDocument);
     if (!document->Deserialize(text))
-        return {};
+        return read;
     document->moveToThread(thread);
-    return document;
+    *read = document;
+    return read;
 }
 
 // Queues the session's work in its pool, where it logs lines of its cause.
@@ -55,13 +58,16 @@ bool SessionRunsFiles(int state)
 }
 } // namespace
 
-KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, Standing standing)
+KLServerBatchSession::KLServerBatchSession(QObject* parent, QThreadPool* pool, Standing standing,
+                                           QSharedPointer<KLBatchRoom> batchRoom, const void* client)
     : QObject(parent)
     , m_processWatcher(this)
     , m_inputWatcher(this)
     , m_readWatcher(this)
     , m_pool(pool ? pool : QThreadPool::globalInstance())
     , m_standing(standing)
+    , m_batchRoom(std::move(batchRoom))
+    , m_client(client)
 {
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::finished, this, &KLServerBatchSession::OnProcessingFinished);
     connect(&m_processWatcher, &QFutureWatcher<SaveResult>::resultReadyAt, this,
@@ -100,7 +106,35 @@ void KLServerBatchSession::Release()
 {
     m_released = true;
     Cancel();
+    // Given back while the client's connection is there to count it.
+    LetBatchGo();
     DeleteWhenIdle();
+}
+
+bool KLServerBatchSession::TakeBatchRoom(qint64 bytes)
+{
+    if (!m_batchRoom || (m_state != New && m_state != Ended))
+        return true;
+    if (!m_batchRoom->Take(m_client, bytes))
+        return false;
+    m_batchBytes = bytes;
+    return true;
+}
+
+void KLServerBatchSession::LetBatchGo()
+{
+    // The structure task reads the document while it runs; a file task
+    // keeps a reference of its own.
+    if (!m_inputWatcher.isRunning())
+    {
+        m_document.reset();
+        m_fileShared.reset();
+        m_allInputs.clear();
+        m_queue.clear();
+    }
+    if (m_batchBytes > 0)
+        m_batchRoom->Give(m_client, m_batchBytes);
+    m_batchBytes = 0;
 }
 
 void KLServerBatchSession::DeleteWhenIdle()
@@ -240,8 +274,8 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_readWatcher.setFuture(SessionRun(this, m_pool, m_standing, m_logCause, [document, thread] {
         ReadBatch read{SessionReadDocument(document, thread), QString()};
         // Nothing else touches the document until the read has been reported.
-        if (read.document)
-            read.overlong = OverlongPath(read.document.data());
+        if (*read.document)
+            read.overlong = OverlongPath(read.document->data());
         return read;
     }));
 }
@@ -251,7 +285,7 @@ void KLServerBatchSession::OnDocumentRead()
     if (m_state != Reading || m_released)
         return;
     const ReadBatch read = m_readWatcher.result();
-    m_document = read.document;
+    m_document.swap(*read.document);
     if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
@@ -320,6 +354,7 @@ void KLServerBatchSession::OnInputProcessingFinished()
     {
         m_state = Ended;
         m_request = RequestEnded;
+        LetBatchGo();
         emit Respond(KLBatchMessage::SessionCancelled, QByteArray());
     }
     else
@@ -505,6 +540,7 @@ void KLServerBatchSession::EndCancelled()
     m_state = Ended;
     m_request = RequestEnded;
     m_openQuestion = 0;
+    LetBatchGo();
     emit LogMessage(tr("Processing cancelled."));
     emit Respond(KLBatchMessage::SessionCancelled, QByteArray());
 }
@@ -515,5 +551,6 @@ void KLServerBatchSession::EndFinished()
     m_state = Ended;
     m_request = RequestEnded;
     m_openQuestion = 0;
+    LetBatchGo();
     emit Respond(KLBatchMessage::SessionFinished, QByteArray());
 }

@@ -19,6 +19,7 @@
 #include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
+class KLBatchRoom;
 class QThreadPool;
 class ProcessFileShared;
 
@@ -58,8 +59,12 @@ public:
         Yielding
     };
 
-    // Pool: where the session's work runs, the global pool when none.
-    explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, Standing standing = Standing::Even);
+    // Pool: where the session's work runs, the global pool when none. The
+    // batches of its runs take room in batchRoom, as those of the client,
+    // when it is given.
+    explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, Standing standing = Standing::Even,
+                                  QSharedPointer<KLBatchRoom> batchRoom = QSharedPointer<KLBatchRoom>(),
+                                  const void* client = nullptr);
     ~KLServerBatchSession() override;
 
     // Messages 2, 3, 4, 5 and 16 to 20 of this session; data starts with the id.
@@ -84,6 +89,11 @@ public:
     // Cancels the run and deletes the session (later, from the event loop)
     // once neither task is at work.
     void Release();
+    // Counts the batch of a run about to start, of that many bytes, in the
+    // session's batch room; false, when it does not fit there, and the run
+    // is not to start. A session whose run goes, which ignores a new run,
+    // takes nothing.
+    bool TakeBatchRoom(qint64 bytes);
 
     int GetState() const { return m_state; }
 
@@ -105,12 +115,13 @@ private slots:
     void DeleteWhenIdle();
 
 private:
-    // A batch text read in the pool: its document, none when the text is
-    // not a batch, and what in it the file system would not take
-    // (OverlongPath), which for a large batch takes long to find as well.
+    // A batch text read in the pool: its document, in a holder that the
+    // session empties, none when the text is not a batch; and what in it the
+    // file system would not take (OverlongPath), which for a large batch
+    // takes long to find as well.
     struct ReadBatch
     {
-        QSharedPointer<KLBatchDocument> document;
+        QSharedPointer<QSharedPointer<KLBatchDocument>> document;
         QString overlong;
     };
     void Answer(int question, int answer, bool remember);
@@ -122,10 +133,15 @@ private:
     void StartWhenFilesStopped();
     void EndCancelled();
     void EndFinished();
+    // Once a run has ended or the session is released: lets go of the run's
+    // batch, which a session kept open would otherwise hold for nothing, and
+    // gives its room back.
+    void LetBatchGo();
 
     QFutureWatcher<SaveResult> m_processWatcher;
     QFutureWatcher<QList<InputData>> m_inputWatcher;
-    // Reads the batch text.
+    // Reads the batch text into a document, which the session takes out of
+    // the reading's result: the future keeps its result until the next run.
     QFutureWatcher<ReadBatch> m_readWatcher;
     QSharedPointer<KLBatchDocument> m_document;
     // What the run's file tasks share, made for its first file.
@@ -148,6 +164,10 @@ private:
     bool m_released = false;
     QThreadPool* const m_pool;
     const Standing m_standing;
+    const QSharedPointer<KLBatchRoom> m_batchRoom;
+    const void* const m_client;
+    // What the run's batch holds of the batch room.
+    qint64 m_batchBytes = 0;
     // The lines of the session's work count as those of the client that
     // started it.
     const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();

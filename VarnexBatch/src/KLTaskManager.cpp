@@ -1,5 +1,6 @@
 #include "KLTaskManager.h"
 
+#include "KLBatchRoom.h"
 #include "KLBatchServerLog.h"
 #include "KLClientFaultLog.h"
 #include "KLConnectionTurns.h"
@@ -93,6 +94,7 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     , m_clientFaults(new KLClientFaultLog(this))
     , m_turns(new KLConnectionTurns(this))
     , m_othersPool(new QThreadPool(this))
+    , m_batchRoom(QSharedPointer<KLBatchRoom>::create(MaxOthersBatchBytes, MaxConnectionBatchBytes))
 {
     m_othersPool->setMaxThreadCount(qMax(1, TaskManagerProcessors() - KeptEditorProcessors));
     // An editor that dies before it connects leaves nobody to end the server.
@@ -305,8 +307,9 @@ void KLTaskManager::CloseIfIdle(KLPipeSession* connection)
 {
     if (!m_idleConnections.contains(connection) || !m_connections.contains(connection))
         return;
-    // A session start may be arriving, or waiting in the server for room or
-    // for its turn: the wait is the server's, not the client's.
+    // A session start may be waiting in the server for room or for its
+    // turn: the wait is the server's, not the client's. A frame that the
+    // client trickles is its own.
     if (connection->IsReceiving())
     {
         QTimer::singleShot(BusyConnectionRecheck, connection, [this, connection] { CloseIfIdle(connection); });
@@ -409,11 +412,13 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
         return;
     }
     // The editor's work goes ahead of the helpers that others' work queues in
-    // the global pool; others' work gives way to it for the processors.
+    // the global pool, and its batches take no room; others' work gives way
+    // to it for the processors.
     KLServerBatchSession* session =
         IsEditor(m_peerProcesses.value(connection))
         ? new KLServerBatchSession(this, nullptr, KLServerBatchSession::Standing::Ahead)
-        : new KLServerBatchSession(this, m_othersPool, KLServerBatchSession::Standing::Yielding);
+        : new KLServerBatchSession(this, m_othersPool, KLServerBatchSession::Standing::Yielding, m_batchRoom,
+                                   connection);
     open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);
@@ -500,6 +505,13 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         }
         if (number == KLBatchMessage::EndSession)
             ReleaseSession(session);
+        else if (number == KLBatchMessage::ProcessSession && !session->TakeBatchRoom(data.size()))
+            RefuseSession(connection, id,
+                          QStringLiteral("Run of the session %1 refused: its batch of %2 bytes does not fit in the "
+                                         "room of other clients' batches.")
+                              .arg(KLClientFaultLog::ClientText(id))
+                              .arg(data.size()),
+                          tr("The batch server holds too many batches of other clients; this run was not started."));
         else
             session->HandleMessage(number, data);
         break;

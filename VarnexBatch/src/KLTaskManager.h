@@ -15,12 +15,14 @@
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QSet>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QString>
 
 #include <memory>
 
 class QThreadPool;
 class QTimer;
+class KLBatchRoom;
 class KLClientFaultLog;
 class KLFileLock;
 class KLConnectionTurns;
@@ -57,6 +59,15 @@ public:
     static constexpr int MaxSessionsPerConnection = 1000;
     static constexpr int MaxOpenSessions = 8 * MaxSessionsPerConnection;
     static constexpr int KeptSessionsPerConnection = 4;
+    // The bytes of batches (their run messages' data) that the sessions of
+    // one connection of another process than the editor may hold at once
+    // while their runs go, and those of all such connections together: a run
+    // past them is refused, so that other clients cannot fill the server's
+    // memory with batches that their runs hold, which take two to three
+    // times these bytes. A run lets go of its batch when it ends; the
+    // editor's batches are not counted.
+    static constexpr qint64 MaxConnectionBatchBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxOthersBatchBytes = 4 * MaxConnectionBatchBytes;
     // How many sessions of lost connections go in one turn of the event loop,
     // so that the other connections' messages are handled in between.
     static constexpr int ReleasedSessionsPerTurn = 50;
@@ -82,9 +93,10 @@ public:
     // that connections doing nothing cannot hold the room. The editor may
     // connect long before it starts a session.
     static constexpr int IdleConnectionWait = 10000;
-    // A connection that is still sending, or whose frames and messages wait
-    // in the server, at that time is not idle: it is looked at again this
-    // many milliseconds later.
+    // A connection whose frames and messages wait in the server at that time
+    // is not idle: it is looked at again this many milliseconds later. One
+    // that is still sending a frame is: a client sends its session start at
+    // once.
     static constexpr int BusyConnectionRecheck = 1000;
     // The processors kept for the editor's work. Other processes' sessions
     // work in a pool of their own, with a thread for every processor that
@@ -203,6 +215,9 @@ private:
     KLConnectionTurns* m_turns;
     // Runs the work of other processes' sessions.
     QThreadPool* m_othersPool;
+    // The room of other processes' batches, which released sessions share
+    // until they go.
+    const QSharedPointer<KLBatchRoom> m_batchRoom;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind; a server that
     // does not hold it never listens.

@@ -65,6 +65,23 @@ inline bool PipeLogHas(const QStringList& lines, const QString& text)
     return false;
 }
 
+// A file where the server's log folder goes, so that a server started
+// meanwhile has no log file; the place is free again once it goes.
+class PipeLogFolderBlocked
+{
+public:
+    PipeLogFolderBlocked()
+    {
+        QDir(PipeLogFolder()).removeRecursively();
+        made = BatchServerTest::WriteBytes(PipeLogFolder(), QByteArray());
+    }
+    ~PipeLogFolderBlocked() { QFile::remove(PipeLogFolder()); }
+    PipeLogFolderBlocked(const PipeLogFolderBlocked&) = delete;
+    PipeLogFolderBlocked& operator=(const PipeLogFolderBlocked&) = delete;
+
+    bool made = false;
+};
+
 inline QString PipeFileText(const QString& path)
 {
     QFile file(path);
@@ -394,6 +411,20 @@ inline int PipeRawConnection(const QString& name)
     return fd;
 }
 
+// The process listening on the pipe's socket: the peer of a new connection
+// to it; -1 without one.
+inline qint64 PipeListener(const QString& name)
+{
+    const int fd = PipeRawConnection(name);
+    if (fd < 0)
+        return -1;
+    struct ucred peer = {};
+    socklen_t size = sizeof(peer);
+    const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+    ::close(fd);
+    return known ? qint64(peer.pid) : -1;
+}
+
 // True when the server has closed its end of a raw connection.
 inline bool PipeRawClosed(int fd)
 {
@@ -489,9 +520,10 @@ inline QByteArray PipePaddedRun(const QString& id, int size)
 // Connections of another process than the one that started the server: a
 // child that opens them all, writes each its opening bytes and then the zeros
 // that follow them, a first burst at once and the rest at a steady rate,
-// reads and drops whatever comes, and reports through a pipe what becomes of
-// each connection. Plain system calls only, as befits a child of a threaded
-// process; whatever it uses is made before it is forked.
+// reads and drops whatever comes (unless told not to read), and reports
+// through a pipe what becomes of each connection. Plain system calls only, as
+// befits a child of a threaded process; whatever it uses is made before it is
+// forked.
 class PipeOtherProcess
 {
 public:
@@ -506,13 +538,29 @@ public:
         Answered,
         // The server closed the connection.
         Closed,
+        // The awaited bytes came back.
+        Awaited,
         Reports
     };
     struct Connection
     {
+        Connection(const QByteArray& opening = QByteArray(), qint64 following = 0,
+                   const QByteArray& awaited = QByteArray())
+            : opening(opening)
+            , following(following)
+            , awaited(awaited)
+        {
+        }
+
         QByteArray opening;
-        qint64 following = 0;
+        qint64 following;
+        // Bytes to be told of when they come back, such as a reply's frame;
+        // at most AwaitedBytes of them.
+        QByteArray awaited;
+        // False for a connection that leaves whatever comes unread.
+        bool reading = true;
     };
+    static constexpr int AwaitedBytes = 64;
 
     // True once the child runs; its reports come as they happen.
     bool Start(const QString& socketPath, const std::vector<Connection>& connections, qint64 burst = 0,
@@ -523,6 +571,11 @@ public:
         address.sun_family = AF_UNIX;
         if (size_t(path.size()) >= sizeof(address.sun_path) || connections.size() > 255)
             return false;
+        for (const Connection& connection : connections)
+        {
+            if (connection.awaited.size() > AwaitedBytes)
+                return false;
+        }
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         int reports[2];
         if (::pipe(reports) != 0)
@@ -559,18 +612,39 @@ public:
                 for (size_t i = 0; i < connections.size(); ++i)
                 {
                     State& state = states[i];
-                    polled[i] = {state.fd, POLLIN, 0};
+                    const Connection& connection = connections[i];
+                    // One that reads nothing learns from the last poll that
+                    // the server has closed it.
+                    bool closed = (polled[i].revents & (POLLHUP | POLLERR)) != 0;
+                    polled[i] = {state.fd, short(connection.reading ? POLLIN : 0), 0};
                     if (state.fd < 0)
                         continue;
                     char buffer[4096];
-                    const ssize_t got = ::recv(state.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
-                    bool closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    ssize_t got = 0;
+                    if (connection.reading)
+                    {
+                        got = ::recv(state.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+                        closed = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                    }
                     if (got > 0 && !state.answered)
                     {
                         state.answered = true;
                         report(i, Answered);
                     }
-                    const Connection& connection = connections[i];
+                    // The last bytes that came, as many as are awaited.
+                    const int awaited = connection.awaited.size();
+                    for (ssize_t b = 0; b < got && awaited > 0 && !state.awaitedSeen; ++b)
+                    {
+                        if (state.lastSize == awaited)
+                            std::memmove(state.last, state.last + 1, size_t(--state.lastSize));
+                        state.last[state.lastSize++] = buffer[b];
+                        if (state.lastSize == awaited
+                            && std::memcmp(state.last, connection.awaited.constData(), size_t(awaited)) == 0)
+                        {
+                            state.awaitedSeen = true;
+                            report(i, Awaited);
+                        }
+                    }
                     const qint64 opening = connection.opening.size();
                     if (!closed && state.sent < opening + connection.following)
                     {
@@ -655,6 +729,9 @@ private:
         qint64 followingSince = -1;
         bool flowing = false;
         bool answered = false;
+        char last[AwaitedBytes];
+        int lastSize = 0;
+        bool awaitedSeen = false;
     };
     void ReadReports()
     {

@@ -23,6 +23,7 @@ private slots:
     void managerRunsNestedFolders();
     void managerRunsPhotosThroughTheBuiltPlugIn();
     void managerHearsOfAnUnreadableBatch();
+    void managerKeepsNoServerOutput();
     void twoRunsLeaveOneLog();
     void runEndedMidwayLeavesWholeOutputs_data();
     void runEndedMidwayLeavesWholeOutputs();
@@ -86,6 +87,30 @@ void TestBatchPipe::managerRunsNestedFolders()
     QCOMPARE(outputs, QStringList({"/c.png", "/A/a.png", "/A/B/b.png"}));
     QCOMPARE(QImage(out + QStringLiteral("/A/B/b.png")).pixel(1, 1), qRgba(20, 0, 0, 255));
     QCOMPARE(QImage(out + QStringLiteral("/c.png")).size(), QSize(7, 4));
+    delete session;
+}
+
+// Without its log folder the server writes its lines onto its output, which
+// the manager that started it never reads: the server's output goes nowhere,
+// rather than piling up in the editor.
+void TestBatchPipe::managerKeepsNoServerOutput()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    PipeLogFolderBlocked blocked;
+    QVERIFY(blocked.made);
+    KLBatchManager::SetServerProgramForTesting(tree.Program(), 100);
+    KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
+    KLBatchManager* manager = KLBatchManager::Instance();
+    QVERIFY(manager);
+    KLBatchManager::KLBatchSession* session = nullptr;
+    QTRY_VERIFY((session = manager->CreateBatchSession()) != nullptr);
+    const qint64 server = PipeListener(pipeTestName);
+    QVERIFY(server > 0);
+    for (int channel : {STDOUT_FILENO, STDERR_FILENO})
+        QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(server).arg(channel)),
+                 QStringLiteral("/dev/null"));
     delete session;
 }
 

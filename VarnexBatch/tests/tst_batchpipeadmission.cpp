@@ -1,7 +1,7 @@
 // Connections of other processes than the editor that started the server:
 // however many of them are held, the editor's connections are served; one
 // process holds at most its share of the room, and a connection that starts
-// no session or stops inside a frame's length is closed.
+// no session, trickles a frame or stops inside a frame's length is closed.
 
 #include "BatchPipeTestSupport.h"
 #include "KLTaskManager.h"
@@ -26,7 +26,9 @@ enum AdmissionHolder
 {
     HolderSilent,
     HolderSession,
-    HolderSessionAndPartOfALength
+    HolderSessionAndPartOfALength,
+    // The length of a small frame, then its bytes one a second.
+    HolderTricklingFrame
 };
 
 bool AdmissionLogContains(const QString& text)
@@ -54,6 +56,10 @@ void TestBatchPipeAdmission::editorServedPastOthersConnections_data()
                .arg(KLTaskManager::IdleConnectionWait);
     QTest::newRow("five processes, a session start each")
         << 5 << KLTaskManager::MaxConnectionsPerProcess << int(HolderSession) << QString();
+    QTest::newRow("one process, a frame trickling")
+        << 1 << KLTaskManager::MaxConnections + 16 << int(HolderTricklingFrame)
+        << QStringLiteral("Connection closed: it started no session within %1 ms.")
+               .arg(KLTaskManager::IdleConnectionWait);
     QTest::newRow("one process, a session start and two bytes of a length")
         << 1 << KLTaskManager::MaxConnections + 16 << int(HolderSessionAndPartOfALength)
         << QStringLiteral("2 bytes of a frame's length have waited");
@@ -62,8 +68,9 @@ void TestBatchPipeAdmission::editorServedPastOthersConnections_data()
 // Other processes open more connections than the server serves besides its
 // editor's. A new connection of the editor is served at once all the same,
 // and so is its quiet one that started no session; the connections of one
-// process past its share are closed at once; those that start no session or
-// stop inside a frame's length are closed a while later, with a log line.
+// process past its share are closed at once; those that start no session,
+// trickle a frame instead or stop inside a frame's length are closed a while
+// later, with a log line.
 void TestBatchPipeAdmission::editorServedPastOthersConnections()
 {
     QFETCH(int, processes);
@@ -86,14 +93,21 @@ void TestBatchPipeAdmission::editorServedPastOthersConnections()
         for (int i = 0; i < perProcess; ++i)
         {
             PipeOtherProcess::Connection connection;
-            if (holder != HolderSilent)
+            if (holder == HolderSession || holder == HolderSessionAndPartOfALength)
                 connection.opening = PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("h%1-%2").arg(p).arg(i)));
             if (holder == HolderSessionAndPartOfALength)
                 connection.opening += QByteArray(2, '\0');
+            if (holder == HolderTricklingFrame)
+            {
+                connection.opening = QByteArray(4, '\0');
+                qToBigEndian<qint32>(1000, connection.opening.data());
+                connection.following = 1000;
+            }
             connections.push_back(connection);
         }
         others.push_back(std::make_unique<PipeOtherProcess>());
-        QVERIFY(others.back()->Start(socket, connections));
+        // A trickling frame moves on every second, far from a stall.
+        QVERIFY(others.back()->Start(socket, connections, 0, holder == HolderTricklingFrame ? 1 : 0));
     }
     const auto count = [&others](PipeOtherProcess::Report report) {
         int reported = 0;

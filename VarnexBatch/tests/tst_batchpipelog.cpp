@@ -12,6 +12,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace BatchPipeTest;
@@ -21,6 +22,7 @@ class TestBatchPipeLog : public QObject
     Q_OBJECT
 private slots:
     void faultFloodIsCutAndSummedUp();
+    void clientLinesStopAtTheBound_data();
     void clientLinesStopAtTheBound();
     void secondServerKeepsTheLiveLog();
 };
@@ -49,21 +51,16 @@ int PipeLinesWith(const QStringList& lines, const QString& text)
     return int(std::count_if(lines.cbegin(), lines.cend(), [&text](const QString& line) { return line.contains(text); }));
 }
 
-qint64 PipeLogSize()
-{
-    const QStringList files = PipeLogFiles();
-    return files.size() == 1 ? QFileInfo(PipeLogFolder() + QLatin1Char('/') + files.first()).size() : -1;
-}
-
-// Waits until the log holds the line that says the clients' lines stop, or
-// has grown past a bound it should not reach without it.
-bool PipeWaitForClientStop(const QString& stopped)
+// Waits until the server's lines so far (output) hold the line that says the
+// clients' lines stop, or have grown past a bound they should not reach
+// without it.
+bool PipeWaitForClientStop(const std::function<QByteArray()>& output, const QString& stopped)
 {
     return QTest::qWaitFor(
-        [&stopped] {
-            const qint64 size = PipeLogSize();
-            return size > KLBatchServerLog::MaxClientLogBytes + 2 * 1024 * 1024
-                || (size > KLBatchServerLog::MaxClientLogBytes / 2 && PipeLinesWith(PipeLogLines(), stopped) > 0);
+        [&output, &stopped] {
+            const QByteArray lines = output();
+            return lines.size() > KLBatchServerLog::MaxClientLogBytes + 2 * 1024 * 1024
+                || (lines.size() > KLBatchServerLog::MaxClientLogBytes / 2 && lines.contains(stopped.toUtf8()));
         },
         300000);
 }
@@ -140,15 +137,41 @@ void TestBatchPipeLog::faultFloodIsCutAndSummedUp()
     QVERIFY(size < 1024 * 1024);
 }
 
+void TestBatchPipeLog::clientLinesStopAtTheBound_data()
+{
+    QTest::addColumn<bool>("logFile");
+    QTest::newRow("into the log file") << true;
+    // A file stands where the log folder goes: the lines go onto the
+    // server's standard error output.
+    QTest::newRow("without a log folder") << false;
+}
+
 // Another process starts and ends sessions one after the other, each leaving
 // a line: the lines of clients stop once they have reached the bound, which
 // the log says once, and so do the lines that the reading of a later client's
 // batch writes; the editor's session starts, its faults (summed up too) and
-// the server's own lines go on.
+// the server's own lines go on. Without a log file, the same holds for the
+// server's standard error output.
 void TestBatchPipeLog::clientLinesStopAtTheBound()
 {
+    QFETCH(bool, logFile);
+    std::unique_ptr<PipeLogFolderBlocked> blocked;
+    if (!logFile)
+    {
+        blocked = std::make_unique<PipeLogFolderBlocked>();
+        QVERIFY(blocked->made);
+    }
     BatchServerTest::Tree tree;
     PipeServer server;
+    QByteArray errors;
+    // The server's lines so far.
+    const auto output = [&]() -> QByteArray {
+        if (!logFile)
+            return errors += server.process.readAllStandardError();
+        const QStringList files = PipeLogFiles();
+        QFile file(PipeLogFolder() + QLatin1Char('/') + files.value(0));
+        return files.size() == 1 && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     // A start line with an id cut short takes over 150 bytes.
@@ -162,7 +185,7 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     }
     PipeOtherProcess flooder;
     QVERIFY(flooder.Start(KLPipeSession::SocketPath(server.name), {{frames, 0}}));
-    QVERIFY(PipeWaitForClientStop(pipeClientsStopped));
+    QVERIFY(PipeWaitForClientStop(output, pipeClientsStopped));
     // Past the bound, another client's faults and starts are not logged,
     // while it is served; the editor's are.
     QVERIFY(PipeOtherClientServed(server.name));
@@ -180,7 +203,9 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
 
-    const QStringList lines = PipeLogLines();
+    const QByteArray all = output();
+    const QStringList lines = QString::fromUtf8(all).split(QLatin1Char('\n'));
+    QCOMPARE(PipeLogFiles().size(), logFile ? 1 : 0);
     QCOMPARE(PipeLinesWith(lines, pipeClientsStopped), 1);
     QCOMPARE(PipeLinesWith(lines, QStringLiteral("Start session: late")), 1);
     QCOMPARE(PipeLoggedFaults(lines, ghost), qint64(ghosts));
@@ -193,8 +218,8 @@ void TestBatchPipeLog::clientLinesStopAtTheBound()
     qint64 bytes = 0;
     for (const QString& line : lines.mid(0, stop))
         bytes += line.toUtf8().size() + 1;
-    const qint64 size = PipeLogSize();
-    qInfo("the stop after %lld bytes of log, %lld bytes in all", bytes, size);
+    const qint64 size = all.size();
+    qInfo("the stop after %lld bytes of lines, %lld bytes in all", bytes, size);
     QVERIFY(bytes <= KLBatchServerLog::MaxClientLogBytes + 64 * 1024);
     QVERIFY(size <= KLBatchServerLog::MaxClientLogBytes + 128 * 1024);
 }

@@ -89,20 +89,6 @@ private:
     QByteArray m_name;
 };
 
-// The process listening on the socket path: the peer of a new connection to
-// it; -1 without one.
-qint64 NameListener(const QString& name)
-{
-    const int fd = PipeRawConnection(name);
-    if (fd < 0)
-        return -1;
-    struct ucred peer = {};
-    socklen_t size = sizeof(peer);
-    const bool known = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
-    ::close(fd);
-    return known ? qint64(peer.pid) : -1;
-}
-
 // A socket of this process listening at path; -1 when it cannot be made.
 int NameOwnSocket(const QString& path)
 {
@@ -156,7 +142,7 @@ void TestBatchPipeName::secondServerNeverListens()
     // It has found the name taken, or taken it.
     QTRY_VERIFY(PipeAnyLogHas(QStringLiteral("(another server of this name runs)")) || QFileInfo::exists(socket));
     QVERIFY(NameServerGoesOn(server));
-    QTRY_COMPARE(NameListener(server.name), server.process.processId());
+    QTRY_COMPARE(PipeListener(server.name), server.process.processId());
     events.Read();
     QCOMPARE(events.removed, 0);
     QCOMPARE(events.created, 1);
@@ -169,7 +155,7 @@ void TestBatchPipeName::secondServerNeverListens()
     QCOMPARE(events.created, 0);
     const std::unique_ptr<KLPipeSession> later = PipeServedAnew(server.name, QStringLiteral("t"));
     QVERIFY(later);
-    QCOMPARE(NameListener(server.name), server.process.processId());
+    QCOMPARE(PipeListener(server.name), server.process.processId());
     QVERIFY(PipeServedToTheEnd(server, later.get(), QStringLiteral("t")));
 }
 
@@ -196,14 +182,14 @@ void TestBatchPipeName::othersSocketStays()
     events.Read();
     QCOMPARE(events.removed, 0);
     QCOMPARE(events.created, 0);
-    QCOMPARE(NameListener(server.name), qint64(::getpid()));
+    QCOMPARE(PipeListener(server.name), qint64(::getpid()));
     ::close(own);
     QVERIFY(QFile::remove(socket));
 
-    QTRY_COMPARE(NameListener(server.name), server.process.processId());
+    QTRY_COMPARE(PipeListener(server.name), server.process.processId());
     const std::unique_ptr<KLPipeSession> later = PipeServedAnew(server.name, QStringLiteral("t"));
     QVERIFY(later);
-    QCOMPARE(NameListener(server.name), server.process.processId());
+    QCOMPARE(PipeListener(server.name), server.process.processId());
     QVERIFY(PipeServedToTheEnd(server, later.get(), QStringLiteral("t")));
 }
 

@@ -58,10 +58,10 @@ public:
     // Emits IncomingMessage for the first waiting message; true when more
     // wait.
     bool HandleNextMessage();
-    // True while a frame of the peer is arriving, its bytes wait to be read
-    // (for room, or for earlier messages to be handled), or its messages wait
-    // to be handled: what the connection has sent is still in this end's
-    // hands.
+    // True while a frame of the peer waits for room, its bytes wait to be
+    // read (for earlier messages to be handled), or its messages wait to be
+    // handled: what the connection has sent is still in this end's hands. A
+    // frame whose rest the peer has yet to send is the peer's.
     bool IsReceiving() const;
 
     // The process at the other end of a connected local socket, or -1 when
@@ -110,16 +110,23 @@ public:
     // when another is to be written closes the connection: replies nobody
     // reads would otherwise pile up without end.
     static constexpr qint64 MaxUnsentReplyBytes = 16 * 1024 * 1024;
+    // The replies that the peers of all server ends but reserved ones may
+    // have left unread together: past it, a connection whose peer has left
+    // more than KeptConnectionBytes of its replies unread when another is to
+    // be written is closed too, so that many peers, each below
+    // MaxUnsentReplyBytes, cannot fill the server's memory together.
+    static constexpr qint64 MaxUnsentRepliesBytes = 4 * MaxUnsentReplyBytes;
     // The messages of a server end's connection that may have arrived
     // without being handled yet: past them, the connection is read again only
     // once its messages have been handled, so that however small its frames,
     // a connection queues no more than these before others' messages.
     static constexpr int MaxUnhandledMessages = 256;
-    // From this long after its admission on, a frame must have arrived at
-    // MinFrameRate bytes for every second since, else it is dropped with its
-    // connection, so that peers trickling their frames cannot keep the room
-    // from the frames waiting for it. A local peer sends many times faster,
-    // however busy the machine.
+    // From this long after its start (a small frame) or its admission (a
+    // large one) on, a frame must have arrived at MinFrameRate bytes for
+    // every second since, else it is dropped with its connection, so that
+    // peers trickling their frames cannot keep the room from the frames
+    // waiting for it, nor hold their connection with a frame that never
+    // ends. A local peer sends many times faster, however busy the machine.
     static constexpr int FrameRateGrace = FrameStallTimeout;
     static constexpr qint64 MinFrameRate = 1024 * 1024;
 

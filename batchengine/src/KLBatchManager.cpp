@@ -96,6 +96,10 @@ void KLBatchManagerPrivate::StartServer()
                      &KLBatchManager::OnServerFinished);
     KLBatchManager::KillExistingBatchProcess(true);
     serverConnected = false;
+    // The server writes its lines into its log; whatever it writes besides
+    // would pile up unread in the editor.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     process->start(ManagerServerProgram(), arguments, QIODevice::ReadWrite);
     if (!process)
         return;

@@ -69,6 +69,7 @@ private slots:
     void budgetKeepsRoomForReservedConnections();
     void announcedFramesLeaveSmallMessagesServed();
     void tricklingFramesGiveWayToWaitingOnes();
+    void tricklingSmallFrameClosesItsConnection();
     void stalledFrameGivesItsRoomBack_data();
     void stalledFrameGivesItsRoomBack();
     void unhandledMessagesPauseTheirConnection();
@@ -493,6 +494,27 @@ void tst_pipesession::tricklingFramesGiveWayToWaitingOnes()
     QVERIFY(waiting.session->IsConnected());
     incoming.clear();
     QTRY_COMPARE(KLPipeBudget::Process().Held(), before);
+}
+
+// A peer that sends a small frame a few bytes at a time, never stalling, and
+// far below the lowest rate, is dropped once the frame's grace has passed:
+// it cannot hold its connection with a frame that never ends.
+void tst_pipesession::tricklingSmallFrameClosesItsConnection()
+{
+    KLPipeSessionPrivate::SetFrameRateGraceForTesting(3000);
+    PipePair pair;
+    QVERIFY(pair.connected && pair.raw);
+    QSignalSpy down(pair.session.get(), &KLPipeSession::SessionDown);
+    pair.raw->write(BatchTest::LengthBytes(KLPipeSession::MaxSmallFrameSize) + QByteArray(4, 't'));
+    QTimer trickle;
+    connect(&trickle, &QTimer::timeout, this, [&pair] {
+        if (pair.raw->state() == QLocalSocket::ConnectedState)
+            pair.raw->write(QByteArray(4, 't'));
+    });
+    trickle.start(20);
+    QTRY_COMPARE_WITH_TIMEOUT(down.count(), 1, 60000);
+    QVERIFY(pair.session->WasRefused());
+    QTRY_COMPARE(pair.raw->state(), QLocalSocket::UnconnectedState);
 }
 
 void tst_pipesession::stalledFrameGivesItsRoomBack_data()

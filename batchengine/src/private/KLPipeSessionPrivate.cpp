@@ -35,6 +35,10 @@ std::atomic<int> pipeFrameRateGrace{KLPipeSession::FrameRateGrace};
 
 std::atomic<uint> pipeThreadStackSize{0};
 
+// The replies that the peers of the process's server ends but reserved ones
+// have left unread.
+std::atomic<qint64> pipeUnsentReplies{0};
+
 // What the socket may buffer ahead of the frames: past it, the peer waits.
 const qint64 pipeSocketBuffer = 1024 * 1024;
 
@@ -66,6 +70,7 @@ void PipeDecode(QByteArray& payload, QString& message, QByteArray& data)
 KLPipeSessionPrivate::KLPipeSessionPrivate(bool reserved)
     : m_readTimer(new QTimer(this))
     , m_connectionBytes(QSharedPointer<KLPipeConnectionBytes>::create(KLPipeBudget::Process(), reserved))
+    , m_reserved(reserved)
 {
     qRegisterMetaType<KLPipeFrameHold>();
     // A timer object rather than timer events: a server's session runs on
@@ -77,6 +82,11 @@ KLPipeSessionPrivate::KLPipeSessionPrivate(bool reserved)
     m_readTimer->setInterval(10);
     m_readTimer->setTimerType(Qt::CoarseTimer);
     connect(m_readTimer, &QTimer::timeout, this, &KLPipeSessionPrivate::ReadCycle);
+}
+
+KLPipeSessionPrivate::~KLPipeSessionPrivate()
+{
+    pipeUnsentReplies -= m_countedUnsent;
 }
 
 void KLPipeSessionPrivate::CreateClientSocket()
@@ -100,6 +110,7 @@ void KLPipeSessionPrivate::AdoptSocket(QLocalSocket* socket)
     m_state = m_socket->state();
     m_peerProcess = PeerProcess(m_socket);
     connect(m_socket, &QLocalSocket::errorOccurred, this, &KLPipeSessionPrivate::OnError);
+    connect(m_socket, &QLocalSocket::bytesWritten, this, &KLPipeSessionPrivate::CountUnsentReplies);
     WireConnectedSocket();
     if (m_socket->state() == QLocalSocket::ConnectedState && PeerUser(m_socket) != qint64(::geteuid()))
     {
@@ -150,6 +161,7 @@ void KLPipeSessionPrivate::Refuse()
     if (m_socket)
         m_socket->abort();
     SetState(QLocalSocket::UnconnectedState);
+    CountUnsentReplies();
 }
 
 void KLPipeSessionPrivate::Close()
@@ -280,6 +292,7 @@ void KLPipeSessionPrivate::OnDisconnected()
 {
     SetState(QLocalSocket::UnconnectedState);
     DropFrame();
+    CountUnsentReplies();
     emit SessionDown();
 }
 
@@ -320,8 +333,15 @@ bool KLPipeSessionPrivate::IsReceiving() const
 void KLPipeSessionPrivate::ReadCycle()
 {
     ReadFrames();
-    m_receiving = m_inFrame
-        || (m_socket && m_socket->state() == QLocalSocket::ConnectedState && m_socket->bytesAvailable() > 0);
+    // A frame whose rest the peer has yet to send, and part of a length, are
+    // the peer's to complete: a peer trickling them is not waited for.
+    const bool connected = m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+    m_receiving = m_inFrame ? FrameWaitsForRoom() : connected && m_socket->bytesAvailable() >= 4;
+}
+
+bool KLPipeSessionPrivate::FrameWaitsForRoom() const
+{
+    return m_smallFrame ? m_missing == 0 : !m_admitted;
 }
 
 void KLPipeSessionPrivate::ReadFrames()
@@ -385,7 +405,10 @@ void KLPipeSessionPrivate::StartFrame(qint32 length)
     m_frameClock.start();
     m_frameHold = KLPipeFrameHold::create(m_connectionBytes, m_smallFrame);
     if (m_smallFrame)
+    {
         SizeFrameBuffer();
+        m_rateClock.start();
+    }
 }
 
 bool KLPipeSessionPrivate::AdmitFrame()
@@ -400,7 +423,7 @@ bool KLPipeSessionPrivate::AdmitFrame()
     SizeFrameBuffer();
     m_frameSeen = 0;
     m_frameClock.restart();
-    m_admissionClock.start();
+    m_rateClock.start();
     return true;
 }
 
@@ -452,8 +475,8 @@ void KLPipeSessionPrivate::SizeFrameBuffer()
 
 bool KLPipeSessionPrivate::FrameTooSlow() const
 {
-    // A large frame waiting for room is not the peer's doing.
-    if (!m_inFrame || (!m_smallFrame && !m_admitted))
+    // A frame waiting for room is not the peer's doing.
+    if (!m_inFrame || FrameWaitsForRoom())
         return false;
     const int stallTimeout = pipeFrameStallTimeout;
     if (m_frameClock.hasExpired(stallTimeout))
@@ -465,7 +488,7 @@ bool KLPipeSessionPrivate::FrameTooSlow() const
                           .arg(stallTimeout));
         return true;
     }
-    const qint64 rated = m_admitted ? m_admissionClock.elapsed() - pipeFrameRateGrace : 0;
+    const qint64 rated = m_rateClock.elapsed() - pipeFrameRateGrace;
     if (rated > 0 && m_offset < rated * KLPipeSession::MinFrameRate / 1000)
     {
         KL_LOG_CLIENT(pipeSessionLogPath,
@@ -473,7 +496,7 @@ bool KLPipeSessionPrivate::FrameTooSlow() const
                                      "closed.")
                           .arg(m_offset + m_missing)
                           .arg(m_offset)
-                          .arg(m_admissionClock.elapsed()));
+                          .arg(m_rateClock.elapsed()));
         return true;
     }
     return false;
@@ -503,14 +526,21 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
     // A peer that never reads would have its replies pile up here without
     // end. It is judged only on what the socket cannot take even now, so that
     // a burst of replies to a peer that reads is never held against it.
-    if (m_serverEnd && m_socket->bytesToWrite() > KLPipeSession::MaxUnsentReplyBytes)
+    if (m_serverEnd && RepliesPastBound())
     {
         m_socket->flush();
-        const qint64 unsent = m_socket->bytesToWrite();
-        if (unsent > KLPipeSession::MaxUnsentReplyBytes)
+        CountUnsentReplies();
+        if (RepliesPastBound())
         {
+            const qint64 unsent = m_socket->bytesToWrite();
             KL_LOG_CLIENT(pipeSessionLogPath,
-                          QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.").arg(unsent));
+                          unsent > KLPipeSession::MaxUnsentReplyBytes
+                              ? QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread.")
+                                    .arg(unsent)
+                              : QStringLiteral("Connection closed: its peer has left %1 bytes of replies unread, the "
+                                               "peers of other clients %2 bytes together.")
+                                    .arg(unsent)
+                                    .arg(pipeUnsentReplies.load()));
             Refuse();
             return;
         }
@@ -541,5 +571,24 @@ void KLPipeSessionPrivate::Write(QString message, QByteArray data)
     m_socket->write(frame);
     if (dataApart)
         m_socket->write(data);
+    CountUnsentReplies();
     emit MessageSent();
+}
+
+void KLPipeSessionPrivate::CountUnsentReplies()
+{
+    if (!m_serverEnd || m_reserved)
+        return;
+    const qint64 unsent =
+        m_socket && m_socket->state() == QLocalSocket::ConnectedState ? m_socket->bytesToWrite() : 0;
+    pipeUnsentReplies += unsent - m_countedUnsent;
+    m_countedUnsent = unsent;
+}
+
+bool KLPipeSessionPrivate::RepliesPastBound() const
+{
+    const qint64 unsent = m_socket->bytesToWrite();
+    return unsent > KLPipeSession::MaxUnsentReplyBytes
+        || (!m_reserved && unsent > KLPipeSession::KeptConnectionBytes
+            && pipeUnsentReplies.load() > KLPipeSession::MaxUnsentRepliesBytes);
 }

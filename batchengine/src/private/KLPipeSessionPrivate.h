@@ -23,6 +23,7 @@ class KLPipeSessionPrivate : public QObject
 public:
     // Reserved: the connection's frames may take the room reserved for them.
     explicit KLPipeSessionPrivate(bool reserved = false);
+    ~KLPipeSessionPrivate() override;
 
     // Client end: a socket of our own, not connected yet.
     void CreateClientSocket();
@@ -37,8 +38,8 @@ public:
     static constexpr int PipeAttemptStartWait = 30000;
     bool IsConnected() const;
     bool WasRefused() const;
-    // True while a frame is arriving, bytes wait to be read or messages to
-    // be handled; safe from any thread.
+    // True while a frame waits for room, bytes wait to be read or messages
+    // to be handled; safe from any thread.
     bool IsReceiving() const;
     // Closes the connection on this end's own decision.
     void Refuse();
@@ -91,6 +92,9 @@ private:
     bool AdmitFrame();
     // Sizes the buffer to the whole frame before its first byte is read.
     void SizeFrameBuffer();
+    // True when the frame being received waits for its room, not for the
+    // peer: a large frame not admitted yet, or a small one wholly arrived.
+    bool FrameWaitsForRoom() const;
     // True when the frame being received has stalled or arrives too slowly;
     // logs why.
     bool FrameTooSlow() const;
@@ -99,6 +103,12 @@ private:
     bool LengthStalled();
     void DropFrame();
     void RestartReadTimer();
+    // Counts the replies that the peer of a server end has left unread among
+    // those of all peers but reserved ones.
+    void CountUnsentReplies();
+    // True when the peer has left more replies unread than it may, on its
+    // own or with the others'.
+    bool RepliesPastBound() const;
     void WireConnectedSocket();
     void ReportAttempt();
     void SetState(int state);
@@ -116,8 +126,9 @@ private:
     // Restarted whenever the frame moves on: bytes read into it, more bytes
     // arrived for it, or it waited for room.
     QElapsedTimer m_frameClock;
-    // Started when a large frame is admitted.
-    QElapsedTimer m_admissionClock;
+    // Started when a frame's bytes begin to count: a small frame's start, a
+    // large frame's admission.
+    QElapsedTimer m_rateClock;
     // Started when part of a frame's length has arrived, invalid while none has.
     QElapsedTimer m_lengthClock;
     qint64 m_frameSeen = 0;
@@ -127,6 +138,9 @@ private:
     qint32 m_offset = 0;
     // The end over an accepted socket, whose writes are replies.
     bool m_serverEnd = false;
+    const bool m_reserved;
+    // The unread replies counted among all peers'.
+    qint64 m_countedUnsent = 0;
     // Guarded by m_lock.
     int m_state = QLocalSocket::UnconnectedState;
     qint64 m_peerProcess = -1;
@@ -134,7 +148,7 @@ private:
     int m_reportedAttempt = 0;
     bool m_socketWired = false;
     bool m_refused = false;
-    // Whether a frame was arriving or bytes waited to be read when the
+    // Whether a frame waited for room or bytes waited to be read when the
     // socket was last read.
     std::atomic<bool> m_receiving{false};
 };
