@@ -16,22 +16,6 @@ const char* const kImageSizePath = "src\\transformcommands\\imagesizecommand";
 
 using SizeImage = ImageSizeCommandData::Image;
 
-// The stored raster record of layer position i (layer index i + 1).
-struct SizeLayer
-{
-    SizeImage layer;
-    SizeImage mask;
-    QPoint layerPosition;
-    QPoint maskPosition;
-    bool hasMask = false;
-};
-
-bool SizeLayerAt(const ImageSizeCommandData& values, int position, SizeLayer& out)
-{
-    return values.GetLayerData(unsigned(position), out.layer, out.mask, out.layerPosition, out.maskPosition,
-                               out.hasMask);
-}
-
 SizeImage SizeResampled(const SizeImage& source, const QTransform& scale, ImageSizeCommandData::ResampleType type)
 {
     const QRect mapped = scale.mapRect(QRect(0, 0, source.GetWidth(), source.GetHeight()));
@@ -71,25 +55,71 @@ void SizeReplacePixels(KLDocumentInterface* document, uint index, bool mask, con
         *target = stored;
 }
 
+// Record position of values (layer index position + 1) scaled: a raster
+// layer's pixels resampled, a text layer drawn anew where the scaling puts
+// its text, and the mask of any kind resampled.
+void SizeScaleLayer(KLDocumentInterface* document, const ImageSizeCommandData& values, unsigned position,
+                    const QTransform& scale, ImageSizeCommandData::ResampleType type)
+{
+    const uint index = position + 1;
+    SizeImage image;
+    SizeImage mask;
+    QPoint layerPosition;
+    QPoint maskPosition;
+    bool hasMask = false;
+    QTransform text;
+    if (values.GetLayerData(position, image, mask, layerPosition, maskPosition, hasMask))
+    {
+        SizeScalePixels(document, index, false, scale, type);
+        document->SetLayerOffset(index, scale.map(layerPosition));
+    }
+    else if (values.GetTextLayerData(position, image, layerPosition, text))
+    {
+        KLCanvasSteps::DrawTextForCanvasChange(document, index, scale);
+    }
+    if (values.GetMaskData(position, mask, maskPosition))
+    {
+        SizeScalePixels(document, index, true, scale, type);
+        document->SetMaskOffset(index, scale.map(maskPosition));
+    }
+}
+
+// Record position of values as it was before the change.
+void SizeRestoreLayer(KLDocumentInterface* document, const ImageSizeCommandData& values, unsigned position)
+{
+    const uint index = position + 1;
+    SizeImage image;
+    SizeImage mask;
+    QPoint layerPosition;
+    QPoint maskPosition;
+    bool hasMask = false;
+    QTransform text;
+    if (values.GetLayerData(position, image, mask, layerPosition, maskPosition, hasMask))
+    {
+        SizeReplacePixels(document, index, false, image);
+        document->SetLayerOffset(index, layerPosition);
+    }
+    else if (values.GetTextLayerData(position, image, layerPosition, text))
+    {
+        SizeReplacePixels(document, index, false, image);
+        document->SetLayerOffset(index, layerPosition);
+        KLCanvasSteps::SetTextTransform(document, index, text);
+        document->LayerDataChangedExternal(index);
+    }
+    if (values.GetMaskData(position, mask, maskPosition))
+    {
+        SizeReplacePixels(document, index, true, mask);
+        document->SetMaskOffset(index, maskPosition);
+    }
+}
+
 void SizeScale(KLDocumentInterface* document, const ImageSizeCommandData& values)
 {
     document->SetSelectionMask(SizeImage(), QPoint(0, 0));
     const ImageSizeCommandData::ResampleType type = values.GetResampleType();
     const QTransform scale = values.GetRedoTransform();
-    SizeLayer layer;
     for (int position = 0; position < values.GetLayersCount(); ++position)
-    {
-        if (!SizeLayerAt(values, position, layer))
-            continue;
-        const uint index = uint(position + 1);
-        SizeScalePixels(document, index, false, scale, type);
-        document->SetLayerOffset(index, scale.map(layer.layerPosition));
-        if (layer.hasMask)
-        {
-            SizeScalePixels(document, index, true, scale, type);
-            document->SetMaskOffset(index, scale.map(layer.maskPosition));
-        }
-    }
+        SizeScaleLayer(document, values, unsigned(position), scale, type);
     if (KLPathsListModel* model = document->GetPathListModel())
     {
         KLPath path;
@@ -111,20 +141,8 @@ void SizeRestore(KLDocumentInterface* document, const ImageSizeCommandData& valu
     QPoint offset;
     const SizeImage selection = values.GetSelection(offset);
     document->SetSelectionMask(selection, offset);
-    SizeLayer layer;
     for (int position = 0; position < values.GetLayersCount(); ++position)
-    {
-        if (!SizeLayerAt(values, position, layer))
-            continue;
-        const uint index = uint(position + 1);
-        SizeReplacePixels(document, index, false, layer.layer);
-        document->SetLayerOffset(index, layer.layerPosition);
-        if (layer.hasMask)
-        {
-            SizeReplacePixels(document, index, true, layer.mask);
-            document->SetMaskOffset(index, layer.maskPosition);
-        }
-    }
+        SizeRestoreLayer(document, values, unsigned(position));
     if (KLPathsListModel* model = document->GetPathListModel())
     {
         KLPath path;
