@@ -63,7 +63,6 @@ private slots:
         entry->trigger();
         QTRY_COMPARE(history->count(), 2);
         QVERIFY(document->HasMask(copy));
-        QCOMPARE(history->undoText(), QStringLiteral("Create mask"));
 
         QTRY_VERIFY((entry = LayersEntry(window, QStringLiteral("Disable mask"))));
         entry->trigger();
@@ -76,6 +75,9 @@ private slots:
         QCOMPARE(history->count(), 4);
         QCOMPARE(history->undoText(), QStringLiteral("Enable mask"));
         QVERIFY(document->GetMaskEnabled(copy));
+        // What the Edit menu's Undo entry and the history name each step by.
+        QCOMPARE(history->text(0), QStringLiteral("Duplicate layer"));
+        QCOMPARE(history->text(1), QStringLiteral("Create mask"));
     }
 };
 
