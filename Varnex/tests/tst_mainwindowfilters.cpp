@@ -130,12 +130,8 @@ private slots:
         KLDocumentInterface* document = window->Documents().Create();
         document->SetSize(canvasSize);
         QVERIFY(document->AddLayer(QStringLiteral("Strokes"), strokes, strokesRect.topLeft(), 0, 1.0, 1));
-        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
-        KLMdiSubWindow* subWindow = window->Main()->FindDocumentSubWindow(document);
-        QVERIFY(subWindow);
-        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
-        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        VNDocumentView* view = window->Show(document);
+        QVERIFY(view);
         const FiltersLayer original = FiltersLayerOf(document);
         QCOMPARE(original.rect, strokesRect);
 
@@ -212,12 +208,8 @@ private slots:
             document->EndEditSelection();
             QVERIFY(document->HasSelection());
         }
-        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
-        KLMdiSubWindow* subWindow = window->Main()->FindDocumentSubWindow(document);
-        QVERIFY(subWindow);
-        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
-        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        VNDocumentView* view = window->Show(document);
+        QVERIFY(view);
         // The style's one effect, Invert, switched on in the layers panel.
         QVERIFY(document->GetStyleProxy()->AddEffect(QStringLiteral("{00000000-0000-0000-0000-000000000014}"),
                                                      QByteArray(), true));

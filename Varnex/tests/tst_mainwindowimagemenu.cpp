@@ -82,19 +82,9 @@ private slots:
         KLDocumentInterface* document = window->MakeDocument(QSize(200, 120), QStringLiteral("text.png"), 0xFFE0D0B0u);
         QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
         const uint text = 1;
-        document->SetLayerFont(text, QFont(QStringLiteral("DejaVu Sans"), 28));
-        document->SetLayerBrush(text, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
-        document->SetLayerText(text, QStringLiteral("Varnex Qy"));
-        document->SetTextLayerRenderMode(text, 2);
-        document->SetTextLayerTransformation(
-            text, QMatrix4x4(QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6)));
-        TextLayerShown::DrawAgain(document, text);
-        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
-        KLMdiSubWindow* subWindow = window->Main()->FindDocumentSubWindow(document);
-        QVERIFY(subWindow);
-        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
-        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        TextLayerShown::SetText(document, text, QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6));
+        VNDocumentView* view = window->Show(document);
+        QVERIFY(view);
         const TextLayerShown::Shown before = TextLayerShown::Of(document, text);
 
         QMenu* menu = window->Menu(QStringLiteral("I&mage"));

@@ -4,12 +4,9 @@
 // they add to the history has its name.
 #include "MainWindowFixture.h"
 
-#include "KLMdiSubWindow.h"
 #include "KeloUndoStack.h"
 #include "VNDocumentView.h"
-#include "VNDocumentWidget.h"
 
-#include <QtCore/QItemSelectionModel>
 #include <QtTest/QtTest>
 #include <QtWidgets/QPushButton>
 
@@ -37,12 +34,8 @@ private slots:
     {
         MainWindowFixture::Window window;
         KLDocumentInterface* document = window.MakeDocument(QSize(40, 30), QStringLiteral("layers.png"));
-        QVERIFY(window.Main()->AddDocument(document, QString(), QByteArray()));
-        KLMdiSubWindow* subWindow = window.Main()->FindDocumentSubWindow(document);
-        QVERIFY(subWindow);
-        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
-        view->GetLayerSelection()->setCurrentIndex(view->GetModel()->index(0, 0),
-                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        VNDocumentView* view = window.Show(document);
+        QVERIFY(view);
         KeloUndoStack* history = view->GetHistory();
 
         QAction* entry = nullptr;

@@ -14,6 +14,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 
 #include <memory>
@@ -31,6 +32,26 @@ ImageSizeCommand* SizeMake(KLDocumentInterface* document, const QSize& newSize, 
     command->setText(QStringLiteral("Resize image"));
     command->SetCommandData(data);
     return command;
+}
+
+// Undo and redo, twice, each once the serializer's jobs have ended (the
+// data may then have gone through its stream form): true when each gives
+// back its state exactly.
+bool SizeUndoRedo(KeloUndoStack& stack, KLDocumentInterface* document, const DocumentSnapshot& before,
+                  const DocumentSnapshot& after)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        HistoryFixture::WaitForJobs();
+        stack.undo();
+        if (!(DocumentSnapshot::Take(document) == before))
+            return false;
+        HistoryFixture::WaitForJobs();
+        stack.redo();
+        if (!(DocumentSnapshot::Take(document) == after))
+            return false;
+    }
+    return true;
 }
 
 KLPath SizePath()
@@ -89,15 +110,7 @@ private slots:
         const SizeTestImage& doubled = after.images[0];
         QCOMPARE(doubled.GetColor(7, 5).argb, before.images[0].GetColor(3, 2).argb);
 
-        for (int round = 0; round < 2; ++round)
-        {
-            HistoryFixture::WaitForJobs();
-            stack.undo();
-            QVERIFY(DocumentSnapshot::Take(document) == before);
-            HistoryFixture::WaitForJobs();
-            stack.redo();
-            QVERIFY(DocumentSnapshot::Take(document) == after);
-        }
+        QVERIFY(SizeUndoRedo(stack, document, before, after));
     }
 
     // A text layer is drawn anew at the scaled size and place, as its
@@ -113,18 +126,14 @@ private slots:
     void textAndMasksScale()
     {
         QFETCH(QSize, size);
+        if (QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) < 0)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
         TestAdjustment adjustment;
         HistoryFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayer(QSize(200, 120), 0xFFE0D0B0);
         QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 2));
         const uint text = 2;
-        document->SetLayerFont(text, QFont(QStringLiteral("DejaVu Sans"), 28));
-        document->SetLayerBrush(text, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
-        document->SetLayerText(text, QStringLiteral("Varnex Qy"));
-        document->SetTextLayerRenderMode(text, 2);
-        document->SetTextLayerTransformation(
-            text, QMatrix4x4(QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6)));
-        TextLayerShown::DrawAgain(document, text);
+        TextLayerShown::SetText(document, text, QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6));
         QVERIFY(document->CreateMask(text, HistoryFixture::Pattern(QSize(60, 30), 3), true));
         document->SetMaskOffset(text, QPoint(20, 40));
         QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("Tone"), 3, &adjustment));
@@ -149,15 +158,7 @@ private slots:
         QCOMPARE(after.maskRects[1], scale.mapRect(QRect(20, 40, 60, 30)));
         QCOMPARE(after.maskRects[2], scale.mapRect(QRect(10, 8, 50, 40)));
 
-        for (int round = 0; round < 2; ++round)
-        {
-            HistoryFixture::WaitForJobs();
-            stack.undo();
-            QVERIFY(DocumentSnapshot::Take(document) == before);
-            HistoryFixture::WaitForJobs();
-            stack.redo();
-            QVERIFY(DocumentSnapshot::Take(document) == after);
-        }
+        QVERIFY(SizeUndoRedo(stack, document, before, after));
     }
 
     void interpolation_data()

@@ -55,6 +55,17 @@ void SizeReplacePixels(KLDocumentInterface* document, uint index, bool mask, con
         *target = stored;
 }
 
+// What the data kept of one layer, as its getters give it.
+struct SizeRecord
+{
+    SizeImage image;
+    SizeImage mask;
+    QPoint layerPosition;
+    QPoint maskPosition;
+    bool hasMask = false;
+    QTransform text;
+};
+
 // Record position of values (layer index position + 1) scaled: a raster
 // layer's pixels resampled, a text layer drawn anew where the scaling puts
 // its text, and the mask of any kind resampled.
@@ -62,25 +73,21 @@ void SizeScaleLayer(KLDocumentInterface* document, const ImageSizeCommandData& v
                     const QTransform& scale, ImageSizeCommandData::ResampleType type)
 {
     const uint index = position + 1;
-    SizeImage image;
-    SizeImage mask;
-    QPoint layerPosition;
-    QPoint maskPosition;
-    bool hasMask = false;
-    QTransform text;
-    if (values.GetLayerData(position, image, mask, layerPosition, maskPosition, hasMask))
+    SizeRecord record;
+    if (values.GetLayerData(position, record.image, record.mask, record.layerPosition, record.maskPosition,
+                            record.hasMask))
     {
         SizeScalePixels(document, index, false, scale, type);
-        document->SetLayerOffset(index, scale.map(layerPosition));
+        document->SetLayerOffset(index, scale.map(record.layerPosition));
     }
-    else if (values.GetTextLayerData(position, image, layerPosition, text))
+    else if (values.GetTextLayerData(position, record.image, record.layerPosition, record.text))
     {
         KLCanvasSteps::DrawTextForCanvasChange(document, index, scale);
     }
-    if (values.GetMaskData(position, mask, maskPosition))
+    if (values.GetMaskData(position, record.mask, record.maskPosition))
     {
         SizeScalePixels(document, index, true, scale, type);
-        document->SetMaskOffset(index, scale.map(maskPosition));
+        document->SetMaskOffset(index, scale.map(record.maskPosition));
     }
 }
 
@@ -88,28 +95,24 @@ void SizeScaleLayer(KLDocumentInterface* document, const ImageSizeCommandData& v
 void SizeRestoreLayer(KLDocumentInterface* document, const ImageSizeCommandData& values, unsigned position)
 {
     const uint index = position + 1;
-    SizeImage image;
-    SizeImage mask;
-    QPoint layerPosition;
-    QPoint maskPosition;
-    bool hasMask = false;
-    QTransform text;
-    if (values.GetLayerData(position, image, mask, layerPosition, maskPosition, hasMask))
+    SizeRecord record;
+    if (values.GetLayerData(position, record.image, record.mask, record.layerPosition, record.maskPosition,
+                            record.hasMask))
     {
-        SizeReplacePixels(document, index, false, image);
-        document->SetLayerOffset(index, layerPosition);
+        SizeReplacePixels(document, index, false, record.image);
+        document->SetLayerOffset(index, record.layerPosition);
     }
-    else if (values.GetTextLayerData(position, image, layerPosition, text))
+    else if (values.GetTextLayerData(position, record.image, record.layerPosition, record.text))
     {
-        SizeReplacePixels(document, index, false, image);
-        document->SetLayerOffset(index, layerPosition);
-        KLCanvasSteps::SetTextTransform(document, index, text);
+        SizeReplacePixels(document, index, false, record.image);
+        document->SetLayerOffset(index, record.layerPosition);
+        KLCanvasSteps::SetTextTransform(document, index, record.text);
         document->LayerDataChangedExternal(index);
     }
-    if (values.GetMaskData(position, mask, maskPosition))
+    if (values.GetMaskData(position, record.mask, record.maskPosition))
     {
-        SizeReplacePixels(document, index, true, mask);
-        document->SetMaskOffset(index, maskPosition);
+        SizeReplacePixels(document, index, true, record.mask);
+        document->SetMaskOffset(index, record.maskPosition);
     }
 }
 
