@@ -9,13 +9,18 @@
 #include "../../document/tests/DocumentFixture.h"
 #include "../../gui/tests/GuiTestFonts.h"
 
+#include "KLDocumentModel.h"
 #include "KLMainWindow.h"
+#include "KLMdiSubWindow.h"
 #include "KLVersion.h"
 #include "VNApplication.h"
+#include "VNDocumentView.h"
+#include "VNDocumentWidget.h"
 #include "VNMenuManager.h"
 #include "mainwindow.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QItemSelectionModel>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
@@ -146,6 +151,21 @@ public:
             if (action->text() == text)
                 return action;
         return nullptr;
+    }
+
+    // Opens the document in the window and picks its top layer's row, as a
+    // user opens a file and clicks the layer; its view, or null.
+    VNDocumentView* Show(KLDocumentInterface* document) const
+    {
+        if (!Main()->AddDocument(document, QString(), QByteArray()))
+            return nullptr;
+        KLMdiSubWindow* subWindow = Main()->FindDocumentSubWindow(document);
+        auto* widget = subWindow ? qobject_cast<VNDocumentWidget*>(subWindow->GetWidget()) : nullptr;
+        VNDocumentView* view = widget ? widget->GetView() : nullptr;
+        if (view)
+            view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return view;
     }
 
     DocumentFixture& Documents() { return m_documents; }

@@ -4,14 +4,17 @@
 // rectangle: the layer grows by the blur's reach, only as far as the canvas,
 // and holds the blur of the strokes padded with transparency, which the
 // document's composition shows. Undo gives back the layer's rectangle and
-// pixels exactly, redo the grown layer.
+// pixels exactly, redo the grown layer. On a document with an image style, the
+// canvas shows the style while a filter's dialog is open and after it.
 #include "MainWindowFixture.h"
+#include "MenuSweep.h"
 
 #include "KLDialog.h"
 #include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
 #include "KLFilterProcessingBlur.h"
 #include "KLMdiSubWindow.h"
+#include "KLStyleProxy.h"
 #include "KeloUndoStack.h"
 #include "VNAdjustmentManager.h"
 #include "VNDocumentView.h"
@@ -20,6 +23,7 @@
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
@@ -89,6 +93,15 @@ FiltersLayer FiltersLayerOf(KLDocumentInterface* document)
     return {document->GetLayerOffset(1u), FiltersWords(*document->GetLayerImage(1))};
 }
 
+// Whether every pixel of the picture the canvas shows, the document's
+// composition with its style, is colour.
+bool FiltersShows(KLDocumentInterface* document, quint32 colour)
+{
+    const QVector<quint32> words = FiltersWords(document->GetComposition());
+    return !words.isEmpty() &&
+           std::all_of(words.cbegin(), words.cend(), [colour](quint32 word) { return word == colour; });
+}
+
 char* toString(const FiltersLayer& layer)
 {
     return QTest::toString(QStringLiteral("layer at %1,%2 of %3 x %4")
@@ -117,12 +130,8 @@ private slots:
         KLDocumentInterface* document = window->Documents().Create();
         document->SetSize(canvasSize);
         QVERIFY(document->AddLayer(QStringLiteral("Strokes"), strokes, strokesRect.topLeft(), 0, 1.0, 1));
-        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
-        KLMdiSubWindow* subWindow = window->Main()->FindDocumentSubWindow(document);
-        QVERIFY(subWindow);
-        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
-        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        VNDocumentView* view = window->Show(document);
+        QVERIFY(view);
         const FiltersLayer original = FiltersLayerOf(document);
         QCOMPARE(original.rect, strokesRect);
 
@@ -165,6 +174,73 @@ private slots:
                  FiltersWords(FiltersPlaced(strokes, strokesRect.topLeft(), canvas)));
         history->redo();
         QCOMPARE(FiltersLayerOf(document), blurred);
+    }
+
+    // A white document under the image style of one Invert effect shows
+    // black: so it does while the dialog's preview is shown, and after Ok.
+    void previewShowsTheImageStyle_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("Filter > Gaussian blur") << QStringLiteral("Gaussian blur") << false;
+        QTest::newRow("Select > Refine selection") << QStringLiteral("Refine selection") << true;
+    }
+    void previewShowsTheImageStyle()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, selection);
+        VNAdjustmentManager::InitInstance();
+        auto release = qScopeGuard([] { VNAdjustmentManager::ReleaseInstance(); });
+        MainWindowFixture::PluginWindow window(QStringLiteral(VARNEX_PLUGIN_FILTER));
+        QCOMPARE(window.PluginInfo(), QStringLiteral("Plugin OK."));
+        // The main window unloads it with the filters.
+        VNApplication::LoadPlugin(QStringLiteral(VARNEX_PLUGIN_ADJUSTMENTS));
+        QCOMPARE(VNApplication::GetErrorInfo(QStringLiteral(VARNEX_PLUGIN_ADJUSTMENTS)), QStringLiteral("Plugin OK."));
+
+        KLDocumentInterface* document = window->MakeDocument(QSize(60, 40), QStringLiteral("white.png"), 0xFFFFFFFFu);
+        if (selection)
+        {
+            FiltersImage selected(20, 10);
+            selected.Fill(KLRGBA32i(0xFF000000u));
+            document->SetSelectionMask(selected, QPoint(5, 5));
+            // The document finds what the mask selects when an edit ends.
+            document->BeginEditSelection();
+            document->EndEditSelection();
+            QVERIFY(document->HasSelection());
+        }
+        VNDocumentView* view = window->Show(document);
+        QVERIFY(view);
+        // The style's one effect, Invert, switched on in the layers panel.
+        QVERIFY(document->GetStyleProxy()->AddEffect(QStringLiteral("{00000000-0000-0000-0000-000000000014}"),
+                                                     QByteArray(), true));
+        auto* styleOn = window->Top()->findChild<QCheckBox*>(QStringLiteral("m_pStyleEnable"));
+        QVERIFY(styleOn);
+        QTRY_VERIFY(styleOn->isVisible());
+        if (!styleOn->isChecked())
+            styleOn->click();
+        QTRY_VERIFY(document->GetStyleState());
+        QTRY_VERIFY(FiltersShows(document, 0xFF000000u));
+
+        const QList<QAction*> entries = MainWindowFixture::EntriesNamed(window->Bar()->actions(), entry);
+        QCOMPARE(entries.size(), 1);
+        QTRY_VERIFY(entries.first()->isEnabled());
+        entries.first()->trigger();
+        KLOperationWidget* operation = nullptr;
+        QTRY_VERIFY((operation = MenuSweep::OpenOperation(window->Top())));
+        // The preview of a changed setting, composed with the style.
+        QSignalSpy ready(operation, &KLOperationWidget::ImageReady);
+        QVERIFY(MenuSweep::StepControl(operation));
+        QTRY_VERIFY(!ready.isEmpty());
+        QTRY_VERIFY(!document->IsInBlending() && !document->IsStylizing());
+        QVERIFY(document->GetLockState());
+        QVERIFY(document->GetStyleState());
+        QVERIFY(FiltersShows(document, 0xFF000000u));
+
+        operation->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(!document->GetLockState());
+        QTRY_VERIFY(document->GetStyleState());
+        QTRY_VERIFY(!document->IsInBlending() && !document->IsStylizing());
+        QVERIFY(FiltersShows(document, 0xFF000000u));
     }
 };
 

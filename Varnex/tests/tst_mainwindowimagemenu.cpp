@@ -1,8 +1,8 @@
 // The Image menu's canvas changes in the editor's own window with the built
 // tool plug-in loaded, on a document with a turned text layer: each entry
-// draws the text anew where the change puts it; the text drawn again from its
-// parameters gives the very pixels the layer shows, and undo and redo give
-// back each state exactly.
+// draws the text anew where the change puts it, at the size it gives it; the
+// text drawn again from its parameters gives the very pixels the layer shows,
+// and undo and redo give back each state exactly.
 #include "MainWindowFixture.h"
 
 #include "../../document/tests/TextLayerShown.h"
@@ -47,13 +47,16 @@ class tst_MainWindowImageMenu : public QObject
 private slots:
     // Each row: the entry, the undo text, the canvas change it makes of the
     // 200 x 120 canvas (the canvas size dialog is given a width of 150 and
-    // keeps its middle anchor), and the canvas after it.
+    // keeps its middle anchor; the image size dialog a width of 100 pixels,
+    // keeping the proportions), and the canvas after it.
     void canvasChangesDrawTheText_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("undoText");
         QTest::addColumn<QTransform>("change");
         QTest::addColumn<QSize>("canvas");
+        QTest::newRow("image size") << QStringLiteral("Image size") << QStringLiteral("Resize image")
+                                    << QTransform::fromScale(0.5, 0.5) << QSize(100, 60);
         QTest::newRow("rotate 90 clockwise") << QStringLiteral("Rotate 90 CW") << QStringLiteral("Rotate image 90 cw")
                                              << QTransform::fromTranslate(120, 0).rotate(90) << QSize(120, 200);
         QTest::newRow("rotate 90 anticlockwise")
@@ -79,19 +82,9 @@ private slots:
         KLDocumentInterface* document = window->MakeDocument(QSize(200, 120), QStringLiteral("text.png"), 0xFFE0D0B0u);
         QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 1));
         const uint text = 1;
-        document->SetLayerFont(text, QFont(QStringLiteral("DejaVu Sans"), 28));
-        document->SetLayerBrush(text, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
-        document->SetLayerText(text, QStringLiteral("Varnex Qy"));
-        document->SetTextLayerRenderMode(text, 2);
-        document->SetTextLayerTransformation(
-            text, QMatrix4x4(QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6)));
-        TextLayerShown::DrawAgain(document, text);
-        QVERIFY(window->Main()->AddDocument(document, QString(), QByteArray()));
-        KLMdiSubWindow* subWindow = window->Main()->FindDocumentSubWindow(document);
-        QVERIFY(subWindow);
-        VNDocumentView* view = qobject_cast<VNDocumentWidget*>(subWindow->GetWidget())->GetView();
-        view->GetLayerSelection()->select(view->GetModel()->index(0, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        TextLayerShown::SetText(document, text, QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6));
+        VNDocumentView* view = window->Show(document);
+        QVERIFY(view);
         const TextLayerShown::Shown before = TextLayerShown::Of(document, text);
 
         QMenu* menu = window->Menu(QStringLiteral("I&mage"));
@@ -99,12 +92,15 @@ private slots:
         QAction* action = ImageMenuEntry(menu, entry);
         QVERIFY(action);
         QTRY_VERIFY(action->isEnabled());
-        // The canvas size dialog is modal: it is answered once it shows.
-        MainWindowFixture::ModalAnswerer answerer([](QWidget* modal) {
-            modal->findChild<QCheckBox*>(QStringLiteral("m_pConstrainProportions"))->setChecked(false);
+        // The size dialogs are modal: each is answered once it shows. The
+        // canvas size dialog's proportions are a check box, the image size
+        // dialog keeps them.
+        MainWindowFixture::ModalAnswerer answerer([canvas](QWidget* modal) {
+            if (auto* keep = modal->findChild<QCheckBox*>(QStringLiteral("m_pConstrainProportions")))
+                keep->setChecked(false);
             auto* width = modal->findChild<QDoubleSpinBox*>(QStringLiteral("m_pNewWidth"));
             QVERIFY(width);
-            width->setValue(150);
+            width->setValue(canvas.width());
             modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         action->trigger();
@@ -117,6 +113,8 @@ private slots:
         const TextLayerShown::Shown shown = TextLayerShown::Of(document, text);
         const QByteArray misplaced = TextLayerShown::Misplaced(before, change, shown);
         QVERIFY2(misplaced.isEmpty(), misplaced.constData());
+        const QByteArray missized = TextLayerShown::Missized(before, change, shown);
+        QVERIFY2(missized.isEmpty(), missized.constData());
         TextLayerShown::DrawAgain(document, text);
         const TextLayerShown::Shown again = TextLayerShown::Of(document, text);
         QVERIFY2(TextLayerShown::Same(again, shown),

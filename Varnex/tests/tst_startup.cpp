@@ -22,11 +22,21 @@ struct StartupRun
     QString hang;
 };
 
-StartupRun StartupStart(VarnexTestTree::Tree& tree, const QByteArray& mode, const QStringList& arguments = {})
+// With leakCheck the child runs the sanitizer's leak check at its exit, with
+// the options (and suppressions) the test itself runs under.
+StartupRun StartupStart(VarnexTestTree::Tree& tree, const QByteArray& mode, const QStringList& arguments = {},
+                        bool leakCheck = false)
 {
     StartupRun run;
     QProcess process;
     tree.Prepare(process, mode);
+    if (leakCheck)
+    {
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":detect_leaks=1"));
+        process.setProcessEnvironment(environment);
+    }
     process.setArguments(arguments);
     process.start();
     const bool ended = ChildWait::Finish(process, StartupBound, &run.hang);
@@ -112,6 +122,33 @@ private slots:
         QVERIFY(leave > server);
         StartupCheckTeardown(log);
         QVERIFY(tree.Recorded().isEmpty());
+    }
+
+    // The editor's own ways out with the built plug-ins loaded and no
+    // document: the process ends with status 0, and the sanitizer's leak
+    // check at its exit finds nothing left of the window's menus and entries.
+    void exitLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("window closed") << QByteArray("close");
+        QTest::newRow("File > Exit") << QByteArray("exit");
+    }
+    void exitLeavesNothingBehind()
+    {
+        QFETCH(QByteArray, mode);
+        using Tree = VarnexTestTree::Tree;
+        Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("Varnex"), false,
+                          Tree::Profile | Tree::Style | Tree::Pattern | Tree::PluginFolders));
+        QVERIFY(tree.CopyPlugins({QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
+                                  QStringLiteral(VARNEX_PLUGIN_ADJUSTMENTS), QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS),
+                                  QStringLiteral(VARNEX_PLUGIN_FILTER)}));
+        const StartupRun run = StartupStart(tree, mode, {}, true);
+        QVERIFY2(run.hang.isEmpty(), qPrintable(run.hang));
+        QVERIFY2(!run.lines.contains(QStringLiteral("NO EXIT ENTRY")), qPrintable(run.lines.join('\n')));
+        QVERIFY2(!run.errors.contains("LeakSanitizer"), run.errors.constData());
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.exitCode, 0);
     }
 
     void updateRequestSwitchedOff()

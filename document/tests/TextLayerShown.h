@@ -1,8 +1,8 @@
 #pragma once
 // What a text layer shows, its place, pixels and transformation, for tests
 // that change text layers: the text drawn again from its parameters (as
-// opening its file and a restyle draw it), the middle of its coverage, and
-// how two states differ.
+// opening its file and a restyle draw it), a turned text to start from, the
+// middle of its coverage, its size, and how two states differ.
 
 #include "CompositeProbe.h"
 
@@ -14,10 +14,16 @@
 #include <QtCore/QLineF>
 #include <QtCore/QPointF>
 #include <QtCore/QRect>
+#include <QtCore/QRectF>
 #include <QtCore/QString>
+#include <QtGui/QBrush>
+#include <QtGui/QColor>
+#include <QtGui/QFont>
 #include <QtGui/QMatrix4x4>
+#include <QtGui/QTransform>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace TextLayerShown
@@ -49,6 +55,18 @@ inline void DrawAgain(KLDocumentInterface* document, uint index)
     helper.SetRenderMode(document->GetTextLayerRenderMode(index));
     QTransform used;
     helper.drawImage(document, index, QTransform(), used, false, false);
+}
+
+// Gives the text layer at index "Varnex Qy" in blue DejaVu Sans of 28 points,
+// drawn in render mode 2 through transformation.
+inline void SetText(KLDocumentInterface* document, uint index, const QTransform& transformation)
+{
+    document->SetLayerFont(index, QFont(QStringLiteral("DejaVu Sans"), 28));
+    document->SetLayerBrush(index, QBrush(QColor(30, 90, 200), Qt::SolidPattern));
+    document->SetLayerText(index, QStringLiteral("Varnex Qy"));
+    document->SetTextLayerRenderMode(index, 2);
+    document->SetTextLayerTransformation(index, QMatrix4x4(transformation));
+    DrawAgain(document, index);
 }
 
 // The middle of the text's coverage in document coordinates: the centres of
@@ -85,6 +103,23 @@ inline QByteArray Misplaced(const Shown& before, const QTransform& change, const
         .arg(middle.y())
         .arg(expected.x())
         .arg(expected.y())
+        .toUtf8();
+}
+
+// Whether what is shown is as large as change makes what was shown before,
+// within the pixel its edges may gain or lose on each side; told as a
+// failure message when it is not.
+inline QByteArray Missized(const Shown& before, const QTransform& change, const Shown& shown)
+{
+    const QSizeF expected = change.mapRect(QRectF(before.place)).size();
+    if (std::abs(shown.place.width() - expected.width()) <= 2.0 &&
+        std::abs(shown.place.height() - expected.height()) <= 2.0)
+        return QByteArray();
+    return QStringLiteral("the text is %1 x %2, the change makes it %3 x %4")
+        .arg(shown.place.width())
+        .arg(shown.place.height())
+        .arg(expected.width())
+        .arg(expected.height())
         .toUtf8();
 }
 

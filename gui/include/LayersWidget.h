@@ -91,6 +91,10 @@ public:
     void BlockLayerOrderOperations(bool block);
     void BlockPathOrderOperations(bool block);
     void BlockStylization(bool block);
+    // Forbids (hold) or allows switching the document's style from the panel,
+    // leaving the style on and computed: a preview shows the picture with the
+    // style, as the result will be.
+    void HoldStyleSwitch(bool hold);
 
 signals:
     void LayerFocusChanged(bool focused);

@@ -93,6 +93,7 @@ void KLLayersListView::OnCreateMask(KLLayersListView::MaskType type)
     data->SetLayerId(index);
     data->SetMaskOffset(offset);
     auto* command = new LayerMaskCreateCommand(document, true, layers);
+    command->setText(tr("Create mask"));
     PushCommand(command, data.release());
 }
 
@@ -118,7 +119,9 @@ void KLLayersListView::OnRemoveMask()
     data->SetMaskOffset(layers->GetMaskOffset(unsigned(row)));
     data->SetMaskState(layers->GetMaskEnabled(unsigned(row)));
     data->SetMaskType(maskType);
-    PushCommand(new LayerMaskRemoveCommand(document, true), data);
+    auto* command = new LayerMaskRemoveCommand(document, true);
+    command->setText(tr("Remove mask"));
+    PushCommand(command, data);
 }
 
 void KLLayersListView::PushMaskEnable(bool enable, uint layer)
@@ -131,22 +134,28 @@ void KLLayersListView::PushMaskEnable(bool enable, uint layer)
     PushCommand(command, nullptr);
 }
 
+// These act on the row shown as selected, as the other layer commands do:
+// a layer that a command selected (a duplicate, an undone removal) is not
+// made the list's current row.
 void KLLayersListView::OnLayerMaskEnable()
 {
-    if (currentIndex().isValid())
-        PushMaskEnable(true, uint(currentIndex().row() + 1));
+    const int row = FirstSelectedRow();
+    if (row >= 0)
+        PushMaskEnable(true, uint(row + 1));
 }
 
 void KLLayersListView::OnLayerMaskDisable()
 {
-    if (currentIndex().isValid())
-        PushMaskEnable(false, uint(currentIndex().row() + 1));
+    const int row = FirstSelectedRow();
+    if (row >= 0)
+        PushMaskEnable(false, uint(row + 1));
 }
 
 void KLLayersListView::OnCreateSelectionFromMask()
 {
-    if (currentIndex().isValid())
-        emit MakeSelectionFromLayerMask(uint(currentIndex().row() + 1));
+    const int row = FirstSelectedRow();
+    if (row >= 0)
+        emit MakeSelectionFromLayerMask(uint(row + 1));
 }
 
 void KLLayersListView::OnLoadImageToMask()

@@ -109,7 +109,9 @@ void KLLayersListView::MakeLayer(int row, int type, const QString& name, unsigne
     data->SetBlendMode(blendMode);
     data->SetOpacity(opacity);
     data->SetLayerName(name);
-    PushCommand(new LayerCreateCommand(document, true), data);
+    auto* command = new LayerCreateCommand(document, true);
+    command->setText(type == LayerCreateCommandData::TextLayer ? tr("New text layer") : tr("New layer"));
+    PushCommand(command, data);
     SelectCurrentRow(row);
 }
 
@@ -174,7 +176,9 @@ void KLLayersListView::OnDeleteLayer()
     for (int row : rows)
         data->AddLayerInfo(unsigned(row + 1), document);
     const int last = rows.last();
-    PushCommand(new LayerRemoveCommand(document, true), data);
+    auto* command = new LayerRemoveCommand(document, true);
+    command->setText(tr("Delete layer"));
+    PushCommand(command, data);
     SelectCurrentRow(document->GetLayersCount() == unsigned(last + 1) ? last - 1 : last);
 }
 

@@ -168,7 +168,7 @@ private slots:
             QCOMPARE(MasksAsQImage(mask), MasksAsQImage(expected));
         }
         QCOMPARE(bound.Stack()->count(), 1);
-        QCOMPARE(bound.Stack()->undoText(), QString());
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Create mask"));
         bound.Stack()->undo();
         QVERIFY(!document->HasMask(layer));
         bound.Stack()->redo();
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Enable mask"));
         bound.list.OnRemoveMask();
         QVERIFY(!document->HasMask(masked));
-        QCOMPARE(bound.Stack()->undoText(), QString());
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Remove mask"));
         bound.Stack()->undo();
         QVERIFY(document->HasMask(masked));
         MaskImage after;

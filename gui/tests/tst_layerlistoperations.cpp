@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(bound.SelectedRows(), QList<int>{1});
         QCOMPARE(document->GetOpacity(2), 1.0);
         QVERIFY(bound.Stack()->canUndo());
-        QCOMPARE(bound.Stack()->undoText(), QString());
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("New layer"));
         bound.Stack()->undo();
         QCOMPARE(document->GetLayersCount(), 3u);
     }
@@ -178,7 +178,7 @@ private slots:
         bound.list.OnDeleteLayer();
         QCOMPARE(bound.Names(), names);
         QCOMPARE(bound.SelectedRows(), QList<int>{selected});
-        QCOMPARE(bound.Stack()->undoText(), QString());
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Delete layer"));
         bound.Stack()->undo();
         QCOMPARE(bound.Names(), QStringList({"L1", "L2", "L3", "L4", "L5"}));
     }

@@ -2,7 +2,8 @@
 // The data of an image size change: the old and new resolution and, when the
 // pixels are resampled, the old and new canvas size, the interpolation, the
 // scaling between them, and what undo puts back (the selection mask with its
-// position, a copy of every raster layer with its mask and positions, and
+// position, a copy of every raster and text layer with its position and a
+// text layer's transformation, every layer's mask with its position, and
 // every path). Init fills it from the document before the push; the values
 // live in one record that Init (or Deserialize) creates and
 // ReleaseSerializeData frees.
@@ -65,6 +66,13 @@ public:
     // record that is not of a raster layer.
     bool GetLayerData(unsigned int index, Image& layer, Image& mask, QPoint& layerPosition, QPoint& maskPosition,
                       bool& hasMask) const;
+    // record index, the text layer's image, position and transformation.
+    // False without a record, for an index outside the list or a record that
+    // is not of a text layer.
+    bool GetTextLayerData(unsigned int index, Image& layer, QPoint& layerPosition, QTransform& transform) const;
+    // record index, mask image, mask position, for a layer of any kind. False
+    // without a record, for an index outside the list or a layer without mask.
+    bool GetMaskData(unsigned int index, Image& mask, QPoint& maskPosition) const;
     int GetPathCount() const;
     bool GetPath(unsigned int index, QList<QPair<QList<KLPathElement>, int>>& path) const;
 

@@ -101,7 +101,8 @@ const StreamCaseTable& StreamsTable()
                      {StreamsResampled,
                       StreamsBlank<ImageSizeCommandData>,
                       {"Int", "Double", "Double", "Int", "Size", "Size", "Transform", "Int", "Int", "TiledImage",
-                       "Point", "Int", "TiledImage", "Point", "Int", "Int", "Path", "TiledImage", "Point"},
+                       "Point", "Int", "TiledImage", "Point", "Int", "TiledImage", "Point", "Transform", "Int", "Int",
+                       "Path", "TiledImage", "Point"},
                       112,
                       2});
         cases.insert(QStringLiteral("move"),

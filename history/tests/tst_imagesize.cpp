@@ -1,9 +1,11 @@
 // The image size command: doubling a document with raster layers, a mask,
-// text and adjustment layers, a selection and a path; each interpolation
+// text and adjustment layers, a selection and a path; a drawn text and masks
+// of text and adjustment layers scaled; each interpolation
 // against the resampler called directly; resolution-only changes; a push
 // that fails half way; foreign data.
 
 #include "TestAdjustment.h"
+#include "../../document/tests/TextLayerShown.h"
 #include "DocumentSnapshot.h"
 #include "ImageSizeCommand.h"
 #include "ImageSizeCommandData.h"
@@ -12,6 +14,7 @@
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QFontDatabase>
 #include <QtGui/QGuiApplication>
 
 #include <memory>
@@ -29,6 +32,26 @@ ImageSizeCommand* SizeMake(KLDocumentInterface* document, const QSize& newSize, 
     command->setText(QStringLiteral("Resize image"));
     command->SetCommandData(data);
     return command;
+}
+
+// Undo and redo, twice, each once the serializer's jobs have ended (the
+// data may then have gone through its stream form): true when each gives
+// back its state exactly.
+bool SizeUndoRedo(KeloUndoStack& stack, KLDocumentInterface* document, const DocumentSnapshot& before,
+                  const DocumentSnapshot& after)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        HistoryFixture::WaitForJobs();
+        stack.undo();
+        if (!(DocumentSnapshot::Take(document) == before))
+            return false;
+        HistoryFixture::WaitForJobs();
+        stack.redo();
+        if (!(DocumentSnapshot::Take(document) == after))
+            return false;
+    }
+    return true;
 }
 
 KLPath SizePath()
@@ -77,7 +100,7 @@ private slots:
         QCOMPARE(after.rects[0], QRect(0, 0, 200, 100));
         QCOMPARE(after.rects[1], QRect(6, 2, 80, 40));
         QCOMPARE(after.maskRects[1], QRect(10, 14, 60, 20));
-        QCOMPARE(after.rects[2], before.rects[2]);
+        QCOMPARE(after.rects[2].topLeft(), QPoint(18, 18));
         QCOMPARE(after.maskRects[3], before.maskRects[3]);
         QVERIFY(after.selection.IsEmpty());
         QCOMPARE(after.selectionOffset, QPoint(0, 0));
@@ -87,15 +110,55 @@ private slots:
         const SizeTestImage& doubled = after.images[0];
         QCOMPARE(doubled.GetColor(7, 5).argb, before.images[0].GetColor(3, 2).argb);
 
-        for (int round = 0; round < 2; ++round)
-        {
-            HistoryFixture::WaitForJobs();
-            stack.undo();
-            QVERIFY(DocumentSnapshot::Take(document) == before);
-            HistoryFixture::WaitForJobs();
-            stack.redo();
-            QVERIFY(DocumentSnapshot::Take(document) == after);
-        }
+        QVERIFY(SizeUndoRedo(stack, document, before, after));
+    }
+
+    // A text layer is drawn anew at the scaled size and place, as its
+    // parameters draw it; a mask scales on every kind of layer. Undo and redo
+    // give back each state exactly, also once the data went through its
+    // stream form.
+    void textAndMasksScale_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("half") << QSize(100, 60);
+        QTest::newRow("wider, lower") << QSize(300, 90);
+    }
+    void textAndMasksScale()
+    {
+        QFETCH(QSize, size);
+        if (QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")) < 0)
+            QSKIP("DejaVu Sans (fonts-dejavu-core) is not installed");
+        TestAdjustment adjustment;
+        HistoryFixture fixture;
+        KLDocumentInterface* document = fixture.CreateWithLayer(QSize(200, 120), 0xFFE0D0B0);
+        QVERIFY(document->CreateTextLayer(QStringLiteral("Text"), 2));
+        const uint text = 2;
+        TextLayerShown::SetText(document, text, QTransform().rotate(-8) * QTransform::fromTranslate(35.3, 60.6));
+        QVERIFY(document->CreateMask(text, HistoryFixture::Pattern(QSize(60, 30), 3), true));
+        document->SetMaskOffset(text, QPoint(20, 40));
+        QVERIFY(document->CreateAdjustmentLayer(QStringLiteral("Tone"), 3, &adjustment));
+        QVERIFY(document->CreateMask(3, HistoryFixture::Pattern(QSize(50, 40), 4), false));
+        document->SetMaskOffset(3, QPoint(10, 8));
+        const DocumentSnapshot before = DocumentSnapshot::Take(document);
+        const TextLayerShown::Shown shownBefore = TextLayerShown::Of(document, text);
+
+        KeloUndoStack stack(nullptr);
+        stack.setTemporaryFolder(QDir(m_dir.path()));
+        stack.push(SizeMake(document, size, 72, true, ImageSizeCommandData::Bicubic));
+        const QTransform scale = QTransform::fromScale(size.width() / 200.0, size.height() / 120.0);
+        const DocumentSnapshot after = DocumentSnapshot::Take(document);
+        const TextLayerShown::Shown shown = TextLayerShown::Of(document, text);
+        const QByteArray misplaced = TextLayerShown::Misplaced(shownBefore, scale, shown);
+        QVERIFY2(misplaced.isEmpty(), misplaced.constData());
+        const QByteArray missized = TextLayerShown::Missized(shownBefore, scale, shown);
+        QVERIFY2(missized.isEmpty(), missized.constData());
+        TextLayerShown::DrawAgain(document, text);
+        QVERIFY2(TextLayerShown::Same(TextLayerShown::Of(document, text), shown),
+                 TextLayerShown::Difference("drawn again", TextLayerShown::Of(document, text), shown).constData());
+        QCOMPARE(after.maskRects[1], scale.mapRect(QRect(20, 40, 60, 30)));
+        QCOMPARE(after.maskRects[2], scale.mapRect(QRect(10, 8, 50, 40)));
+
+        QVERIFY(SizeUndoRedo(stack, document, before, after));
     }
 
     void interpolation_data()

@@ -4,9 +4,12 @@
 // documents with text layers, moved and transformed in turn (a masked one by
 // the move command, undone and done again), composing to the picture of
 // before.
+#include "../../document/tests/TextLayerShown.h"
 #include "ImageFilesTestSupport.h"
 #include "InternalTestSupport.h"
 #include "KLDocumentInterface.h"
+#include "ImageSizeCommand.h"
+#include "ImageSizeCommandData.h"
 #include "KLDocumentLockers.h"
 #include "MoveCommand.h"
 #include "MoveCommandData.h"
@@ -155,6 +158,23 @@ void RoundTripTransformText(KLDocumentInterface* document, const QTransform& abo
     data.SetOldTransform(document->GetTextLayerTransformation(2).toTransform());
     TransformCommand command(document, false);
     command.redoExec(&data);
+}
+
+// Resizes the image by the factors x and y as the image size dialog does: one
+// bicubic image size step. The failure message when the text layer (index 2)
+// does not stand where the scaling puts it.
+QByteArray RoundTripResizeImage(KLDocumentInterface* document, double x, double y)
+{
+    const TextLayerShown::Shown before = TextLayerShown::Of(document, 2);
+    const QSize size = document->GetSize();
+    const QSize scaled(qRound(size.width() * x), qRound(size.height() * y));
+    ImageSizeCommandData data;
+    data.Init(document, size, 72.0, scaled, 72.0, true, ImageSizeCommandData::Bicubic);
+    ImageSizeCommand command(document);
+    command.redoExec(&data);
+    const QTransform scale = QTransform::fromScale(double(scaled.width()) / size.width(),
+                                                   double(scaled.height()) / size.height());
+    return TextLayerShown::Misplaced(before, scale, TextLayerShown::Of(document, 2));
 }
 
 // The zoom field of a view at 300 %, drawn as the screen draws it: in the
@@ -324,7 +344,9 @@ private slots:
     // centre; "screen F S" draws the zoom field of a view at 300 % at the
     // fraction F of a pixel in S pixels high letters (each row a size of its
     // own, which no other row drew before), before the text is drawn, or
-    // after and before it is drawn again on opening.
+    // after and before it is drawn again on opening; "size X Y" resizes the
+    // whole image by the factors, and the text must stand where the scaling
+    // puts it.
     void textCompositionAfterSteps_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -340,6 +362,8 @@ private slots:
         QTest::newRow("rotated, moved partly past the bottom right corner")
             << QStringList{"rotate 15", "move 150 70"};
         QTest::newRow("moved past the left edge, rotated") << QStringList{"move -60.6 10.4", "rotate -25"};
+        QTest::newRow("image size halved") << QStringList{"size 0.5 0.5"};
+        QTest::newRow("rotated, image size enlarged") << QStringList{"rotate 15", "size 1.5 1.5"};
     }
     void textCompositionAfterSteps()
     {
@@ -358,6 +382,11 @@ private slots:
                 RoundTripMoveText(original, QPointF(x, words.at(2).toDouble()));
             else if (words.at(0) == QLatin1String("rotate"))
                 RoundTripTransformText(original, QTransform().rotate(x));
+            else if (words.at(0) == QLatin1String("size"))
+            {
+                const QByteArray misplaced = RoundTripResizeImage(original, x, words.at(2).toDouble());
+                QVERIFY2(misplaced.isEmpty(), misplaced.constData());
+            }
             else
                 RoundTripTransformText(original, QTransform::fromScale(x, words.at(2).toDouble()));
         }

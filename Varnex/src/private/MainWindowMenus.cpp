@@ -66,15 +66,15 @@ void MainWindow::CreateMenus()
     CreateFileMenu();
     CreateEditMenu();
 
-    VNMenuManager::CreateMenu(VNMenuManager::ImageMenu, tr("I&mage"));
+    d->MakeTopMenu(VNMenuManager::ImageMenu, tr("I&mage"));
     d->m_pDuplicate = MenusEntry(this, VNMenuManager::ImageMenu, 0, tr("Duplicate image  "),
                                  QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_A), false, &MainWindow::onDuplicateDocument);
 
-    VNMenuManager::CreateMenu(VNMenuManager::AdjustMenu, tr("A&djust"));
-    VNMenuManager::CreateMenu(VNMenuManager::SelectMenu, tr("&Select"));
-    VNMenuManager::CreateMenu(VNMenuManager::FilterMenu, tr("Filter"));
+    d->MakeTopMenu(VNMenuManager::AdjustMenu, tr("A&djust"));
+    d->MakeTopMenu(VNMenuManager::SelectMenu, tr("&Select"));
+    d->MakeTopMenu(VNMenuManager::FilterMenu, tr("Filter"));
 
-    VNMenuManager::CreateMenu(VNMenuManager::ModuleMenu, tr("Module"));
+    d->MakeTopMenu(VNMenuManager::ModuleMenu, tr("Module"));
     d->m_pBatch = MenusEntry(this, VNMenuManager::ModuleMenu, 5, tr("Batch processing"), QKeySequence(), true,
                              &MainWindow::OnBatchNew);
     d->m_pBatch->setIcon(VNIconHelper::DisabledIcon(QStringLiteral("theme:batch-icon.png")));
@@ -82,9 +82,9 @@ void MainWindow::CreateMenus()
     if (d->m_pMainToolBar)
         d->m_pNewBatchButton = d->MakeToolBarButton(this, d->m_pBatch, false, 600, QStringLiteral("ToolbarButton/NewBatch"), true);
 
-    VNMenuManager::CreateMenu(VNMenuManager::ViewMenu, tr("&View"));
+    d->MakeTopMenu(VNMenuManager::ViewMenu, tr("&View"));
 
-    VNMenuManager::CreateMenu(VNMenuManager::SettingsMenu, tr("Se&ttings"));
+    d->MakeTopMenu(VNMenuManager::SettingsMenu, tr("Se&ttings"));
     d->m_pPreferences = MenusEntry(this, VNMenuManager::SettingsMenu, 2, tr("Preferences"), QKeySequence(Qt::Key_F11),
                                    true, &MainWindow::showPreferences);
 
@@ -95,7 +95,7 @@ void MainWindow::CreateMenus()
 
 void MainWindow::CreateFileMenu()
 {
-    VNMenuManager::CreateMenu(VNMenuManager::FileMenu, tr("&File"));
+    d->MakeTopMenu(VNMenuManager::FileMenu, tr("&File"));
     d->m_pNewFile = MenusEntry(this, VNMenuManager::FileMenu, 0, tr("New file"), QKeySequence(QKeySequence::New), true,
                                &MainWindow::OnFileNew);
     d->m_pNewFile->setIcon(VNIconHelper::DisabledIcon(QStringLiteral("theme:file_new.png")));
@@ -124,7 +124,7 @@ void MainWindow::CreateFileMenu()
 
 void MainWindow::CreateEditMenu()
 {
-    VNMenuManager::CreateMenu(VNMenuManager::EditMenu, tr("&Edit"));
+    d->MakeTopMenu(VNMenuManager::EditMenu, tr("&Edit"));
     d->m_pUndo = MenusEntry(this, VNMenuManager::EditMenu, 0, tr("&Undo"), QKeySequence(QKeySequence::Undo), false,
                             &MainWindow::UndoTriggered);
     d->m_pRedo = MenusEntry(this, VNMenuManager::EditMenu, 1, tr("&Redo"), QKeySequence(QKeySequence::Redo), false,
@@ -133,7 +133,7 @@ void MainWindow::CreateEditMenu()
 
 void MainWindow::CreateHelpMenu()
 {
-    VNMenuManager::CreateMenu(VNMenuManager::HelpMenu, tr("&Help"));
+    d->MakeTopMenu(VNMenuManager::HelpMenu, tr("&Help"));
     d->m_pHelp = MenusEntry(this, VNMenuManager::HelpMenu, 0, tr("Help"), QKeySequence(Qt::Key_F1), true,
                             &MainWindow::showHelp);
     d->m_pInfo = MenusEntry(this, VNMenuManager::HelpMenu, 1, tr("Info"), QKeySequence(), true, &MainWindow::OnShowInfo);

@@ -182,7 +182,7 @@ void MainWindow::ShowHeldPanels()
 
 void MainWindow::CreateWindowMenu()
 {
-    VNMenuManager::CreateMenu(VNMenuManager::WindowMenu, tr("&Window"));
+    d->MakeTopMenu(VNMenuManager::WindowMenu, tr("&Window"));
 
     if (d->m_pToolBox)
     {

@@ -10,6 +10,7 @@
 #include "mainwindow.h"
 
 #include <QtWidgets/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QShortcut>
 #include <QtWidgets/QToolButton>
 
@@ -47,6 +48,12 @@ int MainWindowPrivate::AskWarning(const QString& title, const QString& text,
         box.AddButton(button.first, button.second);
     box.SetDefaultButton(defaultButton);
     return box.Exec();
+}
+
+void MainWindowPrivate::MakeTopMenu(VNMenuManager::MenuRole role, const QString& title)
+{
+    if (QMenu* menu = VNMenuManager::CreateMenu(role, title))
+        menu->setParent(q, menu->windowFlags());
 }
 
 QShortcut* MainWindowPrivate::MakeExtraShortcut(const QKeySequence& key, QAction* action)

@@ -3,6 +3,7 @@
 // the open documents and batches, and the few flags of its lifetime.
 
 #include "KLMessageBox.h"
+#include "VNMenuManager.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
@@ -79,6 +80,10 @@ public:
     // Reads a picture from a file the user chooses into the layer's raster
     // or mask of the current document, as one undo step.
     void LoadImageInto(uint layer, bool mask);
+    // The bar's top-level menu of the role, made by the menu registry and
+    // owned by the main window: it goes with the window, with the entries the
+    // plug-ins placed in it.
+    void MakeTopMenu(VNMenuManager::MenuRole role, const QString& title);
     // One extra key sequence that triggers the action everywhere.
     QShortcut* MakeExtraShortcut(const QKeySequence& key, QAction* action);
     // A tool bar button for an action, placed in a container of the main

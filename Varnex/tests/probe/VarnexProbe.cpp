@@ -776,6 +776,13 @@ void ProbeWatchMainWindow()
     }
     if (mode == "close")
         QTimer::singleShot(0, window, [window] { window->close(); });
+    if (mode == "exit")
+        QTimer::singleShot(0, window, [window] {
+            if (QAction* exit = ProbeMenuEntry(window, "File", "Exit"))
+                exit->trigger();
+            else
+                ProbePrint(QStringLiteral("NO EXIT ENTRY"));
+        });
     if (mode == "unsaved")
         QTimer::singleShot(0, window, [window] {
             // A dropped picture becomes a new document that was never saved.

@@ -313,8 +313,10 @@ void KLImageOperation::OpenDialog()
         return;
     connect(view, &VNDocumentView::AboutDestroy, this, &KLImageOperation::OnViewAboutDestroy, Qt::UniqueConnection);
 
+    // The preview is written into the layer and composed as any change: the
+    // document's style stays on, so that the canvas shows the result.
     if (LayersWidget* layers = LayersWidget::GetInstance())
-        layers->OnBlockStylization(true);
+        layers->HoldStyleSwitch(true);
     view->SetOverrideCursor(QCursor());
     connect(d->dialog, &KLDialog::Accepted, this, &KLImageOperation::OnAccepted);
     connect(d->dialog, &KLDialog::Rejected, this, &KLImageOperation::OnRejected);
@@ -397,7 +399,7 @@ void KLImageOperation::CloseDialog()
     if (!d->IsOpen())
         return;
     if (LayersWidget* layers = LayersWidget::GetInstance())
-        layers->OnBlockStylization(false);
+        layers->HoldStyleSwitch(false);
     disconnect(d->dialog, &KLDialog::Accepted, this, &KLImageOperation::OnAccepted);
     disconnect(d->dialog, &KLDialog::Rejected, this, &KLImageOperation::OnRejected);
     d->dialog->setParent(nullptr, d->dialog->windowFlags());

@@ -250,6 +250,11 @@ void LayersWidget::OnStyleToggled(bool on)
     m_pForm->m_pBlendingState->setVisible(on ? document->IsStylizing() : document->IsInBlending());
 }
 
+void LayersWidget::HoldStyleSwitch(bool hold)
+{
+    m_stylizationAllowed = !hold;
+}
+
 void LayersWidget::OnBlockStylization(bool block)
 {
     m_stylizationAllowed = !block;

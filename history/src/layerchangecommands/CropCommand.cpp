@@ -5,7 +5,6 @@
 #include "KLCanvasSteps.h"
 #include "KLCompositing.h"
 #include "KLDocumentLockers.h"
-#include "KLImageHelper.h"
 #include "KLLayerOpsSupport.h"
 #include "KLLog.h"
 #include "KLPathsListModel.h"
@@ -154,16 +153,7 @@ void CropLayer(KLDocumentInterface* document, const CropCommandData& values, uin
     CropImage maskImage;
     if (type == KLDocumentInterface::TextLayer
         && values.GetUndoLayerData(index, layerRect, layerTransform, fullTransform, hasMask, maskRect, maskImage))
-    {
-        // The text is drawn anew where the canvas change puts it and keeps
-        // the transformation it was drawn with, so that drawn again from its
-        // parameters it gives the pixels it shows.
-        KLImageHelper helper;
-        helper.InitHelper(document, index);
-        KLCanvasSteps::SetTextTransform(document, index,
-                                        helper.TransformForCanvasChange(document, index, redo.transform));
-        KLLayerOps::RenderTextLayer(document, index);
-    }
+        KLCanvasSteps::DrawTextForCanvasChange(document, index, redo.transform);
     if (document->HasMask(index))
     {
         const QPoint maskOrigin = document->GetMaskOffset(index).topLeft();

@@ -5,6 +5,8 @@
 #include "KLBlendModes.h"
 #include "KLCompositing.h"
 #include "KLDocumentLockers.h"
+#include "KLImageHelper.h"
+#include "layerchangecommands/KLLayerOpsSupport.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -69,6 +71,14 @@ bool KLCanvasSteps::ReadLittleEndian32(IReader* reader, quint32& value)
 void KLCanvasSteps::SetTextTransform(KLDocumentInterface* document, uint index, const QTransform& transform)
 {
     document->SetTextLayerTransformation(index, QMatrix4x4(transform));
+}
+
+void KLCanvasSteps::DrawTextForCanvasChange(KLDocumentInterface* document, uint index, const QTransform& change)
+{
+    KLImageHelper helper;
+    helper.InitHelper(document, index);
+    SetTextTransform(document, index, helper.TransformForCanvasChange(document, index, change));
+    KLLayerOps::RenderTextLayer(document, index);
 }
 
 KLCanvasSteps::WaitCursor::WaitCursor()

@@ -37,6 +37,11 @@ bool WriteLittleEndian32(IWriter* writer, quint32 value);
 bool ReadLittleEndian32(IReader* reader, quint32& value);
 
 void SetTextTransform(KLDocumentInterface* document, uint index, const QTransform& transform);
+// Draws the text layer at index anew where change, a mapping of the
+// document's coordinates (a crop, a turn, a scaling of the canvas), puts the
+// text it shows, and keeps the transformation it is drawn with, so that drawn
+// again from its parameters it gives the pixels it shows.
+void DrawTextForCanvasChange(KLDocumentInterface* document, uint index, const QTransform& change);
 
 // Shows the wait cursor for its lifetime.
 class WaitCursor

@@ -16,22 +16,6 @@ const char* const kImageSizePath = "src\\transformcommands\\imagesizecommand";
 
 using SizeImage = ImageSizeCommandData::Image;
 
-// The stored raster record of layer position i (layer index i + 1).
-struct SizeLayer
-{
-    SizeImage layer;
-    SizeImage mask;
-    QPoint layerPosition;
-    QPoint maskPosition;
-    bool hasMask = false;
-};
-
-bool SizeLayerAt(const ImageSizeCommandData& values, int position, SizeLayer& out)
-{
-    return values.GetLayerData(unsigned(position), out.layer, out.mask, out.layerPosition, out.maskPosition,
-                               out.hasMask);
-}
-
 SizeImage SizeResampled(const SizeImage& source, const QTransform& scale, ImageSizeCommandData::ResampleType type)
 {
     const QRect mapped = scale.mapRect(QRect(0, 0, source.GetWidth(), source.GetHeight()));
@@ -71,25 +55,74 @@ void SizeReplacePixels(KLDocumentInterface* document, uint index, bool mask, con
         *target = stored;
 }
 
+// What the data kept of one layer, as its getters give it.
+struct SizeRecord
+{
+    SizeImage image;
+    SizeImage mask;
+    QPoint layerPosition;
+    QPoint maskPosition;
+    bool hasMask = false;
+    QTransform text;
+};
+
+// Record position of values (layer index position + 1) scaled: a raster
+// layer's pixels resampled, a text layer drawn anew where the scaling puts
+// its text, and the mask of any kind resampled.
+void SizeScaleLayer(KLDocumentInterface* document, const ImageSizeCommandData& values, unsigned position,
+                    const QTransform& scale, ImageSizeCommandData::ResampleType type)
+{
+    const uint index = position + 1;
+    SizeRecord record;
+    if (values.GetLayerData(position, record.image, record.mask, record.layerPosition, record.maskPosition,
+                            record.hasMask))
+    {
+        SizeScalePixels(document, index, false, scale, type);
+        document->SetLayerOffset(index, scale.map(record.layerPosition));
+    }
+    else if (values.GetTextLayerData(position, record.image, record.layerPosition, record.text))
+    {
+        KLCanvasSteps::DrawTextForCanvasChange(document, index, scale);
+    }
+    if (values.GetMaskData(position, record.mask, record.maskPosition))
+    {
+        SizeScalePixels(document, index, true, scale, type);
+        document->SetMaskOffset(index, scale.map(record.maskPosition));
+    }
+}
+
+// Record position of values as it was before the change.
+void SizeRestoreLayer(KLDocumentInterface* document, const ImageSizeCommandData& values, unsigned position)
+{
+    const uint index = position + 1;
+    SizeRecord record;
+    if (values.GetLayerData(position, record.image, record.mask, record.layerPosition, record.maskPosition,
+                            record.hasMask))
+    {
+        SizeReplacePixels(document, index, false, record.image);
+        document->SetLayerOffset(index, record.layerPosition);
+    }
+    else if (values.GetTextLayerData(position, record.image, record.layerPosition, record.text))
+    {
+        SizeReplacePixels(document, index, false, record.image);
+        document->SetLayerOffset(index, record.layerPosition);
+        KLCanvasSteps::SetTextTransform(document, index, record.text);
+        document->LayerDataChangedExternal(index);
+    }
+    if (values.GetMaskData(position, record.mask, record.maskPosition))
+    {
+        SizeReplacePixels(document, index, true, record.mask);
+        document->SetMaskOffset(index, record.maskPosition);
+    }
+}
+
 void SizeScale(KLDocumentInterface* document, const ImageSizeCommandData& values)
 {
     document->SetSelectionMask(SizeImage(), QPoint(0, 0));
     const ImageSizeCommandData::ResampleType type = values.GetResampleType();
     const QTransform scale = values.GetRedoTransform();
-    SizeLayer layer;
     for (int position = 0; position < values.GetLayersCount(); ++position)
-    {
-        if (!SizeLayerAt(values, position, layer))
-            continue;
-        const uint index = uint(position + 1);
-        SizeScalePixels(document, index, false, scale, type);
-        document->SetLayerOffset(index, scale.map(layer.layerPosition));
-        if (layer.hasMask)
-        {
-            SizeScalePixels(document, index, true, scale, type);
-            document->SetMaskOffset(index, scale.map(layer.maskPosition));
-        }
-    }
+        SizeScaleLayer(document, values, unsigned(position), scale, type);
     if (KLPathsListModel* model = document->GetPathListModel())
     {
         KLPath path;
@@ -111,20 +144,8 @@ void SizeRestore(KLDocumentInterface* document, const ImageSizeCommandData& valu
     QPoint offset;
     const SizeImage selection = values.GetSelection(offset);
     document->SetSelectionMask(selection, offset);
-    SizeLayer layer;
     for (int position = 0; position < values.GetLayersCount(); ++position)
-    {
-        if (!SizeLayerAt(values, position, layer))
-            continue;
-        const uint index = uint(position + 1);
-        SizeReplacePixels(document, index, false, layer.layer);
-        document->SetLayerOffset(index, layer.layerPosition);
-        if (layer.hasMask)
-        {
-            SizeReplacePixels(document, index, true, layer.mask);
-            document->SetMaskOffset(index, layer.maskPosition);
-        }
-    }
+        SizeRestoreLayer(document, values, unsigned(position));
     if (KLPathsListModel* model = document->GetPathListModel())
     {
         KLPath path;

@@ -7,6 +7,8 @@
 #include "KLDocumentLockers.h"
 #include "KLPathsListModel.h"
 
+#include <QtGui/QMatrix4x4>
+
 #include <vector>
 
 namespace
@@ -14,6 +16,8 @@ namespace
 const char* const kImageSizeDataPath = "src\\transformcommands\\imagesizecommanddata";
 } // namespace
 
+// A raster layer keeps its pixels and place, a text layer its pixels, place
+// and transformation, and every kind its mask.
 struct ImageSizeCommandData::Layer
 {
     int kind = KLDocumentInterface::RasterLayer;
@@ -21,15 +25,24 @@ struct ImageSizeCommandData::Layer
     Image mask;
     QPoint layerPosition;
     QPoint maskPosition;
+    QTransform textTransform;
     bool hasMask = false;
+
+    bool KeepsPixels() const
+    {
+        return kind == KLDocumentInterface::RasterLayer || kind == KLDocumentInterface::TextLayer;
+    }
 
     bool Write(IWriter* writer) const
     {
         bool written = writer->WriteInt(kind);
-        if (kind != KLDocumentInterface::RasterLayer)
-            return written;
-        written = writer->WriteTiledImage(layer) && written;
-        written = writer->WritePoint(layerPosition) && written;
+        if (KeepsPixels())
+        {
+            written = writer->WriteTiledImage(layer) && written;
+            written = writer->WritePoint(layerPosition) && written;
+        }
+        if (kind == KLDocumentInterface::TextLayer)
+            written = writer->WriteTransform(textTransform) && written;
         written = writer->WriteInt(hasMask ? 1 : 0) && written;
         if (hasMask)
         {
@@ -43,10 +56,12 @@ struct ImageSizeCommandData::Layer
     {
         if (!reader->ReadInt(kind))
             return false;
-        if (kind != KLDocumentInterface::RasterLayer)
-            return true;
+        if (KeepsPixels() && (!reader->ReadTiledImage(layer) || !reader->ReadPoint(layerPosition)))
+            return false;
+        if (kind == KLDocumentInterface::TextLayer && !reader->ReadTransform(textTransform))
+            return false;
         int mask = 0;
-        if (!reader->ReadTiledImage(layer) || !reader->ReadPoint(layerPosition) || !reader->ReadInt(mask))
+        if (!reader->ReadInt(mask))
             return false;
         hasMask = mask != 0;
         return !hasMask || (reader->ReadTiledImage(this->mask) && reader->ReadPoint(maskPosition));
@@ -96,9 +111,11 @@ void ImageSizeCommandData::Init(KLDocumentInterface* document, QSize const& oldS
         layer.hasMask = document->HasMask(index);
         if (layer.hasMask)
             layer.maskPosition = document->GetMaskOffset(index).topLeft();
+        if (layer.kind == KLDocumentInterface::TextLayer)
+            layer.textTransform = document->GetTextLayerTransformation(index).toTransform();
         KLDocumentLayerLockerForRead locker(document, index);
         const Image* image = document->GetLayerImage(index);
-        if (layer.kind == KLDocumentInterface::RasterLayer && nativePixels && image)
+        if (layer.KeepsPixels() && nativePixels && image)
             layer.layer = *image;
         const Image* mask = layer.hasMask ? document->GetMaskImage(index) : nullptr;
         if (mask)
@@ -171,6 +188,30 @@ bool ImageSizeCommandData::GetLayerData(unsigned int index, Image& layer, Image&
     layerPosition = record.layerPosition;
     maskPosition = record.maskPosition;
     hasMask = record.hasMask;
+    return true;
+}
+
+bool ImageSizeCommandData::GetTextLayerData(unsigned int index, Image& layer, QPoint& layerPosition,
+                                            QTransform& transform) const
+{
+    if (!m_values || index >= m_values->layers.size())
+        return false;
+    const Layer& record = m_values->layers[index];
+    if (record.kind != KLDocumentInterface::TextLayer)
+        return false;
+    layer = record.layer;
+    layerPosition = record.layerPosition;
+    transform = record.textTransform;
+    return true;
+}
+
+bool ImageSizeCommandData::GetMaskData(unsigned int index, Image& mask, QPoint& maskPosition) const
+{
+    if (!m_values || index >= m_values->layers.size() || !m_values->layers[index].hasMask)
+        return false;
+    const Layer& record = m_values->layers[index];
+    mask = record.mask;
+    maskPosition = record.maskPosition;
     return true;
 }
 
