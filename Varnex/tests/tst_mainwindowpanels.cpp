@@ -308,6 +308,9 @@ private slots:
             QDockWidget* style = PanelsDock(window, "m_pStylePanel");
             QTRY_VERIFY(tool->isVisible());
             QTRY_VERIFY(style->isVisible());
+            // A floating panel takes its laid-out size just after it opens.
+            for (const QDockWidget* panel : {tool, style})
+                QTRY_VERIFY(panel->size().expandedTo(panel->minimumSizeHint()) == panel->size());
             // Both floating panels first stand at the area's left edge: the
             // image style panel goes near the area's right edge, the tool
             // property panel below it, each wholly over the area.
