@@ -119,8 +119,9 @@ void KLMainWindow::PlaceWindow()
     move(int(edges.left), int(edges.top));
     // Marked only: the window is maximized as it is shown. Shown maximized
     // here, before the start-up hides it until the plug-ins are loaded, it
-    // was mapped and withdrawn at once, and whether a window manager's
-    // answers to that left it maximized was a matter of timing.
+    // was mapped and withdrawn at once, and a window manager's answer to
+    // that, reaching Qt while the window was hidden, now and then set its
+    // state back to normal.
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
