@@ -8,7 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools libqt5svg5-dev
   liblcms2-dev libmagick++-dev libraw-dev libimath-dev libpng-dev zlib1g-dev libdeflate-dev libjpeg62-turbo-dev libtiff-dev
   libbenchmark-dev imagemagick libvips-tools
-  xvfb xauth fonts-dejavu-core openbox libxcb1-dev gdb
+  xvfb xauth fonts-dejavu-core openbox libxcb1-dev gdb qt5-gtk-platformtheme xdotool
 )
 
 missing=()

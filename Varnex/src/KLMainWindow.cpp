@@ -117,8 +117,13 @@ void KLMainWindow::PlaceWindow()
     const qint64 height = std::min<qint64>(edges.bottom - edges.top + 1, qint64(g_StartupScreenHeight) - 100);
     resize(int(std::max<qint64>(width, 0)), int(std::max<qint64>(height, 0)));
     move(int(edges.left), int(edges.top));
-    if (maximized && MaximizeButton())
-        MaximizeButton()->click();
+    // Marked only: the window is maximized as it is shown. Shown maximized
+    // here, before the start-up hides it until the plug-ins are loaded, it
+    // was mapped and withdrawn at once, and a window manager's answer to
+    // that, reaching Qt while the window was hidden, now and then set its
+    // state back to normal.
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 QT_WARNING_POP
 

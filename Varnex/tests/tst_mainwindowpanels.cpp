@@ -280,11 +280,22 @@ private slots:
     // floating panel moved over the document area returns to the same place
     // in it, a closed one stays closed, the docked panels and the bars keep
     // their places. The docks keep their widths, so the area keeps its size.
-    void panelsComeBackWhereLeft_data() { panelsComeBackAsLeft_data(); }
+    // A slow start shows the window at a smaller size first, its area too
+    // narrow for the panels where they were left, before it reaches its own.
+    void panelsComeBackWhereLeft_data()
+    {
+        QTest::addColumn<bool>("toolPanelOpen");
+        QTest::addColumn<bool>("slowStart");
+        QTest::newRow("tool property panel closed") << false << false;
+        QTest::newRow("tool property panel open") << true << false;
+        QTest::newRow("slow start, tool property panel closed") << false << true;
+        QTest::newRow("slow start, tool property panel open") << true << true;
+    }
 
     void panelsComeBackWhereLeft()
     {
         QFETCH(bool, toolPanelOpen);
+        QFETCH(bool, slowStart);
         PanelsBrushTool brush;
         QVERIFY(brush.added);
         QStringList left;
@@ -297,6 +308,9 @@ private slots:
             QDockWidget* style = PanelsDock(window, "m_pStylePanel");
             QTRY_VERIFY(tool->isVisible());
             QTRY_VERIFY(style->isVisible());
+            // A floating panel takes its laid-out size just after it opens.
+            for (const QDockWidget* panel : {tool, style})
+                QTRY_VERIFY(panel->size().expandedTo(panel->minimumSizeHint()) == panel->size());
             // Both floating panels first stand at the area's left edge: the
             // image style panel goes near the area's right edge, the tool
             // property panel below it, each wholly over the area.
@@ -318,6 +332,15 @@ private slots:
         brush.Restart(reopened);
         QTRY_VERIFY(PanelsDock(reopened, "m_pStylePanel")->isVisible());
         QTRY_COMPARE(PanelsDock(reopened, "pToolWidgetManager")->isVisible(), toolPanelOpen);
+        if (slowStart)
+        {
+            const QSize full = reopened.Top()->size();
+            reopened.Top()->resize(full.width() / 2, full.height());
+            QTRY_VERIFY(PanelsArea(reopened).width() < areaSize.width() / 2);
+            // The panels stand over the narrow area for the moment.
+            QTRY_VERIFY(PanelsArea(reopened).contains(PanelsDock(reopened, "m_pStylePanel")->frameGeometry()));
+            reopened.Top()->resize(full);
+        }
         QTRY_COMPARE(PanelsArea(reopened).size(), areaSize);
         QTRY_COMPARE(PanelsPlaces(reopened), left);
     }

@@ -352,6 +352,78 @@ private slots:
         QString ending;
         QVERIFY2(editor.Close(&ending), qPrintable(ending));
     }
+
+    // Maximized with the title bar's button and the image style panel moved
+    // over the document area, the editor comes back at the next start
+    // maximized, as the window manager shows it, with the panel where it
+    // was left.
+    void maximizedWindowComesBackMaximizedWithItsPanels()
+    {
+        PanelScreenX x;
+        QVERIFY(x.IsValid());
+        if (qgetenv("VARNEX_TEST_WINDOW_MANAGER") != "openbox")
+            QSKIP("needs a window manager, which maximizes windows (xvfb-test.sh --openbox)");
+        VarnexTestTree::Tree tree;
+        QVERIFY(tree.Make(QStringLiteral("Varnex"), false, VarnexTestTree::Tree::Everything & ~VarnexTestTree::Tree::Plugins));
+        QVERIFY(tree.CopyPlugins({QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
+                                  QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS)}));
+        // Where the user left the panel, over the maximized window's document
+        // area.
+        const QPoint leftAt(1160, 300);
+        QRect styleLeft;
+        {
+            PanelScreenEditor editor(tree, QStringList(), {QStringLiteral("VARNEX_PROBE_UNTICK_WELCOME")});
+            const PanelScreenReport report = editor.NextReport();
+            QVERIFY2(report.main != 0, qPrintable(editor.Lines()));
+            QVERIFY2(x.Inside(report.main) != x.Screen(), "the editor's window opens maximized at the first start");
+            editor.Command("maximize");
+            QVERIFY2(editor.NextReport().main != 0, qPrintable(editor.Lines()));
+            QTRY_VERIFY2_WITH_TIMEOUT(x.Inside(report.main) == x.Screen(),
+                                      qPrintable(QStringLiteral("the window stands at %1 after maximize")
+                                                     .arg(PanelScreenText(x.Inside(report.main)))),
+                                      PanelScreenSettleBound);
+            PanelScreenReport moved;
+            const QString problems = Settle(
+                editor, "movestyle 1160 300",
+                [&](const PanelScreenReport& shown) {
+                    const PanelScreenReport::Panel* style = shown.Find(QStringLiteral("m_pStylePanel"));
+                    if (!style || !style->floating)
+                        return QStringLiteral("the image style panel does not float");
+                    if (style->rect.topLeft() != leftAt || x.Frame(style->window) != style->rect)
+                        return QStringLiteral("the image style panel stands at %1 on the screen, put at %2")
+                            .arg(PanelScreenText(x.Frame(style->window)), PanelScreenText(style->rect));
+                    return PanelScreenProblems(x, true, shown);
+                },
+                &moved);
+            QVERIFY2(problems.isEmpty(), qPrintable(problems));
+            styleLeft = moved.Find(QStringLiteral("m_pStylePanel"))->rect;
+            QString ending;
+            QVERIFY2(editor.Close(&ending), qPrintable(ending));
+        }
+
+        PanelScreenEditor editor(tree, QStringList(), {QStringLiteral("VARNEX_PROBE_UNTICK_WELCOME")});
+        PanelScreenReport report = editor.NextReport();
+        QVERIFY2(report.main != 0, qPrintable(editor.Lines()));
+        const QString problems = Settle(
+            editor, "report",
+            [&](const PanelScreenReport& shown) {
+                QStringList wrong;
+                if (x.Inside(shown.main) != x.Screen())
+                    wrong << QStringLiteral("the editor's window stands at %1, not maximized")
+                                 .arg(PanelScreenText(x.Inside(shown.main)));
+                const PanelScreenReport::Panel* style = shown.Find(QStringLiteral("m_pStylePanel"));
+                if (!style || !style->floating)
+                    wrong << QStringLiteral("the image style panel does not float");
+                else if (x.Frame(style->window) != styleLeft)
+                    wrong << QStringLiteral("the image style panel stands at %1, not at %2 where it was left")
+                                 .arg(PanelScreenText(x.Frame(style->window)), PanelScreenText(styleLeft));
+                return wrong.join(QLatin1String("; "));
+            },
+            &report);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems));
+        QString ending;
+        QVERIFY2(editor.Close(&ending), qPrintable(ending));
+    }
 };
 
 VARNEX_TEST_MAIN(tst_PanelScreen)

@@ -271,16 +271,10 @@ KLMessageBox::StandardButton VNDocumentIO::ConfirmReplace(QString& fileName, con
     const QStringList words = closed.first().split(QLatin1Char(' '));
     if (words.isEmpty())
         return KLMessageBox::Yes;
-    fileName += QLatin1Char('.') + words.first();
-    if (!QFileInfo::exists(fileName))
+    if (VNFileDialog::CompleteSuffix(fileName, words.first(), tr("Save file"), parent))
         return KLMessageBox::Yes;
-    const KLMessageBox::StandardButton answer =
-        KLMessageBox::Warning(parent, tr("Save file"),
-                              tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName()),
-                              KLMessageBox::Yes | KLMessageBox::No, KLMessageBox::No);
-    if (answer == KLMessageBox::No)
-        fileName.clear();
-    return answer;
+    fileName.clear();
+    return KLMessageBox::No;
 }
 
 QString VNDocumentIO::GetExportFileName()

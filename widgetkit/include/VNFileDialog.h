@@ -6,6 +6,8 @@
 
 #include <QtCore/QStringList>
 
+class QWidget;
+
 class WIDGETKIT_EXPORT VNFileDialog
 {
 public:
@@ -14,11 +16,17 @@ public:
     static QString GetExistingDirectory(const QString& caption, const QString& dir);
     // Opens on dir + "/" + fileName; a non-empty *selectedFilter is preselected
     // and, when the dialog is accepted, receives the chosen filter. A name
-    // typed without a suffix gets defaultSuffix (when not empty) before the
-    // dialog asks whether to replace an existing file of that name.
+    // typed without a suffix gets defaultSuffix (when not empty), and an
+    // existing file of the completed name is replaced only when the user
+    // agrees; otherwise the dialog comes again.
     static QString GetSaveFileName(const QString& caption, const QString& dir, const QString& filter,
                                    const QString& fileName, QString* selectedFilter,
                                    const QString& defaultSuffix = QString());
+    // Adds the suffix to a file name chosen without one and, where a file of
+    // the completed name exists, asks under the title whether to replace it:
+    // the dialog that gave the name asked, if at all, about the name without
+    // it. False when the user keeps the existing file.
+    static bool CompleteSuffix(QString& fileName, const QString& suffix, const QString& title, QWidget* parent);
     static bool IsExecuting();
 
 private:

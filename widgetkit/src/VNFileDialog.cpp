@@ -1,5 +1,8 @@
 #include "VNFileDialog.h"
 
+#include "KLMessageBox.h"
+
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
@@ -60,24 +63,44 @@ QString VNFileDialog::GetSaveFileName(const QString& caption, const QString& dir
                                       const QString& fileName, QString* selectedFilter, const QString& defaultSuffix)
 {
     const RunningDialog running(s_running);
-    QString result;
-    const QString start = FileDialogStart(dir);
-    QFileDialog dialog(nullptr, caption, start, filter);
-    dialog.selectFile(start + QStringLiteral("/%1").arg(fileName));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, false);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    if (selectedFilter && !selectedFilter->isEmpty())
-        dialog.selectNameFilter(*selectedFilter);
-    if (dialog.exec() == QDialog::Accepted)
+    QString start = FileDialogStart(dir);
+    QString name = fileName;
+    for (;;)
     {
-        const QStringList files = dialog.selectedFiles();
-        result = files.value(0);
+        QFileDialog dialog(nullptr, caption, start, filter);
+        dialog.selectFile(start + QStringLiteral("/%1").arg(name));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, false);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (selectedFilter && !selectedFilter->isEmpty())
+            dialog.selectNameFilter(*selectedFilter);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        QString result = dialog.selectedFiles().value(0);
         if (selectedFilter)
             *selectedFilter = dialog.selectedNameFilter();
+        // Qt completes the name a desktop's own dialog gives only where no
+        // dot appears anywhere in its path, folders included.
+        if (CompleteSuffix(result, defaultSuffix, caption, nullptr))
+            return result;
+        const QFileInfo kept(result);
+        start = kept.absolutePath();
+        name = kept.completeBaseName();
     }
-    return result;
+}
+
+bool VNFileDialog::CompleteSuffix(QString& fileName, const QString& suffix, const QString& title, QWidget* parent)
+{
+    if (suffix.isEmpty() || fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty())
+        return true;
+    fileName += QLatin1Char('.') + suffix;
+    if (!QFileInfo::exists(fileName))
+        return true;
+    const QString text = QCoreApplication::translate("VNFileDialog", "%1 already exists.\nDo you want to replace it?")
+                             .arg(QFileInfo(fileName).fileName());
+    return KLMessageBox::Warning(parent, title, text, KLMessageBox::Yes | KLMessageBox::No, KLMessageBox::No)
+        != KLMessageBox::No;
 }
 
 bool VNFileDialog::IsExecuting()

@@ -25,6 +25,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 
+#include <iterator>
+
 namespace
 {
 constexpr int FloatingPanelMargin = 8;
@@ -94,7 +96,10 @@ void MainWindow::CreatePanels()
 // wherever it was restored from, whatever page of the area is in front. A
 // window without such a place goes to the area's top-left corner, then down
 // and rightwards: every page fills the area, and a batch page keeps its
-// output settings in its right column, which stays in view. Each
+// output settings in its right column, which stays in view. A window pushed
+// so by an area that is small only for a while (a slow start passes through
+// smaller sizes before the window reaches its own) goes back where it was
+// left once the area holds it again, unless it was moved meanwhile. Each
 // stays a tool window of the editor's window, so that a window manager keeps
 // it above that window, and is raised: without a window manager, windows
 // mapped before the editor's window would lie under it.
@@ -107,10 +112,20 @@ void MainWindow::PlaceFloatingPanels()
     if (const QScreen* screen = window()->screen())
         area &= screen->availableGeometry();
     QVector<QRect> taken;
-    for (QWidget* panel : MainWindowToolWindows(this))
+    const QList<QWidget*> panels = MainWindowToolWindows(this);
+    for (auto it = d->m_pushedPanels.begin(); it != d->m_pushedPanels.end();)
+        it = panels.contains(it.key()) ? std::next(it) : d->m_pushedPanels.erase(it);
+    for (QWidget* panel : panels)
     {
         const QRect frame = panel->frameGeometry();
-        const QPoint place = KLPanelPlacement::Place(frame, area, taken, FloatingPanelMargin, Qt::LeftEdge);
+        const auto pushed = d->m_pushedPanels.constFind(panel);
+        const bool stayedPushed = pushed != d->m_pushedPanels.cend() && pushed->pushed == frame.topLeft();
+        const QRect wanted = stayedPushed ? QRect(pushed->left, frame.size()) : frame;
+        const QPoint place = KLPanelPlacement::Place(wanted, area, taken, FloatingPanelMargin, Qt::LeftEdge);
+        if (place == wanted.topLeft())
+            d->m_pushedPanels.remove(panel);
+        else
+            d->m_pushedPanels.insert(panel, {wanted.topLeft(), place});
         // Moved even where it stands: a place the program chose is one that
         // a window manager keeps instead of choosing its own.
         panel->move(place);

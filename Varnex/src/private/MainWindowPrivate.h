@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QPair>
 #include <QtCore/QMetaObject>
+#include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -156,6 +157,15 @@ public:
     unsigned int m_panelState = 0x3F;
     // Floating panels asked to show before the editor's window was shown.
     QList<QPointer<QDockWidget>> m_heldPanels;
+    // A floating window that the document area, too small for the moment,
+    // pushed away from where it stood: that place, and the one it was pushed
+    // to. While it stays there, it goes back as soon as the area holds it.
+    struct PushedPanel
+    {
+        QPoint left;
+        QPoint pushed;
+    };
+    QHash<QWidget*, PushedPanel> m_pushedPanels;
     int m_startupTimer = -1;
     // The notice that the start-up timer or Help > Info has up: closing the
     // editor's window ends it, since its own event loop would otherwise keep

@@ -608,7 +608,9 @@ void ProbeReportPanels(KLMainWindow* window)
 // Follows the test's commands, one a line on standard input: "report"
 // reports again, "style" and "navigator" choose the image style panel's and
 // the Navigator's menu entries as a user would (the Navigator's only where it
-// is not open) and report again, "entry Menu/Entry" chooses that entry,
+// is not open) and report again, "maximize" clicks the title bar's maximize
+// button and "movestyle x y" moves the image style panel to that point on
+// the screen, each reporting again, "entry Menu/Entry" chooses that entry,
 // "batch" chooses Module > Batch processing and "closepage" closes the page
 // in front as its close button does, each reporting again once what it set
 // going has run, and "close" closes the editor, as does the end of the input.
@@ -664,6 +666,26 @@ void ProbeFollowCommands(KLMainWindow* window)
                 // The page's layout and the window's answers to the change
                 // are queued before this report.
                 QMetaObject::invokeMethod(window, [window] { ProbeReportPanels(window); }, Qt::QueuedConnection);
+            }
+            else if (command == "maximize")
+            {
+                // The title bar's maximize button, clicked as a user would.
+                auto* button = window->TitleBar()->findChild<QAbstractButton*>(QStringLiteral("MAXIMIZEBUTTON"));
+                if (button && button->isVisible())
+                    button->click();
+                else
+                    ProbePrint(QStringLiteral("NO MAXIMIZE BUTTON"));
+                ProbeReportPanels(window);
+            }
+            else if (command.startsWith("movestyle "))
+            {
+                // The image style panel moved to the point on the screen, as
+                // by its title bar.
+                const QList<QByteArray> place = command.mid(10).split(' ');
+                auto* style = window->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
+                if (style && place.size() == 2)
+                    style->move(place.at(0).toInt(), place.at(1).toInt());
+                ProbeReportPanels(window);
             }
             else if (command == "navigator")
             {
