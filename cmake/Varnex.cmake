@@ -233,14 +233,35 @@ set(VARNEX_FRESH_TEST_ENV ${CMAKE_CURRENT_LIST_DIR}/fresh-test-env.sh)
 set(VARNEX_XVFB_TEST ${CMAKE_CURRENT_LIST_DIR}/xvfb-test.sh)
 
 # One ctest entry "<deliverable>.<class>" running one test class of a test
-# program in fresh folders of its own.
+# program in fresh folders of its own; with NAME, the entry is
+# "<deliverable>.<NAME>", and with TEMPORARY its temporary folder is that
+# folder below the entry's own.
 function(_varnex_add_test deliverable target class)
-  _varnex_test_home(entry ${deliverable}.${class})
-  add_test(NAME ${deliverable}.${class}
+  cmake_parse_arguments(A "" "NAME;TEMPORARY" "" ${ARGN})
+  if(NOT A_NAME)
+    set(A_NAME ${class})
+  endif()
+  _varnex_test_home(entry ${deliverable}.${A_NAME})
+  if(A_TEMPORARY)
+    string(REPLACE "TMPDIR=${entry_HOME}/tmp;" "TMPDIR=${entry_HOME}/tmp/${A_TEMPORARY};" entry_ENV "${entry_ENV}")
+  endif()
+  add_test(NAME ${deliverable}.${A_NAME}
            COMMAND ${VARNEX_FRESH_TEST_ENV} ${entry_HOME} $<TARGET_FILE:${target}> ${class})
-  set_tests_properties(${deliverable}.${class} PROPERTIES
+  set_tests_properties(${deliverable}.${A_NAME} PROPERTIES
     TIMEOUT 600
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNEX_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR};${entry_ENV}")
+endfunction()
+
+# varnex_long_temporary_test(deliverable class): the test class once more as
+# the ctest entry "<deliverable>.<class>_longtmp", its temporary folder a path
+# that alone is longer than a Unix socket's address holds (107 bytes), as a
+# user's may be (a sandbox, a network home): the pipes' sockets cannot lie in
+# it, however shallow the build tree.
+function(varnex_long_temporary_test deliverable class)
+  if(TARGET ${deliverable}_tests)
+    _varnex_add_test(${deliverable} ${deliverable}_tests ${class} NAME ${class}_longtmp TEMPORARY
+      a-temporary-folder-whose-path-alone-is-longer-than-the-address-of-a-unix-socket-holds-so-that-no-socket-can-lie-in-it)
+  endif()
 endfunction()
 
 # varnex_plugin_file_tests(plugin): the built tool plug-in file checked in a

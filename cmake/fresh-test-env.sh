@@ -8,5 +8,7 @@ home=$1
 shift
 rm -rf "$home"
 mkdir -p "$home/data" "$home/config" "$home/cache" "$home/tmp" "$home/runtime"
+# An entry's temporary folder may lie deeper down in its own.
+mkdir -p "${TMPDIR:-$home/tmp}"
 chmod 700 "$home/runtime"
 exec "$@"

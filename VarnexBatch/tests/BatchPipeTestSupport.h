@@ -6,6 +6,7 @@
 #include "BatchServerTestSupport.h"
 #include "BatchServerTree.h"
 #include "KLPipeSession.h"
+#include "KLPrivateFolder.h"
 #include "VNApplication.h"
 
 #include <QtCore/QDataStream>
@@ -288,15 +289,11 @@ inline bool PipeStartMeasuredServer(PipeServer& server, BatchServerTest::Tree& t
     return server.StartServing(tree, QStringLiteral("s")) && PipePing(server.client, QStringLiteral("s")) >= 0;
 }
 
-// The private folder of the tests' sockets, and its swap folder.
-inline QString PipePrivateFolder()
-{
-    return QFileInfo(KLPipeSession::SocketPath(pipeTestName)).path();
-}
-
+// The swap folder of the tests' servers, in the private folder of the
+// temporary folder, which need not be that of their sockets.
 inline QString PipeSwapFolder()
 {
-    return PipePrivateFolder() + QStringLiteral("/Varnex/tmp");
+    return KLPrivateFolder::PrepareTemporary(QDir::tempPath());
 }
 
 // The swap files whose lock names the process pid.

@@ -5,6 +5,7 @@
 
 #include "BatchPipeTestSupport.h"
 #include "KLTaskManager.h"
+#include "PipeFolderSupport.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,6 +33,7 @@ private slots:
     void lostSessionsGoWithoutHoldingOthers();
     void squattedPrivateFolderIsRefused_data();
     void squattedPrivateFolderIsRefused();
+    void socketWithoutPlaceIsLogged();
     void refusedPeerLeavesTheServerRunning();
     void sessionsObeyOnlyTheirConnection();
     void connectionsPastWhatIsServedAreRefused_data();
@@ -492,6 +494,27 @@ void TestBatchPipeSessions::squattedPrivateFolderIsRefused()
                        QStringLiteral("The private folder in %1 cannot be made or is not this user's own: the batch "
                                       "server cannot run.")
                            .arg(temporary.path())));
+}
+
+// The temporary folder is too long a path for the socket, and the short
+// folder has no place for it either: the server says why in its log, does not
+// listen, and ends by itself once no connection has come.
+void TestBatchPipeSessions::socketWithoutPlaceIsLogged()
+{
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    PipeFolderTest::LongTemporaryFolder temporary;
+    QVERIFY(temporary.Block(pipeTestName));
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path);
+    server.setProcessEnvironment(environment);
+    server.start(tree.Program(), {pipeTestName, QStringLiteral("1")});
+    QVERIFY(server.waitForFinished(60000));
+    QCOMPARE(server.exitStatus(), QProcess::NormalExit);
+    const QStringList lines = PipeLogLines();
+    QVERIFY(PipeLogHas(lines, temporary.BlockedWords()));
+    QVERIFY(PipeLogHas(lines, QStringLiteral("Error to listen pipe: %1").arg(pipeTestName)));
 }
 
 // A peer of another user is refused; being the server's only connection does

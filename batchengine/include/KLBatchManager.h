@@ -85,6 +85,9 @@ public:
     // started.
     KLBatchSession* CreateBatchSession();
     bool IsAllowToCraeteSession() const;
+    // Why the pipe to the server has no place for its socket, in words for
+    // the user; empty when it has one.
+    QString PipeProblem() const;
 
     void RegisterInputAction(QAction* action, int index);
     void UnregisterInputAction(QAction* action);

@@ -73,8 +73,14 @@ public:
 
     // The socket path of a logical pipe name: the part after the last backslash,
     // inside the per-user private folder QDir::tempPath() + "/VarnexLabs-<uid>".
-    // Empty when that folder cannot be made or is not ours with mode 0700.
-    static QString SocketPath(const QString& pipeName);
+    // Where that path would not fit in a socket address (107 bytes), the
+    // socket lies in the private folder "/tmp/VarnexLabs-<uid>/<key>" instead,
+    // the key a digest of the temporary folder's path, so that the ends which
+    // share a temporary folder meet there and no others. Empty when the folder
+    // cannot be made or is not ours with mode 0700, or when even there the path
+    // is too long; problem then says why, in words for the user, and without
+    // it the reason goes to the log.
+    static QString SocketPath(const QString& pipeName, QString* problem = nullptr);
     // Frames above this payload size are neither sent nor read.
     static constexpr qint32 MaxFrameSize = 128 * 1024 * 1024;
     // The bytes that one connection may hold for the frame it is receiving

@@ -115,6 +115,13 @@ bool KLBatchManager::IsAllowToCraeteSession() const
     return d->sessions.isEmpty();
 }
 
+QString KLBatchManager::PipeProblem() const
+{
+    QString problem;
+    KLPipeSession::SocketPath(KLBatchManagerPrivate::PipeName(), &problem);
+    return problem;
+}
+
 void KLBatchManager::OnBatchSessionDestroyed(QObject* object)
 {
     for (auto it = d->sessions.begin(); it != d->sessions.end(); ++it)

@@ -5,11 +5,31 @@
 #include "KLPrivateFolder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+
+#include <sys/un.h>
 
 namespace
 {
 const char* const pipeOwnerLogPath = "src\\KLPipeSession";
+// The short folder, found alike by every process of the user, that holds the
+// sockets whose path in the temporary folder would be too long.
+const char* const pipeShortBase = "/tmp";
+
+// A socket address holds the path and its final zero byte.
+bool FitsSocketAddress(const QString& folder, const QString& name)
+{
+    return QFile::encodeName(folder + QLatin1Char('/') + name).size() < int(sizeof(sockaddr_un::sun_path));
+}
+
+// The level of the short folder that stands for one temporary folder.
+QString ShortFolderKey(const QString& temporaryFolder)
+{
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(temporaryFolder), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.left(8).toHex());
+}
 } // namespace
 
 KLPipeSession::KLPipeSession(const QString& pipeName, QObject* parent)
@@ -189,15 +209,35 @@ bool KLPipeSession::WaitForConnected(int msecs)
     return isRunning() && m_private->WaitForAttempt(m_attempt, msecs);
 }
 
-QString KLPipeSession::SocketPath(const QString& pipeName)
+QString KLPipeSession::SocketPath(const QString& pipeName, QString* problem)
 {
-    const QString folder = KLPrivateFolder::Prepare(QDir::tempPath());
-    if (folder.isEmpty())
+    const QString name = pipeName.mid(pipeName.lastIndexOf(QLatin1Char('\\')) + 1);
+    const QString temporary = QDir::tempPath();
+    QString folder;
+    QString refusal;
+    if (temporary.isEmpty() || FitsSocketAddress(KLPrivateFolder::Path(temporary), name))
     {
-        KL_LOG_ERROR(pipeOwnerLogPath,
-                     QStringLiteral("The folder of the pipes in %1 is not a private folder of this user.")
-                         .arg(QDir::tempPath()));
-        return QString();
+        folder = KLPrivateFolder::Prepare(temporary);
+        if (folder.isEmpty())
+            refusal = tr("The folder of the pipes in %1 is not a private folder of this user.").arg(temporary);
     }
-    return folder + QLatin1Char('/') + pipeName.mid(pipeName.lastIndexOf(QLatin1Char('\\')) + 1);
+    else
+    {
+        const QString level = ShortFolderKey(KLPrivateFolder::Path(temporary));
+        const QString shortBase = QString::fromLatin1(pipeShortBase);
+        const QString shortFolder = KLPrivateFolder::Path(shortBase) + QLatin1Char('/') + level;
+        if (!FitsSocketAddress(shortFolder, name))
+            refusal = tr("The socket of the pipe %1 is too long a path for a socket address, in the temporary "
+                         "folder %2 and in %3 as well.")
+                          .arg(name, temporary, shortBase);
+        else if ((folder = KLPrivateFolder::Prepare(shortBase, {level})).isEmpty())
+            refusal = tr("The temporary folder %1 is too long a path for the sockets of the pipes, and their "
+                         "folder %2 cannot be made or is not a private folder of this user.")
+                          .arg(temporary, shortFolder);
+    }
+    if (problem)
+        *problem = refusal;
+    else if (folder.isEmpty())
+        KL_LOG_ERROR(pipeOwnerLogPath, refusal);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }

@@ -3,6 +3,7 @@
 #include "KLBatchInputModel.h"
 #include "KLBatchManager.h"
 #include "KLBatchOutputSettings.h"
+#include "PipeFolderSupport.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
@@ -178,6 +179,7 @@ private slots:
     void missingProgramIsRetriedLater();
     void killWithoutWaitNeverWaits();
     void killWhileTheServerFailsToStart();
+    void pipeWithoutSocketPlace();
     void inputActionsAndHandlers();
 
 private:
@@ -568,6 +570,21 @@ void tst_batchmanager::killWhileTheServerFailsToStart()
     Manager::InitInstance(m_dataFolder);
     Manager::KillExistingBatchProcess(true);
     QVERIFY(!Manager::Instance()->CreateBatchSession());
+}
+
+// The temporary folder is too long a path for the pipe's socket, and the
+// short folder has no place for it either: the manager says why, in words
+// for the user, and makes no session.
+void tst_batchmanager::pipeWithoutSocketPlace()
+{
+    PipeFolderTest::LongTemporaryFolder temporary;
+    QVERIFY(temporary.Block(QString::fromLatin1(managerTestPipe)));
+    PipeFolderTest::TemporaryFolderSwitch folderSwitch(temporary.path);
+    Manager::InitInstance(m_dataFolder);
+    Manager* manager = Manager::Instance();
+    QTRY_COMPARE(manager->PipeProblem(), temporary.BlockedWords());
+    QVERIFY(!manager->CreateBatchSession());
+    Manager::ReleaseInstance();
 }
 
 void tst_batchmanager::inputActionsAndHandlers()

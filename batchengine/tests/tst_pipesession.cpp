@@ -2,6 +2,7 @@
 #include "KLPipeBudget.h"
 #include "KLPipeSession.h"
 #include "KLPipeSessionPrivate.h"
+#include "PipeFolderSupport.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -19,6 +20,8 @@
 
 #include <memory>
 #include <vector>
+
+using namespace PipeFolderTest;
 
 namespace
 {
@@ -55,7 +58,10 @@ class tst_pipesession : public QObject
 
 private slots:
     void cleanup();
+    void socketPathIsInPrivateFolder_data();
     void socketPathIsInPrivateFolder();
+    void socketWithoutPlace_data();
+    void socketWithoutPlace();
     void closeMessageBytes();
     void frameSplitAtEveryByte();
     void lengthArrivesInParts();
@@ -85,16 +91,128 @@ private slots:
     void folderOpenToOthersIsClosed();
 };
 
+void tst_pipesession::socketPathIsInPrivateFolder_data()
+{
+    // The length of the batch pipe's socket path were it in the temporary
+    // folder; 0 for a temporary folder as short as it comes.
+    QTest::addColumn<int>("socketLength");
+    QTest::addColumn<bool>("moved");
+    // And that of the shorter name "VarnexIPC", two bytes less.
+    QTest::addColumn<bool>("shorterMoved");
+    QTest::newRow("short temporary folder") << 0 << false << false;
+    QTest::newRow("socket path at the limit") << socketPathLimit << false << false;
+    QTest::newRow("a byte past the limit") << socketPathLimit + 1 << true << false;
+    QTest::newRow("temporary folder alone past the limit") << socketPathLimit + 40 << true << true;
+}
+
+// The sockets lie in the user's private folder of the temporary folder, or
+// where their path would not fit in a socket address, in a private folder of
+// the short folder that stands for that temporary folder; both ends of a pipe
+// meet there.
 void tst_pipesession::socketPathIsInPrivateFolder()
 {
-    const QString path = KLPipeSession::SocketPath(QStringLiteral("\\\\.\\pipe\\VarnexBatch"));
-    const QString folder = QDir(QDir::tempPath()).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
-    QCOMPARE(path, folder + QStringLiteral("/VarnexBatch"));
-    QCOMPARE(KLPipeSession::SocketPath(QStringLiteral("VarnexIPC")), folder + QStringLiteral("/VarnexIPC"));
-    struct stat info;
-    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
-    QCOMPARE(int(info.st_mode & 0777), 0700);
-    QCOMPARE(info.st_uid, ::geteuid());
+    QFETCH(int, socketLength);
+    QFETCH(bool, moved);
+    QFETCH(bool, shorterMoved);
+    QTemporaryDir base(QStringLiteral("/tmp/pipes-XXXXXX"));
+    QVERIFY(base.isValid());
+    const QString tail = QStringLiteral("/VarnexLabs-%1/VarnexBatch").arg(::getuid());
+    const QString temporary
+        = socketLength == 0 ? base.path() : FolderOfLength(base.path(), socketLength - int(tail.size()));
+    QVERIFY(!temporary.isEmpty());
+    QString path;
+    const auto dropFolder = qScopeGuard([&] {
+        if (moved && !path.isEmpty())
+            QDir(QFileInfo(path).path()).removeRecursively();
+    });
+    {
+        TemporaryFolderSwitch folderSwitch(temporary);
+        path = KLPipeSession::SocketPath(QStringLiteral("\\\\.\\pipe\\VarnexBatch"));
+        QCOMPARE(KLPipeSession::SocketPath(QStringLiteral("VarnexBatch")), path);
+        const QString ipcPath = KLPipeSession::SocketPath(QStringLiteral("VarnexIPC"));
+        QCOMPARE(ipcPath == temporary + QStringLiteral("/VarnexLabs-%1/VarnexIPC").arg(::getuid()), !shorterMoved);
+        QCOMPARE(ipcPath == QFileInfo(path).path() + QStringLiteral("/VarnexIPC"), moved == shorterMoved);
+        PipePair pair(QStringLiteral("\\\\.\\pipe\\VarnexBatch"));
+        QVERIFY(pair.listening);
+        QVERIFY(pair.connected);
+        QVERIFY(pair.raw);
+        QSignalSpy sent(pair.session.get(), &KLPipeSession::MessageSent);
+        pair.session->Send(QStringLiteral("21"), QByteArray());
+        QCOMPARE(BatchTest::ReadExactly(pair.raw, 16, 60000).toHex(), QByteArray("0000000c0000000400320031ffffffff"));
+        QTRY_COMPARE(sent.count(), 1);
+    }
+    const QString folder = QFileInfo(path).path();
+    QVERIFY(QFile::encodeName(path).size() <= socketPathLimit);
+    QVERIFY(IsPrivateFolder(folder));
+    if (!moved)
+    {
+        QCOMPARE(path, temporary + tail);
+        return;
+    }
+    QCOMPARE(QFileInfo(folder).path(), ShortSocketFolder());
+    QVERIFY(IsPrivateFolder(ShortSocketFolder()));
+    // Another temporary folder's ends meet elsewhere.
+    const QString other = FolderOfLength(base.path() + QStringLiteral("/o"), socketLength - int(tail.size()));
+    QVERIFY(!other.isEmpty());
+    QString otherPath;
+    {
+        TemporaryFolderSwitch folderSwitch(other);
+        otherPath = KLPipeSession::SocketPath(QStringLiteral("VarnexBatch"));
+    }
+    const QString otherFolder = QFileInfo(otherPath).path();
+    const auto dropOther = qScopeGuard([&] { QDir(otherFolder).removeRecursively(); });
+    QCOMPARE(QFileInfo(otherFolder).path(), ShortSocketFolder());
+    QVERIFY(otherFolder != folder);
+}
+
+void tst_pipesession::socketWithoutPlace_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("short folder not private") << true;
+    QTest::newRow("pipe name too long even there") << false;
+}
+
+// A temporary folder too long for the sockets, and no short place for them
+// either: no path, the words why, in the log for a client's attempt; once the
+// short folder is free again, or for a name a byte shorter, the place is there.
+void tst_pipesession::socketWithoutPlace()
+{
+    QFETCH(bool, blocked);
+    LongTemporaryFolder temporary;
+    QString name = QStringLiteral("VarnexBatch");
+    QString words;
+    if (blocked)
+    {
+        QVERIFY(temporary.Block(name));
+        words = temporary.BlockedWords();
+    }
+    else
+    {
+        QVERIFY(temporary.FindSocketFolder(name));
+        name = QString(socketPathLimit - QFile::encodeName(temporary.socketFolder).size(), QLatin1Char('n'));
+        words = QStringLiteral("The socket of the pipe %1 is too long a path for a socket address, in the temporary "
+                               "folder %2 and in /tmp as well.")
+                    .arg(name, temporary.path);
+    }
+    TemporaryFolderSwitch folderSwitch(temporary.path);
+    QString said;
+    QCOMPARE(KLPipeSession::SocketPath(QStringLiteral("\\\\.\\pipe\\") + name, &said), QString());
+    QCOMPARE(said, words);
+    // A client's attempt logs them.
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QRegularExpression::escape(words) + QLatin1Char('$')));
+        KLPipeSession client(name, nullptr);
+        QVERIFY(!client.WaitForConnected(5000));
+    }
+    if (blocked)
+        QVERIFY(QFile::remove(temporary.socketFolder));
+    else
+        name.chop(1);
+    const QString path = KLPipeSession::SocketPath(name, &said);
+    QCOMPARE(said, QString());
+    QCOMPARE(QFileInfo(path).path(), temporary.socketFolder);
+    QVERIFY(QFile::encodeName(path).size() <= socketPathLimit);
+    QVERIFY(IsPrivateFolder(temporary.socketFolder));
 }
 
 void tst_pipesession::closeMessageBytes()
@@ -830,7 +948,7 @@ void tst_pipesession::peerOfAnotherUserIsDropped()
 void tst_pipesession::folderOpenToOthersIsClosed()
 {
     const QString name = UniquePipeName();
-    const QString folder = QDir(QDir::tempPath()).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
+    const QString folder = QFileInfo(KLPipeSession::SocketPath(name)).path();
     QVERIFY(!KLPipeSession::SocketPath(name).isEmpty());
     const QByteArray native = QFile::encodeName(folder);
     QCOMPARE(::chmod(native.constData(), 0755), 0);

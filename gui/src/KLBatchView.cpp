@@ -219,6 +219,12 @@ void KLBatchView::timerEvent(QTimerEvent* event)
     if (!d->m_pSession)
     {
         d->AppendConsole(QObject::tr("Attempt to start processing..."));
+        const QString problem = manager->PipeProblem();
+        if (!problem.isEmpty() && problem != d->m_shownPipeProblem)
+        {
+            d->m_shownPipeProblem = problem;
+            d->AppendConsole(tr("The batch server cannot be reached: %1").arg(problem));
+        }
         return;
     }
     d->ConnectSession();
@@ -280,6 +286,7 @@ void KLBatchView::Private::Run()
         PreviewOutputSettings(preview);
         m_processing.m_pPreviewLabel->clear();
         m_processing.m_pConsole->clear();
+        m_shownPipeProblem.clear();
         m_processing.m_pPause->setEnabled(false);
         m_processing.m_pPause->show();
         m_processing.m_pResume->hide();

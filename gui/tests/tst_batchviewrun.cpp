@@ -2,12 +2,14 @@
 // server: each state of the run with each event that leaves it, giving the
 // page shown, the processing buttons, the view's state and the messages the
 // server received; the wait for a server that does not listen, with one
-// attempt line per tick until Close; a start tick that finds the server; and
-// a view destroyed while its batch runs.
+// attempt line per tick until Close, and the words why when the pipe has no
+// place for its socket; a start tick that finds the server; and a view
+// destroyed while its batch runs.
 
 #include "BatchViewRunSupport.h"
 
 #include "KLPopupInfo.h"
+#include "PipeFolderSupport.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -272,6 +274,36 @@ private slots:
         QCOMPARE(BatchViewFiles::ViewTimer(&view, 1000), 0);
         QVERIFY(!BatchViewRun::RunningSession());
         QCOMPARE(server.Messages(0), QString());
+    }
+
+    // The temporary folder is too long a path for the pipe's socket, and the
+    // short folder has no place for it either: after its first failed
+    // attempt the view says why, once, among its attempt lines.
+    void serverWithoutSocketPlace()
+    {
+        m_server.reset();
+        PipeFolderTest::LongTemporaryFolder temporary;
+        QVERIFY(temporary.Block(QStringLiteral("\\\\.\\pipe\\VarnexBatch")));
+        PipeFolderTest::TemporaryFolderSwitch folderSwitch(temporary.path);
+        BatchViewRun::FakeServer server(true);
+        KLBatchView view;
+        view.SetDocument(BatchViewFiles::Batch(QStringLiteral("Nowhere"), QStringLiteral("/in/a.png"), QStringLiteral("/out")));
+        view.show();
+        BatchViewRun::ClickRun(&view, {KLMessageBox::Yes});
+        QVERIFY(BatchViewRun::ProcessingShown(&view));
+        const QString attempt = QStringLiteral("Attempt to start processing...");
+        const QString words = QStringLiteral("The batch server cannot be reached: ") + temporary.BlockedWords();
+        QTRY_VERIFY(BatchViewRun::Console(&view).contains(words));
+        const int timer = BatchViewFiles::ViewTimer(&view, 1000);
+        QVERIFY(timer != 0);
+        BatchViewFiles::EventCounter counter(&view, QEvent::Timer, timer);
+        QTRY_VERIFY(counter.count >= 2);
+        const QStringList lines = BatchViewRun::Console(&view).split(QLatin1Char('\n'));
+        QCOMPARE(lines.count(words), 1);
+        QCOMPARE(lines.count(attempt), lines.size() - 1);
+        QVERIFY(lines.indexOf(words) > 0);
+        BatchViewRun::Processing<QPushButton>(&view, "m_pClose")->click();
+        QVERIFY(!BatchViewRun::ProcessingShown(&view));
     }
 
     // A view that waits without a manager runs once a start tick finds the

@@ -13,6 +13,8 @@
 class UTILS_EXPORT KLPrivateFolder
 {
 public:
+    // The path base + "/VarnexLabs-<uid>", base made absolute; nothing is made.
+    static QString Path(const QString& base);
     // The folder base + "/VarnexLabs-<uid>" + "/" + each level, made where
     // missing; an empty string when the base is empty or a level cannot be
     // made or is not ours.

@@ -26,13 +26,18 @@ bool MakePrivateLevel(const QString& path)
 }
 } // namespace
 
+QString KLPrivateFolder::Path(const QString& base)
+{
+    return QDir(base).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
+}
+
 QString KLPrivateFolder::Prepare(const QString& base, const QStringList& levels)
 {
     // Qt answers an empty temporary path when TMPDIR names no folder; the
     // private folder then never lands in the working folder instead.
     if (base.isEmpty())
         return QString();
-    QString path = QDir(base).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
+    QString path = Path(base);
     if (!MakePrivateLevel(path))
         return QString();
     for (const QString& level : levels)

@@ -128,6 +128,8 @@ public:
     QWidget* m_pSettingsPage = nullptr;
     QWidget* m_pProcessingPage = nullptr;
     int m_startTimer = -1;
+    // Why the server's pipe has no socket, as the console last told it.
+    QString m_shownPipeProblem;
     QString m_inputFile;
     QString m_outputFile;
     int m_errorCode = 0;
