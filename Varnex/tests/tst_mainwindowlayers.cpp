@@ -1,14 +1,19 @@
 // The Layer menu's mask commands in the editor's own window, after the layer
 // they act on was selected by another command: Layer > Duplicate layer
 // selects the copy, and the mask entries then act on the copy; every step
-// they add to the history has its name.
+// they add to the history has its name. A path filled from the layers panel
+// is named in the Edit menu's Undo and Redo entries.
 #include "MainWindowFixture.h"
 
+#include "KLPathsListModel.h"
 #include "KeloUndoStack.h"
+#include "LayersWidget.h"
 #include "VNDocumentView.h"
 
+#include <QtCore/QItemSelectionModel>
 #include <QtTest/QtTest>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 namespace
 {
@@ -71,6 +76,41 @@ private slots:
         // What the Edit menu's Undo entry and the history name each step by.
         QCOMPARE(history->text(0), QStringLiteral("Duplicate layer"));
         QCOMPARE(history->text(1), QStringLiteral("Create mask"));
+    }
+
+    void fillPathIsNamedInTheEditMenu()
+    {
+        MainWindowFixture::Window window;
+        KLDocumentInterface* document = window.MakeDocument(QSize(40, 30), QStringLiteral("paths.png"));
+        KLPathNodes nodes;
+        nodes.append(KLPathElement(QPointF(5, 5), KLPathElement::ElementType(0)));
+        nodes.append(KLPathElement(QPointF(15, 5), KLPathElement::ElementType(1)));
+        nodes.append(KLPathElement(QPointF(15, 15), KLPathElement::ElementType(1)));
+        nodes.append(KLPathElement(QPointF(5, 5), KLPathElement::ElementType(1)));
+        KLPath path;
+        path.append(qMakePair(nodes, int(KLPathsListModel::Add)));
+        document->GetPathListModel()->PushBackPath(path, QStringLiteral("Path 1"));
+        VNDocumentView* view = window.Show(document);
+        QVERIFY(view);
+        view->GetPathSelection()->setCurrentIndex(document->GetPathListModel()->index(0, 0),
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current |
+                                                      QItemSelectionModel::Rows);
+        KeloUndoStack* history = view->GetHistory();
+        QAction* undo = window.Menu(QStringLiteral("&Edit"))->actions().at(0);
+        QAction* redo = window.Menu(QStringLiteral("&Edit"))->actions().at(1);
+        QCOMPARE(undo->text(), QStringLiteral("Undo"));
+
+        QVERIFY(LayersWidget::GetInstance());
+        auto* button = LayersWidget::GetInstance()->findChild<QToolButton*>(QStringLiteral("m_pFillWithForeground"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isEnabled());
+        button->click();
+        QTRY_COMPARE(history->count(), 1);
+        QCOMPARE(history->undoText(), QStringLiteral("Fill path"));
+        QCOMPARE(undo->text(), QStringLiteral("Undo Fill path     "));
+        undo->trigger();
+        QTRY_COMPARE(history->index(), 0);
+        QCOMPARE(redo->text(), QStringLiteral("Redo Fill path     "));
     }
 };
 

@@ -42,19 +42,6 @@ void FillPathUseApplication()
 
 using FillTestImage = SelectionOps::Image;
 
-KLPath FillSquare(const QRect& square)
-{
-    KLPathNodes nodes;
-    nodes.append(KLPathElement(square.topLeft(), KLPathElement::ElementType(0)));
-    nodes.append(KLPathElement(QPointF(square.right() + 1, square.top()), KLPathElement::ElementType(1)));
-    nodes.append(KLPathElement(QPointF(square.right() + 1, square.bottom() + 1), KLPathElement::ElementType(1)));
-    nodes.append(KLPathElement(QPointF(square.left(), square.bottom() + 1), KLPathElement::ElementType(1)));
-    nodes.append(KLPathElement(square.topLeft(), KLPathElement::ElementType(1)));
-    KLPath path;
-    path.append(qMakePair(nodes, int(KLPathsListModel::Add)));
-    return path;
-}
-
 // One pixel of the fill laid onto one pixel of the target. The images of one
 // pixel live as long as the composer: a new one fills a whole tile, which
 // for every pixel checked would cost far more than the compositing itself.
@@ -167,23 +154,7 @@ QByteArray FillStepBytes(KeloCommandData* data)
     return bytes;
 }
 
-struct FillBound : LayersPanel::Bound
-{
-    explicit FillBound(KLDocumentInterface* document)
-        : LayersPanel::Bound(document)
-    {
-        panel.setPathsModel(document->GetPathListModel(), view.GetPathSelection());
-    }
-    void Target(bool mask)
-    {
-        Select({0});
-        view.GetModel()->SetLayerSelected(0, !mask);
-        view.GetModel()->SetMaskSelected(0, mask);
-        view.GetPathSelection()->setCurrentIndex(Document()->GetPathListModel()->index(0, 0),
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Current |
-                                                     QItemSelectionModel::Rows);
-    }
-};
+using FillBound = LayersPanel::PathBound;
 } // namespace
 
 class tst_LayersFillPath : public QObject
@@ -241,7 +212,7 @@ private slots:
         const FillTestImage selectionMask = SelectionOps::Feathered(QSize(50, 40));
         if (selection)
             SelectionOps::Select(document, selectionMask, QPoint(5, 5));
-        document->GetPathListModel()->PushBackPath(FillSquare(square), QStringLiteral("Path 1"));
+        document->GetPathListModel()->PushBackPath(LayersPanel::SquarePath(square), QStringLiteral("Path 1"));
         VNApplication::SetUserValue(QStringLiteral("FillOptionsDialog/content/type"), 1);
         VNApplication::SetUserValue(QStringLiteral("FillOptionsDialog/blending/mode"), 1);
         VNApplication::SetUserValue(QStringLiteral("FillOptionsDialog/blending/opacity"), 60);
@@ -264,7 +235,7 @@ private slots:
             button->click();
         }
         QCOMPARE(bound.Stack()->count(), 1);
-        QCOMPARE(bound.Stack()->undoText(), QString());
+        QCOMPARE(bound.Stack()->undoText(), QStringLiteral("Fill path"));
         const SelectionOps::State after = state();
         QCOMPARE(after.rect, before.rect | square);
 
@@ -431,7 +402,8 @@ private slots:
     {
         DocumentFixture fixture;
         KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {0xff3366ccu});
-        document->GetPathListModel()->PushBackPath(FillSquare(QRect(10, 10, 10, 10)), QStringLiteral("Path 1"));
+        document->GetPathListModel()->PushBackPath(LayersPanel::SquarePath(QRect(10, 10, 10, 10)),
+                                                   QStringLiteral("Path 1"));
         FillBound bound(document);
         bound.Target(false);
         const SelectionOps::State before = SelectionOps::LayerState(document, 1);
@@ -461,7 +433,7 @@ private slots:
         KLDocumentInterface* document = fixture.CreateWithLayers(QSize(60, 40), {0xff3366ccu});
         if (situation == "adjustment")
             document->CreateAdjustmentLayer(QStringLiteral("Adjustment"), 1, &adjustment);
-        KLPath path = FillSquare(QRect(10, 10, 10, 10));
+        KLPath path = LayersPanel::SquarePath(QRect(10, 10, 10, 10));
         if (situation == "infinite")
             path[0].first[2] = KLPathElement(QPointF(qInf(), 5), KLPathElement::ElementType(1));
         if (situation == "far")
@@ -492,7 +464,8 @@ private slots:
         QFETCH(bool, dialog);
         DocumentFixture fixture;
         SelectionOps::FailingLayerDocument document(standard, 40, 0xff102030u, 0);
-        document.GetPathListModel()->PushBackPath(FillSquare(QRect(10, 10, 10, 10)), QStringLiteral("Path 1"));
+        document.GetPathListModel()->PushBackPath(LayersPanel::SquarePath(QRect(10, 10, 10, 10)),
+                                                  QStringLiteral("Path 1"));
         FillBound bound(&document);
         QCOMPARE(bound.view.GetModel()->rowCount(), 1);
         bound.Target(false);

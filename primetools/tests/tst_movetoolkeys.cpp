@@ -121,8 +121,11 @@ void tst_MoveToolKeys::twoLayersMoveOnlyTheOutline()
     // Each step is its own undo step once the stack completes it.
     bench.Stack()->commit();
     QCOMPARE(bench.Stack()->count(), count + 2);
+    QCOMPARE(bench.Stack()->text(count), QStringLiteral("Move selection"));
+    QCOMPARE(bench.Stack()->text(count + 1), QStringLiteral("Move selection"));
     bench.Stack()->undo();
     QCOMPARE(bench.document->GetSelectionMaskOffset(), KeysSelection.topLeft() - QPoint(1, 0));
+    QCOMPARE(bench.Stack()->redoText(), QStringLiteral("Move selection"));
 }
 
 void tst_MoveToolKeys::threeStepsOneCutMove()

@@ -165,7 +165,7 @@ private slots:
         bench.Pen()->FillPathWithDialog(Rect(path));
         QCOMPARE(answerer.shown, QStringList{"fill"});
         QCOMPARE(bench.Stack()->count(), 1);
-        QCOMPARE(bench.Stack()->text(0), QString());
+        QCOMPARE(bench.Stack()->text(0), QStringLiteral("Fill path"));
         const FillCanTest::TargetState after = FillCanTest::ReadTarget(document, 1, mask);
         QCOMPARE(after.rect, rect);
         for (int i = 0; i < points.size(); ++i)

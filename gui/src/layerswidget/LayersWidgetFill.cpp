@@ -87,6 +87,7 @@ void LayersWidget::FillCurrentPath(bool askOptions)
             PathFillStep step = RunPathFillCommand(document, index, toMask, shape, choice);
             if (!step.command)
                 return;
+            step.command->setText(tr("Fill path"));
             KeloUndoStack* stack = m_pDocumentView ? m_pDocumentView->GetHistory() : nullptr;
             if (!stack)
             {

@@ -277,6 +277,7 @@ void LayersWidget::ConvertTextLayer()
     const QModelIndex index = model->index(row, 0);
     std::unique_ptr<KeloCommand> command =
         std::make_unique<ConvertTextToImageLayerCommand>(model->GetDocument(), uint(row + 1), selection);
+    command->setText(tr("Convert text layer"));
     HandOverCommand(m_pDocumentView ? m_pDocumentView->GetHistory() : nullptr, command, nullptr);
     selection->clear();
     selection->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Current);

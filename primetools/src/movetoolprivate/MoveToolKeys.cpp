@@ -214,6 +214,7 @@ void MoveToolPrivate::OutlineKeyMove(const QPoint& offset)
             data->SetUndoPosition(position);
             data->SetRedoPosition(position);
             auto* command = new SelectionMoveCommand(document);
+            command->setText(tr("Move selection"));
             command->SetCommandData(data);
             stack->pushDelayed(command);
         }

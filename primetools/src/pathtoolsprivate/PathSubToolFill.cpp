@@ -101,7 +101,10 @@ void PathSubToolBase::FillPathWithDialog(const QPainterPath& path)
     {
         PathFillStep step = RunPathFillCommand(document, index, toMask, path, choice);
         if (step.command)
+        {
+            step.command->setText(tr("Fill path"));
             KLRecordCommand(view->GetHistory(), std::move(step.command), step.data);
+        }
     }
     catch (const std::exception& e)
     {
