@@ -1,6 +1,7 @@
 #include "VNInternalIOReader.h"
 
 #include "KLLog.h"
+#include "VNImageFilesReadFile.h"
 #include "VNInternalFormat.h"
 #include "VNInternalIOReaderPrivate.h"
 #include "VNInternalReadProcessor.h"
@@ -195,7 +196,7 @@ void VNInternalIOReader::SetColorProfile(const VNCMSProfile& profile)
 
 QSize ProbeImageSize(const QString& fileName, int& status)
 {
-    QFile file(fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName);
+    QFile file(VNImageFilesReadFile::LocalName(fileName));
     VNInternalFileHeader header;
     quint64 origin = 0;
     status = VNInternalRead::OpenFile(file);

@@ -9,6 +9,7 @@
 #include "KLLog.h"
 #include "VNCMSTransform.h"
 #include "VNImageFilesMagick.h"
+#include "VNImageFilesReadFile.h"
 #include "VNInternalFormat.h"
 #include "VNInternalPngDecoder.h"
 #include "VNInternalReadProcessorPrivate.h"
@@ -178,7 +179,7 @@ bool VNInternalReadProcessor::ReadRasterData(QIODevice* device, Image& image, qu
 void VNInternalReadProcessor::ReadThumbnail()
 {
     d->Guarded([this] {
-        QFile file(d->fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + d->fileName : d->fileName);
+        QFile file(VNImageFilesReadFile::LocalName(d->fileName));
         VNInternalFileHeader header;
         quint64 origin = 0;
         if (!d->Open(file) || !d->ReadStart(file, header, origin))

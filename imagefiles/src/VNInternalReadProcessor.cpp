@@ -33,12 +33,6 @@ constexpr int InternalReadDamaged = 16;
 constexpr int InternalReadNotNative = 32;
 constexpr int InternalReadRefused = 256;
 
-// A name that starts with a colon is a file here, never a Qt resource.
-QString InternalReadLocalName(const QString& fileName)
-{
-    return fileName.startsWith(QLatin1Char(':')) ? QStringLiteral("./") + fileName : fileName;
-}
-
 bool InternalReadU64(QIODevice* device, quint64& value)
 {
     uchar bytes[8];
@@ -297,7 +291,7 @@ void VNInternalReadProcessor::Read()
             return;
         }
         d->BeginProgress();
-        QFile file(InternalReadLocalName(d->fileName));
+        QFile file(VNImageFilesReadFile::LocalName(d->fileName));
         VNInternalFileHeader header;
         quint64 origin = 0;
         if (!d->Open(file) || !d->ReadStart(file, header, origin))
