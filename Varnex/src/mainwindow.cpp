@@ -228,7 +228,7 @@ bool MainWindowGivesFocusBack(const QMainWindow* mainWindow, const QWidget* hidd
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Every event of the application passes here: only four kinds matter.
+    // Every event of the application passes here: only a few kinds matter.
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && watched == this)
     {
@@ -272,6 +272,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             KLWindowPlacement::PlaceWindow(widget);
         }
         return false;
+    }
+    if ((type == QEvent::Move || type == QEvent::Resize) && watched->isWidgetType())
+    {
+        QWidget* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->windowType() == Qt::Tool && widget->parentWidget() == this)
+            NoteFloatingPanelGeometry(widget, type, event->spontaneous());
     }
     if (type == QEvent::Resize && watched == centralWidget())
     {

@@ -208,6 +208,14 @@ private:
     // them above the editor's window, and the dialogs above them.
     void PlaceFloatingPanels();
     void RaiseDialogsOverPanels();
+    // Where a floating window stands and how large it is, as far as its
+    // placing goes: a busy window manager answers late, and may say the
+    // window is where and as large as it was before the program moved it
+    // (as it was mapped, say). Such an answer is no move of the user's: the
+    // place and size last given stand. The geometry is the top-left corner
+    // of the window's frame and the size of its inside.
+    void NoteFloatingPanelGeometry(QWidget* panel, QEvent::Type type, bool reported);
+    QRect FloatingPanelGeometry(QWidget* panel) const;
     // Floating panels are windows of their own: shown before the editor's
     // window is on the screen they would stand alone there, or under it.
     // Until it is on the screen they are hidden and kept, and then shown.

@@ -6,11 +6,13 @@
 
 #include "KLDocumentInterface.h"
 #include "KLMainToolBarManager.h"
+#include "LateWindowManager.h"
 #include "LayersWidget.h"
 #include "VNToolWidgetManager.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QSettings>
+#include <QtGui/QGuiApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
@@ -105,6 +107,20 @@ struct PanelsBrushTool
 
     const std::unique_ptr<QWidget> widget = std::make_unique<QWidget>();
     bool added = false;
+};
+
+// Where the window system said a window stands, in order.
+class PanelsReports : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move && event->spontaneous())
+            places << static_cast<QWidget*>(watched)->frameGeometry().topLeft();
+        return false;
+    }
+
+    QVector<QPoint> places;
 };
 } // namespace
 
@@ -286,16 +302,33 @@ private slots:
     {
         QTest::addColumn<bool>("toolPanelOpen");
         QTest::addColumn<bool>("slowStart");
-        QTest::newRow("tool property panel closed") << false << false;
-        QTest::newRow("tool property panel open") << true << false;
-        QTest::newRow("slow start, tool property panel closed") << false << true;
-        QTest::newRow("slow start, tool property panel open") << true << true;
+        QTest::addColumn<bool>("lateManager");
+        QTest::newRow("tool property panel closed") << false << false << false;
+        QTest::newRow("tool property panel open") << true << false << false;
+        QTest::newRow("slow start, tool property panel closed") << false << true << false;
+        QTest::newRow("slow start, tool property panel open") << true << true << false;
+        // A busy window manager answers a panel's mapping with the place it
+        // stood at before the layout was restored, while it still holds the
+        // restored place it was asked for; the narrow area then makes the
+        // panels be placed anew from where the window system says they are.
+        QTest::newRow("window manager answering late, tool property panel closed") << false << true << true;
+        QTest::newRow("window manager answering late, tool property panel open") << true << true << true;
     }
 
     void panelsComeBackWhereLeft()
     {
         QFETCH(bool, toolPanelOpen);
         QFETCH(bool, slowStart);
+        QFETCH(bool, lateManager);
+        std::unique_ptr<LateWindowManager> manager;
+        if (lateManager)
+        {
+            if (QGuiApplication::platformName() != QLatin1String("xcb"))
+                QSKIP("the test runs on no X server");
+            manager = std::make_unique<LateWindowManager>();
+            if (!manager->Manages())
+                QSKIP("another window manager runs on this X server");
+        }
         PanelsBrushTool brush;
         QVERIFY(brush.added);
         QStringList left;
@@ -329,9 +362,21 @@ private slots:
             QVERIFY(window.Main()->close());
         }
         MainWindowFixture::Window reopened;
+        QDockWidget* style = PanelsDock(reopened, "m_pStylePanel");
+        PanelsReports reports;
+        style->installEventFilter(&reports);
+        if (manager)
+            manager->HoldMoves();
         brush.Restart(reopened);
-        QTRY_VERIFY(PanelsDock(reopened, "m_pStylePanel")->isVisible());
+        QTRY_VERIFY(style->isVisible());
         QTRY_COMPARE(PanelsDock(reopened, "pToolWidgetManager")->isVisible(), toolPanelOpen);
+        if (manager)
+        {
+            // The late answer reached the editor.
+            QTRY_VERIFY(!manager->ToldLate(style->winId()).isEmpty());
+            const QPoint before = manager->ToldLate(style->winId()).constFirst();
+            QTRY_VERIFY(reports.places.contains(before));
+        }
         if (slowStart)
         {
             const QSize full = reopened.Top()->size();
@@ -341,8 +386,13 @@ private slots:
             QTRY_VERIFY(PanelsArea(reopened).contains(PanelsDock(reopened, "m_pStylePanel")->frameGeometry()));
             reopened.Top()->resize(full);
         }
+        if (manager)
+            manager->LetMovesGo();
         QTRY_COMPARE(PanelsArea(reopened).size(), areaSize);
         QTRY_COMPARE(PanelsPlaces(reopened), left);
+        // Where the user sees it.
+        if (manager)
+            QTRY_COMPARE(manager->Geometry(style->winId()), style->geometry());
     }
 
     void tabHiddenPanelsReturn()

@@ -117,7 +117,8 @@ void MainWindow::PlaceFloatingPanels()
         it = panels.contains(it.key()) ? std::next(it) : d->m_pushedPanels.erase(it);
     for (QWidget* panel : panels)
     {
-        const QRect frame = panel->frameGeometry();
+        const QRect given = FloatingPanelGeometry(panel);
+        const QRect frame(given.topLeft(), panel->frameGeometry().size() - panel->size() + given.size());
         const auto pushed = d->m_pushedPanels.constFind(panel);
         const bool stayedPushed = pushed != d->m_pushedPanels.cend() && pushed->pushed == frame.topLeft();
         const QRect wanted = stayedPushed ? QRect(pushed->left, frame.size()) : frame;
@@ -126,6 +127,8 @@ void MainWindow::PlaceFloatingPanels()
             d->m_pushedPanels.remove(panel);
         else
             d->m_pushedPanels.insert(panel, {wanted.topLeft(), place});
+        if (panel->size() != given.size())
+            panel->resize(given.size());
         // Moved even where it stands: a place the program chose is one that
         // a window manager keeps instead of choosing its own.
         panel->move(place);
@@ -146,6 +149,52 @@ void MainWindow::PlaceFloatingPanels()
         panel->raise();
     }
     RaiseDialogsOverPanels();
+}
+
+namespace
+{
+// Whether the place is one the program gave the window before the last one.
+bool GivenEarlier(const QVector<QPoint>& given, const QPoint& place)
+{
+    return !given.isEmpty() && given.constLast() != place && given.contains(place);
+}
+} // namespace
+
+void MainWindow::NoteFloatingPanelGeometry(QWidget* panel, QEvent::Type type, bool reported)
+{
+    MainWindowPrivate::GivenPlaces& given = d->m_givenPlaces[panel];
+    // Another window made where one that is gone stood.
+    if (given.window != panel)
+        given = {panel, {}, panel->size()};
+    if (type == QEvent::Resize)
+    {
+        if (!reported)
+            given.size = panel->size();
+        return;
+    }
+    const QPoint place = panel->frameGeometry().topLeft();
+    if (!reported)
+    {
+        if (given.places.isEmpty() || given.places.constLast() != place)
+            given.places << place;
+        return;
+    }
+    // The answer to an earlier request.
+    if (GivenEarlier(given.places, place))
+        return;
+    // The place last given, or one the user or the window manager chose.
+    given.places = {place};
+}
+
+QRect MainWindow::FloatingPanelGeometry(QWidget* panel) const
+{
+    const QRect stands(panel->frameGeometry().topLeft(), panel->size());
+    const auto given = d->m_givenPlaces.constFind(panel);
+    if (given == d->m_givenPlaces.cend() || given->window != panel || !GivenEarlier(given->places, stands.topLeft()))
+        return stands;
+    // The size came with the late answer too: a window's first size on the
+    // screen may be one the program never set.
+    return QRect(given->places.constLast(), given->size);
 }
 
 // A dialog or message box up while a floating window comes or is raised (a

@@ -13,7 +13,9 @@
 #include <QtCore/QPoint>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
+#include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QVector>
 #include <QtWidgets/QDockWidget>
 
 class KLDialog;
@@ -166,6 +168,17 @@ public:
         QPoint pushed;
     };
     QHash<QWidget*, PushedPanel> m_pushedPanels;
+    // The places the program gave a floating window since the window system
+    // last said where it stands, oldest first, starting with that place
+    // (where its frame's top-left corner stands); and the size of its inside
+    // the program last gave it.
+    struct GivenPlaces
+    {
+        QPointer<QWidget> window;
+        QVector<QPoint> places;
+        QSize size;
+    };
+    QHash<QWidget*, GivenPlaces> m_givenPlaces;
     int m_startupTimer = -1;
     // The notice that the start-up timer or Help > Info has up: closing the
     // editor's window ends it, since its own event loop would otherwise keep
