@@ -7,36 +7,27 @@
 // its program moved just before mapping it is thus told the place it stood
 // at before, as a loaded window manager working through its requests in
 // order tells a program that asked quickly.
+#include "PanelScreen.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QPoint>
-#include <QtCore/QRect>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QVector>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <memory>
 
 class LateWindowManager
 {
 public:
     LateWindowManager()
-        : m_connection(xcb_connect(nullptr, &m_screenNumber))
+        : m_connection(m_x.Connection())
     {
-        if (xcb_connection_has_error(m_connection))
-            return;
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-        for (int i = 0; i < m_screenNumber && screens.rem; ++i)
-            xcb_screen_next(&screens);
-        if (!screens.rem)
+        if (!m_x.IsValid())
             return;
         // Only one client of the server may be asked for the requests of
         // the windows on the root window: another window manager has them.
         const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
         std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> refused(
-            xcb_request_check(m_connection, xcb_change_window_attributes_checked(m_connection, screens.data->root,
-                                                                                 XCB_CW_EVENT_MASK, &mask)),
+            xcb_request_check(m_connection,
+                              xcb_change_window_attributes_checked(m_connection, m_x.Root(), XCB_CW_EVENT_MASK, &mask)),
             &std::free);
         if (refused)
             return;
@@ -49,7 +40,6 @@ public:
     {
         LetMovesGo();
         m_notifier.reset();
-        xcb_disconnect(m_connection);
     }
     LateWindowManager(const LateWindowManager&) = delete;
     LateWindowManager& operator=(const LateWindowManager&) = delete;
@@ -82,13 +72,8 @@ public:
         return m_toldLate.value(window);
     }
 
-    // The window as the server has it, relative to the root window.
-    QRect Geometry(xcb_window_t window)
-    {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr), &std::free);
-        return geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
-    }
+    // The window's inside as the server has it.
+    QRect Geometry(xcb_window_t window) { return m_x.Inside(window); }
 
 private:
     // Every request waiting, events already read by a round trip included:
@@ -169,8 +154,8 @@ private:
         xcb_configure_window(m_connection, request.window, mask, values.constData());
     }
 
-    int m_screenNumber = 0;
-    xcb_connection_t* m_connection;
+    PanelScreenX m_x;
+    xcb_connection_t* const m_connection;
     bool m_manages = false;
     bool m_holding = false;
     QVector<xcb_configure_request_event_t> m_held;

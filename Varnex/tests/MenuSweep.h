@@ -283,6 +283,16 @@ inline bool Settled(KLDocumentInterface* document, KeloUndoStack* history)
            !history->isStepPending() && QThreadPool::globalInstance()->activeThreadCount() == 0;
 }
 
+// Waits until Settled holds, and ends the first time it does. It may hold
+// for a moment only: the composition thread takes a request posted earlier
+// once it gets a processor, and starts its pool tasks then. QTRY's macros
+// check their condition once more after their loop and would fail a wait
+// whose condition held.
+inline bool WaitSettled(KLDocumentInterface* document, KeloUndoStack* history)
+{
+    return QTest::qWaitFor([&] { return Settled(document, history); }, VARNEX_TRY_TIMEOUT_MS);
+}
+
 class Stage
 {
 public:
@@ -376,7 +386,7 @@ public:
             return;
         }
         KeloUndoStack* history = m_view->GetHistory();
-        QTRY_VERIFY(Settled(m_document, history));
+        QVERIFY(WaitSettled(m_document, history));
         Prepare();
         history->commit();
         const int start = history->index();
@@ -430,12 +440,12 @@ public:
             QTest::keyClick(m_view->viewport(), answer == Answer::Ok ? Qt::Key_Return : Qt::Key_Escape);
             QTRY_VERIFY2(VNToolGroupManager::GetExplicitAction() == tool, qPrintable(path));
         }
-        QTRY_VERIFY2(Settled(m_document, history), qPrintable(path + QLatin1Char(' ') + answerer.Seen().join(QLatin1Char(','))));
+        QVERIFY2(WaitSettled(m_document, history), qPrintable(path + QLatin1Char(' ') + answerer.Seen().join(QLatin1Char(','))));
         CloseOthers();
         QTRY_VERIFY2(m_window->Main()->GetCurrentDocument() == m_document, qPrintable(path));
         history->commit();
         history->setIndex(start);
-        QTRY_VERIFY(Settled(m_document, history));
+        QVERIFY(WaitSettled(m_document, history));
         QVERIFY2(ViewOf(m_document) == m_view, "the document is still open in its view");
         QCOMPARE(m_document->GetLayersCount(), layers);
         QTRY_VERIFY2(Composite(m_document) == before, qPrintable(path));

@@ -48,6 +48,8 @@ public:
     PanelScreenX& operator=(const PanelScreenX&) = delete;
 
     bool IsValid() const { return m_screen && !xcb_connection_has_error(m_connection); }
+    xcb_connection_t* Connection() const { return m_connection; }
+    xcb_window_t Root() const { return m_screen->root; }
     QRect Screen() const { return QRect(0, 0, m_screen->width_in_pixels, m_screen->height_in_pixels); }
 
     // Whether a window manager announces itself on the root window.

@@ -118,7 +118,10 @@ void MainWindow::PlaceFloatingPanels()
     for (QWidget* panel : panels)
     {
         const QRect given = FloatingPanelGeometry(panel);
-        const QRect frame(given.topLeft(), panel->frameGeometry().size() - panel->size() + given.size());
+        // While a window manager frames a window, Qt may reckon its frame
+        // smaller than its inside: a frame never is.
+        const QSize margins = (panel->frameGeometry().size() - panel->size()).expandedTo(QSize(0, 0));
+        const QRect frame(given.topLeft(), given.size() + margins);
         const auto pushed = d->m_pushedPanels.constFind(panel);
         const bool stayedPushed = pushed != d->m_pushedPanels.cend() && pushed->pushed == frame.topLeft();
         const QRect wanted = stayedPushed ? QRect(pushed->left, frame.size()) : frame;
