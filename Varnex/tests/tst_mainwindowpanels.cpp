@@ -393,7 +393,7 @@ private slots:
             reopened.Top()->resize(full.width() / 2, full.height());
             QTRY_VERIFY(PanelsArea(reopened).width() < areaSize.width() / 2);
             // The panels stand over the narrow area for the moment.
-            QTRY_VERIFY(PanelsArea(reopened).contains(PanelsFrame(PanelsDock(reopened, "m_pStylePanel"))));
+            QTRY_VERIFY(PanelsArea(reopened).contains(PanelsFrame(style)));
             reopened.Top()->resize(full);
         }
         if (manager)
