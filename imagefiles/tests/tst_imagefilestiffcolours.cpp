@@ -63,6 +63,29 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The little-endian file without the entry of tag in its first directory:
+// the entries after it move up, and the directory's count and the offset of
+// the next directory follow them.
+QByteArray WithoutTag(QByteArray tiff, quint16 tag)
+{
+    if (tiff.size() < 8)
+        return QByteArray();
+    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+    const int count = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    const int end = int(directory) + 2 + count * 12 + 4;
+    for (int i = 0; i < count; ++i)
+    {
+        const int entry = int(directory) + 2 + i * 12;
+        if (qFromLittleEndian<quint16>(tiff.constData() + entry) != tag)
+            continue;
+        tiff.remove(entry, 12);
+        tiff.insert(end - 12, QByteArray(12, '\0'));
+        qToLittleEndian(quint16(count - 1), tiff.data() + directory);
+        return tiff;
+    }
+    return QByteArray();
+}
+
 // How a file is laid out.
 struct Spec
 {
@@ -76,6 +99,8 @@ struct Spec
     bool big = false;
     // YCbCr JPEG written from RGB rows.
     bool ycbcr = false;
+    // One strip of every row, its RowsPerStrip tag left out.
+    bool oneStripUntold = false;
 };
 
 int Colours(const Spec& spec)
@@ -148,7 +173,7 @@ QByteArray WriteTiff(const QString& folder, const Spec& spec)
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
     }
     else
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.oneStripUntold ? Height : 16);
     const bool separate = spec.planar == PLANARCONFIG_SEPARATE;
     const int perPixel = separate ? 1 : samples;
     const int bytes = spec.bits / 8;
@@ -156,12 +181,13 @@ QByteArray WriteTiff(const QString& folder, const Spec& spec)
     const tmsize_t size = spec.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     std::vector<uchar> block(size_t(qMax<tmsize_t>(size, 0)));
     bool written = !block.empty();
+    const int blockRows = spec.tiled || !spec.oneStripUntold ? 16 : Height;
     for (int plane = 0; plane < (separate ? samples : 1); ++plane)
-        for (int top = 0; top < Height; top += 16)
+        for (int top = 0; top < Height; top += blockRows)
             for (int left = 0; left < Width; left += blockWidth)
             {
                 std::fill(block.begin(), block.end(), uchar(0));
-                const int rows = spec.tiled ? 16 : qMin(16, Height - top);
+                const int rows = spec.tiled ? 16 : qMin(blockRows, Height - top);
                 for (int y = 0; y < rows && top + y < Height; ++y)
                     for (int x = 0; x < blockWidth && left + x < Width; ++x)
                         for (int s = 0; s < perPixel; ++s)
@@ -178,7 +204,8 @@ QByteArray WriteTiff(const QString& folder, const Spec& spec)
                                                               block.data(), length)) >= 0;
             }
     TIFFClose(tiff);
-    return written ? FileBytes(path) : QByteArray();
+    return !written ? QByteArray() : spec.oneStripUntold ? WithoutTag(FileBytes(path), TIFFTAG_ROWSPERSTRIP)
+                                                         : FileBytes(path);
 }
 
 // The picture's RGB colours as a baseline JPEG stream of libjpeg, YCbCr
@@ -487,6 +514,13 @@ void LayoutRows(const QString& folder)
     Spec grey32 = grey;
     grey32.bits = 32;
     QTest::newRow("grey of 32-bit integers") << WriteTiff(folder, grey32) << Written(grey32) << false << 1;
+    Spec untold = grey32;
+    untold.oneStripUntold = true;
+    QTest::newRow("grey of 32-bit integers without RowsPerStrip") << WriteTiff(folder, untold) << Written(untold)
+                                                                    << false << 1;
+    untold.compression = COMPRESSION_LZW;
+    QTest::newRow("grey of 32-bit integers in LZW without RowsPerStrip")
+        << WriteTiff(folder, untold) << Written(untold) << false << 1;
     grey32.compression = COMPRESSION_ADOBE_DEFLATE;
     grey32.tiled = true;
     QTest::newRow("grey of 32-bit integers in Deflate tiles") << WriteTiff(folder, grey32) << Written(grey32) << false
