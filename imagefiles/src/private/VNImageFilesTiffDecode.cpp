@@ -152,10 +152,12 @@ Result DecodeRgba(TIFF* tiff, const Fields& fields, const Heard& heard, const Be
     {
         uint16_t count = 0;
         const uint16_t* extra = nullptr;
-        TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &extra);
-        std::vector<uint16_t> declared(extra, extra + count);
-        declared[0] = EXTRASAMPLE_ASSOCALPHA;
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, declared.data());
+        if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &extra) == 1 && count > 0 && extra)
+        {
+            std::vector<uint16_t> declared(extra, extra + count);
+            declared[0] = EXTRASAMPLE_ASSOCALPHA;
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, declared.data());
+        }
     }
     TIFFRGBAImage image;
     char refusal[1024] = "";
