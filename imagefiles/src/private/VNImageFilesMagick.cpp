@@ -287,7 +287,8 @@ enum class TiffRead
 // properties), and the pixels that libtiff decodes from the same bytes go
 // into a picture made from the ping, as DirectClass pixels of grey, RGB or
 // CMYK. A warning of the ping or the decode that tells of damage is kept in
-// damage, when it is still empty; the decode stops when the progress
+// damage, when it is still empty; a picture that libtiff cannot decode
+// whole fails, its reason logged; the decode stops when the progress
 // monitor says the read is cancelled.
 TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QString& damage,
                                  const std::function<void(const Magick::Exception&)>& warned)
@@ -299,7 +300,9 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
     // What the picture made from the ping holds: a pixel cache of its own.
     pinged->ping = MagickCore::MagickFalse;
     Magick::Image picture;
+    VNImageFilesTiffDecode::Samples taken;
     const auto begin = [&](quint32 width, quint32 height, const VNImageFilesTiffDecode::Samples& samples) {
+        taken = samples;
         if (width != pinged->columns || height != pinged->rows)
             throw std::runtime_error("libtiff decodes a picture of another size than ImageMagick's coder pings");
         MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
@@ -321,7 +324,6 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
         made->matte = std::strchr(samples.channels, 'A') ? MagickCore::MagickTrue : MagickCore::MagickFalse;
         return true;
     };
-    VNImageFilesTiffDecode::Samples taken;
     const auto band = [&](quint32 first, quint32 rows, const void* samples) {
         MagickCore::Image* made = picture.image();
         if (!MagickCore::ImportImagePixels(made, 0, ssize_t(first), made->columns, rows, taken.channels,
@@ -334,12 +336,7 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
                                             MagickCore::MagickSizeType(made->rows)) != MagickCore::MagickFalse;
     };
     const VNImageFilesTiffDecode::Result result = VNImageFilesTiffDecode::Decode(
-        static_cast<const unsigned char*>(source.blob.data()), source.blob.length(),
-        [&](quint32 width, quint32 height, const VNImageFilesTiffDecode::Samples& samples) {
-            taken = samples;
-            return begin(width, height, samples);
-        },
-        band);
+        static_cast<const unsigned char*>(source.blob.data()), source.blob.length(), begin, band);
     VNImageFilesTiffWarnings::Picture kind;
     kind.photometric = QString::fromStdString(image.attribute("tiff:photometric"));
     kind.jpeg = image.compressType() == Magick::JPEGCompression;
@@ -357,8 +354,6 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
         return TiffRead::Failed;
     case VNImageFilesTiffDecode::Outcome::Failed:
         KL_LOG_ERROR(LogSource, QStringLiteral("libtiff cannot decode the picture: %1").arg(result.fault));
-        if (damage.isEmpty())
-            damage = QStringLiteral("The colours of its picture cannot be decoded: %1.").arg(result.fault);
         return TiffRead::Failed;
     case VNImageFilesTiffDecode::Outcome::Decoded:
         break;

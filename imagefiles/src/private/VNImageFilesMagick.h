@@ -69,8 +69,8 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // picture is pinged by the coder, for its profiles, EXIF and properties,
 // and takes the pixels that libtiff decodes from the same bytes (colours
 // stored multiplied by their alpha divided by it), as grey, RGB or CMYK; one
-// that libtiff cannot decode whole is damaged, and libtiff's warnings tell
-// of damage as the coder's do.
+// that libtiff cannot decode whole fails the read, and libtiff's warnings
+// tell of damage as the coder's do.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large
