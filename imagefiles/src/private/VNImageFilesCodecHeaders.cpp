@@ -125,13 +125,19 @@ int TiffClose(thandle_t)
     return 0;
 }
 
+int TiffCloseOwned(thandle_t handle)
+{
+    delete static_cast<MemoryInput*>(handle);
+    return 0;
+}
+
 toff_t TiffSize(thandle_t handle)
 {
     return toff_t(static_cast<MemoryInput*>(handle)->size);
 }
 
 // The bytes themselves stand for a mapping of the file, for a mode that
-// asks for one; libtiff only reads them.
+// asks for one (the decode's); libtiff only reads them.
 int TiffMap(thandle_t handle, void** base, toff_t* size)
 {
     auto* input = static_cast<MemoryInput*>(handle);
@@ -147,34 +153,16 @@ int TiffIgnore(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-// Keeps the first of libtiff's errors in the QString that the handler was
-// given.
-int TiffKeepError(TIFF*, void* kept, const char*, const char* format, va_list arguments)
-{
-    auto* error = static_cast<QString*>(kept);
-    if (error->isEmpty())
-    {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        *error = QString::fromUtf8(text);
-    }
-    return 1;
-}
-
-// The bytes as libtiff opens them with the mode given (mapped, as libtiff
-// maps a file, unless the mode says "m"), with no single allocation beyond
-// largest (0: no bound of its own), its warnings unheard and its first error
-// kept in *error when given; null when libtiff refuses them.
-TIFF* OpenTiff(MemoryInput& input, const char* mode, tmsize_t largest, QString* error)
+// The bytes as libtiff opens them with the mode given, with no single
+// allocation beyond largest and without a word; null when libtiff refuses
+// them.
+TIFF* OpenTiff(MemoryInput& input, const char* mode, tmsize_t largest)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, largest);
-    if (error)
-        TIFFOpenOptionsSetErrorHandlerExtR(options, TiffKeepError, error);
-    else
-        TIFFOpenOptionsSetErrorHandlerExtR(options, TiffIgnore, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffIgnore, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffIgnore, nullptr);
     TIFF* tiff = TIFFClientOpenExt("header", mode, &input, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize,
                                    TiffMap, TiffUnmap, options);
@@ -187,7 +175,7 @@ TIFF* OpenTiff(MemoryInput& input, const char* mode, tmsize_t largest, QString* 
 // null when libtiff refuses it.
 TIFF* OpenTiffDirectory(MemoryInput& input)
 {
-    return OpenTiff(input, "rmcD", TiffLargestAllocation, nullptr);
+    return OpenTiff(input, "rmcD", TiffLargestAllocation);
 }
 
 // The photometric interpretations that TIFF and its technical notes define.
@@ -322,56 +310,24 @@ QString TiffLayoutFault(const unsigned char* bytes, size_t size)
     return fault;
 }
 
-VNImageFilesTiffColours TiffColoursOfLibTiff(const unsigned char* bytes, size_t size)
+TIFF* OpenTiffForDecode(const unsigned char* bytes, size_t size, bool mapped, TIFFErrorHandlerExtR error,
+                        TIFFErrorHandlerExtR warning, void* context)
 {
-    VNImageFilesTiffColours colours;
-    MemoryInput input{bytes, size};
-    QString error;
-    // Mapped, as libtiff opens a file of its own: read without a mapping,
-    // an uncompressed tile never matches the size of libtiff's own buffer.
-    TIFF* tiff = OpenTiff(input, "r", 0, &error);
-    if (!tiff)
-        return colours;
-    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    uint16_t compression = COMPRESSION_NONE;
-    uint16_t bits = 1;
-    uint16_t horizontal = 1;
-    uint16_t vertical = 1;
-    uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &horizontal, &vertical);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
-    const bool jpeg = compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG;
-    const bool subsampled = photometric == PHOTOMETRIC_YCBCR && !jpeg && (horizontal != 1 || vertical != 1);
-    const bool whiteFewBits = photometric == PHOTOMETRIC_MINISWHITE && (bits == 2 || bits == 4);
-    if (subsampled || whiteFewBits)
+    // The handle owns its input, which closing it frees.
+    auto* input = new MemoryInput{bytes, size};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
     {
-        colours.needed = true;
-        uint32_t width = 0;
-        uint32_t height = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-        char refusal[1024] = "";
-        if (width == 0 || height == 0)
-            colours.fault = QStringLiteral("it has no pixels");
-        else if (!TIFFRGBAImageOK(tiff, refusal))
-            colours.fault = QString::fromUtf8(refusal);
-        else
-        {
-            colours.width = width;
-            colours.height = height;
-            colours.pixels.resize(size_t(width) * height);
-            // Asked for in the file's own orientation, the rows come in the
-            // order they are stored, as ImageMagick's coder gives them.
-            if (TIFFReadRGBAImageOriented(tiff, width, height, colours.pixels.data(), orientation, 1) != 1)
-            {
-                colours.pixels.clear();
-                colours.fault = error.isEmpty() ? QStringLiteral("its pixels cannot be decoded whole") : error;
-            }
-        }
+        delete input;
+        return nullptr;
     }
-    TIFFClose(tiff);
-    return colours;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, error, context);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, warning, context);
+    TIFF* tiff = TIFFClientOpenExt("decode", mapped ? "r" : "rm", input, TiffRead, TiffWrite, TiffSeek, TiffCloseOwned, TiffSize,
+                                   TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    // A refused open never closes its input.
+    if (!tiff)
+        delete input;
+    return tiff;
 }

@@ -3,15 +3,16 @@
 // that ImageMagick decodes the format with, from the header alone: whatever
 // that library makes of duplicate fields, stray bytes or unusual field
 // types, the size read here is the one its decoder would allocate for. And
-// the layout checks and colours of a TIFF file that libtiff reads from the
-// same bytes.
+// the layout checks of a TIFF file that libtiff reads from the same bytes,
+// and libtiff's handle on those bytes for the decode.
 
 #include "VNImageFilesHeaderSize.h"
 
 #include <QtCore/QString>
 
-#include <cstdint>
-#include <vector>
+#include <cstddef>
+
+#include <tiffio.h>
 
 // The IHDR chunk, as libpng checks it.
 VNImageFilesHeaderSize PngHeaderSize(const unsigned char* bytes, size_t size);
@@ -30,20 +31,10 @@ VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size);
 // size: libtiff works it out from the picture's size.
 QString TiffLayoutFault(const unsigned char* bytes, size_t size);
 
-// The colours of a TIFF file's first picture as libtiff decodes them, for
-// the layouts whose colours ImageMagick's coder gets wrong while it decodes
-// them without a word: YCbCr samples with subsampled chroma outside JPEG
-// strips or tiles, and min-is-white grey of 2 or 4 bits.
-struct VNImageFilesTiffColours
-{
-    // Whether the picture has such a layout.
-    bool needed = false;
-    quint32 width = 0;
-    quint32 height = 0;
-    // Every pixel as libtiff's RGBA interface packs it (TIFFGetR ..), rows
-    // in the order the file stores them; empty when libtiff cannot decode
-    // the picture whole, and fault then says why.
-    std::vector<uint32_t> pixels;
-    QString fault;
-};
-VNImageFilesTiffColours TiffColoursOfLibTiff(const unsigned char* bytes, size_t size);
+// The bytes as libtiff opens them to decode them: read only, mapped as
+// libtiff maps a file of its own or read as from a stream, its errors and
+// warnings handed to the handlers with context as their user data; null
+// when libtiff refuses the bytes. They must outlive the handle, which
+// TIFFClose closes.
+TIFF* OpenTiffForDecode(const unsigned char* bytes, size_t size, bool mapped, TIFFErrorHandlerExtR error,
+                        TIFFErrorHandlerExtR warning, void* context);

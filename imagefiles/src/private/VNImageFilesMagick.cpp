@@ -5,6 +5,7 @@
 #include "VNImageFilesCodecHeaders.h"
 #include "VNImageFilesPsdSections.h"
 #include "VNImageFilesReadFile.h"
+#include "VNImageFilesTiffDecode.h"
 #include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
 
@@ -241,38 +242,126 @@ void SelectFirstFrame(Magick::Image& image, const Source& source)
         image.defineValue("png", "preserve-iCCP", "true");
 }
 
-// The pixels of a TIFF picture whose layout ImageMagick's coder decodes
-// into other colours than the file holds become those that libtiff decodes
-// from the same bytes; the picture is then one of RGB colours (grey stays
-// grey) and keeps all else the coder read. When libtiff cannot decode them
-// whole, the reason is kept in damage, when it is still empty.
-void TakeLibTiffColours(Magick::Image& image, const Source& source, QString& damage)
+// The colours of every pixel divided by its alpha, where the file stores
+// them multiplied by it, as ImageMagick's coder divides them: a pixel
+// without alpha keeps its colours.
+void DivideByAlpha(MagickCore::Image* picture)
 {
-    const VNImageFilesTiffColours colours =
-        TiffColoursOfLibTiff(static_cast<const unsigned char*>(source.blob.data()), source.blob.length());
-    if (!colours.needed)
-        return;
-    if (colours.pixels.empty() || image.columns() != colours.width || image.rows() != colours.height)
+    const bool inks = picture->colorspace == MagickCore::CMYKColorspace;
+    for (size_t y = 0; y < picture->rows; ++y)
     {
-        if (damage.isEmpty())
-            damage = QStringLiteral("The colours of its picture cannot be decoded: %1.")
-                         .arg(colours.fault.isEmpty() ? QStringLiteral("the picture is not of its stated size")
-                                                      : colours.fault);
-        return;
+        Magick::PixelPacket* pixels =
+            MagickCore::GetAuthenticPixels(picture, 0, ssize_t(y), picture->columns, 1, &picture->exception);
+        MagickCore::IndexPacket* black = inks ? MagickCore::GetAuthenticIndexQueue(picture) : nullptr;
+        if (!pixels || (inks && !black))
+            throw std::runtime_error("Cannot divide the colours by their alpha");
+        for (size_t x = 0; x < picture->columns; ++x)
+        {
+            Magick::PixelPacket& p = pixels[x];
+            const double alpha = double(QuantumRange - p.opacity);
+            if (alpha <= 0.0)
+                continue;
+            const double scale = double(QuantumRange) / alpha;
+            p.red = MagickCore::ClampToQuantum(p.red * scale);
+            p.green = MagickCore::ClampToQuantum(p.green * scale);
+            p.blue = MagickCore::ClampToQuantum(p.blue * scale);
+            if (black)
+                black[x] = MagickCore::ClampToQuantum(black[x] * scale);
+        }
+        if (!MagickCore::SyncAuthenticPixels(picture, &picture->exception))
+            throw std::runtime_error("Cannot divide the colours by their alpha");
     }
+}
+
+// How a TIFF picture was read through libtiff.
+enum class TiffRead
+{
+    // libtiff's decoders do not take its layout: ImageMagick's coder reads it.
+    Declined,
+    Read,
+    Failed
+};
+
+// Reads a TIFF picture whose layout libtiff's decoders take: ImageMagick's
+// coder pings it for all that it holds beside its pixels (profiles, EXIF,
+// properties), and the pixels that libtiff decodes from the same bytes go
+// into a picture made from the ping, as DirectClass pixels of grey, RGB or
+// CMYK. A warning of the ping or the decode that tells of damage is kept in
+// damage, when it is still empty; a picture that libtiff cannot decode
+// whole fails, its reason logged; the decode stops when the progress
+// monitor says the read is cancelled.
+TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QString& damage,
+                                 const std::function<void(const Magick::Exception&)>& warned)
+{
+    if (!RunLogged([&] { PingFirstFrame(image, source); }, false, warned) || !image.isValid())
+        return TiffRead::Failed;
     image.modifyImage();
-    MagickCore::Image* picture = image.image();
-    if (!MagickCore::SetImageStorageClass(picture, MagickCore::DirectClass))
-        throw std::runtime_error("Cannot take libtiff's colours into the picture: storage class");
-    if (picture->colorspace != MagickCore::GRAYColorspace)
-        MagickCore::SetImageColorspace(picture, MagickCore::sRGBColorspace);
-    picture->matte = MagickCore::MagickFalse;
-    // libtiff packs a pixel as red, green, blue and alpha from its lowest
-    // byte up; the alpha of these layouts is always opaque.
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "libtiff's packed pixels read as bytes red first");
-    if (!MagickCore::ImportImagePixels(picture, 0, 0, colours.width, colours.height, "RGBP",
-                                       MagickCore::CharPixel, colours.pixels.data()))
-        throw std::runtime_error("Cannot take libtiff's colours into the picture: pixels");
+    MagickCore::Image* pinged = image.image();
+    // What the picture made from the ping holds: a pixel cache of its own.
+    pinged->ping = MagickCore::MagickFalse;
+    Magick::Image picture;
+    VNImageFilesTiffDecode::Samples taken;
+    const auto begin = [&](quint32 width, quint32 height, const VNImageFilesTiffDecode::Samples& samples) {
+        taken = samples;
+        if (width != pinged->columns || height != pinged->rows)
+            throw std::runtime_error("libtiff decodes a picture of another size than ImageMagick's coder pings");
+        MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+        MagickCore::Image* made = MagickCore::CloneImage(pinged, width, height, MagickCore::MagickTrue, exception);
+        MagickCore::DestroyExceptionInfo(exception);
+        if (!made)
+            throw std::bad_alloc();
+        picture = Magick::Image(made);
+        if (!MagickCore::SetImageStorageClass(made, MagickCore::DirectClass))
+            throw std::runtime_error("Cannot take libtiff's pixels into the picture: storage class");
+        const char first = samples.channels[0];
+        const MagickCore::ColorspaceType space = first == 'I'   ? MagickCore::GRAYColorspace
+                                                 : first == 'C' ? MagickCore::CMYKColorspace
+                                                 : made->colorspace == MagickCore::GRAYColorspace
+                                                     ? MagickCore::GRAYColorspace
+                                                     : MagickCore::sRGBColorspace;
+        if (made->colorspace != space)
+            MagickCore::SetImageColorspace(made, space);
+        made->matte = std::strchr(samples.channels, 'A') ? MagickCore::MagickTrue : MagickCore::MagickFalse;
+        return true;
+    };
+    const auto band = [&](quint32 first, quint32 rows, const void* samples) {
+        MagickCore::Image* made = picture.image();
+        if (!MagickCore::ImportImagePixels(made, 0, ssize_t(first), made->columns, rows, taken.channels,
+                                           taken.bytes == 1   ? MagickCore::CharPixel
+                                           : taken.bytes == 2 ? MagickCore::ShortPixel
+                                                              : MagickCore::LongPixel,
+                                           samples))
+            throw std::runtime_error("Cannot take libtiff's pixels into the picture");
+        return MagickCore::SetImageProgress(made, "Load/Image", MagickCore::MagickOffsetType(first + rows),
+                                            MagickCore::MagickSizeType(made->rows)) != MagickCore::MagickFalse;
+    };
+    const VNImageFilesTiffDecode::Result result = VNImageFilesTiffDecode::Decode(
+        static_cast<const unsigned char*>(source.blob.data()), source.blob.length(), begin, band);
+    VNImageFilesTiffWarnings::Picture kind;
+    kind.photometric = QString::fromStdString(image.attribute("tiff:photometric"));
+    kind.jpeg = image.compressType() == Magick::JPEGCompression;
+    for (const VNImageFilesTiffDecode::Warning& warning : result.warnings)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("libtiff: %1: %2").arg(warning.module, warning.message));
+        if (damage.isEmpty() && VNImageFilesTiffWarnings::IsLibTiffDamage(warning.module, warning.message, kind))
+            damage = QStringLiteral("%1: %2").arg(warning.module, warning.message);
+    }
+    switch (result.outcome)
+    {
+    case VNImageFilesTiffDecode::Outcome::Declined:
+        return TiffRead::Declined;
+    case VNImageFilesTiffDecode::Outcome::Stopped:
+        return TiffRead::Failed;
+    case VNImageFilesTiffDecode::Outcome::Failed:
+        KL_LOG_ERROR(LogSource, QStringLiteral("libtiff cannot decode the picture: %1").arg(result.fault));
+        return TiffRead::Failed;
+    case VNImageFilesTiffDecode::Outcome::Decoded:
+        break;
+    }
+    if (taken.associated)
+        DivideByAlpha(picture.image());
+    image = picture;
+    return TiffRead::Read;
 }
 
 void ReadFromStream(Magick::Image& image, const Source& source)
@@ -364,6 +453,17 @@ void PingFirstFrame(Magick::Image& image, const Source& source)
 
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
 {
+    // A warning comes once the picture has been read (or pinged) into image.
+    const auto warned = [&](const Magick::Exception& warning) {
+        if (damage.isEmpty() && IsDamage(warning, image))
+            damage = QString::fromUtf8(warning.what());
+    };
+    if (source.coder == "TIFF")
+    {
+        const TiffRead taken = ReadTiffPixelsOfLibTiff(image, source, damage, warned);
+        if (taken != TiffRead::Declined)
+            return taken == TiffRead::Read;
+    }
     const auto read = [&] {
         SelectFirstFrame(image, source);
         if (source.coder == "TIFF" && SealedCopyStream::Fits(source.blob.length()))
@@ -371,14 +471,7 @@ bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
         else
             image.read(source.blob);
     };
-    // A warning comes once the picture has been read into image.
-    const bool readOk = RunLogged(read, false, [&](const Magick::Exception& warning) {
-        if (damage.isEmpty() && IsDamage(warning, image))
-            damage = QString::fromUtf8(warning.what());
-    });
-    if (readOk && damage.isEmpty() && source.coder == "TIFF" && image.isValid())
-        TakeLibTiffColours(image, source, damage);
-    return readOk;
+    return RunLogged(read, false, warned);
 }
 
 void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows)

@@ -63,10 +63,14 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // strip whole from its start (IsWhole has refused a strip whose stated size
 // is too small for them). Only where the copy would pass the file size limit
 // of the process is the TIFF file read from memory, as the other formats
-// are: a file whose strip sizes disagree is then refused, as damaged. A
-// TIFF picture of a layout whose colours the coder gets wrong (see
-// TiffColoursOfLibTiff) takes the colours that libtiff decodes from the same
-// bytes; one that libtiff cannot decode whole is damaged.
+// are: a file whose strip sizes disagree is then refused, as damaged. That
+// stream is only read for a TIFF picture of a layout that libtiff's
+// decoders do not take (see VNImageFilesTiffDecode): every other TIFF
+// picture is pinged by the coder, for its profiles, EXIF and properties,
+// and takes the pixels that libtiff decodes from the same bytes (colours
+// stored multiplied by their alpha divided by it), as grey, RGB or CMYK; one
+// that libtiff cannot decode whole fails the read, and libtiff's warnings
+// tell of damage as the coder's do.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large

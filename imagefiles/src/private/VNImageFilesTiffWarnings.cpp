@@ -172,4 +172,10 @@ bool IsDamage(const QString& text, const Picture& picture)
         return true;
     return TiffContainsAny(text, TiffDataWords);
 }
+
+bool IsLibTiffDamage(const QString& module, const QString& message, const Picture& picture)
+{
+    // In the words ImageMagick's coder gives them.
+    return IsDamage(QStringLiteral("%1. `%2' @ warning%3").arg(message, module, TiffWarningOrigin), picture);
+}
 } // namespace VNImageFilesTiffWarnings

@@ -33,4 +33,7 @@ struct Picture
 // out from the picture's size, a tag of a codec not used) or that does not
 // apply to the picture, and for the warnings of every other coder.
 bool IsDamage(const QString& text, const Picture& picture);
+// The same for a warning that libtiff gave the reader's own decode: the
+// module that raised it and its message.
+bool IsLibTiffDamage(const QString& module, const QString& message, const Picture& picture);
 } // namespace VNImageFilesTiffWarnings
