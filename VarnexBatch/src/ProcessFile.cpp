@@ -25,6 +25,19 @@ constexpr int ReaderImageTooLarge = 8;
 // The reader's property of the object it asks for the least size it may
 // decode a picture at.
 const char* const ReaderLeastSizeRuleProperty = "leastReadSizeRule";
+// The reader's property that keeps a file's own colours on the picture when
+// no profile is given to convert into.
+const char* const ReaderKeepFileProfileProperty = "keepFileProfile";
+// The writer's property that converts a picture into sRGB when the file
+// will not hold its profile.
+const char* const WriterConvertUnheldProfileProperty = "convertUnheldProfile";
+
+// Sets a property that the plug-in object may not have; others do without.
+void ProcessFileSetProperty(QObject* object, const char* name, const QVariant& value)
+{
+    if (object->metaObject()->indexOfProperty(name) >= 0)
+        object->setProperty(name, value);
+}
 } // namespace
 
 ProcessFile::ProcessFile(KLBatchDocument* document, int fileIndex, int inputPolicy, int outputPolicy,
@@ -165,7 +178,11 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     QSize fileSize;
     try
     {
+        // Without an output profile the output shows the file's own
+        // colours: the picture keeps the file's profile where its pixels
+        // can carry it.
         reader->SetColorProfile(m_shared->GetOutputProfile());
+        ProcessFileSetProperty(reader, ReaderKeepFileProfileProperty, m_shared->GetOutputProfile().IsEmpty());
         // A picture made much smaller right away need not be decoded whole,
         // where the reader can decode a JPEG at a reduced size; the output
         // size still follows from the file's own size, which the reader gives
@@ -185,6 +202,7 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         throw;
     }
     files->ReleaseReader(reader);
+    const VNCMSProfile readProfile = image.GetProfile();
     if (IsCancelled())
         return stopped();
     // A picture too large to hold is the same failure as an output too large
@@ -263,7 +281,9 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         format = QFileInfo(input.inputPath).suffix();
     const QString outputPath = BuildOutputFileName(input.inputPath, input.outputFolder, format);
     result.output = outputPath;
-    image.SetProfile(m_shared->GetOutputProfile());
+    // The picture leaves in the profile it was read into: the output
+    // profile, or without one the file's own.
+    image.SetProfile(m_shared->GetOutputProfile().IsEmpty() ? readProfile : m_shared->GetOutputProfile());
     // A name or folder built from the settings never leads out of the output
     // folder.
     if (!KLBatchOutputNaming::IsInsideFolder(m_settings->GetPath(), outputPath, false))
@@ -307,6 +327,10 @@ int ProcessFile::WriteImage(const Image& image, const QString& path, const QByte
     int code = KLBatchMessage::NoError;
     try
     {
+        // A file that holds no profile is taken for sRGB, so a picture in
+        // its file's own profile goes into it in sRGB; one in the chosen
+        // output profile is written as the user chose it.
+        ProcessFileSetProperty(writer, WriterConvertUnheldProfileProperty, m_shared->GetOutputProfile().IsEmpty());
         writer->WriteImage(image, settings, path, false, nullptr);
         if (writer->GetLastError() != 0)
         {

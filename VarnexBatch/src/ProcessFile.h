@@ -1,10 +1,11 @@
 #pragma once
 // The task that turns one input file of a batch run into one output file:
-// read (into the output profile), size, crop, the style's first effects, the
-// output transformation, the signature and watermark, write under the output
-// name. Every failure becomes an error code and an action of the result; the
-// session decides what follows. Copied by value into its pool task; what
-// depends only on the run's settings comes from the run's shared part.
+// read (into the output profile, or without one in the file's own colours),
+// size, crop, the style's first effects, the output transformation, the
+// signature and watermark, write under the output name. Every failure
+// becomes an error code and an action of the result; the session decides
+// what follows. Copied by value into its pool task; what depends only on
+// the run's settings comes from the run's shared part.
 
 #include "InputData.h"
 #include "KLBatchOutputGeometry.h"

@@ -14,7 +14,11 @@
 // the size it answers is at most half the file's in both directions, a JPEG
 // decodes at a reduced scale that keeps both sides at least that large (the
 // picture read has that reduced size); an invalid size, or no rule (the
-// default), reads the whole.
+// default), reads the whole. A caller that writes the picture out in its own
+// colours rather than in a profile of its choice sets no colour profile (an
+// empty one) and the property "keepFileProfile": a read without questions
+// then keeps a file's RGB profile on the picture, its pixels unconverted, and
+// takes a file of other colours (CMYK, Lab, grey) from its profile into sRGB.
 
 #include "VNImageFileReader.h"
 
@@ -32,6 +36,7 @@ class VNImageFilesReader : public VNImageFileReader
     Q_OBJECT
     Q_PROPERTY(QString readWarning READ GetReadWarning)
     Q_PROPERTY(QObject* leastReadSizeRule READ GetLeastReadSizeRule WRITE SetLeastReadSizeRule)
+    Q_PROPERTY(bool keepFileProfile READ GetKeepFileProfile WRITE SetKeepFileProfile)
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
@@ -59,6 +64,8 @@ public:
     QString GetReadWarning();
     QObject* GetLeastReadSizeRule();
     void SetLeastReadSizeRule(QObject* rule);
+    bool GetKeepFileProfile();
+    void SetKeepFileProfile(bool keep);
 
 private:
     // The native reader takes the same colour profile decision.

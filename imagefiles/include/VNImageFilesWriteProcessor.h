@@ -39,6 +39,9 @@ public:
     void SetPNGSettings(const VNPNGCompressionSettings& settings);
     void SetTIFFSettings(const VNTIFFCompressionSettings& settings);
     void SetFormatOptions(const FormatOptions& options);
+    // Whether a picture whose profile the file will not hold is converted
+    // from it into sRGB first; off by default.
+    void SetConvertUnheldProfile(bool convert);
 
     // Encodes the file beside the target; status 0, 2 or 4.
     void Process();

@@ -4,7 +4,12 @@
 // document. Each write builds one write job; the options of JPEG, PNG and
 // TIFF files come from the settings bytes of the call or, for a call without
 // them, from the format's option dialog. The result of the last write is
-// GetLastError: 0 written, 2 write error, 4 cancelled.
+// GetLastError: 0 written, 2 write error, 4 cancelled. A caller whose picture
+// carries its own colours in its profile sets the property
+// "convertUnheldProfile": a picture whose profile the file will not hold (a
+// format without profiles, or options that embed none) is then converted
+// from that profile into sRGB, which a file without a profile is taken for;
+// by default the pixels are written as they are.
 
 #include "VNImageFileWriter.h"
 
@@ -17,6 +22,7 @@ class VNImageFilesWriterPrivate;
 class VNImageFilesWriter : public VNImageFileWriter
 {
     Q_OBJECT
+    Q_PROPERTY(bool convertUnheldProfile READ GetConvertUnheldProfile WRITE SetConvertUnheldProfile)
 public:
     using Image = KLImage<KLRGBA32i, 128, 128>;
 
@@ -49,6 +55,8 @@ public:
                        QWidget* parent) override;
     QByteArray GetSettings() override;
     int GetLastError() override;
+    bool GetConvertUnheldProfile();
+    void SetConvertUnheldProfile(bool convert);
 
     // The summary of a JPEG, PNG or TIFF record restored from the bytes, for
     // a lower-case format; empty for other formats.

@@ -9,6 +9,7 @@
 #include "VNApplication.h"
 #include "VNCMSManager.h"
 #include "VNImageFilesReaderPrivate.h"
+#include "VNImageFilesSRGBProfile.h"
 
 namespace
 {
@@ -29,13 +30,33 @@ VNCMSProfile OfferedProfile(int customProfileID)
 bool VNImageFilesReader::ChooseTargetProfile(const VNCMSProfile& fileProfile, VNCMSProfile& target, bool& convert,
                                              const QString& fileName, QWidget* parent, bool ask)
 {
+    bool keepFileProfile = false;
     {
         QReadLocker locker(&d->lock);
         target = d->workingProfile;
+        keepFileProfile = d->keepFileProfile;
     }
     convert = true;
     if (!ask)
+    {
+        // Without a profile to convert into, the picture keeps its file's
+        // colours: an RGB profile travels on with the pixels as they are,
+        // while pixels of other colours cannot be held in RGB samples under
+        // their own profile and are converted into sRGB.
+        if (keepFileProfile && target.IsEmpty() && !fileProfile.IsEmpty())
+        {
+            if (fileProfile.GetColorSpace() == VNCMSProfile::RGBColorSpace)
+            {
+                target = fileProfile;
+                convert = false;
+            }
+            else
+            {
+                target = VNImageFilesSRGBProfile();
+            }
+        }
         return true;
+    }
 
     if (fileProfile.IsEmpty())
     {

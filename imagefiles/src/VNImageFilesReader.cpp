@@ -232,6 +232,18 @@ void VNImageFilesReader::SetLeastReadSizeRule(QObject* rule)
     d->leastReadSizeRule = rule;
 }
 
+bool VNImageFilesReader::GetKeepFileProfile()
+{
+    QReadLocker locker(&d->lock);
+    return d->keepFileProfile;
+}
+
+void VNImageFilesReader::SetKeepFileProfile(bool keep)
+{
+    QWriteLocker locker(&d->lock);
+    d->keepFileProfile = keep;
+}
+
 void VNImageFilesReader::ReportDamage(const QString& damage, const QString& fileName, QWidget* parent, bool ask)
 {
     {

@@ -35,7 +35,7 @@ void VNImageFilesWriteProcessorPrivate::EncodePng(VNProgressProxy& proxy)
     VNInternalPngEncoder::Options options;
     options.colourType = png.m_colorSpace == WritePngColourRGB ? 2 : 6;
     options.level = png.m_compressionLevel;
-    if (png.m_embedICCProfile)
+    if (HoldsProfile())
         options.iccProfile = ProfileBytes();
     // The strips read their rows from the tiles themselves.
     VNInternalPngEncoder::Job encoding(

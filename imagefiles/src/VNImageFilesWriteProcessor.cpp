@@ -1,9 +1,11 @@
 #include "VNImageFilesWriteProcessor.h"
 
 #include "KLLog.h"
+#include "KLRGBA32ColorProfileTransform.h"
 #include "KLTileLock.h"
 #include "VNImageFilesJpegEncoder.h"
 #include "VNImageFilesMagick.h"
+#include "VNImageFilesSRGBProfile.h"
 #include "VNImageFilesWriteMagick.h"
 #include "VNImageFilesWriteProcessorPrivate.h"
 #include "VNImageFilesWriter.h"
@@ -79,6 +81,11 @@ void VNImageFilesWriteProcessor::SetTIFFSettings(const VNTIFFCompressionSettings
 void VNImageFilesWriteProcessor::SetFormatOptions(const FormatOptions& options)
 {
     d->formatOptions = options;
+}
+
+void VNImageFilesWriteProcessor::SetConvertUnheldProfile(bool convert)
+{
+    d->convertUnheldProfile = convert;
 }
 
 void VNImageFilesWriteProcessor::Process()
@@ -162,6 +169,7 @@ void VNImageFilesWriteProcessorPrivate::Encode(VNProgressProxy& proxy)
         status = WriteStatusFailed;
         return;
     }
+    ConvertUnheldProfile();
     // ImageMagick writes into a temporary file beside the target.
     target.reset(new VNImageFilesSafeFile(fileName, LogSource));
     if (!target->Open())
@@ -386,7 +394,7 @@ void VNImageFilesWriteProcessorPrivate::ApplyPNG(Magick::Image& magick) const
         DefineWriteOption(magick, "png", "bit-depth", QStringLiteral("8"));
         DefineWriteOption(magick, "png", "color-type", QStringLiteral("6"));
     }
-    if (png.m_embedICCProfile && png.m_colorSpace != 0)
+    if (HoldsProfile())
         EmbedProfile(magick, ProfileBytes());
 }
 
@@ -407,11 +415,38 @@ void VNImageFilesWriteProcessorPrivate::ApplyTIFF(Magick::Image& magick) const
         magick.type(Magick::ColorSeparationMatteType);
     }
     DefineWriteOption(magick, "tiff", "alpha", QStringLiteral("associated"));
-    if (tiff.m_embedICCProfile && tiff.m_colorSpace == 1)
+    if (HoldsProfile())
     {
         magick.type(Magick::TrueColorMatteType);
         EmbedProfile(magick, ProfileBytes());
     }
+}
+
+bool VNImageFilesWriteProcessorPrivate::HoldsProfile() const
+{
+    switch (formatKind)
+    {
+    case JPEGRecord:
+        return true;
+    case PNGRecord:
+        return png.m_embedICCProfile && png.m_colorSpace != 0;
+    case TIFFRecord:
+        return tiff.m_embedICCProfile && tiff.m_colorSpace == 1;
+    default:
+        return false;
+    }
+}
+
+void VNImageFilesWriteProcessorPrivate::ConvertUnheldProfile()
+{
+    const VNCMSProfile profile = image.GetProfile();
+    if (!convertUnheldProfile || profile.IsEmpty() || HoldsProfile())
+        return;
+    // The image shares its tiles with the caller's, and the conversion
+    // detaches the ones it writes.
+    const VNCMSProfile srgb = VNImageFilesSRGBProfile();
+    KLRGBA32ColorProfileTransform(profile, srgb)(image);
+    image.SetProfile(srgb);
 }
 
 void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick, const QByteArray& bytes)

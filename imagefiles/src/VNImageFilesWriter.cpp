@@ -263,6 +263,7 @@ void VNImageFilesWriter::RunJob(VNImageFilesWriteProcessor& job, bool askFirst, 
         QWriteLocker locker(&d->jobLock);
         d->currentJob = &job;
         d->lastError = 0;
+        job.SetConvertUnheldProfile(d->convertUnheldProfile);
     }
     // The question belongs where a prompt may be shown; elsewhere the job
     // keeps ImageMagick's defaults.
@@ -283,4 +284,16 @@ void VNImageFilesWriter::RunJob(VNImageFilesWriteProcessor& job, bool askFirst, 
     QWriteLocker locker(&d->jobLock);
     d->lastError = job.IsCancelled() ? WriterResultCancelled : job.GetStatus();
     d->currentJob = nullptr;
+}
+
+bool VNImageFilesWriter::GetConvertUnheldProfile()
+{
+    QReadLocker locker(&d->jobLock);
+    return d->convertUnheldProfile;
+}
+
+void VNImageFilesWriter::SetConvertUnheldProfile(bool convert)
+{
+    QWriteLocker locker(&d->jobLock);
+    d->convertUnheldProfile = convert;
 }

@@ -10,8 +10,8 @@
 // sRGB profile that ImageMagick's PNG coder recognises), and without a
 // profile as they are. A whole profile that cannot be used on the
 // picture's pixels (a grey one on a colour picture, in every format, or one
-// that gives no colour transform) is lost as a damaged one is; grey
-// pictures open with a grey or an RGB profile.
+// that gives no colour transform, or an RGB one on a grey picture) is lost
+// as a damaged one is; grey pictures open with a grey profile.
 #include "ImageFilesTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
@@ -310,6 +310,33 @@ QByteArray Psd(const QImage& picture, const QByteArray& icc)
     return QByteArray(static_cast<const char*>(blob.data()), int(blob.length()));
 }
 
+// A grey 8-bit PSD of the picture's red samples, the profile in its image
+// resources (ImageMagick's coder writes grey files that its own reader
+// finds short).
+QByteArray GreyPsd(const QImage& picture, const QByteArray& icc)
+{
+    const auto u16 = [](int value) {
+        QByteArray bytes(2, '\0');
+        qToBigEndian(quint16(value), bytes.data());
+        return bytes;
+    };
+    const auto u32 = [](int value) {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(quint32(value), bytes.data());
+        return bytes;
+    };
+    QByteArray resources;
+    if (!icc.isEmpty())
+        resources = "8BIM" + u16(1039) + QByteArray(2, '\0') + u32(icc.size()) + icc +
+                    QByteArray(icc.size() % 2, '\0');
+    QByteArray samples;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            samples += char(qGray(picture.pixel(x, y)));
+    return "8BPS" + u16(1) + QByteArray(6, '\0') + u16(1) + u32(picture.height()) + u32(picture.width()) + u16(8) +
+           u16(1) + u32(0) + u32(resources.size()) + resources + u32(0) + u16(0) + samples;
+}
+
 // The PSD with the length of its profile resource changed by change bytes.
 QByteArray WithProfileLengthChanged(QByteArray psd, int change)
 {
@@ -581,20 +608,22 @@ private slots:
 #endif
     }
 
-    // A grey picture takes a grey profile and an RGB one alike: it opens
-    // into the working profile without a word, with its preview and its
-    // size.
+    // A grey picture takes a grey profile: it opens converted from it into
+    // the working profile without a word, with its preview and its size. An
+    // RGB profile does not fit grey pixels, in any format: the file opens as
+    // its plain greys with the lost profile told, by the full read, the
+    // document and the prompted read alike, and gives no preview, as a PNG
+    // whose decoder leaves such a profile out always did.
     void greyPictures_data()
     {
         QTest::addColumn<QString>("coder");
         QTest::addColumn<bool>("rgbProfile");
-        for (const char* coder : {"JPEG", "TIFF", "PNG"})
+        for (const char* coder : {"PNG", "JPEG", "TIFF", "PSD"})
             for (bool rgb : {false, true})
-                if (!rgb || qstrcmp(coder, "PNG") != 0)
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2 profile")
-                                                 .arg(QLatin1String(coder), rgb ? QStringLiteral("RGB")
-                                                                                : QStringLiteral("grey"))))
-                        << QString::fromLatin1(coder) << rgb;
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 profile")
+                                             .arg(QLatin1String(coder), rgb ? QStringLiteral("RGB")
+                                                                            : QStringLiteral("grey"))))
+                    << QString::fromLatin1(coder) << rgb;
     }
     void greyPictures()
     {
@@ -603,21 +632,116 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath(QStringLiteral("grey.") + coder.toLower());
+        const QString plainPath = QDir(dir.path()).filePath(QStringLiteral("plain.") + coder.toLower());
+        // A grey curve far from the working profile's, so that applying it
+        // shows.
+        cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.4);
+        cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+        cmsFreeToneCurve(curve);
+        cmsUInt32Number greySize = 0;
+        cmsSaveProfileToMem(grey, nullptr, &greySize);
+        QByteArray greyBytes(int(greySize), '\0');
+        cmsSaveProfileToMem(grey, greyBytes.data(), &greySize);
         Magick::Image image = ImageFilesTest::ToMagick(ProfileDamageTest::Picture());
         image.matte(false);
         image.type(Magick::GrayscaleType);
-        ImageFilesTest::Write(image, path, coder.toStdString(),
-                              rgbProfile ? ProfileDamageTest::EmbeddedProfile() : ProfileDamageTest::GreyProfile());
+        // Without gamma, chromaticity or sRGB chunks beside the profile.
+        image.defineValue("png", "exclude-chunk", "all");
+        const QByteArray icc = rgbProfile ? ProfileDamageTest::EmbeddedProfile() : greyBytes;
+        if (coder == QLatin1String("PSD"))
+        {
+            const QImage picture = ProfileDamageTest::Picture();
+            QVERIFY(ImageFilesTest::ReplaceFile(plainPath, ProfileDamageTest::GreyPsd(picture, QByteArray())));
+            QVERIFY(ImageFilesTest::ReplaceFile(path, ProfileDamageTest::GreyPsd(picture, icc)));
+        }
+        else if (coder == QLatin1String("PNG"))
+        {
+            // libpng writes no profile of another colour space than the
+            // picture's: the chunk goes in after the header by hand.
+            ImageFilesTest::Write(image, plainPath, coder.toStdString(), QByteArray());
+            QFile plain(plainPath);
+            QVERIFY(plain.open(QIODevice::ReadOnly));
+            const QByteArray bytes = plain.readAll();
+            constexpr int headerEnd = 8 + 12 + 13;
+            QVERIFY(ImageFilesTest::ReplaceFile(
+                path, bytes.left(headerEnd) +
+                          ImageFilesTest::PngChunk("iCCP", QByteArray("Embedded", 9) + '\0' + qCompress(icc).mid(4)) +
+                          bytes.mid(headerEnd)));
+        }
+        else
+        {
+            ImageFilesTest::Write(image, plainPath, coder.toStdString(), QByteArray());
+            ImageFilesTest::Write(image, path, coder.toStdString(), icc);
+        }
         const VNApplication::ColorManagementMissingPolicy policy = ProfileDamageTest::AskNoMissingProfileQuestion();
         ProfileDamageTest::WorkingReader reader;
         QVERIFY(reader.loaded);
+        const QImage stored = ImageFilesTest::ToQImage(reader.Read(plainPath, false, nullptr));
+        QCOMPARE(reader.GetLastError(), 0);
+
         const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
-        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
+        const QString warning = reader.GetReadWarning();
         QVERIFY(read.GetProfile() == reader.working);
-        const QImage preview = reader.ReadThumbnail(path);
+        const QImage pixels = ImageFilesTest::ToQImage(read);
+        if (rgbProfile)
+        {
+            QVERIFY2(warning.startsWith(QStringLiteral("The embedded colour profile is lost: ")) &&
+                         warning.contains(QStringLiteral("RGB")) && warning.contains(QStringLiteral("GRAY")),
+                     qPrintable(warning));
+            QCOMPARE(ImageFilesTest::MaxDifference(pixels, stored), 0);
+        }
+        else
+        {
+            QVERIFY2(warning.isEmpty(), qPrintable(warning));
+            // Little CMS's own conversion of the stored greys.
+            cmsHPROFILE working =
+                cmsOpenProfileFromMem(reader.workingBytes.constData(), cmsUInt32Number(reader.workingBytes.size()));
+            cmsHTRANSFORM transform =
+                cmsCreateTransform(grey, TYPE_GRAY_DBL, working, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0);
+            QVERIFY(transform);
+            QImage expected = stored;
+            for (int y = 0; y < stored.height(); ++y)
+            {
+                for (int x = 0; x < stored.width(); ++x)
+                {
+                    const double in = qRed(stored.pixel(x, y)) / 255.0;
+                    double out[3] = {0.0, 0.0, 0.0};
+                    cmsDoTransform(transform, &in, out, 1);
+                    const auto byte = [](double v) { return qBound(0, int(std::lround(v * 255.0)), 255); };
+                    expected.setPixel(x, y, qRgb(byte(out[0]), byte(out[1]), byte(out[2])));
+                }
+            }
+            cmsDeleteTransform(transform);
+            cmsCloseProfile(working);
+            QVERIFY2(ImageFilesTest::MaxDifference(pixels, expected) <= 2,
+                     qPrintable(QString::number(ImageFilesTest::MaxDifference(pixels, expected))));
+            QVERIFY(ImageFilesTest::MaxDifference(pixels, stored) > 10);
+        }
+        cmsCloseProfile(grey);
+
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 0);
-        QVERIFY(!preview.isNull());
+        QVERIFY(document);
+        KLDocumentFactory::Instance()->Release(document);
+        QCOMPARE(reader.GetReadWarning(), warning);
+        if (rgbProfile)
+        {
+            // A prompted read tells the user once, and the document opens.
+            MessageBoxAnswerer answerer({}, false);
+            document = reader.ReadDocument(path, true, nullptr);
+            QCOMPARE(reader.GetLastError(), 0);
+            QVERIFY(document);
+            KLDocumentFactory::Instance()->Release(document);
+            QCOMPARE(answerer.boxes,
+                     QStringList(QStringLiteral("Warning|File \"%1\" is damaged. Only the part that could be read is "
+                                                "opened.")
+                                     .arg(path)));
+        }
+
+        const QImage preview = reader.ReadThumbnail(path);
+        QCOMPARE(reader.GetLastError(), rgbProfile ? 16 : 0);
+        QCOMPARE(preview.isNull(), rgbProfile);
         QCOMPARE(reader.GetImageSize(path), QSize(ProfileDamageTest::Width, ProfileDamageTest::Height));
         VNApplication::SetColorManagementMissingPolicy(policy);
     }

@@ -357,10 +357,12 @@ QString Fault(const std::string& coder, const unsigned char* bytes, size_t size,
     if (!profile.Load(delivered.constData(), delivered.size()))
         return QStringLiteral("its colour profile cannot be read by the colour management");
     // The pixels are converted from the profile as pixels of its colour
-    // space: grey pixels are RGB ones too, but colour pixels taken through
-    // a grey profile would lose their colours.
+    // space: colour pixels taken through a grey profile would lose their
+    // colours, and grey pixels taken through an RGB one would take its curves
+    // and white, greys that other readers, which show such pixels as plain
+    // grey, never give. PNG allows neither; every format keeps that rule.
     const quint32 space = EmbeddedSpaceOf(delivered.constData());
-    if (pixels != 0 && space != pixels && !(pixels == Grey && space == RGB))
+    if (pixels != 0 && space != pixels)
         return QStringLiteral("its colour profile is a %1 one, which does not fit its %2 pixels")
             .arg(EmbeddedSpaceName(space), EmbeddedSpaceName(pixels));
     if (!EmbeddedTransformBuilds(delivered))

@@ -34,9 +34,8 @@ constexpr quint32 Lab = 0x4c616220;
 // JPEG's ICC_PROFILE chunks stored out of order), delivered becomes the
 // profile joined by number, judged as if delivered. Nor can it be used when
 // it does not fit the colour space of the picture's pixels (pixels, one of
-// the signatures above; 0 when it is none of them, and then not judged): a
-// profile of their own colour space fits, and grey pixels also take an RGB
-// one. A PNG profile of a colour space that the format does not allow on the
+// the signatures above; 0 when it is none of them, and then not judged):
+// only a profile of their own colour space fits. A PNG profile of a colour space that the format does not allow on the
 // picture (a grey one on a colour picture), which libpng leaves out, is such
 // a profile too. Last, it cannot be used when Little CMS builds no colour
 // transform from it. A file of another coder is only judged by the profile

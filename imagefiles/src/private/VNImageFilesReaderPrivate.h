@@ -13,7 +13,7 @@ class VNImageFilesReaderPrivate
 {
 public:
     // Guards the running job, the last error, the read warning, the working
-    // profile and the least read size rule.
+    // profile, the least read size rule and the keep file profile flag.
     QReadWriteLock lock;
     VNImageFilesReadProcessor* runningJob = nullptr;
     int lastError = 0;
@@ -21,4 +21,5 @@ public:
     QByteArray settings;
     VNCMSProfile workingProfile;
     QPointer<QObject> leastReadSizeRule;
+    bool keepFileProfile = false;
 };

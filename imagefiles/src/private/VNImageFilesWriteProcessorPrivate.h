@@ -44,6 +44,12 @@ public:
     void ApplyJPEG(Magick::Image& magick) const;
     void ApplyPNG(Magick::Image& magick) const;
     void ApplyTIFF(Magick::Image& magick) const;
+    // Whether the file embeds the image's profile: every JPEG with a record,
+    // a colour PNG and an RGB TIFF whose record asks for it.
+    bool HoldsProfile() const;
+    // With the conversion on, an image whose profile the file will not hold
+    // is converted from it into sRGB.
+    void ConvertUnheldProfile();
     static void EmbedProfile(Magick::Image& magick, const QByteArray& bytes);
     // The image's ICC profile as bytes; empty without one or when it cannot
     // be serialised (logged).
@@ -69,6 +75,7 @@ public:
     VNPNGCompressionSettings png;
     VNTIFFCompressionSettings tiff;
     VNImageFilesWriteProcessor::FormatOptions formatOptions;
+    bool convertUnheldProfile = false;
     // The encoded file beside the target between Process and Commit.
     std::unique_ptr<VNImageFilesSafeFile> target;
 };

@@ -8,10 +8,11 @@
 class VNImageFilesWriterPrivate
 {
 public:
-    // Guards the current job and the last error.
+    // Guards the current job, the last error and the conversion flag.
     QReadWriteLock jobLock;
     VNImageFilesWriteProcessor* currentJob = nullptr;
     int lastError = 0;
+    bool convertUnheldProfile = false;
     QByteArray settings;
     VNImageFilesWriteProcessor::FormatOptions formatOptions;
 };
