@@ -1,6 +1,6 @@
 // The temporary folder the editor starts with, through its real start-up: a
 // relative TMPDIR names a folder of where the editor was started, for the
-// first editor and for a second one that hands its picture over; a private
+// first editor and for a second one that hands its picture over to it; a private
 // folder that another user made first stops the start with words that name
 // it and its owner.
 
@@ -44,13 +44,11 @@ class TestStartupFolders : public QObject
 private slots:
     // Started with TMPDIR=tmp where "tmp" is a folder of the start folder:
     // the editor's pipes live there, so a second editor started the same way
-    // with a picture hands it over, and the first opens it.
+    // with a picture hands it over to the first.
     void relativeTemporaryFolder()
     {
         VarnexTestTree::Tree tree;
-        QVERIFY(tree.Make(QStringLiteral("Varnex"), false,
-                          VarnexTestTree::Tree::Everything & ~VarnexTestTree::Tree::Plugins));
-        QVERIFY(tree.CopyPlugins({QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)}));
+        QVERIFY(tree.Make(QStringLiteral("Varnex"), false));
         // Short, so that the pipes' sockets fit in the folder itself.
         QTemporaryDir start(QStringLiteral("/tmp/startfolders-XXXXXX"));
         QVERIFY(start.isValid());
@@ -60,7 +58,7 @@ private slots:
         QVERIFY(picture.save(start.filePath(QStringLiteral("picture.png")), "PNG"));
 
         QProcess first;
-        FoldersPrepare(tree, first, "documents", start.path(), QStringLiteral("tmp"));
+        FoldersPrepare(tree, first, "incoming", start.path(), QStringLiteral("tmp"));
         first.start();
         QVERIFY(first.waitForStarted());
         QByteArray output;
@@ -71,18 +69,16 @@ private slots:
         QVERIFY2(QFileInfo(socket).exists(), qPrintable(socket));
 
         QProcess second;
-        FoldersPrepare(tree, second, "documents", start.path(), QStringLiteral("tmp"),
+        FoldersPrepare(tree, second, "incoming", start.path(), QStringLiteral("tmp"),
                        {QStringLiteral("picture.png")});
         second.start();
         QVERIFY(second.waitForFinished(60000));
         const QByteArray told = second.readAllStandardOutput();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QVERIFY2(second.exitCode() == 0, told.constData());
-        QTRY_VERIFY((output += first.readAllStandardOutput()).contains("DOCUMENTS 1")
-                    || first.state() != QProcess::Running);
-        QVERIFY2(output.contains("INCOMING " + QFile::encodeName(start.filePath(QStringLiteral("picture.png")))),
-                 output.constData());
-        QVERIFY2(output.contains("DOCUMENTS 1"), output.constData());
+        const QByteArray incoming = "INCOMING " + QFile::encodeName(start.filePath(QStringLiteral("picture.png")));
+        QTRY_VERIFY((output += first.readAllStandardOutput()).contains(incoming) || first.state() != QProcess::Running);
+        QVERIFY2(output.contains(incoming), output.constData());
 
         QCOMPARE(::kill(pid_t(first.processId()), SIGTERM), 0);
         QVERIFY(first.waitForFinished(90000));

@@ -277,6 +277,9 @@ void TestBatchPipeName::unusableLockFileIsNamed()
     const QString socket = KLPipeSession::SocketPath(server.name);
     const QString lock = socket + QStringLiteral(".lock");
     const QByteArray native = QFile::encodeName(lock);
+    // Whatever an earlier row left goes.
+    QFile::remove(lock);
+    QDir().rmdir(lock);
     const struct passwd* user = ::getpwuid(::geteuid());
     QVERIFY(user);
     QString owner = QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(user->pw_name)).arg(::geteuid());

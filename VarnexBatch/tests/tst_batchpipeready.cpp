@@ -21,15 +21,18 @@ private slots:
 
 namespace
 {
-// Another process that connects to the server's socket and closes the
-// connection again, over and over, until it is ended: each connection made
-// and closed is told on its report pipe. Before the socket is there, it keeps
-// trying.
+// Another process that connects to the server's socket, asks something and
+// closes the connection once an answer has come, over and over, until it is
+// ended, as a status check does: each connection answered and closed is told
+// on its report pipe. Before the socket is there, it keeps trying. It asks
+// to start the same session twice, which the server answers.
 class ReadyKnocker
 {
 public:
     bool Start(const QString& socketPath)
     {
+        const QByteArray ask = PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("k")))
+            + PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("k")));
         const QByteArray path = QFile::encodeName(socketPath);
         struct sockaddr_un address = {};
         address.sun_family = AF_UNIX;
@@ -51,10 +54,12 @@ public:
                 const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
                 if (fd < 0)
                     ::_exit(3);
-                const bool connected =
-                    ::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) == 0;
+                char answer = 0;
+                const bool answered =
+                    ::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) == 0
+                    && ::write(fd, ask.constData(), size_t(ask.size())) == ask.size() && ::read(fd, &answer, 1) == 1;
                 ::close(fd);
-                if (connected && ::write(reports[1], "k", 1) != 1)
+                if (answered && ::write(reports[1], "k", 1) != 1)
                     ::_exit(4);
                 ::nanosleep(&pause, nullptr);
             }
@@ -68,7 +73,7 @@ public:
         m_reports = reports[0];
         return ::fcntl(m_reports, F_SETFL, ::fcntl(m_reports, F_GETFL) | O_NONBLOCK) == 0;
     }
-    // The connections made and closed so far.
+    // The connections answered and closed so far.
     int Knocks()
     {
         char bytes[256];

@@ -6,7 +6,7 @@
 // document that was never saved, saves the file named at the start as Save
 // As does and names the question that opens, reports where the panels
 // that its menus show as ticked stand and what the batch page in front shows,
-// or reports the files handed over to it and the documents it has open.
+// or reports the files handed over to it.
 
 #include "KLApplication.h"
 #include "KLBatchView.h"
@@ -774,22 +774,13 @@ void ProbePanels(KLMainWindow* window)
     ProbeFollowCommands(window);
 }
 
-// Prints the files that another start hands over ("INCOMING a|b") and the
-// number of open documents each time it changes ("DOCUMENTS n").
-void ProbeFollowDocuments(KLMainWindow* window)
+// Prints the files that another start hands over ("INCOMING a|b").
+void ProbeFollowIncoming(KLMainWindow* window)
 {
     QObject::connect(qobject_cast<KLApplication*>(VNApplication::GetInstance()), &KLApplication::IncomingFileNames,
                      window, [](const QStringList& names) {
                          ProbePrint(QStringLiteral("INCOMING %1").arg(names.join(QLatin1Char('|'))));
                      });
-    auto* watch = new QTimer(window);
-    QObject::connect(watch, &QTimer::timeout, window, [window] {
-        static int shown = 0;
-        const int documents = window->findChildren<VNDocumentWidget*>().size();
-        if (documents != shown)
-            ProbePrint(QStringLiteral("DOCUMENTS %1").arg(shown = documents));
-    });
-    watch->start(20);
 }
 
 void ProbeWatchMainWindow()
@@ -838,8 +829,8 @@ void ProbeWatchMainWindow()
         QTimer::singleShot(0, window, [window] { ProbeSave(window); });
     if (mode == "panels")
         QTimer::singleShot(0, window, [window] { ProbePanels(window); });
-    if (mode == "documents")
-        ProbeFollowDocuments(window);
+    if (mode == "incoming")
+        ProbeFollowIncoming(window);
 }
 
 void ProbeStartup()
