@@ -229,8 +229,10 @@ void KLApplication::OnSessionDown()
     KLPipeSession* session = qobject_cast<KLPipeSession*>(sender());
     if (!session)
         return;
+    // The hand-over's own session, gone before its message was written: the
+    // files were not handed over.
     if (!m_Sessions.removeOne(session) && m_QuitWhenSent)
-        QCoreApplication::exit(0); // the hand-over's own session: nothing more will be written
+        QCoreApplication::exit(1);
     session->deleteLater();
 }
 

@@ -20,8 +20,12 @@ QString& FileNamesStartDirectory()
 
 void KeepStartDirectory()
 {
-    if (FileNamesStartDirectory().isEmpty())
-        FileNamesStartDirectory() = QDir::currentPath();
+    if (!FileNamesStartDirectory().isEmpty())
+        return;
+    FileNamesStartDirectory() = QDir::currentPath();
+    const QString temporary = QFile::decodeName(qgetenv("TMPDIR"));
+    if (!temporary.isEmpty() && QDir::isRelativePath(temporary))
+        qputenv("TMPDIR", QFile::encodeName(QDir::cleanPath(QDir(FileNamesStartDirectory()).absoluteFilePath(temporary))));
 }
 
 QStringList GetCommandLineFiles()

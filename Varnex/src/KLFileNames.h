@@ -9,7 +9,9 @@ extern const QString g_IPCPipeName;     // "\\.\pipe\VarnexIPC"
 extern const QString g_OpenFileMessage; // "Open file"
 
 // Keeps the directory the program was started in; relative command-line names
-// are resolved against it even after the program folder became current.
+// are resolved against it even after the program folder became current. A
+// relative TMPDIR names a folder of it too: it is made absolute here, for the
+// editor and for the programs it starts. Called before any thread starts.
 void KeepStartDirectory();
 // The arguments after the program path that name an existing entry, made
 // absolute, in command-line order; empty without an application object.

@@ -6,6 +6,7 @@
 #include "KLLog.h"
 #include "KLMainWindow.h"
 #include "KLMessageBox.h"
+#include "KLPipeSession.h"
 #include "KLRestart.h"
 #include "KLSingleInstance.h"
 #include "KLStartDlg.h"
@@ -40,6 +41,17 @@ int MainRestartWithMessage(int& argc, char** argv)
     return MainShowCritical(message);
 }
 
+// The files are opened nowhere: the user is told why, and the start fails.
+int MainHandOverFailed(const QString& why)
+{
+    const QString text =
+        QCoreApplication::translate("main", "The files could not be handed over to the Varnex that runs already: %1")
+            .arg(why);
+    KL_LOG_ERROR(MainLogPath, text);
+    MainShowCritical(text);
+    return 1;
+}
+
 int MainSecondInstance(int& argc, char** argv)
 {
     HoldMessagesForLog();
@@ -49,8 +61,17 @@ int MainSecondInstance(int& argc, char** argv)
     if (files.isEmpty())
         return MainShowCritical(QCoreApplication::translate("main", "Cannot start more than one applications."));
     if (!application.SendIPCMessage(g_OpenFileMessage, PackFileNames(files), true))
-        return 0;
-    return QApplication::exec();
+    {
+        QString problem;
+        const QString socket = KLPipeSession::SocketPath(g_IPCPipeName, &problem);
+        return MainHandOverFailed(
+            socket.isEmpty() ? problem
+                             : QCoreApplication::translate("main", "nothing answers on its pipe %1.").arg(socket));
+    }
+    if (QApplication::exec() != 0)
+        return MainHandOverFailed(
+            QCoreApplication::translate("main", "the connection to it was lost before they were sent."));
+    return 0;
 }
 
 // The screen the start dialog is centred on; records the start-up screen size.
@@ -143,10 +164,10 @@ void TerminateHandler()
 
 int VarnexMain(int& argc, char** argv)
 {
+    KeepStartDirectory();
     VNApplication::UseInstallationMagickPolicy();
     if (argc >= 2 && qstrcmp(argv[1], "-w") == 0)
         return MainRestartWithMessage(argc, argv);
-    KeepStartDirectory();
     std::set_terminate(TerminateHandler);
     KLSingleInstance instance;
     switch (instance.Acquire())
@@ -155,8 +176,13 @@ int VarnexMain(int& argc, char** argv)
         return MainSecondInstance(argc, argv);
     case KLSingleInstance::Unavailable:
     {
+        // Without its private folder the editor has no place for its pipes
+        // and temporary files, and could not tell a second start from the
+        // first: it does not start, and says what is in the way.
         KLApplication application(argc, argv);
-        return MainShowCritical(QCoreApplication::translate("main", "Cannot start more than one applications."));
+        MainShowCritical(
+            QCoreApplication::translate("main", "Varnex cannot start: %1").arg(instance.Problem()));
+        return 1;
     }
     case KLSingleInstance::First:
         break;

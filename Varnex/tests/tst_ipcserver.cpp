@@ -135,7 +135,8 @@ private slots:
 
     void noServer()
     {
-        // Another process holds the lock but nobody listens: exit 0 silently.
+        // Another process holds the lock but nobody listens: the files are
+        // opened nowhere, and the second start says so and fails.
         VarnexTestTree::Tree tree;
         QVERIFY(tree.Make(QStringLiteral("Varnex"), false));
         QProcess process;
@@ -148,8 +149,12 @@ private slots:
         const bool finished = process.waitForFinished(60000);
         QFile::rename(socketPath + QStringLiteral(".away"), socketPath);
         QVERIFY(finished);
-        QCOMPARE(process.exitCode(), 0);
-        QVERIFY(!process.readAllStandardOutput().contains("BOX"));
+        QCOMPARE(process.exitCode(), 1);
+        const QByteArray output = process.readAllStandardOutput();
+        const QString words = QStringLiteral("BOX Varnex|The files could not be handed over to the Varnex that runs "
+                                             "already: nothing answers on its pipe %1.")
+                                  .arg(socketPath);
+        QVERIFY2(output.contains(words.toLocal8Bit()), output.constData());
     }
 
     void droppedConnection()
@@ -175,7 +180,11 @@ private slots:
         QFile::remove(socketPath);
         QFile::rename(socketPath + QStringLiteral(".away"), socketPath);
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
+        // The message may have been written before the drop was seen; a
+        // start that knows it was not ends with a failure and says so.
+        const bool told = process.readAllStandardOutput().contains(
+            "BOX Varnex|The files could not be handed over to the Varnex that runs already: ");
+        QCOMPARE(process.exitCode(), told ? 1 : 0);
     }
 
     void lockDiesWithItsHolder()

@@ -97,7 +97,7 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     , m_batchRoom(QSharedPointer<KLBatchRoom>::create(MaxOthersBatchBytes, MaxConnectionBatchBytes))
 {
     m_othersPool->setMaxThreadCount(qMax(1, TaskManagerProcessors() - KeptEditorProcessors));
-    // An editor that dies before it connects leaves nobody to end the server.
+    // A server that its editor never reaches is of no use to anyone.
     m_firstConnectionTimer->setSingleShot(true);
     m_firstConnectionTimer->setInterval(firstConnectionWait);
     connect(m_firstConnectionTimer, &QTimer::timeout, this, [this] {
@@ -117,12 +117,16 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     // Only the holder of the name's lock listens: a second server would take
     // the name whenever the live one's socket is gone, and each would then
     // listen again over the other's socket.
-    const bool named = TakeName();
+    // A lock file that is no regular file of ours is named as what it is.
+    QString lockProblem;
+    const bool named = TakeName(&lockProblem);
     if (!named || !m_server->isListening())
         KL_LOG_ERROR(taskManagerLogPath,
                      QStringLiteral("Error to listen pipe: %1%2")
                          .arg(m_server->serverName().isEmpty() ? pipeName : m_server->serverName(),
-                              named ? QString() : QStringLiteral(" (another server of this name runs)")));
+                              named                   ? QString()
+                                  : lockProblem.isEmpty() ? QStringLiteral(" (another server of this name runs)")
+                                                          : QStringLiteral(": ") + lockProblem));
     m_watch->setInterval(WatchInterval);
     connect(m_watch, &QTimer::timeout, this, &KLTaskManager::Watch);
     m_watch->start();
@@ -156,11 +160,11 @@ bool KLTaskManager::IsListening() const
     return m_server->isListening();
 }
 
-bool KLTaskManager::TakeName()
+bool KLTaskManager::TakeName(QString* problem)
 {
     if (m_socketPath.isEmpty())
         return true;
-    m_socketLock = KLFileLock::Take(m_socketPath);
+    m_socketLock = KLFileLock::Take(m_socketPath, problem);
     if (!m_socketLock)
         return false;
     QLocalServer::removeServer(m_socketPath);
@@ -299,7 +303,8 @@ void KLTaskManager::OnNewConnection()
             m_idleConnections.insert(connection);
             QTimer::singleShot(IdleConnectionWait, connection, [this, connection] { CloseIfIdle(connection); });
         }
-        m_firstConnectionTimer->stop();
+        else
+            m_firstConnectionTimer->stop();
     }
 }
 
@@ -336,14 +341,10 @@ void KLTaskManager::OnSessionDown(KLPipeSession* connection)
     m_lostConnections.append(connection);
     if (m_lostConnections.size() == 1)
         QMetaObject::invokeMethod(this, &KLTaskManager::ReleaseLostSessions, Qt::QueuedConnection);
-    // A peer that the server refused never ends it: only the last of the
-    // connections it served does. After refused peers alone, the editor gets
-    // the time to connect that it had at start.
-    if (!m_connections.isEmpty())
-        return;
-    if (connection->WasRefused() && !m_ending)
-        m_firstConnectionTimer->start();
-    else
+    // Only the editor's close message or its end ends the server: others
+    // that connect and go, however often, and the editor's own connection
+    // lost for a while (it connects again) leave it to serve the editor.
+    if (m_ending && m_connections.isEmpty())
         QCoreApplication::quit();
 }
 

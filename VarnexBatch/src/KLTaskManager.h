@@ -35,8 +35,9 @@ class KLTaskManager : public QObject
     Q_OBJECT
 
 public:
-    // The server ends when no connection has come within firstConnectionWait
-    // milliseconds of this. While another server of the pipe name runs, this
+    // The server ends when its editor has not connected within
+    // firstConnectionWait milliseconds of this; others' connections do not
+    // count, and their end never ends the server. While another server of the pipe name runs, this
     // one does not listen; it listens once that one has ended, if it is still
     // there then.
     KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
@@ -71,10 +72,11 @@ public:
     // How many sessions of lost connections go in one turn of the event loop,
     // so that the other connections' messages are handled in between.
     static constexpr int ReleasedSessionsPerTurn = 50;
-    // How long the server waits for its first connection, in milliseconds:
-    // well beyond the time the editor takes to connect to the server it
-    // started, which it tries every 10 seconds, and short enough that a
-    // server whose editor died before connecting does not stay.
+    // How long the server waits for its editor's first connection, in
+    // milliseconds: well beyond the time the editor takes to connect to the
+    // server it started, which it does once the server says it listens and
+    // else tries every 10 seconds, and short enough that a server whose
+    // editor cannot reach it does not stay.
     static constexpr int FirstConnectionWait = 60000;
     // How many connections the server serves at once besides those kept for
     // its editor. Every connection takes a thread with its own descriptors,
@@ -129,8 +131,9 @@ private slots:
 
 private:
     // Takes the pipe name's lock and listens; false while another server
-    // holds the name.
-    bool TakeName();
+    // holds the name, or while the lock file cannot be used, which problem
+    // then tells.
+    bool TakeName(QString* problem = nullptr);
     void Watch();
     // Ends the server whose editor has gone, whoever else is connected.
     void EndWithoutEditor();
@@ -199,7 +202,7 @@ private:
     // Set from a refused connection until one is served, so that a flood of
     // refused connections leaves one log line.
     bool m_refusingConnections = false;
-    // Runs while the server has no connection and has served none.
+    // Runs until the editor first connects.
     QTimer* m_firstConnectionTimer;
     QTimer* m_watch;
     QString m_pipeName;

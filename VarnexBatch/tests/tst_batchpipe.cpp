@@ -90,9 +90,10 @@ void TestBatchPipe::managerRunsNestedFolders()
     delete session;
 }
 
-// Without its log folder the server writes its lines onto its output, which
-// the manager that started it never reads: the server's output goes nowhere,
-// rather than piling up in the editor.
+// Without its log folder the server writes its lines onto its output, from
+// which the manager that started it takes only the word that the server
+// listens: the server's errors go nowhere, and its output is read as it
+// comes rather than piling up in the editor.
 void TestBatchPipe::managerKeepsNoServerOutput()
 {
     BatchServerTest::Tree tree;
@@ -106,11 +107,13 @@ void TestBatchPipe::managerKeepsNoServerOutput()
     QVERIFY(manager);
     KLBatchManager::KLBatchSession* session = nullptr;
     QTRY_VERIFY((session = manager->CreateBatchSession()) != nullptr);
+    QSignalSpy finished(session, &KLBatchManager::KLBatchSession::Finished);
+    session->Process(KLBatchDocument(nullptr).Serialize());
+    QTRY_COMPARE(finished.count(), 1);
     const qint64 server = PipeListener(pipeTestName);
     QVERIFY(server > 0);
-    for (int channel : {STDOUT_FILENO, STDERR_FILENO})
-        QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(server).arg(channel)),
-                 QStringLiteral("/dev/null"));
+    QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(server).arg(STDERR_FILENO)),
+             QStringLiteral("/dev/null"));
     delete session;
 }
 
@@ -230,9 +233,10 @@ void TestBatchPipe::twoRunsLeaveOneLog()
 
 
 // A run ended once its first file is written, by its client going or by one
-// termination signal, ends the server normally with every output whole. The
-// signal is logged and ends the server as the editor's close message does:
-// the socket and the swap file go.
+// termination signal, leaves every output whole, and the server ends
+// normally: after the client went, at its editor's close message. The signal
+// is logged and ends the server as that message does: the socket and the
+// swap file go.
 void TestBatchPipe::runEndedMidwayLeavesWholeOutputs_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -259,8 +263,13 @@ void TestBatchPipe::runEndedMidwayLeavesWholeOutputs()
     }
     else
     {
+        // The run stops with its client, and the server stays for its
+        // editor, which then says goodbye on a connection of its own.
         delete server.client;
         server.client = nullptr;
+        QVERIFY(QTest::qWaitFor([&server] { return server.TryConnect(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(server.process.processId(), pid);
+        server.client->Send(QStringLiteral("21"), QByteArray());
     }
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);
@@ -635,12 +644,15 @@ void TestBatchPipe::serverWithoutItsEditorEnds_data()
 {
     QTest::addColumn<int>("stage");
     QTest::newRow("no editor connects") << int(PipeNoEditor);
-    QTest::newRow("editor killed once connected") << int(PipeEditorConnected);
-    QTest::newRow("editor killed with a session") << int(PipeEditorSession);
+    QTest::newRow("another process killed once connected") << int(PipeEditorConnected);
+    QTest::newRow("another process killed with a session") << int(PipeEditorSession);
 }
 
-// A server whose editor never came or was killed ends by itself and gives
-// back the lock of its socket and its swap file.
+// A server whose editor never came ends by itself and gives back the lock of
+// its socket and its swap file. Another process that connects, with a session
+// or without, and is killed does not end it: the server goes on serving its
+// editor (this process) until its close message, and then gives them back
+// all the same.
 void TestBatchPipe::serverWithoutItsEditorEnds()
 {
     QFETCH(int, stage);
@@ -651,19 +663,24 @@ void TestBatchPipe::serverWithoutItsEditorEnds()
         frames += PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("s")));
 
     PipeServer server;
-    // Without an editor the server waits a second for one; with one, far
-    // longer than the test waits, so that only the editor's end can end it.
+    // Without an editor the server waits a second for one; with others, far
+    // longer than the test waits, so that only they or the editor could end it.
     QVERIFY(server.Start(tree, false, {QString::number(stage == PipeNoEditor ? 1000 : 600000)}));
     const qint64 pid = server.process.processId();
     const QString socket = KLPipeSession::SocketPath(server.name);
-    PipeEditorProcess editor;
+    PipeEditorProcess other;
     if (stage != PipeNoEditor)
     {
         QTRY_VERIFY(QFileInfo::exists(socket));
-        QVERIFY(editor.Start(socket, frames));
+        QVERIFY(other.Start(socket, frames));
         if (stage == PipeEditorSession)
             QTRY_VERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Start session: s")));
-        QVERIFY(editor.Kill());
+        QVERIFY(other.Kill());
+        QVERIFY(QTest::qWaitFor([&server] { return server.TryConnect(); }, VARNEX_TRY_TIMEOUT_MS));
+        QCOMPARE(server.process.processId(), pid);
+        server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("e")));
+        QVERIFY(PipePing(server.client, QStringLiteral("e")) >= 0);
+        server.client->Send(QStringLiteral("21"), QByteArray());
     }
     QVERIFY(server.process.waitForFinished(120000));
     QCOMPARE(server.process.exitStatus(), QProcess::NormalExit);

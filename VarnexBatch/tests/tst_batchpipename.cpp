@@ -2,12 +2,14 @@
 // does not listen, not even when the first one's socket has gone, and the
 // first one listens again without removing a socket that is not its own. A
 // lock file that no live process holds does not keep the name, whatever it
-// holds.
+// holds; one that is no regular file of this user is named for what it is.
 
 #include "BatchPipeTestSupport.h"
 
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 
 using namespace BatchPipeTest;
 
@@ -19,6 +21,8 @@ private slots:
     void othersSocketStays();
     void leftLockFileIsTaken_data();
     void leftLockFileIsTaken();
+    void unusableLockFileIsNamed_data();
+    void unusableLockFileIsNamed();
 };
 
 namespace
@@ -245,6 +249,82 @@ void TestBatchPipeName::leftLockFileIsTaken()
     QVERIFY(server.process.waitForFinished(60000));
     QCOMPARE(server.process.exitCode(), 0);
     QVERIFY(!QFileInfo::exists(lock));
+}
+
+void TestBatchPipeName::unusableLockFileIsNamed_data()
+{
+    // What takes the lock file's place, and the words naming it.
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("link") << QStringLiteral("link") << QStringLiteral("a symbolic link");
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << QStringLiteral("a FIFO");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("a folder");
+    QTest::newRow("another user's file") << QStringLiteral("others") << QStringLiteral("a regular file");
+}
+
+// Something that is no regular file of this user lies where the lock file of
+// the pipe's name goes: the server never takes the name, leaves the thing as
+// it is, and logs what it is, where and whose, not that another server runs.
+void TestBatchPipeName::unusableLockFileIsNamed()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, kind);
+    QVERIFY(QDir(PipeLogFolder()).removeRecursively());
+    BatchServerTest::Tree tree;
+    QVERIFY(tree.Make());
+    QTemporaryDir work;
+    PipeServer server;
+    const QString socket = KLPipeSession::SocketPath(server.name);
+    const QString lock = socket + QStringLiteral(".lock");
+    const QByteArray native = QFile::encodeName(lock);
+    // Whatever an earlier row left goes.
+    QFile::remove(lock);
+    QDir().rmdir(lock);
+    const struct passwd* user = ::getpwuid(::geteuid());
+    QVERIFY(user);
+    QString owner = QStringLiteral("%1 (uid %2)").arg(QString::fromLocal8Bit(user->pw_name)).arg(::geteuid());
+    if (object == QLatin1String("link"))
+    {
+        QVERIFY(BatchServerTest::Tree::Write(work.filePath(QStringLiteral("target")), "x"));
+        QVERIFY(QFile::link(work.filePath(QStringLiteral("target")), lock));
+    }
+    else if (object == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (object == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(lock));
+    else
+    {
+        if (::geteuid() != 0)
+            QSKIP("Giving a file to another user needs root.");
+        uid_t other = 54321;
+        while (::getpwuid(other))
+            ++other;
+        QVERIFY(BatchServerTest::Tree::Write(lock, QByteArray()));
+        QCOMPARE(::chown(native.constData(), other, other), 0);
+        owner = QStringLiteral("uid %1").arg(other);
+    }
+    struct stat before;
+    QCOMPARE(::lstat(native.constData(), &before), 0);
+    // Without a connection the server ends by itself a second later.
+    QVERIFY(server.Start(tree, false, {QStringLiteral("1000")}));
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+    const QString words = QStringLiteral("Error to listen pipe: %1: The lock file %2 is %3 owned by %4, not a regular file "
+                                         "of this user; it is not used.")
+                              .arg(server.name, lock, kind, owner);
+    const QStringList lines = PipeLogLines();
+    QVERIFY2(PipeLogHas(lines, words), qPrintable(lines.join('\n')));
+    QVERIFY(!PipeLogHas(lines, QStringLiteral("(another server of this name runs)")));
+    QVERIFY(!QFileInfo::exists(socket));
+    struct stat after;
+    QCOMPARE(::lstat(native.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_uid, before.st_uid);
+    if (object == QLatin1String("folder"))
+        QVERIFY(QDir().rmdir(lock));
+    else
+        QVERIFY(QFile::remove(lock));
 }
 
 VARNEX_TEST_MAIN_WITH_SETUP(TestBatchPipeName, PipeChildSanitizer)

@@ -82,7 +82,9 @@ public:
     void SetWriteToFormatPolicy(WriteToFormatPolicy policy);
 
     // Null while the pipe is not connected to the server that the manager
-    // started.
+    // started, unless that server has just started and awaits its first
+    // connection: the session's messages then wait for it, and a server
+    // lost meanwhile aborts the session.
     KLBatchSession* CreateBatchSession();
     bool IsAllowToCraeteSession() const;
     // Why the pipe to the server has no place for its socket, in words for

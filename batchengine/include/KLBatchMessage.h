@@ -56,4 +56,9 @@ public:
     // The message of a decimal name "0" to "21"; NoMessage for any other text.
     static Message FromName(const QString& name);
     static QString ErrorDescription(Error error);
+
+    // The line (with its line feed) that the server program writes on its
+    // standard output each time it has started listening on the pipe, so
+    // that the editor which started it connects at once.
+    static const char* const ServerListening;
 };

@@ -6,6 +6,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtCore/QTimerEvent>
 
@@ -15,6 +16,7 @@ const char* const managerLogPath = "src\\KLBatchManager";
 const int managerDefaultReconnectInterval = 10000;
 const int managerCloseWait = 30000;
 const int managerMaxRestartDelay = 60000;
+const qint64 managerLongestOutputLine = 4096;
 
 QString managerTestProgram;
 int managerReconnectInterval = managerDefaultReconnectInterval;
@@ -96,10 +98,13 @@ void KLBatchManagerPrivate::StartServer()
                      &KLBatchManager::OnServerFinished);
     KLBatchManager::KillExistingBatchProcess(true);
     serverConnected = false;
-    // The server writes its lines into its log; whatever it writes besides
-    // would pile up unread in the editor.
-    process->setStandardOutputFile(QProcess::nullDevice());
+    waitingMessages.clear();
+    // The server writes its lines into its log; its standard output tells
+    // when it listens, and whatever else it writes there is read and dropped,
+    // so that nothing piles up unread in the editor.
     process->setStandardErrorFile(QProcess::nullDevice());
+    process->setReadChannel(QProcess::StandardOutput);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, q, [this] { ReadServerOutput(); });
     process->start(ManagerServerProgram(), arguments, QIODevice::ReadWrite);
     if (!process)
         return;
@@ -111,6 +116,75 @@ void KLBatchManagerPrivate::StartServer()
         KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session failed. Attemp to reconnect after 10 seconds."));
         StartReconnectTimer();
     }
+}
+
+void KLBatchManagerPrivate::ReadServerOutput()
+{
+    if (!process)
+        return;
+    bool listening = false;
+    while (process && process->canReadLine())
+        listening = process->readLine() == KLBatchMessage::ServerListening || listening;
+    // A line that long is not the server's cue.
+    if (process && process->bytesAvailable() > managerLongestOutputLine)
+        process->readAll();
+    if (listening && pipe && !IsServed() && Connect())
+        StopReconnectTimer();
+}
+
+bool KLBatchManagerPrivate::AwaitsConnection()
+{
+    if (!process || serverConnected)
+        return false;
+    // A start that fails lets the process go while it is waited for.
+    if (process->state() == QProcess::Starting)
+        process->waitForStarted(managerCloseWait);
+    return process && process->state() == QProcess::Running && pipe && q->PipeProblem().isEmpty();
+}
+
+void KLBatchManagerPrivate::AwaitListening()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!waitingMessages.isEmpty() && process && process->state() == QProcess::Running && !IsServed())
+    {
+        const qint64 left = managerCloseWait - waited.elapsed();
+        if (left <= 0 || !process->waitForReadyRead(int(left)))
+            return;
+        ReadServerOutput();
+    }
+}
+
+bool KLBatchManagerPrivate::Connect()
+{
+    // An attempt still under way is heard out first: a new one would drop the
+    // connection it may be making.
+    if (!pipe->WaitForConnected(10000) || !IsServed())
+    {
+        if (pipe->IsConnected())
+            KL_LOG_ERROR(managerLogPath,
+                         QStringLiteral("Client session reached a batch server that this editor did not start "
+                                        "(process %1).")
+                             .arg(pipe->PeerProcess()));
+        pipe->Reconnect(PipeName());
+        if (!pipe->WaitForConnected(10000) || !IsServed())
+        {
+            KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session failed. Attemp to reconnect after 10 seconds."));
+            return false;
+        }
+    }
+    KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session connected."));
+    // The server stays for its editor when the connection is lost, but lets
+    // the lost connection's sessions go: connected again, their owners are
+    // told.
+    if (serverConnected)
+        AbortSessions(KLBatchManager::tr("The connection to the batch server was lost."));
+    serverConnected = true;
+    const QList<QPair<KLBatchMessage::Message, QByteArray>> waiting = waitingMessages;
+    waitingMessages.clear();
+    for (const QPair<KLBatchMessage::Message, QByteArray>& message : waiting)
+        pipe->Send(KLBatchMessage::Name(message.first), message.second);
+    return true;
 }
 
 bool KLBatchManagerPrivate::IsServed() const
@@ -131,7 +205,7 @@ void KLBatchManagerPrivate::StopReconnectTimer()
     reconnectTimerId = -1;
 }
 
-void KLBatchManagerPrivate::ServerLost()
+void KLBatchManagerPrivate::AbortSessions(const QString& log)
 {
     // A session's owner may delete it while it handles these signals.
     QList<QPointer<KLBatchManager::KLBatchSession>> live;
@@ -140,10 +214,15 @@ void KLBatchManagerPrivate::ServerLost()
     for (const QPointer<KLBatchManager::KLBatchSession>& session : qAsConst(live))
     {
         if (session)
-            session->SessionLog(KLBatchManager::tr("Abnormal process termination."));
+            session->SessionLog(log);
         if (session)
             session->SessionAborted();
     }
+}
+
+void KLBatchManagerPrivate::ServerLost()
+{
+    AbortSessions(KLBatchManager::tr("Abnormal process termination."));
     if (process)
     {
         QObject::disconnect(process, nullptr, q, nullptr);
@@ -156,6 +235,7 @@ void KLBatchManagerPrivate::ServerLost()
         pipe->deleteLater();
         pipe = nullptr;
     }
+    waitingMessages.clear();
     StopReconnectTimer();
     ScheduleRestart();
 }
@@ -179,6 +259,8 @@ void KLBatchManagerPrivate::SendToServer(KLBatchMessage::Message message, const 
 {
     if (IsServed())
         pipe->Send(KLBatchMessage::Name(message), data);
+    else if (process && !serverConnected)
+        waitingMessages.append(qMakePair(message, data));
 }
 
 void KLBatchManager::InitInstance(const QString& userDataFolder)
@@ -238,6 +320,7 @@ KLBatchManager::~KLBatchManager()
     d->restartTimer.stop();
     if (d->process)
         disconnect(d->process, nullptr, this, nullptr);
+    d->AwaitListening();
     if (d->pipe)
     {
         if (d->IsServed() || (d->pipe->WaitForConnected(1000) && d->IsServed()))
@@ -275,25 +358,8 @@ void KLBatchManager::timerEvent(QTimerEvent* event)
         d->StopReconnectTimer();
         return;
     }
-    // An attempt still under way is heard out first: a new one would drop the
-    // connection it may be making.
-    if (!d->pipe->WaitForConnected(10000) || !d->IsServed())
-    {
-        if (d->pipe->IsConnected())
-            KL_LOG_ERROR(managerLogPath,
-                         QStringLiteral("Client session reached a batch server that this editor did not start "
-                                        "(process %1).")
-                             .arg(d->pipe->PeerProcess()));
-        d->pipe->Reconnect(KLBatchManagerPrivate::PipeName());
-        if (!d->pipe->WaitForConnected(10000) || !d->IsServed())
-        {
-            KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session failed. Attemp to reconnect after 10 seconds."));
-            return;
-        }
-    }
-    KL_LOG_ERROR(managerLogPath, QStringLiteral("Client session connected."));
-    d->serverConnected = true;
-    d->StopReconnectTimer();
+    if (d->Connect())
+        d->StopReconnectTimer();
 }
 
 void KLBatchManager::OnServerError(QProcess::ProcessError error)

@@ -2,6 +2,8 @@
 
 #include <QtCore/QObject>
 
+const char* const KLBatchMessage::ServerListening = "listening\n";
+
 QString KLBatchMessage::Name(Message message)
 {
     return QString::number(int(message));

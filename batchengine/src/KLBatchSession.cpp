@@ -100,7 +100,8 @@ void KLBatchManager::KLBatchSession::SessionWriteToFormatQuestion() { emit Write
 
 KLBatchManager::KLBatchSession* KLBatchManager::CreateBatchSession()
 {
-    if (!d->IsServed())
+    // A batch asked for while the server starts waits for its connection.
+    if (!d->IsServed() && !d->AwaitsConnection())
         return nullptr;
     const QString id = d->ids.CreateAndRegisterID();
     d->SendToServer(KLBatchMessage::StartSession, KLBatchManagerPrivate::MessageData(id));

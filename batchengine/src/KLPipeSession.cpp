@@ -215,11 +215,14 @@ QString KLPipeSession::SocketPath(const QString& pipeName, QString* problem)
     const QString temporary = QDir::tempPath();
     QString folder;
     QString refusal;
+    // What is wrong with the private folder: which one, what lies there and
+    // whose it is.
+    QString why;
     if (temporary.isEmpty() || FitsSocketAddress(KLPrivateFolder::Path(temporary), name))
     {
-        folder = KLPrivateFolder::Prepare(temporary);
+        folder = KLPrivateFolder::Prepare(temporary, QStringList(), &why);
         if (folder.isEmpty())
-            refusal = tr("The folder of the pipes in %1 is not a private folder of this user.").arg(temporary);
+            refusal = tr("The folder of the pipes in %1 is not a private folder of this user: %2").arg(temporary, why);
     }
     else
     {
@@ -230,10 +233,10 @@ QString KLPipeSession::SocketPath(const QString& pipeName, QString* problem)
             refusal = tr("The socket of the pipe %1 is too long a path for a socket address, in the temporary "
                          "folder %2 and in %3 as well.")
                           .arg(name, temporary, shortBase);
-        else if ((folder = KLPrivateFolder::Prepare(shortBase, {level})).isEmpty())
+        else if ((folder = KLPrivateFolder::Prepare(shortBase, {level}, &why)).isEmpty())
             refusal = tr("The temporary folder %1 is too long a path for the sockets of the pipes, and their "
-                         "folder %2 cannot be made or is not a private folder of this user.")
-                          .arg(temporary, shortFolder);
+                         "folder %2 cannot be made or is not a private folder of this user: %3")
+                          .arg(temporary, shortFolder, why);
     }
     if (problem)
         *problem = refusal;

@@ -11,6 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -103,12 +104,16 @@ struct LongTemporaryFolder
         return FindSocketFolder(pipeName) && QDir(socketFolder).removeRecursively()
             && QFile::link(base.path(), socketFolder);
     }
-    // The words that tell why the pipe has no place once blocked.
+    // The words that tell why the pipe has no place once blocked: which
+    // folder, what lies there and whose it is.
     QString BlockedWords() const
     {
+        const struct passwd* user = ::getpwuid(::geteuid());
         return QStringLiteral("The temporary folder %1 is too long a path for the sockets of the pipes, and their "
-                              "folder %2 cannot be made or is not a private folder of this user.")
-            .arg(path, socketFolder);
+                              "folder %2 cannot be made or is not a private folder of this user: %2 is a symbolic "
+                              "link owned by %3 (uid %4), not a folder of this user.")
+            .arg(path, socketFolder, QString::fromLocal8Bit(user ? user->pw_name : "?"))
+            .arg(::geteuid());
     }
 
     QTemporaryDir base;

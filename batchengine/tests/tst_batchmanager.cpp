@@ -75,6 +75,14 @@ struct SessionWhenUp
     Session* session = nullptr;
 };
 
+// Lets this thread's events run until bytes have come on the peer: messages
+// that waited for the manager's connection go out once its events run.
+bool ManagerBytesArrive(QLocalSocket* peer)
+{
+    return QTest::qWaitFor([peer] { return peer->bytesAvailable() > 0 || peer->waitForReadyRead(1); },
+                           VARNEX_TRY_TIMEOUT_MS);
+}
+
 // Makes the test's end of the relay listen and waits until the manager,
 // served through it, has made a session: that session, and the test's end of
 // the pipe with the session's start (message 0) read from it and its data
@@ -87,7 +95,8 @@ std::unique_ptr<QLocalSocket> ManagerRelayedStart(BatchTest::RawServer& relay, S
     session = up.session;
     std::unique_ptr<QLocalSocket> peer(relay.Accept());
     QString name;
-    if (!peer || !BatchTest::ReadFrame(peer.get(), name, data) || name != QLatin1String("0"))
+    if (!peer || !ManagerBytesArrive(peer.get()) || !BatchTest::ReadFrame(peer.get(), name, data)
+        || name != QLatin1String("0"))
         return nullptr;
     return peer;
 }
@@ -278,11 +287,10 @@ void tst_batchmanager::messageBytesBothWays()
 {
     // The manager's server passes the pipe's bytes on to the test's own end
     // and back, and listens only once that end does: until then the pipe
-    // stays down.
+    // stays down, and a session asked for meanwhile waits for it.
     qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
     Manager::InitInstance(m_dataFolder);
     Manager* manager = Manager::Instance();
-    QVERIFY(!manager->CreateBatchSession());
     QVERIFY(manager->IsAllowToCraeteSession());
 
     // Message 0 comes first and carries the id alone.
@@ -388,8 +396,8 @@ void tst_batchmanager::messageBytesBothWays()
 
 // Another process answers on the pipe, as a server whose editor has crashed
 // may, while the manager's own server waits for the name: the manager leaves
-// it, says so and makes no session there; once its own server listens, it
-// is served there.
+// it, says so and starts no session there; a session asked for meanwhile
+// waits, and once its own server listens, its start goes there first.
 void tst_batchmanager::othersServerNeverServes()
 {
     qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
@@ -407,13 +415,25 @@ void tst_batchmanager::othersServerNeverServes()
     Manager* manager = Manager::Instance();
     QTRY_VERIFY(othersReached >= 2);
     qInstallMessageHandler(previous);
-    QVERIFY(!manager->CreateBatchSession());
+    Session* waiting = manager->CreateBatchSession();
+    QVERIFY(waiting);
 
     others.Close();
     BatchTest::RawServer raw(QString::fromLatin1(managerRelayPipe));
-    Session* session = nullptr;
+    QVERIFY(raw.Listen());
+    std::unique_ptr<QLocalSocket> peer(raw.Accept());
+    QVERIFY(peer);
+    QString name;
     QByteArray data;
-    QVERIFY(ManagerRelayedStart(raw, session, data));
+    QVERIFY(ManagerBytesArrive(peer.get()));
+    QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
+    QCOMPARE(name, QStringLiteral("0"));
+    // The waiting session's end follows its start.
+    const QByteArray started = data;
+    delete waiting;
+    QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
+    QCOMPARE(name, QStringLiteral("1"));
+    QCOMPARE(data, started);
 }
 
 void tst_batchmanager::runRelaysReportsAndAnswers()
@@ -495,7 +515,7 @@ void tst_batchmanager::serverLostAbortsSessions()
     // A new server follows at once, and sessions can be made with it.
     SessionWhenUp again;
     QTRY_VERIFY(again());
-    QCOMPARE(ManagerLogCount(QStringLiteral("start ")), 2);
+    QTRY_COMPARE(ManagerLogCount(QStringLiteral("start ")), 2);
 }
 
 void tst_batchmanager::oneCloseMessageAtShutdown()

@@ -30,8 +30,10 @@ public:
     KLFileLock& operator=(const KLFileLock&) = delete;
 
     // The lock of path, taken at once; null while a live process holds it,
-    // or when the lock file cannot be made or is no regular file of ours.
-    static std::unique_ptr<KLFileLock> Take(const QString& path);
+    // or when the lock file cannot be made or is no regular file of ours. In
+    // the latter cases problem says what is wrong with the lock file, in
+    // words for the log (its path, kind and owner); it is emptied otherwise.
+    static std::unique_ptr<KLFileLock> Take(const QString& path, QString* problem = nullptr);
     // Deletes each file of folder that matches nameFilter, is of kind and has
     // a lock file whose owner is gone, together with that lock file; a file
     // without a lock file, or of another kind, is left alone. Returns the

@@ -17,8 +17,10 @@ public:
     static QString Path(const QString& base);
     // The folder base + "/VarnexLabs-<uid>" + "/" + each level, made where
     // missing; an empty string when the base is empty or a level cannot be
-    // made or is not ours.
-    static QString Prepare(const QString& base, const QStringList& levels = QStringList());
+    // made or is not ours, and then problem says which level and why (what
+    // lies there and whose it is), in words for the user.
+    static QString Prepare(const QString& base, const QStringList& levels = QStringList(),
+                           QString* problem = nullptr);
     // The folder of temporary files: base + "/VarnexLabs-<uid>/Varnex/tmp".
     static QString PrepareTemporary(const QString& base);
 };

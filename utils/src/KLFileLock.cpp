@@ -1,5 +1,7 @@
 #include "KLFileLock.h"
 
+#include "KLFileObject.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -9,6 +11,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -31,6 +36,18 @@ QByteArray FileLockContents()
     return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + QFileInfo(program).fileName().toUtf8()
         + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
 }
+
+// Why the lock file at lockPath cannot be used; error is that of the failed
+// opening, 0 when it opened.
+QString FileLockProblem(const QByteArray& lockPath, int error)
+{
+    const QString path = QFile::decodeName(lockPath);
+    const QString object = KLFileObject::Describe(path);
+    if (object.isEmpty())
+        return QStringLiteral("The lock file %1 cannot be made: %2.")
+            .arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("The lock file %1 is %2, not a regular file of this user; it is not used.").arg(path, object);
+}
 } // namespace
 
 KLFileLock::KLFileLock(int handle, const QByteArray& lockPath)
@@ -47,17 +64,29 @@ KLFileLock::~KLFileLock()
     ::close(m_handle);
 }
 
-std::unique_ptr<KLFileLock> KLFileLock::Take(const QString& path)
+std::unique_ptr<KLFileLock> KLFileLock::Take(const QString& path, QString* problem)
 {
+    if (problem)
+        problem->clear();
     const QByteArray lockPath = QFile::encodeName(path + lockSuffix);
     for (int round = 0; round < lockRounds; ++round)
     {
         const int handle = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (handle < 0)
+        {
+            if (problem)
+                *problem = FileLockProblem(lockPath, errno);
             return nullptr;
+        }
         struct stat held;
-        if (::fstat(handle, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid()
-            || ::flock(handle, LOCK_EX | LOCK_NB) != 0)
+        if (::fstat(handle, &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid())
+        {
+            ::close(handle);
+            if (problem)
+                *problem = FileLockProblem(lockPath, 0);
+            return nullptr;
+        }
+        if (::flock(handle, LOCK_EX | LOCK_NB) != 0)
         {
             ::close(handle);
             return nullptr;

@@ -1,5 +1,7 @@
 #include "KLPrivateFolder.h"
 
+#include "KLFileObject.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -7,22 +9,30 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace
 {
 // Creates one level, or accepts an existing one only when it is our own real
-// directory; a level of ours that others may enter is closed to them.
-bool MakePrivateLevel(const QString& path)
+// directory; a level of ours that others may enter is closed to them. On
+// failure, problem says why.
+bool MakePrivateLevel(const QString& path, QString& problem)
 {
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    const auto failed = [&problem, &path](const QString& why) {
+        problem = QStringLiteral("%1 %2.").arg(path, why);
         return false;
+    };
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return failed(QStringLiteral("cannot be made: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     struct stat info;
     if (::lstat(native.constData(), &info) != 0)
-        return false;
+        return failed(QStringLiteral("cannot be looked at: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        return false;
-    return (info.st_mode & 0777) == 0700 || ::chmod(native.constData(), 0700) == 0;
+        return failed(QStringLiteral("is %1, not a folder of this user").arg(KLFileObject::Describe(path)));
+    if ((info.st_mode & 0777) == 0700 || ::chmod(native.constData(), 0700) == 0)
+        return true;
+    return failed(QStringLiteral("cannot be closed to other users: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 } // namespace
 
@@ -31,22 +41,26 @@ QString KLPrivateFolder::Path(const QString& base)
     return QDir(base).absolutePath() + QStringLiteral("/VarnexLabs-%1").arg(::getuid());
 }
 
-QString KLPrivateFolder::Prepare(const QString& base, const QStringList& levels)
+QString KLPrivateFolder::Prepare(const QString& base, const QStringList& levels, QString* problem)
 {
+    QString why;
+    QString path;
     // Qt answers an empty temporary path when TMPDIR names no folder; the
     // private folder then never lands in the working folder instead.
     if (base.isEmpty())
-        return QString();
-    QString path = Path(base);
-    if (!MakePrivateLevel(path))
-        return QString();
-    for (const QString& level : levels)
+        why = QStringLiteral("No temporary folder is set.");
+    else if (MakePrivateLevel(path = Path(base), why))
     {
-        path += QLatin1Char('/') + level;
-        if (!MakePrivateLevel(path))
-            return QString();
+        for (const QString& level : levels)
+        {
+            path += QLatin1Char('/') + level;
+            if (!MakePrivateLevel(path, why))
+                break;
+        }
     }
-    return path;
+    if (problem)
+        *problem = why;
+    return why.isEmpty() ? path : QString();
 }
 
 QString KLPrivateFolder::PrepareTemporary(const QString& base)

@@ -20,9 +20,13 @@ public:
 
     State Acquire();
     void Release();
+    // Why the last Acquire answered Unavailable, in words for the user: the
+    // folder or lock file at fault, what lies there and whose it is.
+    QString Problem() const;
 
     static const char* const Key;
 
 private:
     int m_descriptor = -1;
+    QString m_problem;
 };

@@ -4,8 +4,9 @@
 // crashes in a given way once the crash handlers are installed, stores the
 // theme for the next start, grabs the shown window from the screen, opens a
 // document that was never saved, saves the file named at the start as Save
-// As does and names the question that opens, or reports where the panels
-// that its menus show as ticked stand and what the batch page in front shows.
+// As does and names the question that opens, reports where the panels
+// that its menus show as ticked stand and what the batch page in front shows,
+// or reports the files handed over to it.
 
 #include "KLApplication.h"
 #include "KLBatchView.h"
@@ -773,6 +774,15 @@ void ProbePanels(KLMainWindow* window)
     ProbeFollowCommands(window);
 }
 
+// Prints the files that another start hands over ("INCOMING a|b").
+void ProbeFollowIncoming(KLMainWindow* window)
+{
+    QObject::connect(qobject_cast<KLApplication*>(VNApplication::GetInstance()), &KLApplication::IncomingFileNames,
+                     window, [](const QStringList& names) {
+                         ProbePrint(QStringLiteral("INCOMING %1").arg(names.join(QLatin1Char('|'))));
+                     });
+}
+
 void ProbeWatchMainWindow()
 {
     static bool shown = false;
@@ -819,6 +829,8 @@ void ProbeWatchMainWindow()
         QTimer::singleShot(0, window, [window] { ProbeSave(window); });
     if (mode == "panels")
         QTimer::singleShot(0, window, [window] { ProbePanels(window); });
+    if (mode == "incoming")
+        ProbeFollowIncoming(window);
 }
 
 void ProbeStartup()

@@ -1,15 +1,57 @@
 #include "KLPipeListener.h"
 
+#include "KLBatchMessage.h"
 #include "KLLog.h"
 #include "KLPipeSession.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <pthread.h>
+#include <unistd.h>
+
 namespace
 {
 const char* const pipeListenerLogPath = "src\\private\\KLPipeListener";
+
+// Tells whoever started the server, on its standard output, that the server
+// listens. A reader that has gone must not end the server: the signal of a
+// broken pipe is held back while writing and taken if the write raised it.
+void PipeListenerTellListening()
+{
+    sigset_t brokenPipe;
+    sigset_t previous;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigset_t pending;
+    const bool heldBefore = ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &previous) == 0 && sigpending(&pending) == 0
+        && sigismember(&pending, SIGPIPE) == 1;
+    const char* line = KLBatchMessage::ServerListening;
+    size_t left = std::strlen(line);
+    while (left > 0)
+    {
+        const ssize_t written = ::write(STDOUT_FILENO, line, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (written < 0 && errno == EPIPE && !heldBefore)
+            {
+                const struct timespec none = {0, 0};
+                ::sigtimedwait(&brokenPipe, nullptr, &none);
+            }
+            break;
+        }
+        line += written;
+        left -= size_t(written);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
+} // namespace
 
 KLPipeListener::KLPipeListener(QObject* parent)
     : QLocalServer(parent)
@@ -24,6 +66,7 @@ void KLPipeListener::KeepListening(const QString& pipeName)
     m_pipeName = pipeName;
     m_socketFile = SocketFile();
     m_watch->start();
+    PipeListenerTellListening();
 }
 
 void KLPipeListener::StopListening()

@@ -26,8 +26,9 @@ public:
 
     // In milliseconds.
     static constexpr int WatchInterval = 1000;
-    // Called once listening: from now on, listens again on the socket of
-    // pipeName whenever the socket listened on has gone.
+    // Called once listening: tells so on the standard output
+    // (KLBatchMessage::ServerListening), and from now on listens again on
+    // the socket of pipeName whenever the socket listened on has gone.
     void KeepListening(const QString& pipeName);
     // Stops listening for good: the socket goes and is not listened on again.
     void StopListening();

@@ -27,14 +27,33 @@ public:
     // started: another server answering on the pipe (one whose editor has
     // gone, say) serves others, not this editor.
     bool IsServed() const;
+    // True while the server that this editor started runs and has not yet
+    // been connected to, and its pipe has a place: what is sent meanwhile
+    // waits for the connection. A start under way is waited for.
+    bool AwaitsConnection();
+    // Connects the pipe to the editor's own server, an attempt under way
+    // heard out first; once served, what waited is sent. False while another
+    // process or nobody answers.
+    bool Connect();
+    // While messages wait for the server's first connection, waits (30 s
+    // at most) for the server to say that it listens and connects, so that
+    // they go out before the manager's last words.
+    void AwaitListening();
+    // Takes what the server wrote on its standard output; its line saying
+    // that it listens is the cue to connect at once.
+    void ReadServerOutput();
     void StartReconnectTimer();
     void StopReconnectTimer();
+    // Tells every session that it has ended, with the log line first.
+    void AbortSessions(const QString& log);
     // The server failed to start, crashed or ended: every session is told, the
     // process and pipe are let go and a new server follows.
     void ServerLost();
     void ScheduleRestart();
 
-    // Sends only while the pipe is connected to the editor's own server.
+    // Sends while the pipe is connected to the editor's own server, keeps the
+    // message while that server awaits its connection, and drops it
+    // otherwise.
     void SendToServer(KLBatchMessage::Message message, const QByteArray& data);
     void DispatchToSession(KLBatchMessage::Message message, QDataStream& stream, KLBatchManager::KLBatchSession* session);
 
@@ -64,6 +83,8 @@ public:
     QTimer restartTimer;
     int restartDelay = 1000;
     bool serverConnected = false;
+    // Messages sent before the server's first connection, in their order.
+    QList<QPair<KLBatchMessage::Message, QByteArray>> waitingMessages;
 
     static KLBatchManager* instance;
 };
