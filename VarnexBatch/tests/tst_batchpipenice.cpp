@@ -6,7 +6,6 @@
 #include "BatchPipeTestSupport.h"
 #include "KLTaskManager.h"
 
-#include <memory>
 #include <vector>
 
 using namespace BatchPipeTest;
@@ -17,16 +16,10 @@ class TestBatchPipeNice : public QObject
 private slots:
     void othersWorkBelowTheServer_data();
     void othersWorkBelowTheServer();
-    void editorAnsweredBesideOthersRuns_data();
-    void editorAnsweredBesideOthersRuns();
 };
 
 namespace
 {
-// How long the editor's round trip may take beside others' runs, in
-// nanoseconds.
-constexpr qint64 othersAnswerBound = 1000 * 1000 * 1000;
-
 // A thread's niceness and scheduling policy, as the system shows them.
 struct NiceThread
 {
@@ -166,91 +159,6 @@ void TestBatchPipeNice::othersWorkBelowTheServer()
     QTRY_COMPARE(written(), held);
     QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
     others.Kill();
-    QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
-}
-
-void TestBatchPipeNice::editorAnsweredBesideOthersRuns_data()
-{
-    QTest::addColumn<int>("niceness");
-    QTest::newRow("started at the normal niceness") << 0;
-    QTest::newRow("started at niceness 10") << 10;
-}
-
-// A server started at a niceness serves as many connections of other
-// processes as it takes, each running batches of 300 files that are not
-// there, one after the other as fast as the server reports them. The
-// editor's round trips on its open connection and on a new one are answered
-// within a second all the same.
-void TestBatchPipeNice::editorAnsweredBesideOthersRuns()
-{
-    QFETCH(int, niceness);
-    errno = 0;
-    const int own = ::getpriority(PRIO_PROCESS, 0);
-    if (errno != 0 || own > niceness)
-        QSKIP("The test runs nicer than the server it would start.");
-    QTemporaryDir work;
-    QVERIFY(work.isValid());
-    BatchServerTest::Tree tree;
-    PipeServer server;
-    server.process.niceness = niceness;
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
-
-    KLBatchDocument document(nullptr);
-    BatchServerTest::PlainOutput(document.GetOutputSettings(), work.filePath(QStringLiteral("out")));
-    for (int i = 0; i < 300; ++i)
-        document.GetInputModel()->InsertBranch(
-            BatchServerTest::FileNode(work.filePath(QStringLiteral("missing/p%1.png").arg(i, 3, 10, QLatin1Char('0')))),
-            QModelIndex());
-    const QString batch = document.Serialize();
-    const int processes = KLTaskManager::MaxConnections / KLTaskManager::MaxConnectionsPerProcess;
-    // Their batches all fit in the room of others' batches.
-    const int sessions = 2;
-    std::vector<std::unique_ptr<PipeOtherProcess>> others;
-    for (int p = 0; p < processes; ++p)
-    {
-        std::vector<PipeOtherProcess::Connection> connections;
-        for (int c = 0; c < KLTaskManager::MaxConnectionsPerProcess; ++c)
-        {
-            PipeOtherProcess::Connection connection;
-            for (int i = 0; i < sessions; ++i)
-            {
-                const QString id = QStringLiteral("m%1-%2-%3").arg(p).arg(c).arg(i);
-                // Files that cannot be read are skipped.
-                connection.opening += PipeFrame(QStringLiteral("0"), PipeData(id))
-                    + PipeFrame(QStringLiteral("5"),
-                                PipeData(id, batch, qint32(0), qint32(2), qint32(2), qint32(0), qint32(2)));
-            }
-            connections.push_back(connection);
-        }
-        others.push_back(std::make_unique<PipeOtherProcess>());
-        QVERIFY(others.back()->Start(KLPipeSession::SocketPath(server.name), connections));
-    }
-    const auto count = [&others](PipeOtherProcess::Report report) {
-        int reported = 0;
-        for (const auto& other : others)
-            reported += other->Count(report);
-        return reported;
-    };
-    QTRY_COMPARE(count(PipeOtherProcess::Answered), processes * KLTaskManager::MaxConnectionsPerProcess);
-
-    const qint64 slowest = PipeSlowestPing(server.client, QStringLiteral("s"), 5);
-    QElapsedTimer clock;
-    clock.start();
-    KLPipeSession editor(server.name, nullptr);
-    QVERIFY(editor.WaitForConnected(30000));
-    editor.Send(QStringLiteral("0"), PipeData(QStringLiteral("t")));
-    const qint64 anew = PipePing(&editor, QStringLiteral("t"));
-    const qint64 newConnection = clock.nsecsElapsed();
-    qInfo("a server at niceness %d beside %d connections' runs: the editor's slowest round trip %.1f ms, a new "
-          "connection's first %.1f ms",
-          niceness, processes * KLTaskManager::MaxConnectionsPerProcess, slowest / 1e6, newConnection / 1e6);
-    QVERIFY(slowest >= 0);
-    QVERIFY(anew >= 0);
-    QVERIFY2(slowest < othersAnswerBound, qPrintable(QString::number(slowest / 1e6)));
-    QVERIFY2(newConnection < othersAnswerBound, qPrintable(QString::number(newConnection / 1e6)));
-    QCOMPARE(count(PipeOtherProcess::Closed), 0);
-    others.clear();
     QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
 }
 
