@@ -1,7 +1,7 @@
 #include "KLServerBatchSession.h"
 
 #include "KLBatchDocument.h"
-#include "KLBatchRoom.h"
+#include "KLBatchFootprint.h"
 #include "KLBatchServerLog.h"
 #include "KLPoolTask.h"
 #include "ProcessFile.h"
@@ -111,16 +111,6 @@ void KLServerBatchSession::Release()
     DeleteWhenIdle();
 }
 
-bool KLServerBatchSession::TakeBatchRoom(qint64 bytes)
-{
-    if (!m_batchRoom || (m_state != New && m_state != Ended))
-        return true;
-    if (!m_batchRoom->Take(m_client, bytes))
-        return false;
-    m_batchBytes = bytes;
-    return true;
-}
-
 void KLServerBatchSession::LetBatchGo()
 {
     // The structure task reads the document while it runs; a file task
@@ -132,9 +122,7 @@ void KLServerBatchSession::LetBatchGo()
         m_allInputs.clear();
         m_queue.clear();
     }
-    if (m_batchBytes > 0)
-        m_batchRoom->Give(m_client, m_batchBytes);
-    m_batchBytes = 0;
+    m_batchClaim = KLBatchRoom::Claim();
 }
 
 void KLServerBatchSession::DeleteWhenIdle()
@@ -163,16 +151,22 @@ void KLServerBatchSession::HandleMessage(int number, const QByteArray& data)
         break;
     case KLBatchMessage::ProcessSession:
     {
-        QString text;
+        // The text is passed over here and read on the pool with the batch:
+        // a large one takes long to copy out, and the memory to hold it.
+        const qint64 textAt = stream.device()->pos();
+        quint32 textBytes = 0;
+        stream >> textBytes;
+        if (textBytes != 0xffffffffu)
+            stream.skipRawData(int(qMin<quint32>(textBytes, quint32(data.size()))));
         qint32 input = 0, output = 0, processing = 0, naming = 0, writeToFormat = 0;
-        stream >> text >> input >> output >> processing >> naming >> writeToFormat;
+        stream >> input >> output >> processing >> naming >> writeToFormat;
         m_inputPolicy = input;
         m_outputPolicy = output;
         m_processingPolicy = processing;
         m_namingPolicy = naming;
         m_currentNamingPolicy = naming;
         m_writeToFormatPolicy = writeToFormat;
-        StartProcessing(text);
+        StartProcessing(data, textAt);
         break;
     }
     case KLBatchMessage::InputQuestion:
@@ -258,7 +252,7 @@ void KLServerBatchSession::SkipFailedFile()
         m_queue.removeFirst();
 }
 
-void KLServerBatchSession::StartProcessing(const QString& document)
+void KLServerBatchSession::StartProcessing(const QByteArray& message, qint64 textAt)
 {
     if (m_state != New && m_state != Ended)
         return;
@@ -271,21 +265,50 @@ void KLServerBatchSession::StartProcessing(const QString& document)
     m_document.reset();
     m_fileShared.reset();
     QThread* thread = this->thread();
-    m_readWatcher.setFuture(SessionRun(this, m_pool, m_standing, m_logCause, [document, thread] {
-        ReadBatch read{SessionReadDocument(document, thread), QString()};
-        // Nothing else touches the document until the read has been reported.
-        if (*read.document)
-            read.overlong = OverlongPath(read.document->data());
-        return read;
-    }));
+    m_readWatcher.setFuture(SessionRun(
+        this, m_pool, m_standing, m_logCause, [message, textAt, thread, room = m_batchRoom, client = m_client] {
+            ReadBatch read;
+            QString text;
+            QDataStream stream(message);
+            stream.device()->seek(textAt);
+            stream >> text;
+            // A batch takes its room before it is read, so that one that
+            // would not fit takes nothing.
+            read.claim = QSharedPointer<KLBatchRoom::Claim>::create();
+            const qint64 bytes = room ? KLBatchFootprint::HeldBytes(text) : 0;
+            if (room && !room->Take(client, bytes, *read.claim))
+            {
+                read.refusedBytes = bytes;
+                return read;
+            }
+            read.document = SessionReadDocument(text, thread);
+            // Nothing else touches the document until the read has been
+            // reported.
+            if (*read.document)
+                read.overlong = OverlongPath(read.document->data());
+            return read;
+        }));
 }
 
 void KLServerBatchSession::OnDocumentRead()
 {
     if (m_state != Reading || m_released)
         return;
+    if (m_readWatcher.future().resultCount() == 0)
+    {
+        RefuseForMemory();
+        return;
+    }
     const ReadBatch read = m_readWatcher.result();
+    if (!read.document)
+    {
+        RefuseRun(QStringLiteral("its batch, %1 bytes once read, does not fit in the room of other clients' batches.")
+                      .arg(read.refusedBytes),
+                  tr("The batch server holds too many batches of other clients; this run was not started."));
+        return;
+    }
     m_document.swap(*read.document);
+    m_batchClaim = std::move(*read.claim);
     if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
@@ -323,6 +346,20 @@ void KLServerBatchSession::RefuseDocument(const QString& reason)
     EndCancelled();
 }
 
+void KLServerBatchSession::RefuseRun(const QString& reason, const QString& answer)
+{
+    m_queue.clear();
+    emit RunRefused(reason);
+    emit LogMessage(answer);
+    EndCancelled();
+}
+
+void KLServerBatchSession::RefuseForMemory()
+{
+    RefuseRun(QStringLiteral("the server ran out of memory for its work."),
+              tr("The batch server ran out of memory for this batch; this run was stopped."));
+}
+
 void KLServerBatchSession::StartOutputStructure()
 {
     m_inputWatcher.waitForFinished();
@@ -341,6 +378,11 @@ void KLServerBatchSession::OnInputProcessingFinished()
 {
     if (m_state != Building)
         return;
+    if (m_inputWatcher.future().resultCount() == 0)
+    {
+        RefuseForMemory();
+        return;
+    }
     m_queue = m_allInputs;
     emit LogMessage(tr("Output structure built OK."));
     emit LogMessage(tr("Start image processing..."));
@@ -462,6 +504,11 @@ void KLServerBatchSession::OnProcessingFinished()
     StartWhenFilesStopped();
     if (!SessionRunsFiles(m_state))
         return;
+    if (m_processWatcher.future().resultCount() == 0)
+    {
+        RefuseForMemory();
+        return;
+    }
     if (m_queue.isEmpty())
     {
         if (m_state == Cancelling)

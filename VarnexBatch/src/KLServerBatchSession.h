@@ -9,6 +9,7 @@
 #include "SaveResult.h"
 
 #include "KLBatchMessage.h"
+#include "KLBatchRoom.h"
 #include "KLBatchServerLog.h"
 
 #include <QtCore/QByteArray>
@@ -19,7 +20,6 @@
 #include <QtCore/QSharedPointer>
 
 class KLBatchDocument;
-class KLBatchRoom;
 class QThreadPool;
 class ProcessFileShared;
 
@@ -61,7 +61,8 @@ public:
 
     // Pool: where the session's work runs, the global pool when none. The
     // batches of its runs take room in batchRoom, as those of the client,
-    // when it is given.
+    // when it is given: a batch that does not fit there is refused before it
+    // is read.
     explicit KLServerBatchSession(QObject* parent, QThreadPool* pool = nullptr, Standing standing = Standing::Even,
                                   QSharedPointer<KLBatchRoom> batchRoom = QSharedPointer<KLBatchRoom>(),
                                   const void* client = nullptr);
@@ -72,7 +73,10 @@ public:
     void Pause();
     void Resume();
     void Cancel();
-    void StartProcessing(const QString& document);
+    // Starts a run of the batch text that the data of a run message (16-bit
+    // text as a QDataStream writes it) holds from textAt on; the pool reads
+    // the text from there.
+    void StartProcessing(const QByteArray& message, qint64 textAt);
     void StartOutputStructure();
     void ProcessNext();
     // The pool task: the run's input files with their output folders.
@@ -89,11 +93,6 @@ public:
     // Cancels the run and deletes the session (later, from the event loop)
     // once neither task is at work.
     void Release();
-    // Counts the batch of a run about to start, of that many bytes, in the
-    // session's batch room; false, when it does not fit there, and the run
-    // is not to start. A session whose run goes, which ignores a new run,
-    // takes nothing.
-    bool TakeBatchRoom(qint64 bytes);
 
     int GetState() const { return m_state; }
 
@@ -105,6 +104,9 @@ signals:
     void LogMessage(QString message);
     void ProgressRangeChanged(int minimum, int maximum);
     void Respond(KLBatchMessage::Message message, QByteArray data);
+    // A run was refused, for the reason (a line of the server's log), before
+    // its client was told and its cancellation reported.
+    void RunRefused(QString reason);
 
 private slots:
     void OnProcessingFinished();
@@ -116,19 +118,29 @@ private slots:
 
 private:
     // A batch text read in the pool: its document, in a holder that the
-    // session empties, none when the text is not a batch; and what in it the
-    // file system would not take (OverlongPath), which for a large batch
-    // takes long to find as well.
+    // session empties, none when the text is not a batch; its hold on the
+    // batch room, in a holder that the session empties too (a hold left in
+    // it goes with the reading's result); what in it the file system would
+    // not take (OverlongPath), which for a large batch takes long to find as
+    // well; and, for a batch that was not read as it would not fit in the
+    // room, the bytes it would have taken.
     struct ReadBatch
     {
         QSharedPointer<QSharedPointer<KLBatchDocument>> document;
+        QSharedPointer<KLBatchRoom::Claim> claim;
         QString overlong;
+        qint64 refusedBytes = 0;
     };
     void Answer(int question, int answer, bool remember);
     void SkipFailedFile();
     // Ends a run whose batch text did not read as a batch document, or
     // whose names the file system would not take, with the reason.
     void RefuseDocument(const QString& reason);
+    // Ends a run that was refused, for the reason of the log line, and tells
+    // the client the answer; its cancellation follows.
+    void RefuseRun(const QString& reason, const QString& answer);
+    // Ends the run whose work ran out of memory in the pool.
+    void RefuseForMemory();
     // Starts the run whose batch has been read once no file task is at work.
     void StartWhenFilesStopped();
     void EndCancelled();
@@ -167,7 +179,7 @@ private:
     const QSharedPointer<KLBatchRoom> m_batchRoom;
     const void* const m_client;
     // What the run's batch holds of the batch room.
-    qint64 m_batchBytes = 0;
+    KLBatchRoom::Claim m_batchClaim;
     // The lines of the session's work count as those of the client that
     // started it.
     const KLBatchServerLog::Cause m_logCause = KLBatchServerLog::CurrentCause();

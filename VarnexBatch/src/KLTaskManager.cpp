@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -95,8 +96,14 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     , m_turns(new KLConnectionTurns(this))
     , m_othersPool(new QThreadPool(this))
     , m_batchRoom(QSharedPointer<KLBatchRoom>::create(MaxOthersBatchBytes, MaxConnectionBatchBytes))
+    , m_heapTrim(new QTimer(this))
 {
     m_othersPool->setMaxThreadCount(qMax(1, TaskManagerProcessors() - KeptEditorProcessors));
+    // The heap keeps what others' batches, frames and work freed for reuse,
+    // in every thread's arena, however long no other client comes back.
+    m_heapTrim->setSingleShot(true);
+    m_heapTrim->setInterval(HeapTrimWait);
+    connect(m_heapTrim, &QTimer::timeout, this, [] { malloc_trim(0); });
     // A server that its editor never reaches is of no use to anyone.
     m_firstConnectionTimer->setSingleShot(true);
     m_firstConnectionTimer->setInterval(firstConnectionWait);
@@ -300,6 +307,7 @@ void KLTaskManager::OnNewConnection()
             // The editor's messages are handled as they come; others' take
             // turns.
             m_turns->Add(connection);
+            connect(connection, &QObject::destroyed, m_heapTrim, QOverload<>::of(&QTimer::start));
             m_idleConnections.insert(connection);
             QTimer::singleShot(IdleConnectionWait, connection, [this, connection] { CloseIfIdle(connection); });
         }
@@ -415,11 +423,13 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     // The editor's work goes ahead of the helpers that others' work queues in
     // the global pool, and its batches take no room; others' work gives way
     // to it for the processors.
+    const bool editor = IsEditor(m_peerProcesses.value(connection));
     KLServerBatchSession* session =
-        IsEditor(m_peerProcesses.value(connection))
-        ? new KLServerBatchSession(this, nullptr, KLServerBatchSession::Standing::Ahead)
-        : new KLServerBatchSession(this, m_othersPool, KLServerBatchSession::Standing::Yielding, m_batchRoom,
-                                   connection);
+        editor ? new KLServerBatchSession(this, nullptr, KLServerBatchSession::Standing::Ahead)
+               : new KLServerBatchSession(this, m_othersPool, KLServerBatchSession::Standing::Yielding, m_batchRoom,
+                                          connection);
+    if (!editor)
+        connect(session, &QObject::destroyed, m_heapTrim, QOverload<>::of(&QTimer::start));
     open.insert(session);
     Forward(session, &KLServerBatchSession::Respond, &KLTaskManager::OnSessionRespond);
     Forward(session, QOverload<int>::of(&KLServerBatchSession::Progress), &KLTaskManager::OnSessionProgress);
@@ -429,6 +439,7 @@ void KLTaskManager::StartSession(KLPipeSession* connection, const QString& id)
     Forward(session, &KLServerBatchSession::LogMessage, &KLTaskManager::OnSessionLog);
     Forward(session, &KLServerBatchSession::ProgressError, &KLTaskManager::OnSessionError);
     Forward(session, &KLServerBatchSession::ProgressRangeChanged, &KLTaskManager::OnSessionProgressRange);
+    Forward(session, &KLServerBatchSession::RunRefused, &KLTaskManager::OnSessionRunRefused);
     m_sessions.insert(id, session);
     m_ids.insert(session, id);
     m_sessionConnections.insert(session, connection);
@@ -506,13 +517,6 @@ void KLTaskManager::OnSessionMessage(KLPipeSession* connection, QString message,
         }
         if (number == KLBatchMessage::EndSession)
             ReleaseSession(session);
-        else if (number == KLBatchMessage::ProcessSession && !session->TakeBatchRoom(data.size()))
-            RefuseSession(connection, id,
-                          QStringLiteral("Run of the session %1 refused: its batch of %2 bytes does not fit in the "
-                                         "room of other clients' batches.")
-                              .arg(KLClientFaultLog::ClientText(id))
-                              .arg(data.size()),
-                          tr("The batch server holds too many batches of other clients; this run was not started."));
         else
             session->HandleMessage(number, data);
         break;
@@ -552,6 +556,10 @@ void KLTaskManager::SendFor(KLServerBatchSession* session, KLBatchMessage::Messa
 
 void KLTaskManager::OnSessionRespond(KLServerBatchSession* session, KLBatchMessage::Message msg, QByteArray data)
 {
+    // An ended run of another client has let go of its batch.
+    if ((msg == KLBatchMessage::SessionFinished || msg == KLBatchMessage::SessionCancelled)
+        && !IsEditor(m_peerProcesses.value(m_sessionConnections.value(session))))
+        m_heapTrim->start();
     const QString id = m_ids.value(session);
     if (!id.isEmpty())
         Send(session, msg, TaskManagerData(id) + data);
@@ -581,6 +589,17 @@ void KLTaskManager::OnSessionError(KLServerBatchSession* session, QString inputF
                                    int errorCode)
 {
     SendFor(session, KLBatchMessage::SessionError, inputFile, outputFile, qint32(action), qint32(errorCode));
+}
+
+void KLTaskManager::OnSessionRunRefused(KLServerBatchSession* session, QString reason)
+{
+    KLPipeSession* connection = m_sessionConnections.value(session);
+    const KLBatchServerLog::CauseScope cause(IsEditor(m_peerProcesses.value(connection))
+                                                 ? KLBatchServerLog::Cause::Editor
+                                                 : KLBatchServerLog::Cause::Client);
+    KL_LOG_CLIENT_FAULT(*m_clientFaults, connection, taskManagerLogPath,
+                        QStringLiteral("Run of the session %1 refused: %2")
+                            .arg(KLClientFaultLog::ClientText(m_ids.value(session)), reason));
 }
 
 void KLTaskManager::OnSessionProgressRange(KLServerBatchSession* session, int minimum, int maximum)

@@ -60,13 +60,13 @@ public:
     static constexpr int MaxSessionsPerConnection = 1000;
     static constexpr int MaxOpenSessions = 8 * MaxSessionsPerConnection;
     static constexpr int KeptSessionsPerConnection = 4;
-    // The bytes of batches (their run messages' data) that the sessions of
-    // one connection of another process than the editor may hold at once
-    // while their runs go, and those of all such connections together: a run
-    // past them is refused, so that other clients cannot fill the server's
-    // memory with batches that their runs hold, which take two to three
-    // times these bytes. A run lets go of its batch when it ends; the
-    // editor's batches are not counted.
+    // The memory that the batches of the sessions of one connection of
+    // another process than the editor may hold at once while their runs go,
+    // as read (KLBatchFootprint), and that those of all such connections
+    // together may: a run past them is refused before its batch is read, so
+    // that other clients cannot fill the server's memory with batches that
+    // their runs hold. A run lets go of its batch when it ends; the editor's
+    // batches are not counted.
     static constexpr qint64 MaxConnectionBatchBytes = 16 * 1024 * 1024;
     static constexpr qint64 MaxOthersBatchBytes = 4 * MaxConnectionBatchBytes;
     // How many sessions of lost connections go in one turn of the event loop,
@@ -125,6 +125,11 @@ public:
     // the last connection, or this many milliseconds later, whatever peers
     // that read nothing still hold.
     static constexpr int ClosingWait = 5000;
+    // How long, in milliseconds, after another client's run, session or
+    // connection last went the heap's free memory goes back to the system:
+    // at once, the memory would still be held by what goes a moment later,
+    // and the next run of a busy client would fault it in again.
+    static constexpr int HeapTrimWait = 500;
 
 private slots:
     void OnNewConnection();
@@ -150,6 +155,7 @@ private:
     void OnSessionError(KLServerBatchSession* session, QString inputFile, QString outputFile, int action,
                         int errorCode);
     void OnSessionProgressRange(KLServerBatchSession* session, int minimum, int maximum);
+    void OnSessionRunRefused(KLServerBatchSession* session, QString reason);
 
     // Connects one of the session's signals to the handler that sends its
     // message.
@@ -221,6 +227,8 @@ private:
     // The room of other processes' batches, which released sessions share
     // until they go.
     const QSharedPointer<KLBatchRoom> m_batchRoom;
+    // Gives the heap's free memory back once others' work has gone.
+    QTimer* m_heapTrim;
     // Held while the socket is listened on, so that a later run tells a live
     // server's socket from one that a killed run left behind; a server that
     // does not hold it never listens.

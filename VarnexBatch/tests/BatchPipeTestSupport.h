@@ -26,6 +26,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -139,11 +140,15 @@ inline QProcessEnvironment PromptFreeingEnvironment()
 
 // The process of a server, which may run in a mount namespace of its own,
 // where what it sees of the file system can be changed without touching the
-// machine's.
+// machine's, nicer than the test, or within a bound of address space.
 class PipeServerProcess : public QProcess
 {
 public:
     bool ownMountNamespace = false;
+    // The niceness that the server starts with; the test's when 0.
+    int niceness = 0;
+    // The server's bound of address space in bytes; none when 0.
+    rlim_t addressSpace = 0;
 
 protected:
     // In the child, before the program starts; the namespace stays the
@@ -152,6 +157,13 @@ protected:
     {
         if (ownMountNamespace)
             ::unshare(CLONE_NEWNS);
+        if (niceness > 0)
+            ::setpriority(PRIO_PROCESS, 0, niceness);
+        if (addressSpace > 0)
+        {
+            const struct rlimit bound = {addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &bound);
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 // all close connections.
 
 #include "BatchPipeTestSupport.h"
+#include "KLBatchFootprint.h"
 #include "KLTaskManager.h"
 
 #include <algorithm>
@@ -106,9 +107,9 @@ void TestBatchPipeHeld::othersBatchesPastTheirRoomAreRefused_data()
 }
 
 // Another process's connections run large batches and pause them, so that
-// the runs hold their batches: the runs past a connection's share of the
-// room or past the room of all are refused, answered as cancelled, and the
-// editor's run is served all the same.
+// the runs hold their batches: the runs whose batches, once read, would pass
+// a connection's share of the room or the room of all are refused, answered
+// as cancelled, and the editor's run is served all the same.
 void TestBatchPipeHeld::othersBatchesPastTheirRoomAreRefused()
 {
     QFETCH(int, connections);
@@ -116,9 +117,9 @@ void TestBatchPipeHeld::othersBatchesPastTheirRoomAreRefused()
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(PipeStartMeasuredServer(server, tree));
-    const QString batch = PipeLargeBatch(2 * 1024 * 1024 - 100 * 1024);
-    // The ids are all of one length.
-    const qint64 size = PipeRunData(QStringLiteral("r0-00"), batch).size();
+    const QString batch = PipeLargeBatch(1024 * 1024);
+    // What each run's batch takes of the room once read.
+    const qint64 size = KLBatchFootprint::HeldBytes(batch);
     const int fitting = int(KLTaskManager::MaxConnectionBatchBytes / size);
     const int runs = fitting + beyondShare;
     // Each connection's last session runs a text that is no batch, whose
@@ -146,14 +147,18 @@ void TestBatchPipeHeld::othersBatchesPastTheirRoomAreRefused()
     QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), holders));
     QTRY_COMPARE_WITH_TIMEOUT(others.Count(PipeOtherProcess::Awaited), connections, 120000);
     const int taken = qMin(connections * qMin(runs, fitting), int(KLTaskManager::MaxOthersBatchBytes / size));
-    int refused = 0;
-    for (const QString& line : PipeLogLines())
-    {
-        if (line.contains(QLatin1String("Run of the session r")) && line.contains(QLatin1String(" refused: ")))
-            ++refused;
-    }
-    qInfo("%d runs of %lld bytes: %d refused", connections * runs, size, refused);
-    QCOMPARE(refused, connections * runs - taken);
+    const auto refused = [] {
+        int lines = 0;
+        for (const QString& line : PipeLogLines())
+        {
+            if (line.contains(QLatin1String("Run of the session r")) && line.contains(QLatin1String(" refused: ")))
+                ++lines;
+        }
+        return lines;
+    };
+    // The batches are read on the pool, the last run's among them.
+    QTRY_COMPARE(refused(), connections * runs - taken);
+    qInfo("%d runs of %lld bytes once read: %d refused", connections * runs, size, refused());
     QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
     // The editor's batches take no room: one above a connection's share runs.
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
@@ -163,6 +168,7 @@ void TestBatchPipeHeld::othersBatchesPastTheirRoomAreRefused()
     // The session "s" runs nothing: the end is that of the run of "e".
     QTRY_COMPARE_WITH_TIMEOUT(PipeReplyCount(replies, "6"), 1, 120000);
     QCOMPARE(PipeReplyCount(replies, "14"), 0);
+    QCOMPARE(refused(), connections * runs - taken);
     others.Kill();
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));

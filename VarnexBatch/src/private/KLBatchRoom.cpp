@@ -1,14 +1,39 @@
 #include "KLBatchRoom.h"
 
-#include <malloc.h>
+#include <utility>
 
-namespace
+KLBatchRoom::Claim::Claim(Claim&& other) noexcept
+    : m_room(std::move(other.m_room))
+    , m_connection(other.m_connection)
+    , m_bytes(std::exchange(other.m_bytes, 0))
 {
-// The batches given back before the heap's free memory goes back to the
-// system: below it, the file tasks' free memory, which they reuse, costs more
-// to fault in again than it would save.
-constexpr qint64 batchRoomReturnedBytes = 8 * 1024 * 1024;
-} // namespace
+}
+
+KLBatchRoom::Claim& KLBatchRoom::Claim::operator=(Claim&& other) noexcept
+{
+    if (this != &other)
+    {
+        Reset();
+        m_room = std::move(other.m_room);
+        m_connection = other.m_connection;
+        m_bytes = std::exchange(other.m_bytes, 0);
+    }
+    return *this;
+}
+
+KLBatchRoom::Claim::~Claim()
+{
+    Reset();
+}
+
+void KLBatchRoom::Claim::Reset()
+{
+    if (m_room && m_bytes > 0)
+        m_room->Give(m_connection, m_bytes);
+    m_bytes = 0;
+    m_room.reset();
+    m_connection = nullptr;
+}
 
 KLBatchRoom::KLBatchRoom(qint64 total, qint64 share)
     : m_total(total)
@@ -16,33 +41,37 @@ KLBatchRoom::KLBatchRoom(qint64 total, qint64 share)
 {
 }
 
-bool KLBatchRoom::Take(const void* connection, qint64 bytes)
+bool KLBatchRoom::Take(const void* connection, qint64 bytes, Claim& claim)
 {
-    qint64& mine = m_connections[connection];
-    if (mine + bytes > m_share || m_held + bytes > m_total)
+    claim.Reset();
     {
-        if (mine == 0)
-            m_connections.remove(connection);
-        return false;
+        QMutexLocker lock(&m_lock);
+        const qint64 mine = m_connections.value(connection);
+        if (mine + bytes > m_share || m_held + bytes > m_total)
+            return false;
+        m_connections[connection] = mine + bytes;
+        m_held += bytes;
     }
-    mine += bytes;
-    m_held += bytes;
+    claim.m_room = sharedFromThis();
+    claim.m_connection = connection;
+    claim.m_bytes = bytes;
     return true;
+}
+
+qint64 KLBatchRoom::Held() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_held;
 }
 
 void KLBatchRoom::Give(const void* connection, qint64 bytes)
 {
+    QMutexLocker lock(&m_lock);
+    m_held -= bytes;
     const auto mine = m_connections.find(connection);
     if (mine == m_connections.end())
         return;
     *mine -= bytes;
     if (*mine <= 0)
         m_connections.erase(mine);
-    m_held -= bytes;
-    m_given += bytes;
-    if (m_held == 0 && m_given >= batchRoomReturnedBytes)
-    {
-        malloc_trim(0);
-        m_given = 0;
-    }
 }

@@ -1,33 +1,60 @@
 #pragma once
 // The room that the batches of other clients than the editor take in the
 // server while their runs hold them: a bound for all of them and, inside it,
-// a share for each connection. A session's parsed batch takes two to three
-// times the bytes of the batch's message, and a run that never ends (paused,
-// or waiting for an answer) would hold it for as long as its client likes:
-// past the room, a run is refused. Once the room is empty again after
-// batches of some size have gone, the heap's free memory goes back to the
-// system, which the server's heap would otherwise keep for reuse. Used from
-// the server's main thread only.
+// a share for each connection, in bytes of the server's memory that a batch
+// holds once read (KLBatchFootprint), which for a batch of bare entries is
+// some twenty times its message's bytes. A run that never ends (paused, or
+// waiting for an answer) would hold its batch for as long as its client
+// likes: a batch that would pass the room is refused before it is read.
+// Taken while batches are read on the pool, given back from wherever the last
+// hold on a batch goes: every thread may use it.
 
+#include <QtCore/QEnableSharedFromThis>
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
+#include <QtCore/QSharedPointer>
 #include <QtCore/QtGlobal>
 
-class KLBatchRoom
+class KLBatchRoom : public QEnableSharedFromThis<KLBatchRoom>
 {
 public:
+    // A batch's hold on the room, given back when the claim goes; an empty
+    // claim holds nothing.
+    class Claim
+    {
+    public:
+        Claim() = default;
+        Claim(Claim&& other) noexcept;
+        Claim& operator=(Claim&& other) noexcept;
+        ~Claim();
+        Claim(const Claim&) = delete;
+        Claim& operator=(const Claim&) = delete;
+
+        qint64 Bytes() const { return m_bytes; }
+
+    private:
+        friend class KLBatchRoom;
+        void Reset();
+
+        QSharedPointer<KLBatchRoom> m_room;
+        const void* m_connection = nullptr;
+        qint64 m_bytes = 0;
+    };
+
     KLBatchRoom(qint64 total, qint64 share);
 
-    // Counts the bytes of a batch of the connection; false, counting
-    // nothing, when the connection or all connections would pass their bound.
-    bool Take(const void* connection, qint64 bytes);
-    void Give(const void* connection, qint64 bytes);
-    qint64 Held() const { return m_held; }
+    // Counts the bytes of a batch of the connection into claim (which gives
+    // back what it held before); false, counting nothing, when the
+    // connection or all connections would pass their bound.
+    bool Take(const void* connection, qint64 bytes, Claim& claim);
+    qint64 Held() const;
 
 private:
+    void Give(const void* connection, qint64 bytes);
+
     const qint64 m_total;
     const qint64 m_share;
+    mutable QMutex m_lock;
     qint64 m_held = 0;
-    // What has been given back since the heap last went back to the system.
-    qint64 m_given = 0;
     QHash<const void*, qint64> m_connections;
 };

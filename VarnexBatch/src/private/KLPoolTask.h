@@ -1,16 +1,21 @@
 #pragma once
 // Work run in a thread pool at a priority, with a future for its result, as
 // QtConcurrent::run gives but in the global pool at its lowest priority
-// alone: the pool starts the queued work of higher priority first.
+// alone: the pool starts the queued work of higher priority first. Work that
+// runs out of memory ends without a result: the pool would end the process
+// for the exception.
 
 #include <QtCore/QFuture>
 #include <QtCore/QFutureInterface>
 #include <QtCore/QRunnable>
 #include <QtCore/QThreadPool>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -41,8 +46,16 @@ public:
 
     void run() override
     {
-        if (!m_result.isCanceled())
-            m_result.reportResult(m_work());
+        try
+        {
+            if (!m_result.isCanceled())
+                m_result.reportResult(m_work());
+        }
+        catch (const std::bad_alloc&)
+        {
+            // What the work had taken has been given back on the way out;
+            // its future tells by having no result.
+        }
         m_result.reportFinished();
     }
 
@@ -58,16 +71,31 @@ QFuture<std::invoke_result_t<Work>> KLRunInPool(QThreadPool* pool, int priority,
     return KLPoolTask<Work>::Start(pool, priority, std::move(work));
 }
 
-// The niceness that yielding work gives its thread: where the threads of
-// the process want more processors than there are, one of this niceness gets
-// about a tenth of the time of one of the default, and runs in full on
-// processors that the others leave.
+// How much nicer than the process's main thread yielding work makes its
+// thread: where the threads of the process want more processors than there
+// are, one this much nicer gets about a tenth of the time of the others, and
+// runs in full on processors that they leave.
 constexpr int KLYieldingNiceness = 10;
+// The niceness past which the system gives no lower share.
+constexpr int KLNicestNiceness = 19;
 
-// Gives the calling thread the yielding niceness, for good: a thread may
-// lower its share but not raise it back. Only for the threads of a pool that
-// runs yielding work alone.
+// Gives the calling thread the yielding niceness, above that of the
+// process's main thread, whatever the process was started with, for good: a
+// thread may lower its share but not raise it back. Where the full step
+// would pass the nicest niceness (the process was started nice), the thread
+// runs only on processors that no other thread wants (the idle scheduling
+// class), so that it still gives way to the process's own work. Only for
+// the threads of a pool that runs yielding work alone.
 inline void KLYieldThread()
 {
-    ::setpriority(PRIO_PROCESS, id_t(::gettid()), KLYieldingNiceness);
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, id_t(::getpid()));
+    const int base = errno == 0 ? own : 0;
+    const id_t thread = id_t(::gettid());
+    ::setpriority(PRIO_PROCESS, thread, qMin(base + KLYieldingNiceness, KLNicestNiceness));
+    if (base + KLYieldingNiceness > KLNicestNiceness)
+    {
+        const struct sched_param idle = {};
+        ::sched_setscheduler(pid_t(thread), SCHED_IDLE, &idle);
+    }
 }
