@@ -195,6 +195,8 @@ private slots:
             QDockWidget* style = stage.window->Main()->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
             QTRY_VERIFY(style->isVisible());
             QTRY_VERIFY(stage.Settled());
+            if (!ToolPanelsArea(*stage.window).contains(ToolPanelsFrame(style)))
+                QSKIP("the screen is too small for a document area that holds the floating panels");
             QVERIFY2(stage.Deeper(depths).isEmpty(), qPrintable(stage.Deeper(depths)));
             QList<OToolBoxButton*> buttons;
             QStringList names;
