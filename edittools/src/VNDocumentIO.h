@@ -63,7 +63,9 @@ public:
     bool SaveDocument(KLDocumentInterface* document);
     // Writes the document under a name the user chooses; on success the name,
     // the stored path, the last used suffix and the folder the file dialogs
-    // start in follow the new file.
+    // start in follow the new file. When nothing could be written under the
+    // name (no writer for its suffix, a failed write) the user is told why and
+    // asked for another name; false once the user cancels.
     bool SaveDocumentAs(KLDocumentInterface* document);
     // The view of the first document sub-window of the document area that
     // shows the document; null when none does or there is no area.

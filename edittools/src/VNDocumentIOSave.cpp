@@ -32,14 +32,43 @@ const QString kSaveDefaultSuffix = QStringLiteral("png");
 const int kSaveOutputSizeKey = 1;
 const int kSaveFileLimitKey = 2;
 
-// The writer's statuses that the user is told about; others fail silently
-// (a cancelled write among them).
+// The writer's statuses. A write the user cancelled (the format's question
+// or the progress prompt), which the image file plug-in's writers report as
+// 4, needs no word; every other failure is told.
 enum SaveWriteStatus
 {
     SaveWriteOK = 0,
     SaveWriteLocked = 1,
-    SaveWriteFailed = 2
+    SaveWriteFailed = 2,
+    SaveWriteCancelled = 4
 };
+
+// The failure texts of saving or of exporting: the path is %1, the suffix %2.
+struct SaveTexts
+{
+    QString locked;
+    QString failed;
+    QString noWriter;
+};
+
+SaveTexts SaveSavingTexts()
+{
+    return {VNDocumentIO::tr("File \"%1\" cannot be saved. File is locked."),
+            VNDocumentIO::tr("File \"%1\" cannot be saved. Unexpected write error."),
+            VNDocumentIO::tr("File \"%1\" cannot be saved. Unsupported file format \".%2\".")};
+}
+
+SaveTexts SaveExportTexts()
+{
+    return {VNDocumentIO::tr("File \"%1\" cannot be exported. File is locked."),
+            VNDocumentIO::tr("File \"%1\" cannot be exported. Unexpected write error."),
+            VNDocumentIO::tr("File \"%1\" cannot be exported. Unsupported file format \".%2\".")};
+}
+
+void SaveWarn(const QString& text, QWidget* parent)
+{
+    KLMessageBox::Warning(parent, VNDocumentIO::tr("Warning"), text, KLMessageBox::Close, KLMessageBox::Close);
+}
 
 // The confirmation pop-up of a completed write, over the main window.
 void SaveShowDone(const QString& text, const QString& pixmap)
@@ -47,12 +76,12 @@ void SaveShowDone(const QString& text, const QString& pixmap)
     KLPopupInfo::ShowTextPopup(text, QPixmap(pixmap), Qt::AlignCenter, KLMdiArea::MainWindow(), 1000, 500, 500);
 }
 
-// Tells the user why a write failed; the texts take the path as %1.
-void SaveReportFailure(int status, const QString& lockedText, const QString& failedText, QWidget* parent)
+// Tells the user why a write under the path failed; a write the user
+// cancelled needs no word.
+void SaveReportFailure(int status, const SaveTexts& texts, const QString& path, QWidget* parent)
 {
-    const QString text = status == SaveWriteLocked ? lockedText : status == SaveWriteFailed ? failedText : QString();
-    if (!text.isEmpty())
-        KLMessageBox::Warning(parent, VNDocumentIO::tr("Warning"), text, KLMessageBox::Close, KLMessageBox::Close);
+    if (status != SaveWriteCancelled)
+        SaveWarn((status == SaveWriteLocked ? texts.locked : texts.failed).arg(path), parent);
 }
 
 // The outcome of a save under the path: the pop-up or the failure's message.
@@ -61,9 +90,15 @@ void SaveAnnounce(int status, const QString& path, QWidget* parent)
     if (status == SaveWriteOK)
         SaveShowDone(VNDocumentIO::tr("File has been saved."), QStringLiteral("theme:filesave.png"));
     else
-        SaveReportFailure(status, VNDocumentIO::tr("File \"%1\" cannot be saved. File is locked.").arg(path),
-                          VNDocumentIO::tr("File \"%1\" cannot be saved. Unexpected write error.").arg(path),
-                          parent);
+        SaveReportFailure(status, SaveSavingTexts(), path, parent);
+}
+
+// No format writes the name's suffix: the user is told, since nothing was
+// written, and the log keeps its line.
+void SaveReportNoWriter(const SaveTexts& texts, const QString& path, QWidget* parent)
+{
+    KL_LOG_ERROR(kSaveLogSource, "Fatal error.");
+    SaveWarn(texts.noWriter.arg(path, QFileInfo(path).suffix()), parent);
 }
 
 // Lands a pending delayed command on the view's stack, so that the file holds it.
@@ -181,23 +216,31 @@ bool VNDocumentIO::SaveDocumentAs(KLDocumentInterface* document)
     QString path;
     QByteArray settings;
     documents->GetDocumentPath(document, path, settings);
-    const QString name = GetSaveAsFileName(path.isEmpty() ? document->GetDocumentName() : path);
-    if (name.isEmpty())
-        return false;
-    VNImageFileWriter* writer = SaveCreateWriter(name);
-    if (!writer)
+    // A name nothing could be written under is told and asked for again,
+    // starting from that name, until a write succeeds or the user cancels.
+    QString name = path.isEmpty() ? document->GetDocumentName() : path;
+    for (;;)
     {
-        KL_LOG_ERROR(kSaveLogSource, "Fatal error.");
-        return false;
+        name = GetSaveAsFileName(name);
+        if (name.isEmpty())
+            return false;
+        VNDocumentView* view = FindDocumentView(document);
+        VNImageFileWriter* writer = SaveCreateWriter(name);
+        if (!writer)
+        {
+            SaveReportNoWriter(SaveSavingTexts(), name, view);
+            continue;
+        }
+        SaveCommitHistory(view);
+        writer->WriteDocument(document, name, true, view);
+        const int status = writer->GetLastError();
+        SaveAnnounce(status, name, view);
+        SaveReleaseWriter(writer);
+        if (status == SaveWriteOK)
+            break;
+        if (status == SaveWriteCancelled)
+            return false;
     }
-    VNDocumentView* view = FindDocumentView(document);
-    SaveCommitHistory(view);
-    writer->WriteDocument(document, name, true, view);
-    const int status = writer->GetLastError();
-    SaveAnnounce(status, name, view);
-    SaveReleaseWriter(writer);
-    if (status != SaveWriteOK)
-        return false;
     const QFileInfo saved(name);
     VNApplication::SetUserValue(kSaveSuffixKey, saved.suffix());
     // The next file dialog starts where this file went.
@@ -323,7 +366,7 @@ void VNDocumentIO::OnExport()
     VNImageFileWriter* writer = SaveCreateWriter(name);
     if (!writer)
     {
-        KL_LOG_ERROR(kSaveLogSource, "Fatal error.");
+        SaveReportNoWriter(SaveExportTexts(), name, view);
         return;
     }
     const QString suffix = QFileInfo(name).suffix();
@@ -337,7 +380,6 @@ void VNDocumentIO::OnExport()
         SaveShowDone(tr("File has been exported."),
                      VNStringHelper::DPIAdjustImageName(QStringLiteral("theme:filesave.png")));
     else
-        SaveReportFailure(status, tr("File \"%1\" cannot be exported. File is locked.").arg(name),
-                          tr("File \"%1\" cannot be exported. Unexpected write error.").arg(name), view);
+        SaveReportFailure(status, SaveExportTexts(), name, view);
     SaveReleaseWriter(writer);
 }

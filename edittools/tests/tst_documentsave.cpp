@@ -203,7 +203,7 @@ private slots:
         QTest::newRow("1 locked") << 1 << "Warning|File \"%1\" cannot be saved. File is locked.";
         QTest::newRow("2 write error") << 2 << "Warning|File \"%1\" cannot be saved. Unexpected write error.";
         QTest::newRow("4 cancelled") << 4 << QString();
-        QTest::newRow("7 other") << 7 << QString();
+        QTest::newRow("7 other") << 7 << "Warning|File \"%1\" cannot be saved. Unexpected write error.";
     }
     void saveStatuses()
     {
@@ -342,19 +342,29 @@ private slots:
                  "Save file|" + QDir(f.folder.path()).absolutePath() + '|' + QFileInfo(old).baseName());
     }
 
-    // A failed or cancelled Save As changes nothing of the document.
+    // A failed or cancelled Save As changes nothing of the document. A
+    // failure is told, and the dialog comes again from the name chosen (here
+    // cancelled); a cancelled write ends the Save As.
     void saveAsFailures_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("log");
-        QTest::newRow("cancelled dialog") << QString() << 0 << QString() << QString();
-        QTest::newRow("no writer for the name") << "b.bmp" << 0 << QString() << "Fatal error.";
-        QTest::newRow("locked") << "b.png" << 1 << "Warning|File \"%1\" cannot be saved. File is locked." << QString();
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("cancelled dialog") << QString() << 0 << QString() << QString() << 1;
+        QTest::newRow("no writer for the name")
+            << "b.bmp" << 0 << "Warning|File \"%1\" cannot be saved. Unsupported file format \".bmp\"."
+            << "Fatal error." << 2;
+        QTest::newRow("locked") << "b.png" << 1 << "Warning|File \"%1\" cannot be saved. File is locked." << QString()
+                                << 2;
         QTest::newRow("write error") << "b.png" << 2
-                                     << "Warning|File \"%1\" cannot be saved. Unexpected write error." << QString();
-        QTest::newRow("cancelled write") << "b.png" << 4 << QString() << QString();
+                                     << "Warning|File \"%1\" cannot be saved. Unexpected write error." << QString()
+                                     << 2;
+        QTest::newRow("other failure") << "b.png" << 7
+                                       << "Warning|File \"%1\" cannot be saved. Unexpected write error."
+                                       << QString() << 2;
+        QTest::newRow("cancelled write") << "b.png" << 4 << QString() << QString() << 1;
     }
     void saveAsFailures()
     {
@@ -362,16 +372,23 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, box);
         QFETCH(QString, log);
+        QFETCH(int, dialogs);
         SaveAreaFixture f;
         KLDocumentInterface* document = f.Add(QStringLiteral("a.png"), f.File("a.png"), "kept");
         f.writers.statuses.insert(QStringLiteral("b.png"), status);
-        SaveDialogAnswerer dialogs({{chosen.isEmpty() ? QString() : f.File(chosen), kSavePNG}});
+        SaveDialogAnswerer answers({{chosen.isEmpty() ? QString() : f.File(chosen), kSavePNG}});
         ButtonAnswerer boxes;
         VarnexTestLog logged;
         QVERIFY(!f.tool->SaveDocumentAs(document));
         QCOMPARE(boxes.boxes, box.isEmpty() ? QStringList() : QStringList{box.arg(f.File(chosen))});
+        if (!box.isEmpty())
+            QCOMPARE(boxes.parents.first(), static_cast<QWidget*>(f.View(0)));
         if (!log.isEmpty())
             QVERIFY(logged.Messages().contains(log));
+        QCOMPARE(answers.shown.size(), dialogs);
+        // Asked again in the chosen name's folder, on its base name.
+        if (dialogs == 2)
+            QCOMPARE(answers.shown.at(1).section('|', 1, 2), QDir(f.folder.path()).absolutePath() + "|b");
         QCOMPARE(document->GetDocumentState(), 3);
         QCOMPARE(document->GetDocumentName(), QStringLiteral("a.png"));
         QCOMPARE(f.Stored(document), f.File("a.png"));
@@ -538,6 +555,7 @@ private slots:
         QTest::newRow("1 locked") << 1 << "Warning|File \"%1\" cannot be exported. File is locked.";
         QTest::newRow("2 write error") << 2 << "Warning|File \"%1\" cannot be exported. Unexpected write error.";
         QTest::newRow("4 cancelled") << 4 << QString();
+        QTest::newRow("7 other") << 7 << "Warning|File \"%1\" cannot be exported. Unexpected write error.";
     }
     void exportStatuses()
     {
@@ -553,6 +571,25 @@ private slots:
         QVERIFY(!f.Popups().contains(QStringLiteral("File has been exported.")));
         QCOMPARE(document->GetDocumentState(), 3);
         QCOMPARE(f.writers.alive, 0);
+    }
+
+    // A name whose suffix no format writes is told, and nothing is written.
+    void exportWithoutWriter()
+    {
+        SaveAreaFixture f;
+        KLDocumentInterface* document = f.Add(QStringLiteral("a.png"), f.File("a.png"), "kept");
+        SaveDialogAnswerer dialogs({{f.File("v1.final"), QString()}});
+        ButtonAnswerer boxes;
+        VarnexTestLog logged;
+        f.tool->OnExport();
+        QCOMPARE(boxes.boxes, QStringList{"Warning|File \"" + f.File("v1.final")
+                                          + "\" cannot be exported. Unsupported file format \".final\"."});
+        QCOMPARE(boxes.parents.first(), static_cast<QWidget*>(f.View(0)));
+        QVERIFY(logged.Messages().contains(QStringLiteral("Fatal error.")));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QVERIFY(f.writers.writes.isEmpty());
+        QCOMPARE(document->GetDocumentState(), 3);
+        QCOMPARE(f.Stored(document), f.File("a.png"));
     }
 
     // A name typed without suffix gets the suffix of the export's format

@@ -22,4 +22,15 @@ namespace KLPanelPlacement
 // `side`, pulled inside the area where it is larger.
 WIDGETKIT_EXPORT QPoint Place(const QRect& current, const QRect& area, const QVector<QRect>& taken, int margin,
                               Qt::Edge side);
+// The top-left for the panel whose frame `current` lies inside `area`, at a
+// place the panel was given or the user chose, when another panel came or
+// grew over it: the panel never goes further into the area than it stands.
+// It stays where it is when it meets none of `taken`. Otherwise it goes to the
+// free place in its own column nearest to where it stands (at the area's top,
+// or just below or just above a taken rectangle), else to the first free
+// place at the area's `side` edge and then at the other edge, each column
+// tried from the top down, `margin` pixels from the area's sides and from the
+// taken rectangles. With no free place it stays where it is.
+WIDGETKIT_EXPORT QPoint Keep(const QRect& current, const QRect& area, const QVector<QRect>& taken, int margin,
+                             Qt::Edge side);
 } // namespace KLPanelPlacement

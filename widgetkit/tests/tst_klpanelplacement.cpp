@@ -70,6 +70,50 @@ private slots:
         QCOMPARE(placed, expected);
     }
 
+    // A panel with a place over the area that another came or grew over
+    // keeps its distance from the area's sides.
+    void keep_data()
+    {
+        QTest::addColumn<QRect>("current");
+        QTest::addColumn<QVector<QRect>>("taken");
+        QTest::addColumn<QPoint>("expected");
+        QTest::addColumn<Qt::Edge>("side");
+        // The area runs from (100, 50) to (899, 649); the margin is 8.
+        QTest::newRow("free stays") << QRect(300, 200, 200, 100) << QVector<QRect>{QRect(108, 58, 150, 100)}
+                                    << QPoint(300, 200) << Qt::LeftEdge;
+        QTest::newRow("grown over: down its column")
+            << QRect(108, 180, 200, 200) << QVector<QRect>{QRect(108, 58, 200, 200)} << QPoint(108, 266)
+            << Qt::LeftEdge;
+        QTest::newRow("shrunk away above: stays")
+            << QRect(108, 266, 200, 200) << QVector<QRect>{QRect(108, 58, 200, 100)} << QPoint(108, 266)
+            << Qt::LeftEdge;
+        QTest::newRow("came from below: up its column")
+            << QRect(500, 400, 200, 150) << QVector<QRect>{QRect(450, 500, 300, 140)} << QPoint(500, 342)
+            << Qt::LeftEdge;
+        QTest::newRow("column full: the other edge, not beside the panel")
+            << QRect(108, 180, 200, 300) << QVector<QRect>{QRect(108, 58, 200, 400)} << QPoint(692, 58)
+            << Qt::LeftEdge;
+        QTest::newRow("from the right: column full, the left edge")
+            << QRect(692, 180, 200, 300) << QVector<QRect>{QRect(692, 58, 200, 400)} << QPoint(108, 58)
+            << Qt::RightEdge;
+        QTest::newRow("a user's place in the middle, column full: an edge")
+            << QRect(400, 100, 200, 400) << QVector<QRect>{QRect(380, 58, 250, 300)} << QPoint(108, 58)
+            << Qt::LeftEdge;
+        QTest::newRow("no free place: stays")
+            << QRect(108, 180, 300, 300) << QVector<QRect>{QRect(100, 50, 800, 400)} << QPoint(108, 180)
+            << Qt::LeftEdge;
+    }
+
+    void keep()
+    {
+        QFETCH(QRect, current);
+        QFETCH(QVector<QRect>, taken);
+        QFETCH(QPoint, expected);
+        QFETCH(Qt::Edge, side);
+        const QRect area(100, 50, 800, 600);
+        QCOMPARE(KLPanelPlacement::Keep(current, area, taken, 8, side), expected);
+    }
+
     // Panels placed one after the other never meet and all stay inside.
     void placeSeveral_data()
     {

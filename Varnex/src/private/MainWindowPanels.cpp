@@ -93,9 +93,11 @@ void MainWindow::CreatePanels()
 // Each floating window goes over the document area, on the main window's
 // screen, clear of the menu bar, the tool bars, the docked panels and the
 // floating windows before it; one that already stands so stays where it is,
-// wherever it was restored from, whatever page of the area is in front. A
-// window without such a place goes to the area's top-left corner, then down
-// and rightwards: every page fills the area, and a batch page keeps its
+// wherever it was restored from, whatever page of the area is in front. One
+// placed before, still over the area, that a window before it now covers
+// moves up or down in its column, else to a column at the area's edge, never
+// further into the area. Any other goes to the area's top-left corner, then
+// down and rightwards: every page fills the area, and a batch page keeps its
 // output settings in its right column, which stays in view. A window pushed
 // so by an area that is small only for a while (a slow start passes through
 // smaller sizes before the window reaches its own) goes back where it was
@@ -125,7 +127,16 @@ void MainWindow::PlaceFloatingPanels()
         const auto pushed = d->m_pushedPanels.constFind(panel);
         const bool stayedPushed = pushed != d->m_pushedPanels.cend() && pushed->pushed == frame.topLeft();
         const QRect wanted = stayedPushed ? QRect(pushed->left, frame.size()) : frame;
-        const QPoint place = KLPanelPlacement::Place(wanted, area, taken, FloatingPanelMargin, Qt::LeftEdge);
+        // One placed before that still stands over the area keeps its
+        // distance from the area's sides when a window before it grew or
+        // came over it: a tool's property panel that changes with the tool
+        // never pushes another into the picture.
+        const auto placed = d->m_placedPanels.constFind(panel);
+        const bool hasPlace = placed != d->m_placedPanels.cend() && *placed == panel && area.contains(wanted);
+        const QPoint place = hasPlace
+            ? KLPanelPlacement::Keep(wanted, area, taken, FloatingPanelMargin, Qt::LeftEdge)
+            : KLPanelPlacement::Place(wanted, area, taken, FloatingPanelMargin, Qt::LeftEdge);
+        d->m_placedPanels.insert(panel, panel);
         if (place == wanted.topLeft())
             d->m_pushedPanels.remove(panel);
         else

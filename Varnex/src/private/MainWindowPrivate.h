@@ -168,6 +168,9 @@ public:
         QPoint pushed;
     };
     QHash<QWidget*, PushedPanel> m_pushedPanels;
+    // The floating windows placed in this run, each by itself (a window made
+    // where one that is gone stood is another).
+    QHash<QWidget*, QPointer<QWidget>> m_placedPanels;
     // The places the program gave a floating window since the window system
     // last said where it stands, oldest first, starting with that place
     // (where its frame's top-left corner stands); and the size of its inside

@@ -1,0 +1,201 @@
+// Saves that write nothing, in the editor's window with the built edit tools
+// and image file plug-ins, through File > Save As and the main tool bar's
+// Export to file: a name whose suffix no format writes, and a name in a
+// folder that cannot be made (its parent is a regular file, which stops
+// root as well). The user is told which file and why in a message box, no
+// file is written, the document stays as it was, still modified, and Save As
+// offers its dialog again, starting from the name that failed.
+
+#include "MainWindowFixture.h"
+#include "QuestionAnswerer.h"
+
+#include "KLDialog.h"
+#include "KLMainToolBarManager.h"
+#include "KLMdiSubWindow.h"
+#include "KLPopupInfo.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QFileDialog>
+
+namespace
+{
+// Answers the dialogs of the steps: each file dialog is recorded by the
+// folder it starts in and the name it offers, then given the next name, or
+// cancelled when there is none; the new file dialog and a format's settings
+// dialog take what they propose; each message box is recorded and closed.
+class SaveFailureAnswers
+{
+public:
+    SaveFailureAnswers()
+    {
+        m_questions.onModal = [this](QWidget* modal) {
+            if (modal == m_answered)
+                return;
+            m_answered = modal;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            {
+                dialogs << dialog->directory().absolutePath() + QLatin1Char('|')
+                        + QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                const QString name = names.isEmpty() ? QString() : names.takeFirst();
+                if (name.isEmpty())
+                {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(name);
+                given << dialog->selectedFiles().value(0);
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            }
+            else if (auto* dialog = qobject_cast<KLDialog*>(modal))
+            {
+                dialog->Accept();
+            }
+        };
+    }
+    // The names the next file dialogs are given.
+    QStringList names;
+    // The file dialogs shown: the folder each started in and the name it offered.
+    QStringList dialogs;
+    // The names the file dialogs returned.
+    QStringList given;
+    // The message boxes shown, as "title|text".
+    const QStringList& Boxes() const { return m_questions.Questions(); }
+
+private:
+    QuestionAnswerer m_questions;
+    QPointer<QWidget> m_answered;
+};
+
+// The files below the folder, as paths relative to it.
+QStringList SaveFailureFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The main tool bar's Export to file button.
+QToolButton* SaveFailureExportButton()
+{
+    for (QToolButton* button : KLMainToolBarManager::Instance()->findChildren<QToolButton*>())
+        if (button->defaultAction() && button->defaultAction()->text() == QLatin1String("Export to file"))
+            return button;
+    return nullptr;
+}
+} // namespace
+
+class TestMainWindowSaveFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { MainWindowFixture::ClearUserSettings(); }
+
+    // Each row: Save As or Export, the name given to the file dialog (below
+    // the test's folder), and the reason the box gives.
+    void failedSaveIsTold_data()
+    {
+        QTest::addColumn<bool>("exporting");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("Save As, no writer for the suffix") << false << "v1.final" << "Unsupported file format \".final\".";
+        QTest::newRow("Save As, a folder inside a file") << false << "plain/v1.png" << "Unexpected write error.";
+        QTest::newRow("Export, no writer for the suffix") << true << "v1.final" << "Unsupported file format \".final\".";
+        QTest::newRow("Export, a folder inside a file") << true << "plain/v1.jpg" << "Unexpected write error.";
+    }
+
+    void failedSaveIsTold()
+    {
+        QFETCH(bool, exporting);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        {
+            QFile plain(folder.filePath(QStringLiteral("plain")));
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            QVERIFY(plain.write("not a folder") > 0);
+        }
+        const QStringList before = SaveFailureFiles(folder.path());
+        const QString path = folder.filePath(name);
+
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+        MainWindowFixture::Window window;
+        const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
+        for (const QString& plugin : plugins)
+            VNApplication::LoadPlugin(plugin);
+        QCOMPARE(MainWindowFixture::NotLoaded(plugins), QStringList());
+        window.Main()->RestoreWindowState();
+        {
+            SaveFailureAnswers answers;
+            window.Entry(QStringLiteral("&File"), QStringLiteral("New file"))->trigger();
+        }
+        KLDocumentInterface* document = window.Main()->GetCurrentDocument();
+        QVERIFY(document);
+        // Changed since it was made, as a picture the user worked on.
+        document->SetDocumentState(1);
+        KLMdiSubWindow* subWindow = window.Main()->FindDocumentSubWindow(document);
+        QVERIFY(subWindow);
+        const QString title = subWindow->windowTitle();
+        const QString documentName = document->GetDocumentName();
+
+        SaveFailureAnswers answers;
+        answers.names << path;
+        if (exporting)
+        {
+            QToolButton* button = SaveFailureExportButton();
+            QVERIFY(button && button->isVisible() && button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        else
+        {
+            QAction* saveAs = window.Entry(QStringLiteral("&File"), QStringLiteral("Save As"));
+            QVERIFY(saveAs && saveAs->isEnabled());
+            saveAs->trigger();
+        }
+        // The dialog names the path it was given, or, for one whose folder
+        // is no folder, that path below its own start folder: both lead
+        // through the regular file or a folder that does not exist.
+        QCOMPARE(answers.given.size(), 1);
+        const QString written = answers.given.first();
+        QVERIFY2(written.endsWith(name), qPrintable(written));
+        const QString verb = exporting ? QStringLiteral("exported") : QStringLiteral("saved");
+        QCOMPARE(answers.Boxes(),
+                 QStringList{QStringLiteral("Warning|File \"%1\" cannot be %2. %3").arg(written, verb, reason)});
+        QVERIFY(!QFileInfo::exists(written));
+        // Save As asks again, in the folder of the name that failed when it
+        // exists, offering that name's base; Export ends.
+        if (exporting)
+        {
+            QCOMPARE(answers.dialogs.size(), 1);
+        }
+        else
+        {
+            QCOMPARE(answers.dialogs.size(), 2);
+            if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
+                QCOMPARE(answers.dialogs.at(1), QDir(QFileInfo(path).absolutePath()).absolutePath() + "|v1");
+            else
+                QCOMPARE(answers.dialogs.at(1).section('|', 1), QStringLiteral("v1"));
+        }
+        QCOMPARE(SaveFailureFiles(folder.path()), before);
+        QCOMPARE(document->GetDocumentState(), 1);
+        QCOMPARE(document->GetDocumentName(), documentName);
+        QCOMPARE(subWindow->windowTitle(), title);
+        QCOMPARE(window.Main()->GetCurrentDocument(), document);
+
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<KLPopupInfo*>(widget))
+                delete widget;
+        window.Main()->SkipCloseQuestions();
+        window.Destroy();
+        VNApplication::UnloadPlugins(plugins);
+    }
+};
+
+VARNEX_TEST_MAIN(TestMainWindowSaveFailures)
+#include "tst_mainwindowsavefailures.moc"
