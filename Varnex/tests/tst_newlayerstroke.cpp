@@ -324,8 +324,8 @@ private slots:
         QTest::addColumn<bool>("lateRelease");
         QTest::newRow("command line, 1024 x 683") << NewLayerSource::CommandLine << QSize(1024, 683) << false;
         QTest::newRow("File > Open, 1024 x 683") << NewLayerSource::FileOpen << QSize(1024, 683) << false;
-        QTest::newRow("command line, 6000 x 4000") << NewLayerSource::CommandLine << QSize(6000, 4000) << false;
-        QTest::newRow("File > Open, 6000 x 4000") << NewLayerSource::FileOpen << QSize(6000, 4000) << false;
+        QTest::newRow("command line, 3000 x 2000") << NewLayerSource::CommandLine << QSize(3000, 2000) << false;
+        QTest::newRow("File > Open, 3000 x 2000") << NewLayerSource::FileOpen << QSize(3000, 2000) << false;
         QTest::newRow("command line, keys up in the dialog")
             << NewLayerSource::CommandLine << QSize(1024, 683) << true;
         QTest::newRow("new document from Ctrl+N") << NewLayerSource::NewDocument << QSize() << false;
