@@ -120,6 +120,15 @@ bool KeloAppKeyHook::eventFilter(QObject* object, QEvent* event)
     case QEvent::ApplicationDeactivate:
         ReleaseAllKeys();
         break;
+    case QEvent::WindowBlocked:
+        // A modal window opened over the window that the held keys went to.
+        // The toolkit drops every key event of a blocked window, so a key let
+        // go before the modal window has the keyboard (the Control of the
+        // shortcut that opened a dialog) would stay held here for good, and
+        // a tool that a held key switched to temporarily would stay on. The
+        // keys are the modal window's from now on, as its presses are.
+        ReleaseAllKeys();
+        break;
     default:
         break;
     }
