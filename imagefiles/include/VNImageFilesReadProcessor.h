@@ -46,18 +46,27 @@ public:
     // set) and moves them into the tiled image.
     void Convert(const VNCMSProfile& target, bool convert);
     // The preview; it stays null unless the status is 0. A JPEG is decoded
-    // at the reduced scale nearest above the preview's size, not whole.
+    // at the reduced scale nearest above the preview's size, not whole. A
+    // file that the full read opens with a damage warning gives its preview
+    // with that warning; one that it refuses gives none.
     void DecodeThumbnail();
+    // The size of the first frame, answered as DecodeThumbnail answers the
+    // preview (the same decode and checks, without the scaling): the size
+    // when the status is 0 (damage as there), the declared size with status
+    // 8, (-1, -1) with any other status.
+    void DecodeSize();
 
     // The profile embedded in the decoded file; empty when there is none or
     // it does not load.
     VNCMSProfile GetEmbeddedProfile() const;
-    // 0, 1 cancelled, 8 too large, 16 damaged (a preview that decoded only
-    // in part), 256 read error.
+    // 0, 1 cancelled, 8 too large, 256 read error.
     int GetStatus() const;
-    // ImageMagick's corrupt-image warning of the last Decode (a file cut
-    // short, decoded as far as it goes); empty when the file was whole.
+    // The first warning of the last job that the picture is not what the
+    // file holds (a file cut short, decoded as far as it goes; a colour
+    // profile lost); empty when the file was whole.
     QString GetDamage() const;
+    // The size that DecodeSize found.
+    QSize GetSize() const;
     Image& GetImage();
     QImage& GetThumbnail();
     // What Convert attached to the picture: the target profile and the EXIF
@@ -72,9 +81,6 @@ private:
     VNImageFilesReadProcessorPrivate* const d;
 };
 
-// The size of the first frame without decoding its pixels; (-1, -1) when the
-// file cannot be pinged.
-QSize ReadImageSize(const QString& fileName);
 // The EXIF list of a decoded image, types 1 to 79 in ascending order; empty
 // on an error.
 QList<VNEXIFElement> ExtractExif(const Magick::Image& image);

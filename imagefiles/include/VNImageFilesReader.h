@@ -14,9 +14,13 @@
 // the size it answers is at most half the file's in both directions, a JPEG
 // decodes at a reduced scale that keeps both sides at least that large (the
 // picture read has that reduced size); an invalid size, or no rule (the
-// default), reads the whole. A caller that writes the picture out in its own
-// colours rather than in a profile of its choice sets no colour profile (an
-// empty one) and the property "keepFileProfile": a read without questions
+// default), reads the whole. The size (GetImageSize) and the preview
+// (ReadThumbnail) decode the file as the read does and answer as it would:
+// a refused file gives (-1, -1) or a null preview with the read's status in
+// GetLastError (a file too large its declared size with status 8), a damaged
+// one that the read opens its answer with the damage in GetReadWarning. A
+// caller that writes the picture out in its own colours rather than in a
+// profile of its choice sets no colour profile (an empty one) and the property "keepFileProfile": a read without questions
 // then keeps a file's RGB profile on the picture, its pixels unconverted, and
 // takes a file of other colours (CMYK, Lab, grey) from its profile into sRGB.
 
@@ -28,7 +32,10 @@
 
 #include <QtCore/QSize>
 
+#include <functional>
+
 class KLDocumentInterface;
+class VNImageFilesReadProcessor;
 class VNImageFilesReaderPrivate;
 
 class VNImageFilesReader : public VNImageFileReader
@@ -58,9 +65,10 @@ public:
     QByteArray GetSettings() override;
     int GetLastError() override;
     void SetColorProfile(const VNCMSProfile& profile) override;
-    // ImageMagick's text of the damage that the last read went past (e.g.
-    // "Premature end of JPEG file"); empty after a read of a whole file or a
-    // failed read. With the prompt, the user has been told of it once.
+    // ImageMagick's text of the damage that the last read, size or preview
+    // went past (e.g. "Premature end of JPEG file"); empty after one of a
+    // whole file or a failed one. With the prompt, the user has been told of
+    // it once.
     QString GetReadWarning();
     QObject* GetLeastReadSizeRule();
     void SetLeastReadSizeRule(QObject* rule);
@@ -79,6 +87,9 @@ private:
     bool ChooseTargetProfile(const VNCMSProfile& fileProfile, VNCMSProfile& target, bool& convert,
                              const QString& fileName, QWidget* parent, bool ask);
     void SetLastError(int status);
+    // Runs the size or preview job of the processor as the running job and
+    // keeps its status and damage.
+    void RunProbe(VNImageFilesReadProcessor& processor, const std::function<void()>& job);
     // Keeps the damage of a successful read and, where a prompt may be
     // shown, tells the user that only a part of the file was read.
     void ReportDamage(const QString& damage, const QString& fileName, QWidget* parent, bool ask);

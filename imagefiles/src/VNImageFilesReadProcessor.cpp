@@ -143,40 +143,97 @@ int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source&
     return measured(pinged.columns(), pinged.rows());
 }
 
-int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
-                  VNProgressProxy& proxy, QImage& preview)
+int ReadChecked(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& read,
+                const QSize& size, const QSize& least, QString& damage)
+{
+    using namespace VNImageFilesMagick;
+    if (!ReadFirstFrame(read, source, damage))
+        return ReadStatusError;
+    // ImageMagick's TIFF coder keeps the rows that libtiff could not
+    // decode as whatever its buffers held, so a damaged TIFF is refused
+    // rather than opened in part.
+    if (!damage.isEmpty() && source.coder == "TIFF")
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is damaged: %2").arg(fileName, damage));
+        return ReadStatusError;
+    }
+    // A warning may come without a picture, and the picture must have the
+    // size from the ping (or a reduced size that still covers the least
+    // size): anything else would leave a half image.
+    const size_t columns = size_t(size.width());
+    const size_t rows = size_t(size.height());
+    const bool sized = least.isValid() ? read.columns() <= columns && read.rows() <= rows &&
+                                             read.columns() >= size_t(least.width()) &&
+                                             read.rows() >= size_t(least.height())
+                                       : read.columns() == columns && read.rows() == rows;
+    if (!read.isValid() || !sized)
+    {
+        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(fileName));
+        return ReadStatusError;
+    }
+    // A colour profile that could not be read whole would give other
+    // colours than the file's, and so would reading the picture as if
+    // it had none without a word: the profile is taken off, the picture
+    // opens as one without a profile, and the user is told as of damage.
+    // The pixels are whole, so a TIFF file opens too.
+    const QString lostProfile = EmbeddedProfileFault(fileName, source, read);
+    if (lostProfile.isEmpty())
+        return 0;
+    if (!RunStep([&read] {
+            read.modifyImage();
+            MagickCore::DeleteImageProfile(read.image(), "icc");
+        }))
+        return ReadStatusError;
+    if (damage.isEmpty())
+        damage = QStringLiteral("The embedded colour profile is lost: %1.").arg(lostProfile);
+    return 0;
+}
+
+int DecodeFirstFrame(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
+                     VNProgressProxy& proxy, QSize& size, QString* damage)
 {
     using namespace VNImageFilesMagick;
     Magick::Image pinged;
-    QSize size;
     const int status = PingWithinLargest(fileName, source, pinged, size);
     if (status != 0)
         return status;
-    size = size.scaled(256, 256, Qt::KeepAspectRatio);
     // A thin picture keeps at least one pixel on its short side.
-    size = size.expandedTo(QSize(1, 1));
+    const QSize least = PreviewSize(size).boundedTo(size);
     proxy.SetStage(ReadingStage(), -1);
     proxy.SetRange(0, 100);
+    MagickCore::SetImageInfoProgressMonitor(magick.imageInfo(), ProgressMonitor, &proxy);
+    AllowReducedDecode(magick, source, size_t(least.width()), size_t(least.height()));
+    QString found;
+    const int read = ReadChecked(fileName, source, magick, size, least, found);
+    if (read != 0 || found.isEmpty())
+        return read;
+    if (damage)
+    {
+        *damage = found;
+        return 0;
+    }
+    KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no whole preview.").arg(fileName));
+    return ReadStatusDamaged;
+}
+
+QSize PreviewSize(const QSize& size)
+{
+    return size.scaled(256, 256, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
+                  VNProgressProxy& proxy, QImage& preview, QString* damage)
+{
+    using namespace VNImageFilesMagick;
+    QSize pictureSize;
+    const int status = DecodeFirstFrame(fileName, source, magick, proxy, pictureSize, damage);
+    if (status != 0)
+        return status;
+    const QSize size = PreviewSize(pictureSize);
     preview = QImage(size, QImage::Format_ARGB32);
     preview.fill(0);
-
-    MagickCore::SetImageInfoProgressMonitor(magick.imageInfo(), ProgressMonitor, &proxy);
     Magick::Geometry geometry(size_t(size.width()), size_t(size.height()));
     geometry.aspect(true);
-    QString damage;
-    AllowReducedDecode(magick, source, size_t(size.width()), size_t(size.height()));
-    if (!ReadFirstFrame(magick, source, damage))
-        return ReadStatusError;
-    // A preview scaled from a file cut short would show its missing part
-    // as if it were the picture, so only a whole decode answers; and only a
-    // file whose colour profile is whole, as the full read tells of a lost
-    // one as of damage.
-    if (!damage.isEmpty() || !magick.isValid() || magick.columns() == 0 || magick.rows() == 0 ||
-        !EmbeddedProfileFault(fileName, source, magick).isEmpty())
-    {
-        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no whole preview.").arg(fileName));
-        return ReadStatusDamaged;
-    }
     if (!RunStep([&] {
             magick.scale(geometry);
             magick.modifyImage();
@@ -296,61 +353,16 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
                              size_t(least.height()) * 2 <= rows;
         if (source.coder == "JPEG" && d->DecodePlainJpeg(source, pinged, reduced ? least : QSize(), proxy))
             return;
-        Magick::Image read;
+        Magick::Image& read = d->magick;
         if (reduced)
             AllowReducedDecode(read, source, size_t(least.width()), size_t(least.height()));
         else
             d->image = Image(unsigned(columns), unsigned(rows));
         MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
-        const bool readOk = ReadFirstFrame(read, source, d->damage);
-        d->magick = read;
-        if (!readOk)
-        {
-            d->status = ReadStatusError;
-            return;
-        }
-        // ImageMagick's TIFF coder keeps the rows that libtiff could not
-        // decode as whatever its buffers held, so a damaged TIFF is refused
-        // rather than opened in part.
-        if (!d->damage.isEmpty() && source.coder == "TIFF")
-        {
-            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is damaged: %2").arg(d->fileName, d->damage));
-            d->status = ReadStatusError;
-            return;
-        }
-        // A warning may come without a picture, and the picture must have the
-        // size from the ping (or a reduced size that still covers the least
-        // size): anything else would leave a half image.
-        const bool sized = reduced ? read.columns() <= columns && read.rows() <= rows &&
-                                         read.columns() >= size_t(least.width()) &&
-                                         read.rows() >= size_t(least.height())
-                                   : read.columns() == columns && read.rows() == rows;
-        if (!read.isValid() || !sized)
-        {
-            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(d->fileName));
-            d->status = ReadStatusError;
-            return;
-        }
-        if (reduced)
+        d->status = VNImageFilesRead::ReadChecked(d->fileName, source, read, size, reduced ? least : QSize(),
+                                                  d->damage);
+        if (d->status == 0 && reduced)
             d->image = Image(unsigned(read.columns()), unsigned(read.rows()));
-        // A colour profile that could not be read whole would give other
-        // colours than the file's, and so would reading the picture as if
-        // it had none without a word: the profile is taken off, the picture
-        // opens as one without a profile, and the user is told as of damage.
-        // The pixels are whole, so a TIFF file opens too.
-        const QString lostProfile = EmbeddedProfileFault(d->fileName, source, d->magick);
-        if (lostProfile.isEmpty())
-            return;
-        if (!RunStep([this] {
-                d->magick.modifyImage();
-                MagickCore::DeleteImageProfile(d->magick.image(), "icc");
-            }))
-        {
-            d->status = ReadStatusError;
-            return;
-        }
-        if (d->damage.isEmpty())
-            d->damage = QStringLiteral("The embedded colour profile is lost: %1.").arg(lostProfile);
     });
 }
 
@@ -457,14 +469,34 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
 {
     d->RunJob([this](VNProgressProxy& proxy) {
         VNImageFilesMagick::Source source;
-        d->status = VNImageFilesMagick::LoadSource(d->fileName, source)
-                        ? VNImageFilesRead::DecodePreview(d->fileName, source, d->magick, proxy, d->thumbnail)
-                        : ReadStatusError;
+        d->status =
+            VNImageFilesMagick::LoadSource(d->fileName, source)
+                ? VNImageFilesRead::DecodePreview(d->fileName, source, d->magick, proxy, d->thumbnail, &d->damage)
+                : ReadStatusError;
     });
     // A preview filled in part (or not at all) is no answer: the callers
     // take a null image for "no preview".
     if (d->status != 0)
         d->thumbnail = QImage();
+}
+
+void VNImageFilesReadProcessor::DecodeSize()
+{
+    d->RunJob([this](VNProgressProxy& proxy) {
+        VNImageFilesMagick::Source source;
+        d->status = VNImageFilesMagick::LoadSource(d->fileName, source)
+                        ? VNImageFilesRead::DecodeFirstFrame(d->fileName, source, d->magick, proxy, d->size,
+                                                             &d->damage)
+                        : ReadStatusError;
+    });
+    // A refused file has no size; one too large keeps the size it declares.
+    if (d->status != 0 && d->status != ReadStatusTooLarge)
+        d->size = QSize(-1, -1);
+}
+
+QSize VNImageFilesReadProcessor::GetSize() const
+{
+    return d->size;
 }
 
 VNCMSProfile VNImageFilesReadProcessor::GetEmbeddedProfile() const
@@ -519,21 +551,4 @@ void VNImageFilesReadProcessor::Cancel()
 {
     QWriteLocker locker(&d->lock);
     d->cancelled = true;
-}
-
-QSize ReadImageSize(const QString& fileName)
-{
-    QSize size(-1, -1);
-    try
-    {
-        VNImageFilesMagick::Source source;
-        Magick::Image image;
-        LoadWithinLargest(fileName, source, image, size);
-    }
-    catch (const std::exception& e)
-    {
-        KL_LOG_EXCEPTION(VNImageFilesMagick::LogSource, e);
-        size = QSize(-1, -1);
-    }
-    return size;
 }

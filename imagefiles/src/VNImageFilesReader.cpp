@@ -64,23 +64,34 @@ void VNImageFilesReader::Cancel()
 
 QSize VNImageFilesReader::GetImageSize(const QString& fileName)
 {
-    return ReadImageSize(fileName);
+    VNImageFilesReadProcessor processor(fileName, this);
+    RunProbe(processor, [&processor] { processor.DecodeSize(); });
+    return processor.GetSize();
 }
 
 QImage VNImageFilesReader::ReadThumbnail(const QString& fileName)
 {
     VNImageFilesReadProcessor processor(fileName, this);
+    RunProbe(processor, [&processor] { processor.DecodeThumbnail(); });
+    return processor.GetThumbnail();
+}
+
+void VNImageFilesReader::RunProbe(VNImageFilesReadProcessor& processor, const std::function<void()>& job)
+{
     {
         QWriteLocker locker(&d->lock);
         d->runningJob = &processor;
         d->lastError = 0;
         d->readWarning.clear();
     }
-    processor.DecodeThumbnail();
+    job();
+    // The size and the preview tell the damage that the full read tells,
+    // without asking.
     QWriteLocker locker(&d->lock);
     d->lastError = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
+    if (d->lastError == 0)
+        d->readWarning = processor.GetDamage();
     d->runningJob = nullptr;
-    return processor.GetThumbnail();
 }
 
 VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, const QByteArray& settings,

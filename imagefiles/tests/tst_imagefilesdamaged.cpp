@@ -288,7 +288,8 @@ private slots:
     }
 
     // A file whose header promises a large picture that its data does not
-    // hold is refused, and the read hands back no picture with the refusal.
+    // hold is refused, and the read hands back no picture with the refusal;
+    // its size is refused alike.
     void refusedReadGivesNoPicture()
     {
         QByteArray header(13, '\0');
@@ -302,7 +303,8 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("refused.png"));
         DamagedTest::WriteAll(path, bytes);
         VNImageFilesReader reader;
-        QCOMPARE(reader.GetImageSize(path), QSize(2000, 2000));
+        QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
+        QCOMPARE(reader.GetLastError(), 256);
         const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 256);
         QVERIFY(read.IsEmpty());
@@ -507,26 +509,27 @@ private slots:
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 
-    // A preview is all or nothing: a JPEG or PNG file cut short, which the
-    // full read opens as far as it goes, gives no preview and the damaged
-    // status; the whole file gives its preview with status 0.
-    void truncatedThumbnailRefused_data()
+    // A JPEG or PNG file cut short: its preview answers as the full read
+    // does, with the same status and warning (a JPEG opens as far as it goes
+    // with the damage warning); the whole file gives its preview without
+    // one.
+    void truncatedThumbnailTold_data()
     {
         QTest::addColumn<QString>("coder");
         QTest::addColumn<double>("kept");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("told");
         for (const char* coder : {"JPEG", "PNG"})
         {
             for (double kept : {0.3, 0.5, 0.8, 0.97})
-                QTest::addRow("%s, %d %% kept", coder, int(kept * 100)) << QString::fromLatin1(coder) << kept << 16;
-            QTest::addRow("%s, whole", coder) << QString::fromLatin1(coder) << 1.0 << 0;
+                QTest::addRow("%s, %d %% kept", coder, int(kept * 100)) << QString::fromLatin1(coder) << kept << true;
+            QTest::addRow("%s, whole", coder) << QString::fromLatin1(coder) << 1.0 << false;
         }
     }
-    void truncatedThumbnailRefused()
+    void truncatedThumbnailTold()
     {
         QFETCH(QString, coder);
         QFETCH(double, kept);
-        QFETCH(int, status);
+        QFETCH(bool, told);
         const QString whole = m_dir.filePath(QStringLiteral("thumbnail-whole"));
         const QString path = m_dir.filePath(QStringLiteral("thumbnail.") + coder.toLower());
         // Noise, so that the compressed pixels fill most of the file.
@@ -541,19 +544,25 @@ private slots:
         DamagedTest::WriteAll(path, bytes.left(int(bytes.size() * kept)));
 
         VNImageFilesReader reader;
+        reader.Read(path, false, nullptr);
+        const int status = reader.GetLastError();
+        const QString readWarning = reader.GetReadWarning();
+        if (status == 0)
+            QCOMPARE(readWarning.isEmpty(), !told);
+        if (coder == QLatin1String("JPEG") || !told)
+            QCOMPARE(status, 0);
         const QImage thumbnail = reader.ReadThumbnail(path);
         QCOMPARE(reader.GetLastError(), status);
         QCOMPARE(thumbnail.isNull(), status != 0);
         if (status == 0)
             QCOMPARE(thumbnail.size(), QSize(256, 170));
-        // The preview's answer leaves no warning behind for the reader.
-        QVERIFY(reader.GetReadWarning().isEmpty());
+        QCOMPARE(reader.GetReadWarning(), readWarning);
     }
 
     // A PNG file whose pixel data was damaged and whose chunk checksum was
     // made to match: the rows decode with the damage in them, so the file
     // opens with the damage warning, told once, as a file cut short does;
-    // its preview is refused.
+    // its preview and its size come with the warning too.
     void repairedPngDamage_data()
     {
         QTest::addColumn<bool>("prompt");
@@ -596,17 +605,20 @@ private slots:
             QCOMPARE(answerer.boxes.first(),
                      QStringLiteral("Warning|File \"%1\" is damaged. Only the part that could be read is opened.")
                          .arg(path));
-        QVERIFY(reader.ReadThumbnail(path).isNull());
-        QCOMPARE(reader.GetLastError(), 16);
+        QCOMPARE(reader.ReadThumbnail(path).size(), QSize(256, 192));
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("IDAT")), qPrintable(reader.GetReadWarning()));
         QCOMPARE(reader.GetImageSize(path), QSize(40, 30));
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("IDAT")), qPrintable(reader.GetReadWarning()));
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 
     // The chunks beside a PNG's pixel data. One that the pixels or their
     // colours depend on (tRNS, gAMA, cHRM, sRGB, sBIT) and that fails its
     // CRC is dropped by libpng with a warning: the file is damaged, opens
-    // without it on every path with the damage warning told once, and gives
-    // no preview; so does such a chunk whose name a flipped bit made one that
+    // without it on every path with the damage warning told once, its preview
+    // too; so does such a chunk whose name a flipped bit made one that
     // libpng does not know. The same chunk whole opens clean, as do a text,
     // time or resolution chunk that fails its CRC (nothing shown changes) and
     // bytes after the end of the compressed rows (libpng's "IDAT: Extra
@@ -710,8 +722,9 @@ private slots:
         QVERIFY2(reader.GetReadWarning().isEmpty() != told, qPrintable(reader.GetReadWarning()));
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(read), expected), 0);
         const QImage thumbnail = reader.ReadThumbnail(path);
-        QCOMPARE(reader.GetLastError(), told ? 16 : 0);
-        QCOMPARE(thumbnail.isNull(), told);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(!thumbnail.isNull());
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 
@@ -719,8 +732,8 @@ private slots:
     // one whose stream ends in a chunk of its own, cut, bit-flipped and
     // overwritten with extremes, the overwritten chunk also with its CRC
     // repaired. A file that opens with pixels other than its original's
-    // carries the damage warning, and a preview is only ever made of a file
-    // that opened whole.
+    // carries the damage warning, and the preview answers as the picture
+    // does, with the same warning.
     void pngMutations_data() { VarnexMutation::AddRows(VarnexMutation::Count(400), true); }
     void pngMutations()
     {
@@ -752,8 +765,8 @@ private slots:
             QVERIFY2(thumbnailStatus == 0 || thumbnailStatus == 8 || thumbnailStatus == 16 || thumbnailStatus == 256,
                      where + " " + QByteArray::number(thumbnailStatus));
             QVERIFY2(thumbnail.isNull() == (thumbnailStatus != 0), where);
-            QVERIFY2((thumbnailStatus == 8) == (status == 8), where);
-            QVERIFY2(thumbnailStatus != 0 || (status == 0 && !warned), where);
+            QVERIFY2(thumbnailStatus == status, where + " " + QByteArray::number(thumbnailStatus));
+            QVERIFY2(thumbnailStatus != 0 || reader.GetReadWarning().isEmpty() == !warned, where);
         });
     }
 

@@ -4,8 +4,8 @@
 // repeat one or have one cut, a PSD file whose profile resource was cut, and
 // a profile whole in its file that the colour management cannot read. Such
 // a file opens as a file without a profile, with the damage warning told
-// once, and gives no preview, never silently in colours that the file did
-// not mean; the same files with their profiles whole open converted from
+// once, and gives its preview and its size with that warning, never
+// silently in colours that the file did not mean; the same files with their profiles whole open converted from
 // them (also a JPEG whose chunks stand out of their order, and the common
 // sRGB profile that ImageMagick's PNG coder recognises), and without a
 // profile as they are. A whole profile that cannot be used on the
@@ -571,15 +571,14 @@ private slots:
             QCOMPARE(ImageFilesTest::MaxDifference(pixels, stored), 0);
         }
 
+        // The preview answers as the picture does, with its warning.
         const QImage preview = reader.ReadThumbnail(path);
-        const bool previewed = expect == Expect::Converted || expect == Expect::AsItIs;
-        QCOMPARE(preview.isNull(), !previewed);
-        if (previewed)
-            QCOMPARE(reader.GetLastError(), 0);
-        else if (expect == Expect::Told)
-            QCOMPARE(reader.GetLastError(), 16);
+        QCOMPARE(preview.isNull(), expect == Expect::Refused);
+        if (expect == Expect::Refused)
+            QCOMPARE(reader.GetLastError(), 256);
         else
-            QVERIFY(reader.GetLastError() != 0);
+            QCOMPARE(reader.GetLastError(), 0);
+        QCOMPARE(reader.GetReadWarning(), warning);
 
         if (expect == Expect::Told)
         {
@@ -797,9 +796,11 @@ private slots:
         QVERIFY2(ImageFilesTest::MaxDifference(pixels, expected) <= 2,
                  qPrintable(QString::number(ImageFilesTest::MaxDifference(pixels, expected))));
         const QImage preview = reader.ReadThumbnail(path);
-        QCOMPARE(reader.GetLastError(), told ? 16 : 0);
-        QCOMPARE(preview.isNull(), told);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(!preview.isNull());
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
         QCOMPARE(reader.GetImageSize(path), QSize(ProfileDamageTest::Width, ProfileDamageTest::Height));
+        QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 };

@@ -537,7 +537,6 @@ void UnusualTiffRows(const QString& folder)
     QTest::addColumn<int>("previewStatus");
     constexpr int opens = 0;
     constexpr int refused = 256;
-    constexpr int damaged = 16;
 
     // Whole pictures: libtiff reads every row as written.
     const QByteArray oneStrip = LibTiffFile(folder, Height);
@@ -603,20 +602,20 @@ void UnusualTiffRows(const QString& folder)
         << QByteArray()
         << WithArrayValue(fourStrips, StripOffsetsTag, 3, quint32(fourStrips.size()) - 1000) << refused << refused;
     QTest::newRow("strip offsets one short")
-        << QByteArray() << WithCount(fourStrips, StripOffsetsTag, 3) << refused << damaged;
+        << QByteArray() << WithCount(fourStrips, StripOffsetsTag, 3) << refused << refused;
     // libtiff takes offsets of another type than SHORT or LONG with a
     // warning of its own words, here bytes read from the entry itself.
     QTest::newRow("strip offsets retyped BYTE")
-        << QByteArray() << WithType(fourStrips, StripOffsetsTag, 1) << refused << damaged;
+        << QByteArray() << WithType(fourStrips, StripOffsetsTag, 1) << refused << refused;
     // libtiff makes the fourth sample an extra one of no meaning, with a
     // warning that names no tag in quotes.
     QTest::newRow("RGB and alpha, extra samples tag left out")
-        << QByteArray() << WithoutTag(withAlpha, ExtraSamplesTag) << refused << damaged;
+        << QByteArray() << WithoutTag(withAlpha, ExtraSamplesTag) << refused << refused;
     const QByteArray jpegStrips = LibTiffFile(folder, 16, SetJpegYCbCr);
     QTest::newRow("JPEG strip cut short")
         << QByteArray()
         << WithArrayValue(jpegStrips, StripByteCountsTag, 3, ArrayValue(jpegStrips, StripByteCountsTag, 3) - 300)
-        << refused << damaged;
+        << refused << refused;
     QTest::newRow("JPEG tables past the end")
         << QByteArray() << PointPastEnd(jpegStrips, JpegTablesTag) << refused << refused;
     const QByteArray oldStyle = OldStyleJpegTiff();
@@ -624,9 +623,9 @@ void UnusualTiffRows(const QString& folder)
         << QByteArray()
         << WithValue(WithValue(oldStyle, StripByteCountsTag, quint32(Jpeg().size()) - 300),
                      JpegInterchangeLengthTag, quint32(Jpeg().size()) - 300)
-        << refused << damaged;
+        << refused << refused;
     QTest::newRow("YCbCr subsampling of a wrong count on a YCbCr JPEG")
-        << QByteArray() << WithCount(jpegStrips, YCbCrSubsamplingTag, 1) << refused << damaged;
+        << QByteArray() << WithCount(jpegStrips, YCbCrSubsamplingTag, 1) << refused << refused;
     QTest::newRow("colour map of a wrong count on a palette picture")
         << QByteArray()
         << WithCount(LibTiffFile(
@@ -643,7 +642,7 @@ void UnusualTiffRows(const QString& folder)
                          },
                          1),
                      ColorMapTag, 700)
-        << refused << damaged;
+        << refused << refused;
 }
 
 // The file with the bytes of its single strip inverted: the same layout
@@ -867,8 +866,8 @@ private slots:
     }
     // The whole file opens without a warning, its JPEG strips decoded as
     // the JPEG stream itself decodes. Damaged, a file whose pixels libtiff
-    // cannot decode as stored still tells its size, but the picture and the
-    // document are refused and no preview is made; a file that loses only
+    // cannot decode as stored is refused on every path (its size, the
+    // picture, the document and the preview); a file that loses only
     // metadata opens as the whole one.
     void damagedTiff()
     {
@@ -892,7 +891,8 @@ private slots:
         QCOMPARE(reader.ReadThumbnail(path).size(), QSize(256, 192));
 
         QVERIFY(ImageFilesTest::ReplaceFile(path, damaged));
-        QCOMPARE(reader.GetImageSize(path), QSize(TiffTest::Width, TiffTest::Height));
+        QCOMPARE(reader.GetImageSize(path), refused ? QSize(-1, -1) : QSize(TiffTest::Width, TiffTest::Height));
+        QCOMPARE(reader.GetLastError(), refused ? 256 : 0);
         const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), refused ? 256 : 0);
         QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
@@ -904,7 +904,7 @@ private slots:
         if (document)
             KLDocumentFactory::Instance()->Release(document);
         QCOMPARE(reader.ReadThumbnail(path).isNull(), refused);
-        QCOMPARE(reader.GetLastError(), refused ? 16 : 0);
+        QCOMPARE(reader.GetLastError(), refused ? 256 : 0);
     }
 
     void damagedTiffUnderFillBytes_data()
@@ -1143,9 +1143,9 @@ private slots:
     void libTiffColours_data() { TiffTest::LibTiffColourRows(m_dir.path()); }
     // A whole file of a layout whose colours ImageMagick's coder gets wrong
     // opens without a word with the colours that libtiff decodes from it, on
-    // every path: the picture read, the document and the preview. One whose
-    // colours libtiff cannot decode whole still tells its size but is
-    // refused by the other paths.
+    // every path: the size, the picture read, the document and the preview.
+    // One whose colours libtiff cannot decode whole is refused by every
+    // path.
     void libTiffColours()
     {
         QFETCH(QByteArray, bytes);
@@ -1154,7 +1154,9 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("colours.tif"));
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         VNImageFilesReader reader;
-        QCOMPARE(reader.GetImageSize(path), QSize(TiffTest::SmallWidth, TiffTest::SmallHeight));
+        QCOMPARE(reader.GetImageSize(path),
+                 opens ? QSize(TiffTest::SmallWidth, TiffTest::SmallHeight) : QSize(-1, -1));
+        QCOMPARE(reader.GetLastError(), opens ? 0 : 256);
         const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), opens ? 0 : 256);
         QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));

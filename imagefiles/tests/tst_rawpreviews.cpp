@@ -202,9 +202,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QCOMPARE(file.write(jpeg), qint64(jpeg.size()));
         }
+        // The general reader's preview answers as its picture read would: a
+        // JPEG that holds less than its header claims opens with the damage
+        // warning.
         VNImageFilesReader general;
-        QCOMPARE(general.ReadThumbnail(jpegPath).isNull(), status != 0);
-        QCOMPARE(general.GetLastError(), status);
+        const bool tooLarge = status == 8;
+        QCOMPARE(general.ReadThumbnail(jpegPath).isNull(), tooLarge);
+        QCOMPARE(general.GetLastError(), tooLarge ? 8 : 0);
+        QCOMPARE(general.GetReadWarning().isEmpty(), status != 16);
         // The picture develops whatever the preview.
         QVERIFY(!reader.Read(path, false, nullptr).IsEmpty());
         QCOMPARE(reader.GetLastError(), 0);

@@ -2,14 +2,14 @@
 
 #include "KLLog.h"
 #include "KLParallelFor.h"
+#include "VNImageFilesBmpHeader.h"
 #include "VNImageFilesCodecHeaders.h"
+#include "VNImageFilesFileBytes.h"
 #include "VNImageFilesPsdSections.h"
-#include "VNImageFilesReadFile.h"
 #include "VNImageFilesTiffDecode.h"
 #include "VNImageFilesTiffWarnings.h"
 #include "VNProgressProxy.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QMutex>
 
 #include <algorithm>
@@ -392,37 +392,36 @@ std::string CoderOf(const char* head, size_t size)
 
 bool LoadSource(const QString& fileName, Source& source)
 {
-    QFile file(VNImageFilesReadFile::LocalName(fileName));
+    // Only the bytes that the file's format needs are copied: the coder's
+    // signature first, then what its headers declare.
+    const auto needed = [&source](quint64 size, const VNImageFilesNeededLength::BytesAt& bytes) -> quint64 {
+        constexpr quint64 longestSignature = 16;
+        const quint64 headSize = std::min(size, longestSignature);
+        const unsigned char* head = bytes(0, headSize);
+        source.coder = head ? CoderOf(reinterpret_cast<const char*>(head), size_t(headSize)) : std::string();
+        return source.coder.empty() ? 0 : VNImageFilesNeededLength::Of(source.coder, size, bytes);
+    };
     QString reason;
-    if (VNImageFilesReadFile::Open(file, reason) != VNImageFilesReadFile::Opened::Open)
+    switch (VNImageFilesFileBytes::Copy(fileName, needed, source.blob, reason))
     {
-        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot open \"%1\": %2").arg(fileName, reason));
-        return false;
-    }
-    const qint64 size = file.size();
-    if (size <= 0)
-    {
-        KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is empty.").arg(fileName));
-        return false;
-    }
-    // The blob takes the buffer over: the file is in memory once.
-    void* buffer = std::malloc(size_t(size));
-    if (!buffer)
-        throw std::bad_alloc();
-    if (file.read(static_cast<char*>(buffer), size) != size)
-    {
-        std::free(buffer);
-        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot read \"%1\": %2").arg(fileName, file.errorString()));
-        return false;
-    }
-    source.coder = CoderOf(static_cast<const char*>(buffer), size_t(size));
-    if (source.coder.empty())
-    {
-        std::free(buffer);
+    case VNImageFilesFileBytes::Outcome::Copied:
+        break;
+    case VNImageFilesFileBytes::Outcome::Refused:
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is not an image of a readable format.").arg(fileName));
         return false;
+    default:
+        KL_LOG_ERROR(LogSource, QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reason));
+        return false;
     }
-    source.blob.updateNoCopy(buffer, size_t(size), Magick::Blob::MallocAllocator);
+    if (source.coder == "BMP")
+    {
+        const QString fault = VNImageFilesBmpHeader::TakeWindowsForm(source.blob);
+        if (!fault.isEmpty())
+        {
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" cannot be read: %2.").arg(fileName, fault));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -471,7 +470,11 @@ bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage)
         else
             image.read(source.blob);
     };
-    return RunLogged(read, false, warned);
+    const bool readOk = RunLogged(read, false, warned);
+    if (readOk && source.coder == "BMP" && image.isValid() && image.matte() &&
+        !VNImageFilesBmpHeader::HasAlpha(static_cast<const unsigned char*>(source.blob.data()), source.blob.length()))
+        image.matte(false);
+    return readOk;
 }
 
 void AllowReducedDecode(Magick::Image& image, const Source& source, size_t leastColumns, size_t leastRows)

@@ -34,10 +34,13 @@ struct Source
 // The coder of the reader's formats whose signature the bytes start with;
 // empty for anything else (scripts, vector drawings, other formats).
 std::string CoderOf(const char* head, size_t size);
-// Reads the file and finds its coder; false, logged, when the file cannot be
-// read (also when it is no regular file: see VNImageFilesReadFile) or is
-// not one of the reader's formats. The name is only ever opened
-// here, so no part of it can select a coder, a frame or another file.
+// Copies the bytes of the file that its first picture needs (see
+// VNImageFilesFileBytes) and finds its coder; false, logged, when the file
+// cannot be read (also when it is no regular file: see
+// VNImageFilesReadFile), kept changing while it was read, or is not one of
+// the reader's formats or of a BMP header version that is read (see
+// VNImageFilesBmpHeader). The name is only ever opened here, so no part of it
+// can select a coder, a frame or another file.
 bool LoadSource(const QString& fileName, Source& source);
 // False, logged, for a PSD file that lacks part of what its sections declare
 // (cut short, or a length beyond its end), and for a TIFF file whose first
@@ -70,7 +73,9 @@ void PingFirstFrame(Magick::Image& image, const Source& source);
 // and takes the pixels that libtiff decodes from the same bytes (colours
 // stored multiplied by their alpha divided by it), as grey, RGB or CMYK; one
 // that libtiff cannot decode whole fails the read, and libtiff's warnings
-// tell of damage as the coder's do.
+// tell of damage as the coder's do. A BMP picture
+// whose pixels hold no alpha (32 bits without bit fields) is opaque, whatever
+// its fourth bytes hold.
 bool ReadFirstFrame(Magick::Image& image, const Source& source, QString& damage);
 // Lets the JPEG coder decode at a reduced scale (libjpeg's DCT scaling by
 // 1/2 .. 1/8) on the next read, as long as both sides stay at least as large

@@ -83,7 +83,7 @@ int RawJpegPreview(const libraw_thumbnail_t& preview, const QString& fileName, V
         source.blob.update(preview.thumb, preview.tlength);
         source.coder = "JPEG";
         Magick::Image magick;
-        status = VNImageFilesRead::DecodePreview(fileName, source, magick, proxy, image);
+        status = VNImageFilesRead::DecodePreview(fileName, source, magick, proxy, image, nullptr);
     }
     catch (const std::exception& e)
     {

@@ -25,13 +25,32 @@ namespace VNImageFilesRead
 // source is cut short, cannot be pinged or has no pixels.
 int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size);
-// The preview of the source, of at most 256 by 256 pixels, decoded into
-// magick (a JPEG at the reduced scale nearest above the preview's size) with
-// the proxy's progress and cancel flag. Gives 0 or the status of
-// PingWithinLargest, 16 when the decode went past damage (logged) and 256
-// when it failed; preview is then partly filled or null.
+// Reads the first frame of the source into read as every path of the
+// reader takes it, with the size that the ping gave: 256 (logged) when it
+// cannot be read, when a TIFF file is damaged (ImageMagick's coder keeps the
+// rows libtiff could not decode as whatever its buffers held) or when the
+// picture is not of that size (or, with a valid least size, a reduced one
+// that covers it). Otherwise 0; damage then keeps the first warning that the
+// pixels are not what the file holds, or that the colour profile is lost (it
+// is taken off the picture, which opens as one without a profile).
+int ReadChecked(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& read,
+                const QSize& size, const QSize& least, QString& damage);
+// The size of the preview of a picture of the given size: at most 256 by
+// 256, at least one pixel a side.
+QSize PreviewSize(const QSize& size);
+// Pings the source and decodes its first frame into magick as ReadChecked
+// does, a JPEG at the reduced scale nearest above the preview's size, with
+// the proxy's progress and cancel flag; size becomes the picture's size as
+// PingWithinLargest gives it. Gives 0 or the status of PingWithinLargest or
+// ReadChecked. What ReadChecked tells of damage goes to damage; without
+// one, a decode that went past damage gives 16 (logged) instead.
+int DecodeFirstFrame(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
+                     VNProgressProxy& proxy, QSize& size, QString* damage);
+// The preview of the source, of PreviewSize, decoded by DecodeFirstFrame
+// (whose status it gives) and scaled; 256 when the scaling failed. preview
+// is then partly filled or null.
 int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& magick,
-                  VNProgressProxy& proxy, QImage& preview);
+                  VNProgressProxy& proxy, QImage& preview, QString* damage);
 } // namespace VNImageFilesRead
 
 class VNImageFilesReadProcessorPrivate
@@ -52,6 +71,8 @@ public:
     QObject* owner = nullptr;
     VNImageFilesReadProcessor::Image image;
     QImage thumbnail;
+    // The picture's size from DecodeSize.
+    QSize size = QSize(-1, -1);
     QString fileName;
     int status = 0;
     QString damage;
