@@ -10,6 +10,7 @@
 #include "KLBatchManager.h"
 #include "../../imagefiles/tests/OrientedPhotos.h"
 #include "VNImageFilesPlugin.h"
+#include "VNJPEGCompressionSettings.h"
 
 #include <Magick++.h>
 
@@ -114,18 +115,24 @@ void TestOrientedPhotos::cleanup()
 }
 
 // Every orientation of a JPEG written as a PNG (the pixels exact) and in
-// its own format, and of a TIFF in its own format (exact): upright, and the
+// its own format (by ImageMagick's coder, or with a record by the writer's
+// own encoder), and of a TIFF in its own format (exact): upright, and the
 // output states no orientation but 1.
 void TestOrientedPhotos::writtenUpright_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("record");
     QTest::addColumn<int>("orientation");
+    VNJPEGCompressionSettings jpeg;
+    jpeg.m_quality = 92;
     for (int orientation = 1; orientation <= 8; ++orientation)
     {
-        QTest::addRow("jpeg %d as png", orientation) << "photo.jpg" << "PNG" << orientation;
-        QTest::addRow("jpeg %d as jpeg", orientation) << "photo.jpg" << QString() << orientation;
-        QTest::addRow("tiff %d as tiff", orientation) << "photo.tif" << QString() << orientation;
+        QTest::addRow("jpeg %d as png", orientation) << "photo.jpg" << "PNG" << QByteArray() << orientation;
+        QTest::addRow("jpeg %d as jpeg", orientation) << "photo.jpg" << QString() << QByteArray() << orientation;
+        QTest::addRow("jpeg %d as jpeg with a record", orientation)
+            << "photo.jpg" << "JPG" << jpeg.Serialize() << orientation;
+        QTest::addRow("tiff %d as tiff", orientation) << "photo.tif" << QString() << QByteArray() << orientation;
     }
 }
 
@@ -133,6 +140,7 @@ void TestOrientedPhotos::writtenUpright()
 {
     QFETCH(QString, input);
     QFETCH(QString, format);
+    QFETCH(QByteArray, record);
     QFETCH(int, orientation);
     QTemporaryDir dir;
     const QImage picture = OrientedPhotos::Picture(240, 150);
@@ -146,7 +154,7 @@ void TestOrientedPhotos::writtenUpright()
     QVERIFY(QDir().mkpath(out));
     BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
     if (!format.isEmpty())
-        document.GetOutputSettings()->SetFormat(format, QByteArray());
+        document.GetOutputSettings()->SetFormat(format, record);
     const SaveResult result = BatchServerTest::ProcessFileRun(&document, path, out);
     QCOMPARE(result.errorCode, 0);
     const QImage written = OrientedStored(result.output);
