@@ -7,6 +7,7 @@
 #include "VNImageFilesHeaderSize.h"
 #include "VNImageFilesJpegDecoder.h"
 #include "VNImageFilesMagick.h"
+#include "VNImageFilesOrientation.h"
 #include "VNImageFilesReadProcessorPrivate.h"
 #include "VNImageFilesTileRows.h"
 #include "VNProgressProxy.h"
@@ -50,6 +51,42 @@ int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& sourc
     if (!VNImageFilesMagick::LoadSource(fileName, source))
         return ReadStatusError;
     return VNImageFilesRead::PingWithinLargest(fileName, source, pinged, size);
+}
+
+// The orientation that the loaded file states for its picture.
+int SourceOrientation(const VNImageFilesMagick::Source& source)
+{
+    return VNImageFilesOrientation::Of(source.coder, static_cast<const unsigned char*>(source.blob.data()),
+                                       source.blob.length());
+}
+
+// Moves the stored pixels that one tile row of the upright image (its rows
+// first .. end - 1) shows out of the pixel cache, through a view of the
+// band's own, a tile at a time; returns end, or first when the cache gave
+// no pixels or the read was cancelled.
+size_t MoveTurnedBand(const MagickCore::Image* pixelCache, VNImageFilesReadProcessor::Image& image,
+                      const QSize& stored, int orientation, bool matte, size_t first, size_t end,
+                      MagickCore::ExceptionInfo* exception, const std::function<bool()>& cancelled)
+{
+    using namespace VNImageFilesMagick;
+    const CacheViewPointer view(MagickCore::AcquireVirtualCacheView(pixelCache, exception),
+                                &MagickCore::DestroyCacheView);
+    std::vector<unsigned char> block(TileSide * TileSide * 4);
+    for (quint32 tx = 0; tx < image.GetTilesAcross(); ++tx)
+    {
+        if (cancelled())
+            return first;
+        const QRect part =
+            QRect(int(tx * TileSide), int(first), int(TileSide), int(end - first)) & image.GetRect();
+        const QRect from = VNImageFilesOrientation::StoredArea(part, stored, orientation);
+        const Magick::PixelPacket* pixels = MagickCore::GetCacheViewVirtualPixels(
+            view.get(), from.x(), from.y(), size_t(from.width()), size_t(from.height()), exception);
+        if (!pixels)
+            return first;
+        ConvertRow(pixels, size_t(from.width()) * size_t(from.height()), matte, block.data());
+        VNImageFilesOrientation::Write(image, stored, orientation, from, block.data(), size_t(from.width()));
+    }
+    return end;
 }
 
 // The colour space of the pixels as ImageMagick decoded them, by its ICC
@@ -283,23 +320,31 @@ bool VNImageFilesReadProcessorPrivate::DecodePlainJpeg(const VNImageFilesMagick:
                                                         const Magick::Image& pinged, const QSize& least,
                                                         VNProgressProxy& proxy)
 {
+    using VNImageFilesOrientation::UprightSize;
     // ImageMagick's coder takes the largest 1/n that keeps both sides at
     // least that large.
     const unsigned denominator =
         least.isValid() ? unsigned(std::min(double(pinged.columns()) / least.width(),
                                             double(pinged.rows()) / least.height()))
                         : 1u;
+    QSize stored;
     int height = 0;
     const VNImageFilesJpegDecoder::Result result = VNImageFilesJpegDecoder::Decode(
         static_cast<const uchar*>(source.blob.data()), source.blob.length(), denominator,
         int(VNImageFilesMagick::TileSide),
         [&](int width, int rows) {
+            stored = QSize(width, rows);
             height = rows;
-            image = VNImageFilesReadProcessor::Image(unsigned(width), unsigned(rows));
+            const QSize upright = UprightSize(stored, orientation);
+            image = VNImageFilesReadProcessor::Image(unsigned(upright.width()), unsigned(upright.height()));
             return !IsCancelled();
         },
         [&](int first, int rows, const uchar* bgra) {
-            VNImageFilesTileRows::Write(image, first, first + rows, bgra);
+            if (orientation == 1)
+                VNImageFilesTileRows::Write(image, first, first + rows, bgra);
+            else
+                VNImageFilesOrientation::Write(image, stored, orientation, QRect(0, first, stored.width(), rows),
+                                               bgra, size_t(stored.width()));
             proxy.SetValue((first + rows) * 100 / height);
             return !IsCancelled();
         });
@@ -343,7 +388,13 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
         d->status = LoadWithinLargest(d->fileName, source, pinged, size);
         if (d->status != 0)
             return;
-        const QSize least = leastFor ? leastFor(size) : QSize();
+        // The caller measures the upright picture; the decoder, the stored one.
+        d->orientation = SourceOrientation(source);
+        const auto upright = [this](size_t columns, size_t rows) {
+            return VNImageFilesOrientation::UprightSize(QSize(int(columns), int(rows)), d->orientation);
+        };
+        const QSize least = VNImageFilesOrientation::UprightSize(
+            leastFor ? leastFor(upright(size_t(size.width()), size_t(size.height()))) : QSize(), d->orientation);
         const size_t columns = size_t(size.width());
         const size_t rows = size_t(size.height());
         proxy.SetStage(ReadingStage(), -1);
@@ -357,12 +408,13 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
         if (reduced)
             AllowReducedDecode(read, source, size_t(least.width()), size_t(least.height()));
         else
-            d->image = Image(unsigned(columns), unsigned(rows));
+            d->image = Image(unsigned(upright(columns, rows).width()), unsigned(upright(columns, rows).height()));
         MagickCore::SetImageInfoProgressMonitor(read.imageInfo(), ProgressMonitor, &proxy);
         d->status = VNImageFilesRead::ReadChecked(d->fileName, source, read, size, reduced ? least : QSize(),
                                                   d->damage);
         if (d->status == 0 && reduced)
-            d->image = Image(unsigned(read.columns()), unsigned(read.rows()));
+            d->image = Image(unsigned(upright(read.columns(), read.rows()).width()),
+                             unsigned(upright(read.columns(), read.rows()).height()));
     });
 }
 
@@ -410,6 +462,8 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
             }
         }
         d->imageExif = ExtractExif(d->magick);
+        if (d->orientation != 1)
+            VNImageFilesOrientation::MarkUpright(d->imageExif);
         // A plain JPEG's pixels are in the tiles already, and neither step
         // above moved them: without an embedded profile, a target profile
         // is only attached.
@@ -429,6 +483,11 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
         Image& image = d->image;
         const quint32 across = image.GetTilesAcross();
         const auto band = [&](int index, size_t first, size_t end, MagickCore::ExceptionInfo* exception) {
+            // A turned picture's tile row shows stored pixels from across the
+            // cache.
+            if (d->orientation != 1)
+                return MoveTurnedBand(pixelCache, image, QSize(int(columns), int(rows)), d->orientation, matte, first,
+                                      end, exception, [this] { return d->IsCancelled(); });
             const CacheViewPointer view(MagickCore::AcquireVirtualCacheView(pixelCache, exception),
                                         &MagickCore::DestroyCacheView);
             std::vector<KLTileWriteLock> tiles(across);
@@ -453,9 +512,10 @@ void VNImageFilesReadProcessor::Convert(const VNCMSProfile& target, bool convert
             }
             return y;
         };
+        const size_t uprightRows = size_t(image.GetHeight());
         if (!MoveRowBands(
-                rows, band, [this] { return d->IsCancelled(); },
-                [&](size_t moved) { proxy.SetValue(int(moved * 100 / rows)); }, LogSource,
+                uprightRows, band, [this] { return d->IsCancelled(); },
+                [&](size_t moved) { proxy.SetValue(int(moved * 100 / uprightRows)); }, LogSource,
                 QStringLiteral("\"%1\" cannot be read").arg(d->fileName)))
         {
             d->status = ReadStatusError;
@@ -473,6 +533,10 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
             VNImageFilesMagick::LoadSource(d->fileName, source)
                 ? VNImageFilesRead::DecodePreview(d->fileName, source, d->magick, proxy, d->thumbnail, &d->damage)
                 : ReadStatusError;
+        // The preview's size fits the stored picture into the square as it
+        // fits the upright one, turned.
+        if (d->status == 0)
+            d->thumbnail = VNImageFilesOrientation::Upright(d->thumbnail, SourceOrientation(source));
     });
     // A preview filled in part (or not at all) is no answer: the callers
     // take a null image for "no preview".
@@ -488,6 +552,8 @@ void VNImageFilesReadProcessor::DecodeSize()
                         ? VNImageFilesRead::DecodeFirstFrame(d->fileName, source, d->magick, proxy, d->size,
                                                              &d->damage)
                         : ReadStatusError;
+        // The size is the upright picture's, as the read gives it.
+        d->size = VNImageFilesOrientation::UprightSize(d->size, SourceOrientation(source));
     });
     // A refused file has no size; one too large keeps the size it declares.
     if (d->status != 0 && d->status != ReadStatusTooLarge)

@@ -60,10 +60,11 @@ public:
     // tile store, anything unexpected) are logged and give status 256; the
     // monitors are taken off the magick image when the job ends.
     void RunJob(const std::function<void(VNProgressProxy&)>& job);
-    // Decodes a plain JPEG source straight into the image, at the reduced
-    // scale ImageMagick's coder would take for a valid least size; the
-    // pinged picture then stands for the decoded one. False, with nothing
-    // kept, when the file is not plain or the library stopped on it.
+    // Decodes a plain JPEG source straight into the image, turned upright,
+    // at the reduced scale ImageMagick's coder would take for a valid least
+    // size (of the stored picture); the pinged picture then stands for the
+    // decoded one. False, with nothing kept, when the file is not plain or
+    // the library stopped on it.
     bool DecodePlainJpeg(const VNImageFilesMagick::Source& source, const Magick::Image& pinged, const QSize& least,
                          VNProgressProxy& proxy);
     bool IsCancelled() const;
@@ -81,6 +82,9 @@ public:
     Magick::Image magick;
     // The pixels went straight from the JPEG library into the image.
     bool decodedPlain = false;
+    // The orientation the file states (VNImageFilesOrientation): the image
+    // holds the picture turned upright by it.
+    int orientation = 1;
     VNCMSProfile imageProfile;
     QList<VNEXIFElement> imageExif;
 };
