@@ -243,36 +243,24 @@ private slots:
         QCOMPARE(m_server->Messages(1), QStringLiteral("0 5 1"));
     }
 
-    // A server that never listens: the view waits with only Close usable,
-    // one attempt line per tick of its start timer, the view idle and
-    // StopProcessing without effect; Close ends the attempts.
+    // A server that has started but does not listen yet: the run starts at
+    // once with a session that waits for the connection (no attempt lines),
+    // and nothing reaches the server while it does not listen.
     void serverDown()
     {
         m_server.reset();
         BatchViewRun::FakeServer server(false);
-        KLBatchView view;
-        view.SetDocument(BatchViewFiles::Batch(QStringLiteral("Down"), QStringLiteral("/in/a.png"), QStringLiteral("/out")));
-        view.show();
-        BatchViewRun::ClickRun(&view, {KLMessageBox::Yes});
-        QVERIFY(BatchViewRun::ProcessingShown(&view));
-        QCOMPARE(RunButtons(&view), QStringLiteral("off - - on"));
-        const int timer = BatchViewFiles::ViewTimer(&view, 1000);
-        QVERIFY(timer != 0);
-        BatchViewFiles::EventCounter counter(&view, QEvent::Timer, timer);
-        const QString line = QStringLiteral("Attempt to start processing...");
-        QTRY_VERIFY(counter.count >= 2);
-        QStringList lines;
-        for (int tick = 0; tick < counter.count; ++tick)
-            lines << line;
-        QCOMPARE(BatchViewRun::Console(&view), lines.join(QLatin1Char('\n')));
-        QCOMPARE(view.GetCurrentState(), KLBatchView::Idle);
-        view.StopProcessing();
-        QCOMPARE(RunButtons(&view), QStringLiteral("off - - on"));
-
-        BatchViewRun::Processing<QPushButton>(&view, "m_pClose")->click();
-        QVERIFY(!BatchViewRun::ProcessingShown(&view));
-        QCOMPARE(BatchViewFiles::ViewTimer(&view, 1000), 0);
-        QVERIFY(!BatchViewRun::RunningSession());
+        {
+            KLBatchView view;
+            view.SetDocument(
+                BatchViewFiles::Batch(QStringLiteral("Down"), QStringLiteral("/in/a.png"), QStringLiteral("/out")));
+            view.show();
+            BatchViewRun::ClickRun(&view, {KLMessageBox::Yes});
+            QVERIFY(BatchViewRun::ProcessingShown(&view));
+            QCOMPARE(view.GetCurrentState(), KLBatchView::Processing);
+            QCOMPARE(RunButtons(&view), QStringLiteral("on - on -"));
+            QVERIFY(!BatchViewRun::Console(&view).contains(QStringLiteral("Attempt to start processing...")));
+        }
         QCOMPARE(server.Messages(0), QString());
     }
 
