@@ -3,7 +3,8 @@
 // ImageMagick's coder: bands of rows are composed over white and taken to
 // their coefficients on the pool, so that no copy of the whole picture's
 // colour samples is made; a grey picture's one sample a pixel, composed once
-// to tell that it is grey, is kept for its encoding. The samples, settings
+// to tell that it is grey, is kept for its encoding, unless the file embeds
+// an RGB profile, which only colour samples may carry. The samples, settings
 // and markers are those that ImageMagick's coder writes for the same record.
 #include "VNImageFilesWriteProcessorPrivate.h"
 
@@ -150,7 +151,7 @@ void VNImageFilesWriteProcessorPrivate::EncodeJpeg(VNProgressProxy& proxy)
     settings.dct = WriteJpegMethod(jpeg.m_dctMethod);
     settings.iccProfile = ProfileBytes();
     std::vector<std::vector<uchar>> greyBands;
-    settings.grey = WriteJpegIsGrey(image, greyBands);
+    settings.grey = (settings.iccProfile.isEmpty() || GreyFitsProfile()) && WriteJpegIsGrey(image, greyBands);
     const bool grey = settings.grey;
     const int bands = (height + WriteJpegBand - 1) / WriteJpegBand;
     // The bands are made on pool threads; the progress counts those done, the

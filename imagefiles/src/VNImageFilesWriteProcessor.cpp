@@ -3,6 +3,7 @@
 #include "KLLog.h"
 #include "KLRGBA32ColorProfileTransform.h"
 #include "KLTileLock.h"
+#include "VNImageFilesEmbeddedProfile.h"
 #include "VNImageFilesJpegEncoder.h"
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesSRGBProfile.h"
@@ -375,6 +376,9 @@ void VNImageFilesWriteProcessorPrivate::ApplyJPEG(Magick::Image& magick) const
     if (!tooLarge.isEmpty())
         throw std::runtime_error(tooLarge.toStdString());
     EmbedProfile(magick, profile);
+    // The coder writes grey pixels as a grey file unless told the type.
+    if (!profile.isEmpty() && !GreyFitsProfile())
+        magick.type(Magick::TrueColorType);
 }
 
 void VNImageFilesWriteProcessorPrivate::ApplyPNG(Magick::Image& magick) const
@@ -447,6 +451,12 @@ void VNImageFilesWriteProcessorPrivate::ConvertUnheldProfile()
     const VNCMSProfile srgb = VNImageFilesSRGBProfile();
     KLRGBA32ColorProfileTransform(profile, srgb)(image);
     image.SetProfile(srgb);
+}
+
+bool VNImageFilesWriteProcessorPrivate::GreyFitsProfile() const
+{
+    const quint32 space = image.GetProfile().GetColorSpace();
+    return space == VNCMSProfile::NoColorSpace || space == VNImageFilesEmbeddedProfile::Grey;
 }
 
 void VNImageFilesWriteProcessorPrivate::EmbedProfile(Magick::Image& magick, const QByteArray& bytes)

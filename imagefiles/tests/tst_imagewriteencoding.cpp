@@ -189,9 +189,9 @@ private slots:
     // With a record, opaque pixels give the very file that ImageMagick's coder
     // writes of them with the same settings: quality, subsampling (full from
     // quality 90 on), DCT method, progression, optimised tables, the profile
-    // and a grey file for grey pixels. The bands are encoded apart: sizes not
-    // a multiple of a band or an MCU, one row, one column, a band and a row,
-    // and more bands than the pool has threads.
+    // and a grey file for grey pixels without a profile. The bands are
+    // encoded apart: sizes not a multiple of a band or an MCU, one row, one
+    // column, a band and a row, and more bands than the pool has threads.
     void jpegRecordAsImageMagickWrites_data()
     {
         QTest::addColumn<QImage>("picture");
@@ -208,6 +208,7 @@ private slots:
         QTest::newRow("quality 90, islow, progressive") << ImageWriteTest::Noise(131, 50) << 90 << 0 << true << false;
         QTest::newRow("quality 40, float, profile") << ImageWriteTest::Noise(64, 129) << 40 << 2 << false << true;
         QTest::newRow("grey") << grey << 75 << 1 << false << false;
+        QTest::newRow("grey, profile") << grey << 75 << 1 << false << true;
         QTest::newRow("many bands") << tall << 85 << 3 << false << true;
         // Full resolution colour: the tables come from counts made in parts
         // of the picture at once, each part's first block coded against the
@@ -259,7 +260,11 @@ private slots:
         if (progressive)
             reference.interlaceType(Magick::PlaneInterlace);
         if (profile)
+        {
+            // An RGB profile is only embedded with colour samples.
             reference.iccColorProfile(Magick::Blob(icc.constData(), size_t(icc.size())));
+            reference.type(Magick::TrueColorType);
+        }
         Magick::Blob blob;
         reference.write(&blob, "JPEG");
         QCOMPARE(ImageWriteTest::FileBytes(path),

@@ -51,6 +51,10 @@ public:
     // is converted from it into sRGB.
     void ConvertUnheldProfile();
     static void EmbedProfile(Magick::Image& magick, const QByteArray& bytes);
+    // Whether a file of grey samples may carry what the file embeds: no
+    // profile, or a grey one. Readers drop an RGB profile on grey samples, so
+    // a grey picture under one is written in colour instead.
+    bool GreyFitsProfile() const;
     // The image's ICC profile as bytes; empty without one or when it cannot
     // be serialised (logged).
     QByteArray ProfileBytes() const;
