@@ -62,6 +62,7 @@ private:
     void OnKeyRelease(int key);
     void OnShortcutEvent(QEvent* event);
     void ReleaseAllKeys();
+    void ReleaseLiftedModifiers();
 
     QMap<int, bool> m_keys;
     QSet<KLShortcut*> m_shortcuts;

@@ -120,14 +120,15 @@ bool KeloAppKeyHook::eventFilter(QObject* object, QEvent* event)
     case QEvent::ApplicationDeactivate:
         ReleaseAllKeys();
         break;
-    case QEvent::WindowBlocked:
-        // A modal window opened over the window that the held keys went to.
-        // The toolkit drops every key event of a blocked window, so a key let
-        // go before the modal window has the keyboard (the Control of the
-        // shortcut that opened a dialog) would stay held here for good, and
-        // a tool that a held key switched to temporarily would stay on. The
-        // keys are the modal window's from now on, as its presses are.
-        ReleaseAllKeys();
+    case QEvent::WindowUnblocked:
+        // The toolkit drops every key event of a window that a modal window
+        // blocks, so a modifier let go before the modal window had the
+        // keyboard (the Control of the shortcut that opened a dialog) was
+        // never seen, and a tool that it switched to temporarily would stay
+        // on. Once the window is usable again the modifiers are what the
+        // keyboard says; other keys keep their own releases, which a tool
+        // may act on.
+        ReleaseLiftedModifiers();
         break;
     default:
         break;
@@ -185,6 +186,20 @@ void KeloAppKeyHook::ReleaseAllKeys()
         if (!it.value())
             continue;
         it.value() = false;
+        emit KeyReleased(it.key());
+    }
+}
+
+void KeloAppKeyHook::ReleaseLiftedModifiers()
+{
+    const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
+    for (auto it = m_keys.begin(); it != m_keys.end(); ++it)
+    {
+        const Qt::KeyboardModifier modifier = KeyHookModifierOf(it.key());
+        if (!it.value() || modifier == Qt::NoModifier || down.testFlag(modifier))
+            continue;
+        it.value() = false;
+        m_modifiers &= ~modifier;
         emit KeyReleased(it.key());
     }
 }

@@ -738,9 +738,12 @@ private slots:
                                      .arg(path)));
         }
 
+        // The preview and the size answer as the read does: the picture
+        // opens, with the same warning.
         const QImage preview = reader.ReadThumbnail(path);
-        QCOMPARE(reader.GetLastError(), rgbProfile ? 16 : 0);
-        QCOMPARE(preview.isNull(), rgbProfile);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(!preview.isNull());
+        QCOMPARE(reader.GetReadWarning(), warning);
         QCOMPARE(reader.GetImageSize(path), QSize(ProfileDamageTest::Width, ProfileDamageTest::Height));
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
