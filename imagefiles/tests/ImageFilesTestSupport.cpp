@@ -9,6 +9,7 @@
 
 #include <Magick++.h>
 #include <lcms2.h>
+#include <tiffio.h>
 #include <zlib.h>
 
 #include <QtCore/QDir>
@@ -240,6 +241,57 @@ bool IsOutcomeChild()
 bool WriteChildOutcome(const QByteArray& outcome)
 {
     return ReplaceFile(ChildOutcomeFile(qEnvironmentVariable(ChildOutcomeVariable), QTest::currentDataTag()), outcome);
+}
+
+QByteArray Little(quint32 value, int width)
+{
+    QByteArray bytes(width, '\0');
+    for (int i = 0; i < width; ++i, value >>= 8)
+        bytes[i] = char(value & 0xff);
+    return bytes;
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int LibTiffQuiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+QImage LibTiffPixels(const QString& folder, const QByteArray& bytes, bool stopOnError)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("libtiff.tif"));
+    if (!ReplaceFile(path, bytes))
+        return QImage();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, LibTiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, LibTiffQuiet, nullptr);
+    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return QImage();
+    uint32_t width = 0;
+    uint32_t height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    std::vector<uint32_t> raster(size_t(width) * height);
+    const bool decoded = !raster.empty() && TIFFReadRGBAImageOriented(tiff, width, height, raster.data(),
+                                                                      ORIENTATION_TOPLEFT, stopOnError ? 1 : 0) == 1;
+    TIFFClose(tiff);
+    if (!decoded)
+        return QImage();
+    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+        {
+            const uint32_t p = raster[size_t(y) * width + size_t(x)];
+            pixels.setPixel(x, y, qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p))));
+        }
+    return pixels;
 }
 
 QByteArray PngChunk(const char* type, const QByteArray& data)

@@ -13,6 +13,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ namespace Magick
 {
 class Image;
 }
+// libtiff's TIFF handle.
+struct tiff;
 
 namespace ImageFilesTest
 {
@@ -61,6 +64,19 @@ QByteArray OutcomeUnderFillByte(const char* testFile, int fillByte, QByteArray* 
 QByteArray OutcomeUnderFileSizeLimit(const char* testFile, qint64 bytes, QByteArray* output);
 bool IsOutcomeChild();
 bool WriteChildOutcome(const QByteArray& outcome);
+// The value's width low bytes, least significant first.
+QByteArray Little(quint32 value, int width);
+// The bytes of the file at path; empty when it cannot be read.
+QByteArray FileBytes(const QString& path);
+// A libtiff error and warning handler for the tests' own reads and writes,
+// whose complaints are expected and not shown.
+int LibTiffQuiet(tiff*, void*, const char*, const char*, va_list);
+// libtiff's own decode of the bytes through its RGBA interface (colours as
+// it gives them, multiplied by an alpha where it multiplies them), as
+// ARGB32 pixels top row first at the file's own size; with stopOnError the
+// decode fails at the first damaged strip or tile. The bytes go to a file
+// in folder first. Null when libtiff cannot decode them.
+QImage LibTiffPixels(const QString& folder, const QByteArray& bytes, bool stopOnError);
 // A PNG chunk: length, type, data and the CRC over type and data.
 QByteArray PngChunk(const char* type, const QByteArray& data);
 // An EXIF block ("Exif" and the TIFF structure, as a JPEG's APP1 holds it)

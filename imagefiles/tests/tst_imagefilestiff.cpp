@@ -38,6 +38,10 @@
 
 namespace TiffTest
 {
+using ImageFilesTest::FileBytes;
+using ImageFilesTest::LibTiffQuiet;
+using ImageFilesTest::Little;
+
 constexpr int Width = 300;
 constexpr int Height = 225;
 
@@ -68,14 +72,6 @@ constexpr quint16 YCbCrPositioningTag = 531;
 constexpr quint16 ReferenceBlackWhiteTag = 532;
 // A private tag, which no reader knows.
 constexpr quint16 PrivateTag = 65000;
-
-QByteArray Little(quint32 value, int width)
-{
-    QByteArray bytes(width, '\0');
-    for (int i = 0; i < width; ++i, value >>= 8)
-        bytes[i] = char(value & 0xff);
-    return bytes;
-}
 
 // Every pixel a value of its own: red by column, green by row.
 QImage Gradient()
@@ -304,19 +300,6 @@ QByteArray WithoutTag(QByteArray tiff, quint16 tag)
     return tiff;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// libtiff's warnings and errors on the test's own reads and writes are
-// expected and not shown.
-int LibTiffQuiet(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
 // A TIFF of the gradient's size, 8 bits a sample, opened for writing as
 // written.tif in folder; null when it cannot be made.
 TIFF* WrittenTiff(const QString& folder, QString* path)
@@ -402,40 +385,6 @@ void SetJpegYCbCr(TIFF* tiff)
     TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 85);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
-}
-
-// libtiff's own decode of a file as BGRA pixels, top row first, at the
-// file's own size; a null image when it fails.
-QImage LibTiffPixels(const QString& folder, const QByteArray& bytes)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("decoded.tif"));
-    if (!ImageFilesTest::ReplaceFile(path, bytes))
-        return QImage();
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, LibTiffQuiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, LibTiffQuiet, nullptr);
-    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
-    TIFFOpenOptionsFree(options);
-    if (!tiff)
-        return QImage();
-    uint32_t width = 0;
-    uint32_t height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uint32_t> raster(size_t(width) * height);
-    const bool decoded =
-        !raster.empty() && TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
-    TIFFClose(tiff);
-    if (!decoded)
-        return QImage();
-    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y)
-        for (int x = 0; x < pixels.width(); ++x)
-        {
-            const uint32_t p = raster[size_t(y) * width + size_t(x)];
-            pixels.setPixel(x, y, qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p))));
-        }
-    return pixels;
 }
 
 constexpr int SmallWidth = 40;
@@ -941,7 +890,7 @@ private slots:
         QImage expectedPreview;
         if (status == 0)
         {
-            expected = TiffTest::LibTiffPixels(m_dir.path(), plain);
+            expected = ImageFilesTest::LibTiffPixels(m_dir.path(), plain, false);
             QCOMPARE(expected.size(), QSize(TiffTest::Width, TiffTest::Height));
             QVERIFY(ImageFilesTest::ReplaceFile(path, plain));
             expectedPreview = reader.ReadThumbnail(path);
@@ -1011,7 +960,7 @@ private slots:
         QVERIFY(!whole.isEmpty());
         const QSize size(TiffTest::SmallWidth, TiffTest::SmallHeight);
         const QString path = m_dir.filePath(QStringLiteral("layout.tif"));
-        const QImage expected = TiffTest::LibTiffPixels(m_dir.path(), whole);
+        const QImage expected = ImageFilesTest::LibTiffPixels(m_dir.path(), whole, false);
         QCOMPARE(expected.size(), size);
         VNImageFilesReader reader;
         QVERIFY(ImageFilesTest::ReplaceFile(path, whole));
@@ -1059,7 +1008,7 @@ private slots:
         VNImageFilesReader reader;
         const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), 0);
-        QCOMPARE(ImageFilesTest::MaxDifference(read, TiffTest::LibTiffPixels(m_dir.path(), bytes)), 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(read, ImageFilesTest::LibTiffPixels(m_dir.path(), bytes, false)), 0);
         const QByteArray outcome = TiffTest::Outcome(path);
         QVERIFY(outcome.startsWith("read 0  "));
 
@@ -1093,7 +1042,7 @@ private slots:
         QFETCH(QByteArray, twin);
         QFETCH(bool, twinRefused);
         const QByteArray plain = TiffTest::LibTiffFile(m_dir.path(), TiffTest::Height);
-        const QImage expected = TiffTest::LibTiffPixels(m_dir.path(), plain);
+        const QImage expected = ImageFilesTest::LibTiffPixels(m_dir.path(), plain, false);
         QCOMPARE(expected.size(), QSize(TiffTest::Width, TiffTest::Height));
         const QString path = m_dir.filePath(QStringLiteral("rewritten.tif"));
         VNImageFilesReader reader;
@@ -1136,7 +1085,7 @@ private slots:
         const QImage alone = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), twinRefused ? 256 : 0);
         if (!twinRefused)
-            QCOMPARE(ImageFilesTest::MaxDifference(alone, TiffTest::LibTiffPixels(m_dir.path(), twin)), 0);
+            QCOMPARE(ImageFilesTest::MaxDifference(alone, ImageFilesTest::LibTiffPixels(m_dir.path(), twin, false)), 0);
         QCOMPARE(reader.ReadThumbnail(path).isNull(), twinRefused);
     }
 
@@ -1170,7 +1119,7 @@ private slots:
         if (!opens)
             return;
         QCOMPARE(reader.GetLastError(), 0);
-        const QImage expected = TiffTest::LibTiffPixels(m_dir.path(), bytes);
+        const QImage expected = ImageFilesTest::LibTiffPixels(m_dir.path(), bytes, false);
         QCOMPARE(expected.size(), QSize(TiffTest::SmallWidth, TiffTest::SmallHeight));
         QCOMPARE(ImageFilesTest::MaxDifference(read, expected), 0);
         // The preview is that of the same colours in a plain file.
@@ -1205,7 +1154,7 @@ private slots:
         const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         const bool opens = reader.GetLastError() == 0 && reader.GetReadWarning().isEmpty();
         if (opens)
-            QCOMPARE(ImageFilesTest::MaxDifference(read, TiffTest::LibTiffPixels(m_dir.path(), bytes)), 0);
+            QCOMPARE(ImageFilesTest::MaxDifference(read, ImageFilesTest::LibTiffPixels(m_dir.path(), bytes, false)), 0);
         CompareUnderFillBytes(bytes, opens);
     }
 

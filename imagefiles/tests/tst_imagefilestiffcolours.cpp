@@ -30,6 +30,10 @@
 
 namespace TiffColoursTest
 {
+using ImageFilesTest::FileBytes;
+using ImageFilesTest::LibTiffQuiet;
+using ImageFilesTest::Little;
+
 constexpr int Width = 40;
 constexpr int Height = 30;
 
@@ -50,17 +54,6 @@ int Blue(int x, int y)
 int Alpha(int x, int y)
 {
     return (x * 7 + y * 11) % 256;
-}
-
-int Quiet(TIFF*, void*, const char*, const char*, va_list)
-{
-    return 1;
-}
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The little-endian file without the entry of tag in its first directory:
@@ -140,8 +133,8 @@ QByteArray WriteTiff(const QString& folder, const Spec& spec)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("written.tif"));
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, LibTiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, LibTiffQuiet, nullptr);
     TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), spec.big ? "w8" : "w", options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
@@ -247,14 +240,6 @@ QByteArray JpegStream(int across, int down)
     return stream;
 }
 
-QByteArray Little(quint32 value, int width)
-{
-    QByteArray bytes(width, '\0');
-    for (int i = 0; i < width; ++i, value >>= 8)
-        bytes[i] = char(value & 0xff);
-    return bytes;
-}
-
 // Old-style JPEG as cameras and scanners wrote it: the strip is the whole
 // JPEG stream, found through JPEGInterchangeFormat too, the samples YCbCr
 // with the stream's subsampling; RowsPerStrip only when asked for.
@@ -304,41 +289,6 @@ QByteArray OldStyleJpeg(int across, int down, bool rowsPerStrip)
         }
     }
     return QByteArray("II*\0", 4) + Little(directory, 4) + strip + ifd + Little(0, 4) + values;
-}
-
-// libtiff's own decode of the bytes through its RGBA interface (colours
-// as it gives them, multiplied by an alpha where it multiplies them), top
-// row first; null when libtiff cannot decode them.
-QImage LibTiffRgba(const QString& folder, const QByteArray& bytes)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("reference.tif"));
-    if (!ImageFilesTest::ReplaceFile(path, bytes))
-        return QImage();
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options);
-    TIFFOpenOptionsFree(options);
-    if (!tiff)
-        return QImage();
-    uint32_t width = 0;
-    uint32_t height = 0;
-    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    std::vector<uint32_t> raster(size_t(width) * height);
-    const bool decoded =
-        !raster.empty() && TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 1) == 1;
-    TIFFClose(tiff);
-    if (!decoded)
-        return QImage();
-    QImage pixels(int(width), int(height), QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y)
-        for (int x = 0; x < pixels.width(); ++x)
-        {
-            const uint32_t p = raster[size_t(y) * width + size_t(x)];
-            pixels.setPixel(x, y, qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p))));
-        }
-    return pixels;
 }
 
 // The colours as written, each sample scaled from its full range to 8 bits.
@@ -419,7 +369,7 @@ void LayoutRows(const QString& folder)
         const bool together = spec.planar == PLANARCONFIG_CONTIG && Colours(spec) == 1;
         const bool multiplied = spec.alpha == EXTRASAMPLE_ASSOCALPHA ||
                                 (spec.alpha == EXTRASAMPLE_UNASSALPHA && !together);
-        QTest::newRow(name) << bytes << LibTiffRgba(folder, bytes) << multiplied << tolerance;
+        QTest::newRow(name) << bytes << ImageFilesTest::LibTiffPixels(folder, bytes, true) << multiplied << tolerance;
     };
     for (const std::pair<int, int> subsampling : {std::pair<int, int>{2, 2}, {2, 1}})
         for (const bool rowsPerStrip : {true, false})
@@ -427,7 +377,7 @@ void LayoutRows(const QString& folder)
             const QByteArray bytes = OldStyleJpeg(subsampling.first, subsampling.second, rowsPerStrip);
             QTest::addRow("old-style JPEG %dx%d%s", subsampling.first, subsampling.second,
                           rowsPerStrip ? "" : " without RowsPerStrip")
-                << bytes << LibTiffRgba(folder, bytes) << false << 0;
+                << bytes << ImageFilesTest::LibTiffPixels(folder, bytes, true) << false << 0;
         }
 
     Spec planes;
@@ -636,7 +586,7 @@ private slots:
             const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
             if (reader.GetLastError() == 0 && reader.GetReadWarning().isEmpty())
             {
-                const QImage reference = TiffColoursTest::LibTiffRgba(m_dir.path(), bytes);
+                const QImage reference = ImageFilesTest::LibTiffPixels(m_dir.path(), bytes, true);
                 QVERIFY2(!reference.isNull(), "a file that libtiff cannot decode opens without a word");
                 QVERIFY(TiffColoursTest::Difference(read, reference, false) <= 1 ||
                         TiffColoursTest::Difference(read, reference, true) <= 1);

@@ -1,6 +1,7 @@
 #include "VNImageFilesNeededLength.h"
 
 #include "VNImageFilesFileNumber.h"
+#include "VNImageFilesTiffEntry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -111,26 +112,12 @@ quint64 JpegLength(quint64 fileSize, const BytesAt& bytes)
     return fileSize;
 }
 
+// Unknown types count as 8 bytes a value, the widest there is, so that a
+// value that might lie outside its entry is never taken to lie inside it.
 quint64 TiffTypeSize(quint64 type)
 {
-    switch (type)
-    {
-    case 1: // BYTE
-    case 2: // ASCII
-    case 6: // SBYTE
-    case 7: // UNDEFINED
-        return 1;
-    case 3: // SHORT
-    case 8: // SSHORT
-        return 2;
-    case 4:  // LONG
-    case 9:  // SLONG
-    case 11: // FLOAT
-    case 13: // IFD
-        return 4;
-    default: // RATIONAL, SRATIONAL, DOUBLE, LONG8, SLONG8, IFD8 and unknown types
-        return 8;
-    }
+    const int width = VNImageFilesTiffEntry::TypeWidth(type);
+    return width != 0 ? quint64(width) : 8;
 }
 
 // The directories of a TIFF file as libtiff and ImageMagick's coder read

@@ -4,9 +4,15 @@
 
 namespace
 {
-// TIFF field types and the bytes of one value of each; 0 for types that the
-// checks here never read.
-int TiffTypeWidth(quint64 type)
+bool TiffBigEndian(const unsigned char* bytes)
+{
+    return bytes[0] == 'M';
+}
+} // namespace
+
+namespace VNImageFilesTiffEntry
+{
+int TypeWidth(quint64 type)
 {
     switch (type)
     {
@@ -35,14 +41,6 @@ int TiffTypeWidth(quint64 type)
     }
 }
 
-bool TiffBigEndian(const unsigned char* bytes)
-{
-    return bytes[0] == 'M';
-}
-} // namespace
-
-namespace VNImageFilesTiffEntry
-{
 Entry Find(const unsigned char* bytes, size_t size, quint64 tag)
 {
     Entry found;
@@ -67,7 +65,7 @@ Entry Find(const unsigned char* bytes, size_t size, quint64 tag)
         found.found = true;
         found.type = VNImageFilesFileNumber(bytes + at + 2, 2, bigEndian);
         found.count = VNImageFilesFileNumber(bytes + at + 4, valueWidth, bigEndian);
-        const quint64 width = quint64(TiffTypeWidth(found.type));
+        const quint64 width = quint64(TypeWidth(found.type));
         const quint64 field = at + 4 + quint64(valueWidth);
         const bool inside = width != 0 && found.count <= quint64(valueWidth) / width;
         found.values = inside ? field : VNImageFilesFileNumber(bytes + field, valueWidth, bigEndian);
@@ -79,7 +77,7 @@ Entry Find(const unsigned char* bytes, size_t size, quint64 tag)
 bool Integer(const unsigned char* bytes, size_t size, const Entry& entry, quint64 index, quint64& value)
 {
     const int width = entry.type == 1 || entry.type == 3 || entry.type == 4 || entry.type == 16
-                          ? TiffTypeWidth(entry.type)
+                          ? TypeWidth(entry.type)
                           : 0;
     if (width == 0 || index >= entry.count || entry.values > size || (size - entry.values) / quint64(width) <= index)
         return false;

@@ -23,6 +23,10 @@ struct Entry
     quint64 values = 0;
 };
 
+// The bytes of one value of a TIFF field type; 0 for a type that TIFF does
+// not know.
+int TypeWidth(quint64 type);
+
 // The first entry of the tag in the first directory.
 Entry Find(const unsigned char* bytes, size_t size, quint64 tag);
 // The value at index of an entry of unsigned integers (BYTE, SHORT, LONG,
