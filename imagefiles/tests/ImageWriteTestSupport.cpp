@@ -50,9 +50,9 @@ QImage Gradient(int width, int height, int minAlpha)
     return image;
 }
 
-QImage Noise(int width, int height)
+QImage Noise(int width, int height, quint32 seed)
 {
-    std::mt19937 random(7);
+    std::mt19937 random(seed);
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
     {

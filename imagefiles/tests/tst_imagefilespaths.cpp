@@ -7,6 +7,7 @@
 // the picture costs.
 
 #include "ImageFilesTestSupport.h"
+#include "ImageWriteTestSupport.h"
 #include "KLDocumentFactory.h"
 #include "KLDocumentInterface.h"
 #include "VNApplication.h"
@@ -42,16 +43,7 @@ QByteArray Encoded(const QImage& picture, const char* coder, const QByteArray& i
     return ReadAll(path);
 }
 
-// Noise, so that compressed pixels fill most of a file.
-QImage Noise(int width, int height, quint32 seed)
-{
-    QImage picture(width, height, QImage::Format_ARGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, random.generate() | 0xff000000u);
-    return picture;
-}
+using ImageWriteTest::Noise;
 
 // An 8-bit grey PNG whose iCCP chunk holds an RGB profile.
 QByteArray GreyPngWithRgbProfile()

@@ -80,7 +80,7 @@ QByteArray WithoutTag(QByteArray tiff, quint16 tag)
 }
 
 // How a file is laid out.
-struct Spec
+struct Layout
 {
     quint16 photometric = PHOTOMETRIC_RGB;
     int bits = 8;
@@ -96,108 +96,108 @@ struct Spec
     bool oneStripUntold = false;
 };
 
-int Colours(const Spec& spec)
+int Colours(const Layout& layout)
 {
-    return spec.photometric == PHOTOMETRIC_SEPARATED ? 4 : spec.photometric == PHOTOMETRIC_RGB || spec.ycbcr ? 3 : 1;
+    return layout.photometric == PHOTOMETRIC_SEPARATED ? 4 : layout.photometric == PHOTOMETRIC_RGB || layout.ycbcr ? 3 : 1;
 }
 
 // The 8-bit value of sample s at (x, y) as the colours above give it; CMYK
 // takes the inks of those colours, and associated alpha stores the colours
 // multiplied by it.
-int Sample8(const Spec& spec, int x, int y, int s)
+int Sample8(const Layout& layout, int x, int y, int s)
 {
-    const int colours = Colours(spec);
+    const int colours = Colours(layout);
     if (s == colours)
         return Alpha(x, y);
     const int rgb[] = {Red(x, y), Green(x, y), Blue(x, y)};
     const int inks[] = {255 - Red(x, y), 255 - Green(x, y), 255 - Blue(x, y), (x + y) % 120};
     const int value = colours == 1 ? Green(x, y) : colours == 4 ? inks[s] : rgb[s];
-    return spec.alpha == EXTRASAMPLE_ASSOCALPHA ? (value * Alpha(x, y) + 127) / 255 : value;
+    return layout.alpha == EXTRASAMPLE_ASSOCALPHA ? (value * Alpha(x, y) + 127) / 255 : value;
 }
 
 // The sample at its width: 16 bits repeat the byte, 32 bits spread it over
 // the whole range with low bits of their own below half a step.
-quint32 SampleValue(const Spec& spec, int x, int y, int s)
+quint32 SampleValue(const Layout& layout, int x, int y, int s)
 {
-    const quint32 v = quint32(Sample8(spec, x, y, s));
-    if (spec.bits == 16)
+    const quint32 v = quint32(Sample8(layout, x, y, s));
+    if (layout.bits == 16)
         return v * 257u;
-    if (spec.bits == 32)
+    if (layout.bits == 32)
         return v * 16843009u + quint32((x * 977 + y * 31) % 65536);
     return v;
 }
 
 // The file libtiff writes of the layout, strips of 16 rows or tiles of 16
 // by 16, block by block and plane by plane.
-QByteArray WriteTiff(const QString& folder, const Spec& spec)
+QByteArray WriteTiff(const QString& folder, const Layout& layout)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("written.tif"));
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, LibTiffQuiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, LibTiffQuiet, nullptr);
-    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), spec.big ? "w8" : "w", options);
+    TIFF* tiff = TIFFOpenExt(QFile::encodeName(path).constData(), layout.big ? "w8" : "w", options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return QByteArray();
-    const int colours = Colours(spec);
-    const int samples = colours + (spec.alpha ? 1 : 0);
+    const int colours = Colours(layout);
+    const int samples = colours + (layout.alpha ? 1 : 0);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, Width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, Height);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, spec.bits);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, spec.planar);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, spec.compression);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spec.ycbcr ? PHOTOMETRIC_YCBCR : spec.photometric);
-    if (spec.alpha)
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.ycbcr ? PHOTOMETRIC_YCBCR : layout.photometric);
+    if (layout.alpha)
     {
-        const uint16_t extra = spec.alpha;
+        const uint16_t extra = layout.alpha;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
-    if (spec.compression == COMPRESSION_JPEG)
+    if (layout.compression == COMPRESSION_JPEG)
         TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 90);
-    if (spec.ycbcr)
+    if (layout.ycbcr)
     {
         TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 2, 2);
         TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
-    if (spec.tiled)
+    if (layout.tiled)
     {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
     }
     else
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, spec.oneStripUntold ? Height : 16);
-    const bool separate = spec.planar == PLANARCONFIG_SEPARATE;
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.oneStripUntold ? Height : 16);
+    const bool separate = layout.planar == PLANARCONFIG_SEPARATE;
     const int perPixel = separate ? 1 : samples;
-    const int bytes = spec.bits / 8;
-    const int blockWidth = spec.tiled ? 16 : Width;
-    const tmsize_t size = spec.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
+    const int bytes = layout.bits / 8;
+    const int blockWidth = layout.tiled ? 16 : Width;
+    const tmsize_t size = layout.tiled ? TIFFTileSize(tiff) : TIFFStripSize(tiff);
     std::vector<uchar> block(size_t(qMax<tmsize_t>(size, 0)));
     bool written = !block.empty();
-    const int blockRows = spec.tiled || !spec.oneStripUntold ? 16 : Height;
+    const int blockRows = layout.tiled || !layout.oneStripUntold ? 16 : Height;
     for (int plane = 0; plane < (separate ? samples : 1); ++plane)
         for (int top = 0; top < Height; top += blockRows)
             for (int left = 0; left < Width; left += blockWidth)
             {
                 std::fill(block.begin(), block.end(), uchar(0));
-                const int rows = spec.tiled ? 16 : qMin(blockRows, Height - top);
+                const int rows = layout.tiled ? 16 : qMin(blockRows, Height - top);
                 for (int y = 0; y < rows && top + y < Height; ++y)
                     for (int x = 0; x < blockWidth && left + x < Width; ++x)
                         for (int s = 0; s < perPixel; ++s)
                         {
-                            const quint32 value = SampleValue(spec, left + x, top + y, separate ? plane : s);
+                            const quint32 value = SampleValue(layout, left + x, top + y, separate ? plane : s);
                             std::memcpy(block.data() + ((y * blockWidth + x) * perPixel + s) * bytes, &value, size_t(bytes));
                         }
-                const tmsize_t length = spec.tiled ? size : tmsize_t(rows) * TIFFScanlineSize(tiff);
+                const tmsize_t length = layout.tiled ? size : tmsize_t(rows) * TIFFScanlineSize(tiff);
                 written = written &&
-                          (spec.tiled ? TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, uint32_t(left), uint32_t(top), 0,
+                          (layout.tiled ? TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, uint32_t(left), uint32_t(top), 0,
                                                                                    uint16_t(plane)),
                                                              block.data(), length)
                                       : TIFFWriteEncodedStrip(tiff, TIFFComputeStrip(tiff, uint32_t(top), uint16_t(plane)),
                                                               block.data(), length)) >= 0;
             }
     TIFFClose(tiff);
-    return !written ? QByteArray() : spec.oneStripUntold ? WithoutTag(FileBytes(path), TIFFTAG_ROWSPERSTRIP)
+    return !written ? QByteArray() : layout.oneStripUntold ? WithoutTag(FileBytes(path), TIFFTAG_ROWSPERSTRIP)
                                                          : FileBytes(path);
 }
 
@@ -292,14 +292,14 @@ QByteArray OldStyleJpeg(int across, int down, bool rowsPerStrip)
 }
 
 // The colours as written, each sample scaled from its full range to 8 bits.
-QImage Written(const Spec& spec)
+QImage Written(const Layout& layout)
 {
     QImage pixels(Width, Height, QImage::Format_ARGB32);
-    const double range = spec.bits == 32 ? 4294967295.0 : spec.bits == 16 ? 65535.0 : 255.0;
+    const double range = layout.bits == 32 ? 4294967295.0 : layout.bits == 16 ? 65535.0 : 255.0;
     for (int y = 0; y < Height; ++y)
         for (int x = 0; x < Width; ++x)
         {
-            const int grey = int(SampleValue(spec, x, y, 0) * 255.0 / range + 0.5);
+            const int grey = int(SampleValue(layout, x, y, 0) * 255.0 / range + 0.5);
             pixels.setPixel(x, y, qRgba(grey, grey, grey, 255));
         }
     return pixels;
@@ -364,11 +364,11 @@ void LayoutRows(const QString& folder)
     // libtiff multiplies an unassociated alpha into the colours, except
     // where grey and alpha samples lie together; an associated alpha's
     // colours are stored multiplied.
-    const auto add = [&](const char* name, const Spec& spec, int tolerance = 0) {
-        const QByteArray bytes = WriteTiff(folder, spec);
-        const bool together = spec.planar == PLANARCONFIG_CONTIG && Colours(spec) == 1;
-        const bool multiplied = spec.alpha == EXTRASAMPLE_ASSOCALPHA ||
-                                (spec.alpha == EXTRASAMPLE_UNASSALPHA && !together);
+    const auto add = [&](const char* name, const Layout& layout, int tolerance = 0) {
+        const QByteArray bytes = WriteTiff(folder, layout);
+        const bool together = layout.planar == PLANARCONFIG_CONTIG && Colours(layout) == 1;
+        const bool multiplied = layout.alpha == EXTRASAMPLE_ASSOCALPHA ||
+                                (layout.alpha == EXTRASAMPLE_UNASSALPHA && !together);
         QTest::newRow(name) << bytes << ImageFilesTest::LibTiffPixels(folder, bytes, true) << multiplied << tolerance;
     };
     for (const std::pair<int, int> subsampling : {std::pair<int, int>{2, 2}, {2, 1}})
@@ -380,7 +380,7 @@ void LayoutRows(const QString& folder)
                 << bytes << ImageFilesTest::LibTiffPixels(folder, bytes, true) << false << 0;
         }
 
-    Spec planes;
+    Layout planes;
     planes.photometric = PHOTOMETRIC_MINISBLACK;
     planes.planar = PLANARCONFIG_SEPARATE;
     planes.alpha = EXTRASAMPLE_UNASSALPHA;
@@ -394,77 +394,77 @@ void LayoutRows(const QString& folder)
         add(qPrintable(QStringLiteral("grey and alpha in planes apart, %1").arg(QLatin1String(compression.second))),
             planes);
     }
-    Spec bigTiles = planes;
+    Layout bigTiles = planes;
     bigTiles.compression = COMPRESSION_ADOBE_DEFLATE;
     bigTiles.tiled = true;
     bigTiles.big = true;
     add("grey and alpha in planes apart, big TIFF tiles", bigTiles);
-    Spec associatedPlanes = planes;
+    Layout associatedPlanes = planes;
     associatedPlanes.alpha = EXTRASAMPLE_ASSOCALPHA;
     add("grey and associated alpha in planes apart", associatedPlanes);
 
     for (const quint16 alpha : {quint16(EXTRASAMPLE_UNASSALPHA), quint16(EXTRASAMPLE_ASSOCALPHA)})
     {
         const char* kind = alpha == EXTRASAMPLE_UNASSALPHA ? "unassociated" : "associated";
-        Spec rgb;
+        Layout rgb;
         rgb.compression = COMPRESSION_JPEG;
         rgb.alpha = alpha;
         add(qPrintable(QStringLiteral("JPEG RGB and %1 alpha").arg(QLatin1String(kind))), rgb);
-        Spec grey = rgb;
+        Layout grey = rgb;
         grey.photometric = PHOTOMETRIC_MINISBLACK;
         add(qPrintable(QStringLiteral("JPEG grey and %1 alpha").arg(QLatin1String(kind))), grey);
     }
 
-    Spec cmykTiles;
+    Layout cmykTiles;
     cmykTiles.photometric = PHOTOMETRIC_SEPARATED;
     cmykTiles.compression = COMPRESSION_JPEG;
     cmykTiles.tiled = true;
     add("CMYK in JPEG tiles", cmykTiles, 1);
 
     // Layouts whose colours stay as they were.
-    add("RGB", Spec());
-    Spec lzw;
+    add("RGB", Layout());
+    Layout lzw;
     lzw.compression = COMPRESSION_LZW;
     add("RGB in LZW strips", lzw);
-    Spec rgbTiles;
+    Layout rgbTiles;
     rgbTiles.tiled = true;
     add("RGB in tiles", rgbTiles);
-    Spec rgbPlanes;
+    Layout rgbPlanes;
     rgbPlanes.planar = PLANARCONFIG_SEPARATE;
     add("RGB in planes apart", rgbPlanes);
-    Spec unassociated;
+    Layout unassociated;
     unassociated.alpha = EXTRASAMPLE_UNASSALPHA;
     add("RGB and unassociated alpha", unassociated);
-    Spec associated;
+    Layout associated;
     associated.alpha = EXTRASAMPLE_ASSOCALPHA;
     add("RGB and associated alpha", associated);
-    Spec grey;
+    Layout grey;
     grey.photometric = PHOTOMETRIC_MINISBLACK;
     add("grey", grey);
-    Spec greyAlpha = grey;
+    Layout greyAlpha = grey;
     greyAlpha.alpha = EXTRASAMPLE_UNASSALPHA;
     add("grey and alpha together", greyAlpha);
-    Spec rgb16;
+    Layout rgb16;
     rgb16.bits = 16;
     add("RGB of 16 bits", rgb16);
     // libtiff takes the high byte of 16-bit grey, the reader rounds.
-    Spec grey16 = grey;
+    Layout grey16 = grey;
     grey16.bits = 16;
     add("grey of 16 bits", grey16, 1);
-    Spec cmyk;
+    Layout cmyk;
     cmyk.photometric = PHOTOMETRIC_SEPARATED;
     add("CMYK", cmyk, 1);
-    Spec ycbcr;
+    Layout ycbcr;
     ycbcr.compression = COMPRESSION_JPEG;
     ycbcr.ycbcr = true;
     add("YCbCr JPEG", ycbcr);
 
     // libtiff's RGBA interface takes no 32-bit samples: the reference is
     // the samples as written, their full range spanning black to white.
-    Spec grey32 = grey;
+    Layout grey32 = grey;
     grey32.bits = 32;
     QTest::newRow("grey of 32-bit integers") << WriteTiff(folder, grey32) << Written(grey32) << false << 1;
-    Spec untold = grey32;
+    Layout untold = grey32;
     untold.oneStripUntold = true;
     QTest::newRow("grey of 32-bit integers without RowsPerStrip") << WriteTiff(folder, untold) << Written(untold)
                                                                     << false << 1;
@@ -482,19 +482,19 @@ void LayoutRows(const QString& folder)
 void DamagedRows(const QString& folder)
 {
     QTest::addColumn<QByteArray>("bytes");
-    Spec planes;
+    Layout planes;
     planes.photometric = PHOTOMETRIC_MINISBLACK;
     planes.planar = PLANARCONFIG_SEPARATE;
     planes.alpha = EXTRASAMPLE_UNASSALPHA;
     planes.compression = COMPRESSION_LZW;
-    Spec jpegAlpha;
+    Layout jpegAlpha;
     jpegAlpha.compression = COMPRESSION_JPEG;
     jpegAlpha.alpha = EXTRASAMPLE_UNASSALPHA;
-    Spec cmykTiles;
+    Layout cmykTiles;
     cmykTiles.photometric = PHOTOMETRIC_SEPARATED;
     cmykTiles.compression = COMPRESSION_JPEG;
     cmykTiles.tiled = true;
-    Spec grey32;
+    Layout grey32;
     grey32.photometric = PHOTOMETRIC_MINISBLACK;
     grey32.bits = 32;
     grey32.compression = COMPRESSION_ADOBE_DEFLATE;
