@@ -132,8 +132,15 @@ void TestBatchPipeNice::othersWorkBelowTheServer()
     }
     PipeOtherProcess others;
     QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), {connection}));
-    // Every thread of the pool for others holds a file.
-    QTRY_VERIFY(NiceYielding(pid).size() >= othersThreads);
+    // Every thread of the pool for others holds a file, its niceness and
+    // its class both set (two calls, so a thread may be seen between them).
+    const auto settled = [pid, othersNiceness, othersPolicy] {
+        int threads = 0;
+        for (const NiceThread& thread : NiceYielding(pid))
+            threads += thread.niceness == othersNiceness && thread.policy == othersPolicy ? 1 : 0;
+        return threads;
+    };
+    QTRY_VERIFY(settled() >= othersThreads);
     const QList<NiceThread> yielding = NiceYielding(pid);
     for (const NiceThread& thread : NiceThreads(pid))
     {
