@@ -355,7 +355,12 @@ private slots:
         held.Settle(document);
         // A composition runs and nothing waits: ten requests now. Every
         // composition applies the adjustment once.
+        QTRY_VERIFY(document->IsInBlending());
+        QSignalSpy blending(document, &KLDocumentInterface::InBlending);
         QSignalSpy changed(document, &KLDocumentInterface::CompositionChanged);
+        QList<bool> blendingAtReports;
+        connect(document, &KLDocumentInterface::CompositionChanged, this,
+                [&] { blendingAtReports << document->IsInBlending(); });
         const int applied = adjustment.applied;
         QRect united;
         for (int i = 0; i < 10; ++i)
@@ -371,8 +376,16 @@ private slots:
         held.Next();
         QCOMPARE(adjustment.applied.load(), applied + 2);
         held.Release();
-        QTRY_VERIFY(Contains(changed, QRect(1, 1, 1, 1)));
+        QVERIFY(CompositeProbe::Settle(document));
+        QVERIFY(Contains(changed, QRect(1, 1, 1, 1)));
         QVERIFY(Contains(changed, united));
+        // The document blended from the first request until the last was
+        // drawn: the notice went off once, at the end, and no report came
+        // while the document said it was idle.
+        QCOMPARE(blending.count(), 1);
+        QCOMPARE(blending.first().at(0).toBool(), false);
+        QVERIFY(!blendingAtReports.isEmpty());
+        QVERIFY(!blendingAtReports.contains(false));
         adjustment.onApply = nullptr;
     }
 

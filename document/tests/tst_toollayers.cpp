@@ -36,13 +36,16 @@ void PaintTool(Image& tool, const QRect& rect, quint32 colour)
     BlendOn(paint, paint.GetRect(), KLBlendMode::Source, tool, rect, 1.0, false);
 }
 
-// Asks for a composition of rect and waits until it is reported.
+// Asks for a composition of rect and waits until it is drawn. A report alone
+// may be that of a composition asked for earlier (adding a layer or a mask
+// asks for one), so the wait is for the thread to have drawn every request.
 void ComposeAndWait(KLDocumentInterface* document, const QRect& rect)
 {
     QSignalSpy composed(document, &KLDocumentInterface::CompositionChanged);
     document->Recompose(rect);
-    QTRY_VERIFY(!composed.isEmpty());
-    QTRY_VERIFY(!document->IsInBlending());
+    QVERIFY(CompositeProbe::Settle(document));
+    QVERIFY(!composed.isEmpty());
+    QVERIFY(!document->IsInBlending());
 }
 } // namespace
 

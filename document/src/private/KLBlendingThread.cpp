@@ -273,9 +273,11 @@ void KLBlendingThread::Operation::StartComposition(QRect rect)
         if (part.isEmpty())
             return;
     }
-    m_composeWatcher.setFuture(QtConcurrent::run(this, &Operation::ComposeRect, part, whole));
+    // Told before the task starts, so that its report never reaches the
+    // document ahead of the notice that a composition runs.
     m_composing = true;
     emit InBlending(true);
+    m_composeWatcher.setFuture(QtConcurrent::run(this, &Operation::ComposeRect, part, whole));
 }
 
 void KLBlendingThread::Operation::SetFocus(const QRect& rect)
@@ -324,7 +326,6 @@ void KLBlendingThread::Operation::OnComposingReady(int)
             Guarded([&] { RequestStylization(WholeDocument()); });
         }
     }
-    emit InBlending(false);
 }
 
 void KLBlendingThread::Operation::OnComposingFinished()
@@ -332,6 +333,11 @@ void KLBlendingThread::Operation::OnComposingFinished()
     m_composing = false;
     if (m_composePending)
         Guarded([&] { RequestComposition(m_pendingComposeRect); });
+    // Off only once nothing asked for is left to draw: between a composition
+    // and the one waiting behind it the document is still blending, and
+    // whoever waits for the composite must not take that moment for the end.
+    if (!m_composing)
+        emit InBlending(false);
 }
 
 void KLBlendingThread::Operation::RequestStylization(QRect rect)
