@@ -92,13 +92,14 @@ inline void Settle()
 }
 
 // Runs a change that recomposes the document and waits until the composition
-// has been announced and every picture job it caused has finished.
+// has been drawn and announced and every picture job it caused has finished.
+// An announcement alone may be that of an earlier composition.
 template <class Change>
 bool Recomposed(KLDocumentInterface* document, Change change)
 {
     QSignalSpy composed(document, &KLDocumentInterface::CompositionChanged);
     change();
-    if (!QTest::qWaitFor([&] { return composed.count() > 0 && !document->IsInBlending(); }, VARNEX_TRY_TIMEOUT_MS))
+    if (!CompositeProbe::Settle(document) || composed.isEmpty())
         return false;
     Settle();
     return true;
