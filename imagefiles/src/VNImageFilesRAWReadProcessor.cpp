@@ -2,6 +2,7 @@
 
 #include "KLLog.h"
 #include "VNImageFilesMagick.h"
+#include "VNImageFilesOrientation.h"
 #include "VNImageFilesRAWPixels.h"
 #include "VNImageFilesRAWReadProcessorPrivate.h"
 #include "VNImageFilesReadProcessor.h"
@@ -500,7 +501,11 @@ QList<VNEXIFElement> ReadRawExif(const QString& fileName)
         QSize size;
         if (VNImageFilesRead::PingWithinLargest(fileName, source, image, size) != 0)
             return {};
-        return ExtractExif(image);
+        // The preview's Orientation tells how to turn the preview; the
+        // decoded picture comes already turned by the raw's own flip.
+        QList<VNEXIFElement> exif = ExtractExif(image);
+        VNImageFilesOrientation::MarkUpright(exif);
+        return exif;
     }
     catch (const std::exception& e)
     {

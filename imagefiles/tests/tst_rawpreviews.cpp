@@ -4,6 +4,7 @@
 
 #include "DngTestWriter.h"
 #include "ImageFilesTestSupport.h"
+#include "OrientedPhotos.h"
 #include "VNImageFilesRAWReadProcessor.h"
 #include "VNImageFilesRAWReader.h"
 #include "VNImageFilesReader.h"
@@ -246,6 +247,34 @@ private slots:
         }
         QCOMPARE(listedExif.value(22), QStringLiteral("2020:01:02 03:04:05"));
         QCOMPARE(listedExif.value(47), QStringLiteral("2019:06:07 08:09:10"));
+    }
+
+    // The decoded picture comes already turned, so the EXIF list says so
+    // whatever turn the preview's own header asks for.
+    void previewExifSaysUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("as stored") << 1;
+        QTest::newRow("half turn") << 3;
+        QTest::newRow("quarter turn, big-endian") << 6;
+        QTest::newRow("mirrored quarter turn") << 7;
+    }
+
+    void previewExifSaysUpright()
+    {
+        QFETCH(int, orientation);
+        // The EXIF block goes in after the encoder, which would set its
+        // Orientation to the picture's own.
+        Magick::Image magick = ImageFilesTest::ToMagick(ImageFilesTest::Pattern(96, 64, 7));
+        magick.magick("JPEG");
+        Magick::Blob blob;
+        magick.write(&blob);
+        const QByteArray jpeg = OrientedPhotos::WithExif(
+            QByteArray(static_cast<const char*>(blob.data()), int(blob.length())),
+            OrientedPhotos::Exif(quint16(orientation), orientation == 6));
+        const QMap<int, QString> listedExif = PreviewExifMap(ReadRawExif(WriteJpegDng(QStringLiteral("turned.dng"), jpeg)));
+        QVERIFY(listedExif.contains(12));
+        QCOMPARE(listedExif.value(12), QStringLiteral("1"));
     }
 
     // Bytes of other formats in place of the JPEG preview give no preview
