@@ -398,6 +398,12 @@ void VNImageFilesWriteProcessorPrivate::ApplyPNG(Magick::Image& magick) const
         DefineWriteOption(magick, "png", "bit-depth", QStringLiteral("8"));
         DefineWriteOption(magick, "png", "color-type", QStringLiteral("6"));
     }
+    else if (HoldsProfile() && !GreyFitsProfile())
+    {
+        // Left to choose, the coder writes grey pixels as a grey file, which
+        // cannot carry an RGB profile: the profile would be dropped unsaid.
+        DefineWriteOption(magick, "png", "color-type", magick.matte() ? QStringLiteral("6") : QStringLiteral("2"));
+    }
     if (HoldsProfile())
         EmbedProfile(magick, ProfileBytes());
 }

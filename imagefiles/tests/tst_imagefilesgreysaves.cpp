@@ -140,6 +140,8 @@ private slots:
             {"PNG, RGB, interlaced", "interlaced.png", GreySavesPng(2, 1), 0, QVariant(), true, 0},
             {"PNG, RGB and alpha, interlaced", "interlaced-alpha.png", GreySavesPng(3, 1), 0, QVariant(), true, 0},
             {"PNG, default record", "default.png", QByteArray(), 0, QVariant(), true, 0},
+            // A record from elsewhere may name the colour form no option sets.
+            {"PNG, unnamed colour form", "unnamed-form.png", GreySavesPng(1, 0), 0, QVariant(), true, 0},
             {"TIFF, LZW", "lzw.tif", GreySavesTiff(2), 0, QVariant(), true, 0},
             {"TIFF, uncompressed", "plain.tiff", GreySavesTiff(0), 0, QVariant(), true, 0},
             {"BMP", "picture.bmp", QByteArray(), 0, QVariant(), false, 0},
