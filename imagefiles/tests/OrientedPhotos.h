@@ -168,16 +168,19 @@ inline bool WriteJpeg(const QString& path, const QImage& picture, quint16 orient
     return WriteFile(path, WithExif(jpeg, Exif(orientation)));
 }
 
-// An uncompressed 8-bit RGB TIFF of the picture, in strips of 16 rows,
-// with the Orientation tag set through libtiff.
-inline bool WriteTiff(const QString& path, const QImage& picture, int orientation)
+// An uncompressed RGB TIFF of the picture, in strips of 16 rows, with the
+// Orientation tag set through libtiff: 8-bit samples, or 32-bit floating
+// point ones (the level over 255), which ImageMagick decodes.
+inline bool WriteTiff(const QString& path, const QImage& picture, int orientation, bool floatSamples = false)
 {
     TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
     if (!tiff)
         return false;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.width()));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, floatSamples ? 32 : 8);
+    if (floatSamples)
+        TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -185,6 +188,7 @@ inline bool WriteTiff(const QString& path, const QImage& picture, int orientatio
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
     bool written = TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(orientation)) == 1;
     std::vector<uint8_t> row(size_t(picture.width()) * 3);
+    std::vector<float> floatRow(row.size());
     for (int y = 0; written && y < picture.height(); ++y)
     {
         for (int x = 0; x < picture.width(); ++x)
@@ -194,7 +198,10 @@ inline bool WriteTiff(const QString& path, const QImage& picture, int orientatio
             row[size_t(x) * 3 + 1] = uint8_t(qGreen(pixel));
             row[size_t(x) * 3 + 2] = uint8_t(qBlue(pixel));
         }
-        written = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) == 1;
+        for (size_t i = 0; i < row.size(); ++i)
+            floatRow[i] = float(row[i]) / 255.0f;
+        written = TIFFWriteScanline(tiff, floatSamples ? static_cast<void*>(floatRow.data()) : row.data(),
+                                    uint32_t(y), 0) == 1;
     }
     TIFFClose(tiff);
     return written;

@@ -86,6 +86,7 @@ private slots:
             QTest::addRow("plain jpeg %d", orientation) << "jpeg" << orientation << (orientation % 2 == 0);
             QTest::addRow("jpeg with a profile %d", orientation) << "profiled" << orientation << (orientation % 2 == 1);
             QTest::addRow("tiff %d", orientation) << "tiff" << orientation << false;
+            QTest::addRow("float tiff %d", orientation) << "float tiff" << orientation << false;
         }
     }
     void everyPathUpright()
@@ -94,14 +95,21 @@ private slots:
         QFETCH(int, orientation);
         QFETCH(bool, bigEndian);
         const QImage picture = OrientedPhotos::Picture(300, 171);
+        const bool tiff = kind.endsWith(QLatin1String("tiff"));
+        const bool floatSamples = kind == QLatin1String("float tiff");
         const QString path = m_dir.filePath(QStringLiteral("%1-%2.%3")
                                                 .arg(kind)
                                                 .arg(orientation)
-                                                .arg(kind == QLatin1String("tiff") ? "tif" : "jpg"));
+                                                .arg(tiff ? "tif" : "jpg"));
+        const QString asStored = m_dir.filePath(QStringLiteral("as-stored.") + QFileInfo(path).suffix());
         QImage stored = picture;
-        if (kind == QLatin1String("tiff"))
+        if (tiff)
         {
-            QVERIFY(OrientedPhotos::WriteTiff(path, picture, orientation));
+            QVERIFY(OrientedPhotos::WriteTiff(path, picture, orientation, floatSamples));
+            QVERIFY(OrientedPhotos::WriteTiff(asStored, picture, 1, floatSamples));
+            // Floating-point samples come back as ImageMagick scales them.
+            if (floatSamples)
+                stored = ImageFilesTest::MagickPixels(asStored);
         }
         else
         {
@@ -132,20 +140,17 @@ private slots:
         QCOMPARE(document->GetSize(), uprightSize);
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(*document->GetLayerImage(1)), upright), 0);
         const QString said = OrientationExifValue(document->GetExif(), 12);
-        if (kind == QLatin1String("tiff"))
+        if (tiff)
             QVERIFY2(said.isEmpty() || said == QLatin1String("1"), qPrintable(said));
         else
             QCOMPARE(said, QStringLiteral("1"));
-        if (kind != QLatin1String("tiff"))
+        if (!tiff)
             QCOMPARE(OrientationExifValue(document->GetExif(), 9), QStringLiteral("Phone"));
         KLDocumentFactory::Instance()->Release(document);
 
         // The preview is the one of the stored picture, turned: the square
         // fits the stored picture as it fits the upright one.
-        const QString asStored = m_dir.filePath(QStringLiteral("as-stored.") + QFileInfo(path).suffix());
-        if (kind == QLatin1String("tiff"))
-            QVERIFY(OrientedPhotos::WriteTiff(asStored, picture, 1));
-        else
+        if (!tiff)
             QVERIFY(ImageFilesTest::ReplaceFile(asStored, OrientedPhotos::FileBytes(path).replace(
                                                               OrientedPhotos::Exif(quint16(orientation), bigEndian),
                                                               OrientedPhotos::Exif(1, bigEndian))));
