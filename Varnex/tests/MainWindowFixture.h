@@ -4,22 +4,32 @@
 // DejaVu Sans, the start-up screen size as main records it, an empty user
 // settings file, and factory documents; also the window with one plug-in
 // loaded, and the plug-ins that did not load. Boxes and dialogs are answered
-// by a timer through the active modal widget.
+// by a timer through the active modal widget. The steps several tests share
+// (starting and quitting with plug-ins, File > New file, waiting on a
+// document's history, answering the File menu's dialogs) follow the window.
 
 #include "../../document/tests/DocumentFixture.h"
 #include "../../gui/tests/GuiTestFonts.h"
 
+#include "QuestionAnswerer.h"
+
+#include "KLDialog.h"
 #include "KLDocumentModel.h"
 #include "KLMainWindow.h"
 #include "KLMdiSubWindow.h"
+#include "KLPopupInfo.h"
 #include "KLVersion.h"
+#include "KeloUndoStack.h"
 #include "VNApplication.h"
+#include "VNBrushToolManager.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 #include "VNMenuManager.h"
 #include "mainwindow.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QItemSelectionModel>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -27,6 +37,8 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QToolButton>
@@ -242,5 +254,165 @@ public:
 private:
     const QString m_plugin;
     std::unique_ptr<Window> m_window;
+};
+
+// Deletes the pop-ups still shown (a saved file's notice): the plug-ins
+// that made their parts are unloaded after the window.
+inline void DeletePopups()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<KLPopupInfo*>(widget))
+            delete widget;
+}
+
+// Destroys the window without asking about its documents, then unloads the
+// plug-ins that made its parts.
+inline void CloseWindow(Window& window, const QStringList& plugins)
+{
+    window.Main()->SkipCloseQuestions();
+    window.Destroy();
+    VNApplication::UnloadPlugins(plugins);
+}
+
+// Only the editor's own test program is built knowing where the plug-ins
+// are; another program that shares the window loads its own.
+#ifdef VARNEX_PLUGIN_EDITTOOLS
+// The edit tools and image files plug-ins: the File menu's entries and the
+// formats it opens and saves.
+inline QStringList FilePlugins()
+{
+    return {QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
+}
+
+// The built brush and tool plug-ins, the brushes first, as the editor reads
+// its brush folder before the others: the brush tool's presets need their
+// factory.
+inline QStringList ToolPlugins()
+{
+    return {QStringLiteral(VARNEX_PLUGIN_BRUSHSTORE), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
+            QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS)};
+}
+
+// The window as the editor's start makes it for painting: no question about
+// missing colour profiles, the brushes, the tool plug-ins, then the panels
+// as the user settings place them.
+inline std::unique_ptr<Window> StartWithTools()
+{
+    VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+    // The brushes, as the application object makes them at its start.
+    VNBrushToolManager::InitInstance();
+    auto window = std::make_unique<Window>();
+    VNApplication::LoadPlugins(ToolPlugins());
+    window->Main()->RestoreWindowState();
+    return window;
+}
+
+// Quits a window StartWithTools made (if the test has not destroyed it):
+// the pop-ups go, the documents close without questions as quitting closes
+// them, then the window, the tool plug-ins and the brushes.
+inline void QuitWithTools(std::unique_ptr<Window>& window)
+{
+    DeletePopups();
+    if (window)
+    {
+        window->Main()->SkipCloseQuestions();
+        window->Main()->CloseAllWithPrompts();
+        window->Destroy();
+    }
+    window.reset();
+    VNApplication::UnloadPlugins(ToolPlugins());
+    VNBrushToolManager::ReleaseInstance();
+}
+#endif
+
+// File > New file, its dialog taking the size it proposes; false when the
+// menu has no such entry.
+inline bool NewFileAsProposed(const Window& window)
+{
+    QAction* newFile = window.Entry(QStringLiteral("&File"), QStringLiteral("New file"));
+    if (!newFile)
+        return false;
+    ModalAnswerer answer([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<KLDialog*>(modal))
+            dialog->Accept();
+    });
+    newFile->trigger();
+    return true;
+}
+
+// Whether the document is free and its history has no step pending: a
+// stroke, an undo or a redo has put its pixels in.
+inline bool HistoryIdle(KLDocumentInterface* document, KeloUndoStack* history)
+{
+    return !document->GetLockState() && !history->isStepPending();
+}
+
+// Waits until HistoryIdle; whether it came.
+inline bool WaitHistoryIdle(KLDocumentInterface* document, KeloUndoStack* history)
+{
+    return QTest::qWaitFor([document, history] { return HistoryIdle(document, history); }, 60000);
+}
+
+// Waits until the document is free and the history holds count steps, then
+// pushes the last one; whether the history then stands at count.
+inline bool SettleHistory(KLDocumentInterface* document, KeloUndoStack* history, int count)
+{
+    const auto settled = [&] {
+        return HistoryIdle(document, history) && history->count() + (history->hasDelayed() ? 1 : 0) == count;
+    };
+    if (!QTest::qWaitFor(settled, 60000))
+        return false;
+    history->commit();
+    return history->count() == count && history->index() == count;
+}
+
+// Answers the dialogs of the File menu's steps and records the message
+// boxes: each file dialog is recorded by the folder it starts in and the
+// name it offers, then given the next name, or cancelled when there is none
+// or it is empty; a KLDialog (new file, a format's settings) takes what it
+// proposes.
+class FileDialogAnswerer
+{
+public:
+    FileDialogAnswerer()
+    {
+        m_questions.onModal = [this](QWidget* modal) {
+            if (modal == m_answered)
+                return;
+            m_answered = modal;
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+            {
+                folders << dialog->directory().absolutePath();
+                offered << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                const QString name = names.isEmpty() ? QString() : names.takeFirst();
+                if (name.isEmpty())
+                {
+                    dialog->reject();
+                    return;
+                }
+                dialog->selectFile(name);
+                given << dialog->selectedFiles().value(0);
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            }
+            else if (auto* dialog = qobject_cast<KLDialog*>(modal))
+            {
+                dialog->Accept();
+            }
+        };
+    }
+    // The names the next file dialogs are given.
+    QStringList names;
+    // The folders the file dialogs started in.
+    QStringList folders;
+    // The names the file dialogs offered as they opened.
+    QStringList offered;
+    // The paths the file dialogs returned.
+    QStringList given;
+    // The message boxes shown, as "title|text".
+    const QStringList& Questions() const { return m_questions.Questions(); }
+
+private:
+    QuestionAnswerer m_questions;
+    QPointer<QWidget> m_answered;
 };
 } // namespace MainWindowFixture

@@ -3,51 +3,8 @@
 // its colour profile and without a word of damage.
 
 #include "MainWindowFixture.h"
-#include "QuestionAnswerer.h"
-
-#include "KLDialog.h"
-#include "KLPopupInfo.h"
 
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QFileDialog>
-
-namespace
-{
-// Answers the file dialogs with the next name and the option and new file
-// dialogs with their proposals, and records the message boxes.
-class GreySaveAnswers
-{
-public:
-    GreySaveAnswers()
-    {
-        m_questions.onModal = [this](QWidget* modal) {
-            if (modal == m_answered)
-                return;
-            m_answered = modal;
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
-            {
-                if (names.isEmpty())
-                {
-                    dialog->reject();
-                    return;
-                }
-                dialog->selectFile(names.takeFirst());
-                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-            }
-            else if (auto* dialog = qobject_cast<KLDialog*>(modal))
-            {
-                dialog->Accept();
-            }
-        };
-    }
-    QStringList names;
-    const QStringList& Questions() const { return m_questions.Questions(); }
-
-private:
-    QuestionAnswerer m_questions;
-    QPointer<QWidget> m_answered;
-};
-} // namespace
 
 class TestMainWindowGreySave : public QObject
 {
@@ -65,17 +22,14 @@ private slots:
         QVERIFY(folder.isValid());
         VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
         MainWindowFixture::Window window;
-        const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
-        for (const QString& plugin : plugins)
-        {
-            VNApplication::LoadPlugin(plugin);
-            QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
-        }
+        const QStringList plugins = MainWindowFixture::FilePlugins();
+        VNApplication::LoadPlugins(plugins);
+        QCOMPARE(MainWindowFixture::NotLoaded(plugins), QStringList());
         QAction* newFile = window.Entry(QStringLiteral("&File"), QStringLiteral("New file"));
         QAction* saveAs = window.Entry(QStringLiteral("&File"), QStringLiteral("Save As"));
         QAction* open = window.Entry(QStringLiteral("&File"), QStringLiteral("Open files"));
         QVERIFY(newFile && saveAs && open);
-        GreySaveAnswers answers;
+        MainWindowFixture::FileDialogAnswerer answers;
 
         newFile->trigger();
         KLDocumentInterface* created = window.Main()->GetCurrentDocument();
@@ -100,12 +54,8 @@ private slots:
 
         // The saved file's pop-up and the window go before the plug-ins that
         // made their parts.
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        window.Main()->SkipCloseQuestions();
-        window.Destroy();
-        VNApplication::UnloadPlugins(plugins);
+        MainWindowFixture::DeletePopups();
+        MainWindowFixture::CloseWindow(window, plugins);
     }
 };
 

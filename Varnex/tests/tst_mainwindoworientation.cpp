@@ -43,12 +43,9 @@ private slots:
         VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
         MainWindowFixture::Window window;
         // The File menu's entries come with the edit tools.
-        const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
-        for (const QString& plugin : plugins)
-        {
-            VNApplication::LoadPlugin(plugin);
-            QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
-        }
+        const QStringList plugins = MainWindowFixture::FilePlugins();
+        VNApplication::LoadPlugins(plugins);
+        QCOMPARE(MainWindowFixture::NotLoaded(plugins), QStringList());
         QuestionAnswerer answers;
         QPointer<QWidget> answered;
         answers.onModal = [&](QWidget* modal) {
@@ -84,9 +81,7 @@ private slots:
         QCOMPARE(said, QStringLiteral("1"));
         QCOMPARE(answers.Questions(), QStringList());
 
-        window.Main()->SkipCloseQuestions();
-        window.Destroy();
-        VNApplication::UnloadPlugins(plugins);
+        MainWindowFixture::CloseWindow(window, plugins);
     }
 };
 

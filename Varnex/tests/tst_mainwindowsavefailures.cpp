@@ -7,67 +7,16 @@
 // offers its dialog again, starting from the name that failed.
 
 #include "MainWindowFixture.h"
-#include "QuestionAnswerer.h"
 
-#include "KLDialog.h"
 #include "KLMainToolBarManager.h"
 #include "KLMdiSubWindow.h"
-#include "KLPopupInfo.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
-#include <QtWidgets/QFileDialog>
 
 namespace
 {
-// Answers the dialogs of the steps: each file dialog is recorded by the
-// folder it starts in and the name it offers, then given the next name, or
-// cancelled when there is none; the new file dialog and a format's settings
-// dialog take what they propose; each message box is recorded and closed.
-class SaveFailureAnswers
-{
-public:
-    SaveFailureAnswers()
-    {
-        m_questions.onModal = [this](QWidget* modal) {
-            if (modal == m_answered)
-                return;
-            m_answered = modal;
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
-            {
-                dialogs << dialog->directory().absolutePath() + QLatin1Char('|')
-                        + QFileInfo(dialog->selectedFiles().value(0)).fileName();
-                const QString name = names.isEmpty() ? QString() : names.takeFirst();
-                if (name.isEmpty())
-                {
-                    dialog->reject();
-                    return;
-                }
-                dialog->selectFile(name);
-                given << dialog->selectedFiles().value(0);
-                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-            }
-            else if (auto* dialog = qobject_cast<KLDialog*>(modal))
-            {
-                dialog->Accept();
-            }
-        };
-    }
-    // The names the next file dialogs are given.
-    QStringList names;
-    // The file dialogs shown: the folder each started in and the name it offered.
-    QStringList dialogs;
-    // The names the file dialogs returned.
-    QStringList given;
-    // The message boxes shown, as "title|text".
-    const QStringList& Boxes() const { return m_questions.Questions(); }
-
-private:
-    QuestionAnswerer m_questions;
-    QPointer<QWidget> m_answered;
-};
-
 // The files below the folder, as paths relative to it.
 QStringList SaveFailureFiles(const QString& folder)
 {
@@ -126,13 +75,12 @@ private slots:
 
         VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
         MainWindowFixture::Window window;
-        const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
-        for (const QString& plugin : plugins)
-            VNApplication::LoadPlugin(plugin);
+        const QStringList plugins = MainWindowFixture::FilePlugins();
+        VNApplication::LoadPlugins(plugins);
         QCOMPARE(MainWindowFixture::NotLoaded(plugins), QStringList());
         window.Main()->RestoreWindowState();
         {
-            SaveFailureAnswers answers;
+            MainWindowFixture::FileDialogAnswerer answers;
             window.Entry(QStringLiteral("&File"), QStringLiteral("New file"))->trigger();
         }
         KLDocumentInterface* document = window.Main()->GetCurrentDocument();
@@ -144,7 +92,7 @@ private slots:
         const QString title = subWindow->windowTitle();
         const QString documentName = document->GetDocumentName();
 
-        SaveFailureAnswers answers;
+        MainWindowFixture::FileDialogAnswerer answers;
         answers.names << path;
         if (exporting)
         {
@@ -165,22 +113,21 @@ private slots:
         const QString written = answers.given.first();
         QVERIFY2(written.endsWith(name), qPrintable(written));
         const QString verb = exporting ? QStringLiteral("exported") : QStringLiteral("saved");
-        QCOMPARE(answers.Boxes(),
+        QCOMPARE(answers.Questions(),
                  QStringList{QStringLiteral("Warning|File \"%1\" cannot be %2. %3").arg(written, verb, reason)});
         QVERIFY(!QFileInfo::exists(written));
         // Save As asks again, in the folder of the name that failed when it
         // exists, offering that name's base; Export ends.
         if (exporting)
         {
-            QCOMPARE(answers.dialogs.size(), 1);
+            QCOMPARE(answers.folders.size(), 1);
         }
         else
         {
-            QCOMPARE(answers.dialogs.size(), 2);
+            QCOMPARE(answers.folders.size(), 2);
             if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
-                QCOMPARE(answers.dialogs.at(1), QDir(QFileInfo(path).absolutePath()).absolutePath() + "|v1");
-            else
-                QCOMPARE(answers.dialogs.at(1).section('|', 1), QStringLiteral("v1"));
+                QCOMPARE(answers.folders.at(1), QDir(QFileInfo(path).absolutePath()).absolutePath());
+            QCOMPARE(answers.offered.at(1), QStringLiteral("v1"));
         }
         QCOMPARE(SaveFailureFiles(folder.path()), before);
         QCOMPARE(document->GetDocumentState(), 1);
@@ -188,12 +135,8 @@ private slots:
         QCOMPARE(subWindow->windowTitle(), title);
         QCOMPARE(window.Main()->GetCurrentDocument(), document);
 
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        window.Main()->SkipCloseQuestions();
-        window.Destroy();
-        VNApplication::UnloadPlugins(plugins);
+        MainWindowFixture::DeletePopups();
+        MainWindowFixture::CloseWindow(window, plugins);
     }
 };
 

@@ -5,60 +5,12 @@
 // editor runs.
 
 #include "MainWindowFixture.h"
-#include "QuestionAnswerer.h"
-
-#include "KLDialog.h"
-#include "KLPopupInfo.h"
 
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtWidgets/QFileDialog>
 
 namespace
 {
-// Answers the file dialogs and the new file dialog of the File menu's
-// entries: a file dialog is recorded by the folder it starts in, then given
-// the next name, or cancelled when the name is empty; the new file dialog
-// takes its proposed size.
-class SaveFolderAnswers
-{
-public:
-    SaveFolderAnswers()
-    {
-        m_questions.onModal = [this](QWidget* modal) {
-            if (modal == m_answered)
-                return;
-            m_answered = modal;
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
-            {
-                folders << dialog->directory().absolutePath();
-                const QString name = names.isEmpty() ? QString() : names.takeFirst();
-                if (name.isEmpty())
-                {
-                    dialog->reject();
-                    return;
-                }
-                dialog->selectFile(name);
-                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-            }
-            else if (auto* dialog = qobject_cast<KLDialog*>(modal))
-            {
-                dialog->Accept();
-            }
-        };
-    }
-    // The names the next file dialogs are given.
-    QStringList names;
-    // The folders the file dialogs started in.
-    QStringList folders;
-    // The message boxes asked, which none of these steps should ask.
-    const QStringList& Questions() const { return m_questions.Questions(); }
-
-private:
-    QuestionAnswerer m_questions;
-    QPointer<QWidget> m_answered;
-};
-
 QAction* SaveFolderEntry(MainWindowFixture::Window& window, const QString& text)
 {
     return window.Entry(QStringLiteral("&File"), text);
@@ -66,7 +18,8 @@ QAction* SaveFolderEntry(MainWindowFixture::Window& window, const QString& text)
 
 // File > New file, then File > Save As, cancelled or given the name: the
 // folder the save dialog started in.
-QString SaveFolderOfNew(MainWindowFixture::Window& window, SaveFolderAnswers& answers, const QString& name)
+QString SaveFolderOfNew(MainWindowFixture::Window& window, MainWindowFixture::FileDialogAnswerer& answers,
+                        const QString& name)
 {
     QAction* newFile = SaveFolderEntry(window, QStringLiteral("New file"));
     QAction* saveAs = SaveFolderEntry(window, QStringLiteral("Save As"));
@@ -118,15 +71,12 @@ private slots:
 
         VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
         MainWindowFixture::Window window;
-        const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_EDITTOOLS), QStringLiteral(VARNEX_PLUGIN_IMAGEFILES)};
-        for (const QString& plugin : plugins)
-        {
-            VNApplication::LoadPlugin(plugin);
-            QCOMPARE(VNApplication::GetErrorInfo(plugin), QStringLiteral("Plugin OK."));
-        }
+        const QStringList plugins = MainWindowFixture::FilePlugins();
+        VNApplication::LoadPlugins(plugins);
+        QCOMPARE(MainWindowFixture::NotLoaded(plugins), QStringList());
         QAction* open = SaveFolderEntry(window, QStringLiteral("Open files"));
         QVERIFY(open);
-        SaveFolderAnswers answers;
+        MainWindowFixture::FileDialogAnswerer answers;
 
         // Nothing opened or saved yet.
         QCOMPARE(SaveFolderOfNew(window, answers, QString()), user);
@@ -148,12 +98,8 @@ private slots:
 
         // The saved file's pop-up and the window go before the plug-ins that
         // made their parts.
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        window.Main()->SkipCloseQuestions();
-        window.Destroy();
-        VNApplication::UnloadPlugins(plugins);
+        MainWindowFixture::DeletePopups();
+        MainWindowFixture::CloseWindow(window, plugins);
     }
 
 private:

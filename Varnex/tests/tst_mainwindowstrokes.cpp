@@ -9,15 +9,12 @@
 
 #include "../../document/tests/CompositeProbe.h"
 
-#include "KLDialog.h"
 #include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
 #include "KLMdiArea.h"
 #include "KLMdiSubWindow.h"
-#include "KLPopupInfo.h"
 #include "KeloUndoStack.h"
 #include "VNActivateAction.h"
-#include "VNBrushToolManager.h"
 #include "VNDocumentView.h"
 #include "VNImageFileManager.h"
 #include "VNToolGroupManager.h"
@@ -97,53 +94,22 @@ public:
     StrokesStage()
     {
         MainWindowFixture::ClearUserSettings();
-        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
-        // The brushes, as the application object makes them at its start.
-        VNBrushToolManager::InitInstance();
-        window = std::make_unique<MainWindowFixture::Window>();
-        for (const QString& plugin : plugins)
-            VNApplication::LoadPlugin(plugin);
         // The panels of a first start, the tool box with its tools' keys.
-        window->Main()->RestoreWindowState();
+        window = MainWindowFixture::StartWithTools();
         // A window of the size users paint in: on the offscreen screen's
         // own size the canvas between the panels is a thumbnail.
         window->Top()->setGeometry(0, 0, 1600, 1000);
     }
-    ~StrokesStage()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        if (window)
-        {
-            // The documents closed first, as quitting closes them.
-            window->Main()->SkipCloseQuestions();
-            window->Main()->CloseAllWithPrompts();
-            window->Destroy();
-        }
-        window.reset();
-        VNApplication::UnloadPlugins(plugins);
-        VNBrushToolManager::ReleaseInstance();
-    }
+    ~StrokesStage() { MainWindowFixture::QuitWithTools(window); }
     StrokesStage(const StrokesStage&) = delete;
     StrokesStage& operator=(const StrokesStage&) = delete;
-
-    QStringList NotLoaded() const { return MainWindowFixture::NotLoaded(plugins); }
 
     // File > New file with the dialog's proposed size; the view zoomed to
     // 92 % around centre and the window active.
     bool NewImage(const QPointF& centre)
     {
-        QAction* newFile = window->Entry(QStringLiteral("&File"), QStringLiteral("New file"));
-        if (!newFile)
+        if (!MainWindowFixture::NewFileAsProposed(*window))
             return false;
-        {
-            MainWindowFixture::ModalAnswerer answer([](QWidget* modal) {
-                if (auto* dialog = qobject_cast<KLDialog*>(modal))
-                    dialog->Accept();
-            });
-            newFile->trigger();
-        }
         document = window->Main()->GetCurrentDocument();
         if (!document)
             return false;
@@ -248,26 +214,13 @@ public:
 
     // Until the document is free and the history holds count steps, the
     // last one pushed.
-    bool Settle(int count)
-    {
-        const auto settled = [&] {
-            return Idle() && history->count() + (history->hasDelayed() ? 1 : 0) == count;
-        };
-        if (!QTest::qWaitFor(settled, 60000))
-            return false;
-        history->commit();
-        return history->count() == count && history->index() == count;
-    }
+    bool Settle(int count) { return MainWindowFixture::SettleHistory(document, history, count); }
 
     // Until the history's step is done and the document free: an undo or a
     // redo has put its pixels back.
-    bool Idle() const { return !document->GetLockState() && !history->isStepPending(); }
-    bool WaitIdle() const { return QTest::qWaitFor([this] { return Idle(); }, 60000); }
+    bool Idle() const { return MainWindowFixture::HistoryIdle(document, history); }
+    bool WaitIdle() const { return MainWindowFixture::WaitHistoryIdle(document, history); }
 
-    // The brushes first, as the editor reads its brush folder before the
-    // others: the brush tool's presets need their factory.
-    const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_BRUSHSTORE), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
-                              QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS)};
     std::unique_ptr<MainWindowFixture::Window> window;
     KLDocumentInterface* document = nullptr;
     VNDocumentView* view = nullptr;
@@ -325,7 +278,7 @@ private slots:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         StrokesStage stage;
-        QVERIFY2(stage.NotLoaded().isEmpty(), qPrintable(stage.NotLoaded().join(QLatin1Char('\n'))));
+        QCOMPARE(MainWindowFixture::NotLoaded(MainWindowFixture::ToolPlugins()), QStringList());
         QVERIFY(stage.NewImage(QPointF(390, 340)));
         KLDocumentInterface* document = stage.document;
         QCOMPARE(document->GetSize(), QSize(1024, 768));
@@ -432,7 +385,7 @@ private slots:
     void closingWithTheBrushOverTheCanvas()
     {
         StrokesStage stage;
-        QVERIFY2(stage.NotLoaded().isEmpty(), qPrintable(stage.NotLoaded().join(QLatin1Char('\n'))));
+        QCOMPARE(MainWindowFixture::NotLoaded(MainWindowFixture::ToolPlugins()), QStringList());
         QVERIFY(stage.NewImage(QPointF(390, 340)));
         QVERIFY2(stage.Choose(Qt::Key_B, "VNBrushTool"), "B chose the brush");
         QWindow* handle = stage.window->Top()->windowHandle();

@@ -5,11 +5,8 @@
 // it had, neither then nor at the next start with the layout that run left.
 #include "MainWindowFixture.h"
 
-#include "KLDialog.h"
-#include "KLPopupInfo.h"
 #include "OToolBoxButton.h"
 #include "OToolBoxWidget.h"
-#include "VNBrushToolManager.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QWindow>
@@ -55,45 +52,12 @@ QList<QDockWidget*> ToolPanelsFloating(MainWindowFixture::Window& window)
 class ToolPanelsStage
 {
 public:
-    ToolPanelsStage()
-    {
-        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
-        // The brushes, as the application object makes them at its start.
-        VNBrushToolManager::InitInstance();
-        window = std::make_unique<MainWindowFixture::Window>();
-        for (const QString& plugin : plugins)
-            VNApplication::LoadPlugin(plugin);
-        window->Main()->RestoreWindowState();
-    }
-    ~ToolPanelsStage()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        window->Main()->SkipCloseQuestions();
-        window->Main()->CloseAllWithPrompts();
-        window->Destroy();
-        window.reset();
-        VNApplication::UnloadPlugins(plugins);
-        VNBrushToolManager::ReleaseInstance();
-    }
+    ToolPanelsStage() { window = MainWindowFixture::StartWithTools(); }
+    ~ToolPanelsStage() { MainWindowFixture::QuitWithTools(window); }
     ToolPanelsStage(const ToolPanelsStage&) = delete;
     ToolPanelsStage& operator=(const ToolPanelsStage&) = delete;
 
-    QStringList NotLoaded() const { return MainWindowFixture::NotLoaded(plugins); }
-
-    bool NewImage()
-    {
-        QAction* newFile = window->Entry(QStringLiteral("&File"), QStringLiteral("New file"));
-        if (!newFile)
-            return false;
-        MainWindowFixture::ModalAnswerer answer([](QWidget* modal) {
-            if (auto* dialog = qobject_cast<KLDialog*>(modal))
-                dialog->Accept();
-        });
-        newFile->trigger();
-        return window->Main()->GetCurrentDocument();
-    }
+    bool NewImage() { return MainWindowFixture::NewFileAsProposed(*window) && window->Main()->GetCurrentDocument(); }
 
     // The tool box's buttons the user can press, in the box's order.
     QList<OToolBoxButton*> Buttons() const
@@ -156,10 +120,6 @@ public:
         return deeper.join(QStringLiteral("; "));
     }
 
-    // The brushes first, as the editor reads its brush folder before the
-    // others: the brush tool's presets need their factory.
-    const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_BRUSHSTORE), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
-                              QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS)};
     std::unique_ptr<MainWindowFixture::Window> window;
 };
 } // namespace
@@ -190,7 +150,7 @@ private slots:
         {
             // The second run starts with the settings the first left.
             ToolPanelsStage stage;
-            QVERIFY2(stage.NotLoaded().isEmpty(), qPrintable(stage.NotLoaded().join(QLatin1Char('\n'))));
+            QCOMPARE(MainWindowFixture::NotLoaded(MainWindowFixture::ToolPlugins()), QStringList());
             QVERIFY(stage.NewImage());
             QDockWidget* style = stage.window->Main()->findChild<QDockWidget*>(QStringLiteral("m_pStylePanel"));
             QTRY_VERIFY(style->isVisible());

@@ -9,15 +9,12 @@
 // to undo the painting, and undo takes the stroke away again.
 #include "MainWindowFixture.h"
 
-#include "KLDialog.h"
 #include "KLDocumentLockers.h"
 #include "KLDocumentModel.h"
-#include "KLPopupInfo.h"
 #include "KeloUndoStack.h"
 #include "OToolBoxButton.h"
 #include "OToolBoxWidget.h"
 #include "VNActivateAction.h"
-#include "VNBrushToolManager.h"
 #include "VNDocumentView.h"
 #include "VNToolGroupManager.h"
 
@@ -126,34 +123,12 @@ public:
         // at the editor's start.
         QEvent deactivate(QEvent::ApplicationDeactivate);
         QApplication::sendEvent(qApp, &deactivate);
-        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
-        // The brushes, as the application object makes them at its start.
-        VNBrushToolManager::InitInstance();
-        window = std::make_unique<MainWindowFixture::Window>();
-        for (const QString& plugin : plugins)
-            VNApplication::LoadPlugin(plugin);
-        window->Main()->RestoreWindowState();
+        window = MainWindowFixture::StartWithTools();
         window->Top()->setGeometry(40, 30, 1600, 1000);
     }
-    ~NewLayerStage()
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (qobject_cast<KLPopupInfo*>(widget))
-                delete widget;
-        if (window)
-        {
-            window->Main()->SkipCloseQuestions();
-            window->Main()->CloseAllWithPrompts();
-            window->Destroy();
-        }
-        window.reset();
-        VNApplication::UnloadPlugins(plugins);
-        VNBrushToolManager::ReleaseInstance();
-    }
+    ~NewLayerStage() { MainWindowFixture::QuitWithTools(window); }
     NewLayerStage(const NewLayerStage&) = delete;
     NewLayerStage& operator=(const NewLayerStage&) = delete;
-
-    QStringList NotLoaded() const { return MainWindowFixture::NotLoaded(plugins); }
 
     // The window has the keyboard, as the X server and the toolkit see it.
     bool Activate()
@@ -277,25 +252,12 @@ public:
         return NewLayerXdotool(arguments);
     }
 
-    bool Idle() const { return !document->GetLockState() && !history->isStepPending(); }
-    bool WaitIdle() const { return QTest::qWaitFor([this] { return Idle(); }, 60000); }
+    bool Idle() const { return MainWindowFixture::HistoryIdle(document, history); }
+    bool WaitIdle() const { return MainWindowFixture::WaitHistoryIdle(document, history); }
 
     // Until the document is free and the history holds count steps.
-    bool Settle(int count)
-    {
-        const auto settled = [&] {
-            return Idle() && history->count() + (history->hasDelayed() ? 1 : 0) == count;
-        };
-        if (!QTest::qWaitFor(settled, 60000))
-            return false;
-        history->commit();
-        return history->count() == count && history->index() == count;
-    }
+    bool Settle(int count) { return MainWindowFixture::SettleHistory(document, history, count); }
 
-    // The brushes first, as the editor reads its brush folder before the
-    // others: the brush tool's presets need their factory.
-    const QStringList plugins{QStringLiteral(VARNEX_PLUGIN_BRUSHSTORE), QStringLiteral(VARNEX_PLUGIN_EDITTOOLS),
-                              QStringLiteral(VARNEX_PLUGIN_IMAGEFILES), QStringLiteral(VARNEX_PLUGIN_PRIMETOOLS)};
     std::unique_ptr<MainWindowFixture::Window> window;
     KLDocumentInterface* document = nullptr;
     VNDocumentView* view = nullptr;
@@ -353,7 +315,7 @@ private slots:
         }
 
         NewLayerStage stage;
-        QVERIFY2(stage.NotLoaded().isEmpty(), qPrintable(stage.NotLoaded().join(QLatin1Char('\n'))));
+        QCOMPARE(MainWindowFixture::NotLoaded(MainWindowFixture::ToolPlugins()), QStringList());
         QVERIFY(stage.Bring(source, file));
         KLDocumentInterface* document = stage.document;
         if (source != NewLayerSource::NewDocument)
