@@ -6,6 +6,7 @@
 #include "KLBatchManager.h"
 
 #include <sys/prctl.h>
+#include <sys/wait.h>
 
 using namespace BatchPipeTest;
 
@@ -59,6 +60,16 @@ public:
             return true;
         const QByteArray fields = stat.readAll();
         return fields.mid(fields.lastIndexOf(')') + 2, 1) == "Z";
+    }
+    // How the ended server ended, for a failure's message; it is reaped.
+    QString HowEnded()
+    {
+        int status = 0;
+        if (::waitpid(m_server, &status, WNOHANG) != m_server)
+            return QStringLiteral("in a way not known");
+        m_server = -1;
+        return WIFSIGNALED(status) ? QStringLiteral("by signal %1").arg(WTERMSIG(status))
+                                   : QStringLiteral("with exit code %1").arg(WEXITSTATUS(status));
     }
     ~OrphanEditor()
     {
@@ -124,6 +135,10 @@ void TestBatchPipeOrphan::editorGoneFreesTheName()
     connection.opening = PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("o")));
     QVERIFY(other.Start(KLPipeSession::SocketPath(pipeTestName), {connection}));
     QTRY_VERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Start session: o")));
+    // A server removes the logs of ended runs as it starts: the old server's
+    // log is held open here, to be read once that server has ended.
+    QFile oldLog(PipeLogFolder() + QLatin1Char('/') + PipeLogFiles().value(0));
+    QVERIFY(oldLog.open(QIODevice::ReadOnly));
     QSignalSpy told(&client, &KLPipeSession::IncomingMessage);
     QSignalSpy down(&client, &KLPipeSession::SessionDown);
 
@@ -134,7 +149,10 @@ void TestBatchPipeOrphan::editorGoneFreesTheName()
     KLBatchManager::InitInstance(work.filePath(QStringLiteral("manager")));
     QTRY_VERIFY(oldEditor.ServerEnded());
     const qint64 ended = sinceKill.elapsed();
-    QVERIFY(PipeAnyLogHas(QStringLiteral("has ended; the server ends.")));
+    const QString oldLines = QString::fromUtf8(oldLog.readAll());
+    QVERIFY2(PipeLogHas(oldLines.split(QLatin1Char('\n')), QStringLiteral("has ended; the server ends.")),
+             qPrintable(QStringLiteral("The server ended %1 without saying that its editor had gone. Its log:\n%2")
+                            .arg(oldEditor.HowEnded(), oldLines)));
     QTRY_VERIFY(!down.isEmpty());
     QCOMPARE(told.size(), 2);
     QString text;
