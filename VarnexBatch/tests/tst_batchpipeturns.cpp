@@ -258,15 +258,16 @@ void TestBatchPipeTurns::editorBatchBesideLongTasks()
     QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), connections));
     QTRY_VERIFY(PipeLogHas(PipeLogLines(), QStringLiteral("Session already created: l0")));
 
-    // Well past the batch's time alone, however busy the machine, and far
-    // short of what waiting for the held tasks would take.
-    const qint64 bound = 3 * alone;
+    // The held tasks end only once their gates open, below, or once the
+    // gates give up, long after this wait: a batch that waited behind them
+    // could not end in it, however busy the machine. No other process's
+    // file is written meanwhile.
     const auto besideEnded = [&replies] {
         return TurnsReplies(replies, QStringLiteral("6"), QStringLiteral("s")) == 2;
     };
     clock.restart();
     runEditorBatch(QStringLiteral("beside"));
-    QTRY_VERIFY_WITH_TIMEOUT(besideEnded(), bound);
+    QTRY_VERIFY_WITH_TIMEOUT(besideEnded(), FixtureGateWait / 2);
     const qint64 beside = clock.elapsed();
     qInfo("the editor's 40 photos took %lld ms alone, %lld ms beside %d held tasks of another process", alone, beside,
           held);
