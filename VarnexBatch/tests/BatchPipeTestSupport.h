@@ -398,16 +398,26 @@ inline qint64 PipeSlowestPing(KLPipeSession* client, const QString& id, int coun
     return slowest;
 }
 
+// The address of the socket file at path, for a plain connect or bind; false
+// when the path does not fit in one.
+inline bool PipeSocketAddress(const QString& path, struct sockaddr_un& address)
+{
+    const QByteArray native = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    return true;
+}
+
 // A raw connection to the server's socket that writes without waiting; -1
 // when it cannot connect.
 inline int PipeRawConnection(const QString& name)
 {
-    const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(name));
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(path.size()) >= sizeof(address.sun_path))
+    struct sockaddr_un address;
+    if (!PipeSocketAddress(KLPipeSession::SocketPath(name), address))
         return -1;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -575,17 +585,14 @@ public:
     bool Start(const QString& socketPath, const std::vector<Connection>& connections, qint64 burst = 0,
                qint64 rate = 0)
     {
-        const QByteArray path = QFile::encodeName(socketPath);
-        struct sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(path.size()) >= sizeof(address.sun_path) || connections.size() > 255)
+        struct sockaddr_un address;
+        if (!PipeSocketAddress(socketPath, address) || connections.size() > 255)
             return false;
         for (const Connection& connection : connections)
         {
             if (connection.awaited.size() > AwaitedBytes)
                 return false;
         }
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         int reports[2];
         if (::pipe(reports) != 0)
             return false;
@@ -808,12 +815,9 @@ public:
     // True once the child has connected and written the bytes.
     bool Start(const QString& socketPath, const QByteArray& bytes)
     {
-        const QByteArray path = QFile::encodeName(socketPath);
-        struct sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(path.size()) >= sizeof(address.sun_path))
+        struct sockaddr_un address;
+        if (!PipeSocketAddress(socketPath, address))
             return false;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         int ready[2];
         if (::pipe(ready) != 0)
             return false;

@@ -96,12 +96,9 @@ private:
 // A socket of this process listening at path; -1 when it cannot be made.
 int NameOwnSocket(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (size_t(native.size()) >= sizeof(address.sun_path))
+    struct sockaddr_un address;
+    if (!PipeSocketAddress(path, address))
         return -1;
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd >= 0
         && (::bind(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0

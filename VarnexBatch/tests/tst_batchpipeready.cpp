@@ -33,12 +33,9 @@ public:
     {
         const QByteArray ask = PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("k")))
             + PipeFrame(QStringLiteral("0"), PipeData(QStringLiteral("k")));
-        const QByteArray path = QFile::encodeName(socketPath);
-        struct sockaddr_un address = {};
-        address.sun_family = AF_UNIX;
-        if (size_t(path.size()) >= sizeof(address.sun_path))
+        struct sockaddr_un address;
+        if (!PipeSocketAddress(socketPath, address))
             return false;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
         int reports[2];
         if (::pipe(reports) != 0)
             return false;

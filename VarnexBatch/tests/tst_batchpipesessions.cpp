@@ -530,11 +530,8 @@ void TestBatchPipeSessions::refusedPeerLeavesTheServerRunning()
     // The socket's file is there from its bind on, before the server listens:
     // a connection of its own says that it accepts.
     QTRY_VERIFY(server.TryConnect());
-    const QByteArray path = QFile::encodeName(KLPipeSession::SocketPath(server.name));
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    struct sockaddr_un address;
+    QVERIFY(PipeSocketAddress(KLPipeSession::SocketPath(server.name), address));
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0)

@@ -50,9 +50,9 @@ QImage Gradient(int width, int height, int minAlpha)
     return image;
 }
 
-QImage Noise(int width, int height, quint32 seed)
+QImage Noise(int width, int height, quint32 variant)
 {
-    std::mt19937 random(seed);
+    std::mt19937 random(variant);
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
     {

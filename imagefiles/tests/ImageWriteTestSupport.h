@@ -30,8 +30,8 @@ using Image = KLImage<KLRGBA32i, 128, 128>;
 Image FromQImage(const QImage& picture, const QByteArray& icc = QByteArray());
 // Pixels with every byte value in each channel, alpha from minAlpha to 255.
 QImage Gradient(int width, int height, int minAlpha);
-// Opaque noise, hard to compress; another seed gives another picture.
-QImage Noise(int width, int height, quint32 seed = 7);
+// Opaque noise, hard to compress; each variant is another picture.
+QImage Noise(int width, int height, quint32 variant = 7);
 
 // The file's bytes; empty when it cannot be read.
 QByteArray FileBytes(const QString& path);

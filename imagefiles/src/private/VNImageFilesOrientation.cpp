@@ -73,8 +73,7 @@ int OrientationInDirectory(const unsigned char* bytes, size_t size)
     return int(value);
 }
 
-// Stored point (x, y) of a picture of the stored size, and where it lies
-// upright; the stored point of an upright one.
+// Where stored point (x, y) of a picture of the stored size lies upright.
 QPoint OrientationUprightPoint(const QPoint& p, const QSize& stored, int orientation)
 {
     const int right = stored.width() - 1;
@@ -100,29 +99,11 @@ QPoint OrientationUprightPoint(const QPoint& p, const QSize& stored, int orienta
     }
 }
 
-QPoint OrientationStoredPoint(const QPoint& p, const QSize& stored, int orientation)
+// The orientation that turns an upright picture back as stored: each turn
+// undoes itself but the quarter turns, which undo each other.
+int OrientationInverse(int orientation)
 {
-    const int right = stored.width() - 1;
-    const int bottom = stored.height() - 1;
-    switch (orientation)
-    {
-    case 2:
-        return QPoint(right - p.x(), p.y());
-    case 3:
-        return QPoint(right - p.x(), bottom - p.y());
-    case 4:
-        return QPoint(p.x(), bottom - p.y());
-    case 5:
-        return QPoint(p.y(), p.x());
-    case 6:
-        return QPoint(p.y(), bottom - p.x());
-    case 7:
-        return QPoint(right - p.y(), bottom - p.x());
-    case 8:
-        return QPoint(right - p.y(), p.x());
-    default:
-        return p;
-    }
+    return orientation == 6 ? 8 : orientation == 8 ? 6 : orientation;
 }
 
 template <class Map>
@@ -224,8 +205,7 @@ QRect UprightArea(const QRect& storedArea, const QSize& stored, int orientation)
 
 QRect StoredArea(const QRect& uprightArea, const QSize& stored, int orientation)
 {
-    return OrientationMapArea(uprightArea,
-                              [&](const QPoint& p) { return OrientationStoredPoint(p, stored, orientation); });
+    return UprightArea(uprightArea, UprightSize(stored, orientation), OrientationInverse(orientation));
 }
 
 void Write(Image& upright, const QSize& stored, int orientation, const QRect& storedArea, const uchar* block,
