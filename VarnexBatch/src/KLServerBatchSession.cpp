@@ -22,13 +22,18 @@ void SessionDeleteDocument(KLBatchDocument* document)
 }
 
 // The batch text as a document of the session's thread, handed over in a
-// holder that the session empties; none when the text is not a batch.
-QSharedPointer<QSharedPointer<KLBatchDocument>> SessionReadDocument(const QString& text, QThread* thread)
+// holder that the session empties; none when the text is not a batch, and
+// why in error.
+QSharedPointer<QSharedPointer<KLBatchDocument>> SessionReadDocument(const QString& text, QThread* thread,
+                                                                    QString* error)
 {
     auto read = QSharedPointer<QSharedPointer<KLBatchDocument>>::create();
     QSharedPointer<KLBatchDocument> document(new KLBatchDocument(nullptr), SessionDeleteDocument);
     if (!document->Deserialize(text))
+    {
+        *error = document->GetReadError();
         return read;
+    }
     document->moveToThread(thread);
     *read = document;
     return read;
@@ -281,7 +286,7 @@ void KLServerBatchSession::StartProcessing(const QByteArray& message, qint64 tex
                 read.refusedBytes = bytes;
                 return read;
             }
-            read.document = SessionReadDocument(text, thread);
+            read.document = SessionReadDocument(text, thread, &read.readError);
             // Nothing else touches the document until the read has been
             // reported.
             if (*read.document)
@@ -311,7 +316,7 @@ void KLServerBatchSession::OnDocumentRead()
     m_batchClaim = std::move(*read.claim);
     if (!m_document)
     {
-        RefuseDocument(tr("The batch cannot be read: its text is not a whole batch document."));
+        RefuseDocument(tr("The batch cannot be read: %1").arg(read.readError));
         return;
     }
     if (!read.overlong.isEmpty())

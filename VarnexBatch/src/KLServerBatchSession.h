@@ -129,6 +129,8 @@ private:
         QSharedPointer<QSharedPointer<KLBatchDocument>> document;
         QSharedPointer<KLBatchRoom::Claim> claim;
         QString overlong;
+        // Why the text is no batch that can be read.
+        QString readError;
         qint64 refusedBytes = 0;
     };
     void Answer(int question, int answer, bool remember);

@@ -42,7 +42,7 @@ qint64 MemoryAllocated()
 
 // Entries of the given form in the input of an empty batch of the output
 // folder.
-QString MemoryBatch(const QString& out, const QString& entries, const QString& declarations = QString())
+QString MemoryBatch(const QString& out, const QString& entries)
 {
     KLBatchDocument document(nullptr);
     BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
@@ -51,8 +51,6 @@ QString MemoryBatch(const QString& out, const QString& entries, const QString& d
     if (input < 0)
         return QString();
     text.replace(input, 8, QStringLiteral("<input>") + entries + QStringLiteral("</input>"));
-    if (!declarations.isEmpty())
-        text.replace(QStringLiteral("<!DOCTYPE batch>"), QStringLiteral("<!DOCTYPE batch [") + declarations + QStringLiteral("]>"));
     return text;
 }
 } // namespace
@@ -60,10 +58,6 @@ QString MemoryBatch(const QString& out, const QString& entries, const QString& d
 void TestBatchMemory::footprintCoversWhatABatchHolds_data()
 {
     QTest::addColumn<QString>("entries");
-    QTest::addColumn<QString>("declarations");
-    // Whether the count may lie far above what the batch holds: a reference
-    // to an entity counts as the most it may expand to.
-    QTest::addColumn<bool>("bound");
     const int count = 20000;
     QString bare;
     QString files;
@@ -82,31 +76,32 @@ void TestBatchMemory::footprintCoversWhatABatchHolds_data()
         if (i % 10 == 9)
             folders += QStringLiteral("</inputElement>");
     }
-    QTest::newRow("bare entries") << bare << QString() << true;
-    QTest::newRow("file entries") << files << QString() << true;
-    QTest::newRow("named file entries") << named << QString() << true;
-    QTest::newRow("folders of files") << folders << QString() << true;
-    // Each reference expands to 150 entries, 3600 characters, near the
-    // reader's bound for an entity.
-    const QString expanded = QStringLiteral("<inputElement type=\"1\"/>").repeated(10);
-    QTest::newRow("entries of declared entities")
-        << QStringLiteral("&t;").repeated(count / 150)
-        << QStringLiteral("<!ENTITY e '%1'><!ENTITY t '%2'>").arg(expanded, QStringLiteral("&e;").repeated(15))
-        << false;
+    QTest::newRow("bare entries") << bare;
+    QTest::newRow("file entries") << files;
+    QTest::newRow("named file entries") << named;
+    QTest::newRow("folders of files") << folders;
+    QString attributes;
+    for (int i = 0; i < count / 100; ++i)
+    {
+        attributes += QStringLiteral("<inputElement type=\"1\"");
+        for (int a = 0; a < 100; ++a)
+            attributes += QStringLiteral(" a%1=\"\"").arg(a);
+        attributes += QStringLiteral("/>");
+    }
+    QTest::newRow("entries of many empty attributes") << attributes;
 }
 
 // A batch is read as the server reads a run's batch, its input lists built
 // and the list of the files still to come taken apart from them: the heap
-// holds no more for it than counted from its text, nor, without entities,
-// much less.
+// holds no more for it than counted from its text. (The count also covers
+// the parsed document that the read frees again; how close it comes to
+// what the server holds is measured in the server's memory.)
 void TestBatchMemory::footprintCoversWhatABatchHolds()
 {
     QFETCH(QString, entries);
-    QFETCH(QString, declarations);
-    QFETCH(bool, bound);
     QTemporaryDir work;
     QVERIFY(work.isValid());
-    const QString text = MemoryBatch(work.filePath(QStringLiteral("out")), entries, declarations);
+    const QString text = MemoryBatch(work.filePath(QStringLiteral("out")), entries);
     QVERIFY(!text.isEmpty());
     const qint64 counted = KLBatchFootprint::HeldBytes(text);
     const qint64 before = MemoryAllocated();
@@ -126,8 +121,6 @@ void TestBatchMemory::footprintCoversWhatABatchHolds()
           2 * qint64(text.size()), held, counted);
     QVERIFY(inputs > 0);
     QVERIFY2(held <= counted, qPrintable(QStringLiteral("%1 > %2").arg(held).arg(counted)));
-    if (bound)
-        QVERIFY2(counted <= 3 * held, qPrintable(QStringLiteral("%1 > 3 x %2").arg(counted).arg(held)));
 }
 
 // Pool work that runs out of memory ends without a result; the pool and the

@@ -3,6 +3,7 @@
 // crashed server, and a server whose editor goes away.
 
 #include "BatchPipeTestSupport.h"
+#include "BatchRefusedTexts.h"
 #include "KLBatchManager.h"
 #include "KLBatchMessage.h"
 
@@ -22,6 +23,7 @@ private slots:
     void cleanup();
     void managerRunsNestedFolders();
     void managerRunsPhotosThroughTheBuiltPlugIn();
+    void managerHearsOfAnUnreadableBatch_data();
     void managerHearsOfAnUnreadableBatch();
     void managerKeepsNoServerOutput();
     void twoRunsLeaveOneLog();
@@ -182,10 +184,26 @@ void TestBatchPipe::managerRunsPhotosThroughTheBuiltPlugIn()
     delete session;
 }
 
-// A batch text cut short reaches the client's session as an error and a
-// cancelled run, never as a finished one.
+void TestBatchPipe::managerHearsOfAnUnreadableBatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    KLBatchDocument document(nullptr);
+    const QString batch = document.Serialize();
+    QTest::newRow("cut short") << batch.chopped(40) << "its text is not well-formed XML at line ";
+    QTest::newRow("entity of unclosed elements") << BatchRefusedTexts::UnclosedEntity(batch)
+                                                 << "its text declares entities, which no batch does.";
+    QTest::newRow("11,000 levels behind a quote in a comment") << BatchRefusedTexts::QuotedComment(batch, 11000)
+        << "its elements nest deeper than 1024 levels.";
+}
+
+// A batch text that cannot be read reaches the client's session as an error
+// with its reason and a cancelled run, never as a finished one, and the
+// server goes on: the next session's run finishes.
 void TestBatchPipe::managerHearsOfAnUnreadableBatch()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
     BatchServerTest::Tree tree;
     QVERIFY(tree.Make());
     QTemporaryDir work;
@@ -199,15 +217,25 @@ void TestBatchPipe::managerHearsOfAnUnreadableBatch()
     QSignalSpy errors(session, &KLBatchManager::KLBatchSession::ProcessError);
     QSignalSpy finished(session, &KLBatchManager::KLBatchSession::Finished);
     QSignalSpy cancelled(session, &KLBatchManager::KLBatchSession::Cancelled);
-    session->Process(document.Serialize().chopped(40));
-    QTRY_COMPARE(cancelled.count(), 1);
+    session->Process(text);
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 60000);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(2).toInt(), 2);
     QCOMPARE(errors.at(0).at(3).toInt(), int(KLBatchMessage::EmptyBatchDocument));
     QVERIFY(!logs.isEmpty());
-    QCOMPARE(logs.at(0).at(0).toString(), QStringLiteral("The batch cannot be read: its text is not a whole batch document."));
+    const QString line = logs.at(0).at(0).toString();
+    QVERIFY2(line.startsWith(QStringLiteral("The batch cannot be read: ") + reason), qPrintable(line));
     delete session;
+
+    KLBatchManager::KLBatchSession* next = KLBatchManager::Instance()->CreateBatchSession();
+    QVERIFY(next);
+    QSignalSpy nextFinished(next, &KLBatchManager::KLBatchSession::Finished);
+    QSignalSpy nextCancelled(next, &KLBatchManager::KLBatchSession::Cancelled);
+    next->Process(document.Serialize());
+    QTRY_COMPARE_WITH_TIMEOUT(nextFinished.count() + nextCancelled.count(), 1, 60000);
+    QCOMPARE(nextFinished.count(), 1);
+    delete next;
 }
 
 void TestBatchPipe::twoRunsLeaveOneLog()

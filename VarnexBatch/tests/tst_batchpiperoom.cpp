@@ -17,6 +17,8 @@ class TestBatchPipeRoom : public QObject
 private slots:
     void pausedRunsHeldWithinTheRoom_data();
     void pausedRunsHeldWithinTheRoom();
+    void shapesHeldWithinTheirCount_data();
+    void shapesHeldWithinTheirCount();
     void batchPastTheServersMemoryRefused();
 };
 
@@ -39,6 +41,52 @@ QString RoomBareBatch(int entries)
     return batch.replace(input, 8,
                          QStringLiteral("<input>") + QStringLiteral("<inputElement type=\"1\"/>").repeated(entries)
                              + QStringLiteral("</input>"));
+}
+
+// A batch of units of one shape into the output folder, which the server
+// lays out as the input folders are.
+QString RoomShapeBatch(const QString& shape, int units, const QString& out)
+{
+    KLBatchDocument document(nullptr);
+    BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
+    QString entries;
+    const QString longName(250, QLatin1Char('n'));
+    for (int u = 0; u < units; ++u)
+    {
+        if (shape == QLatin1String("many empty attributes"))
+        {
+            entries += QStringLiteral("<inputElement type=\"1\"");
+            for (int a = 0; a < 2000; ++a)
+                entries += QStringLiteral(" a%1=\"\"").arg(a);
+            entries += QStringLiteral("/>");
+        }
+        else if (shape == QLatin1String("chains of folders"))
+        {
+            // 15 folders of 250-character names, one file at the end.
+            QString path = QStringLiteral("/in/%1").arg(u, 250, 10, QLatin1Char('0'));
+            for (int level = 0; level < 15; ++level)
+            {
+                entries += QStringLiteral("<inputElement type=\"0\" fileName=\"%1\">").arg(path);
+                path += QLatin1Char('/') + longName;
+            }
+            entries += QStringLiteral("<inputElement type=\"1\" fileName=\"/in/a.png\"/>")
+                + QStringLiteral("</inputElement>").repeated(15);
+        }
+        else if (shape == QLatin1String("file names"))
+            entries += QStringLiteral("<inputElement inputText=\"p%1.png\" inputInfo=\"\" fileName=\"/in/photos/%2/p%1.png\" "
+                                      "type=\"1\" lastModification=\"\"/>")
+                           .arg(u)
+                           .arg(longName);
+        else if (shape == QLatin1String("long attribute values"))
+            entries += QStringLiteral("<inputElement type=\"1\" inputInfo=\"%1\"/>").arg(QString(20000, QLatin1Char('v')));
+        else
+            entries += QStringLiteral("<inputElement type=\"1\"/>");
+    }
+    QString batch = document.Serialize();
+    const int input = batch.indexOf(QLatin1String("<input/>"));
+    if (input < 0)
+        return QString();
+    return batch.replace(input, 8, QStringLiteral("<input>") + entries + QStringLiteral("</input>"));
 }
 
 QByteArray RoomRunData(const QString& id, const QString& batch)
@@ -125,6 +173,58 @@ void TestBatchPipeRoom::pausedRunsHeldWithinTheRoom()
     QVERIFY2(after - before < roomResidentFactor * KLTaskManager::MaxOthersBatchBytes / 1024,
              qPrintable(QStringLiteral("%1 kB").arg(after - before)));
     QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
+    others.Kill();
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
+}
+
+void TestBatchPipeRoom::shapesHeldWithinTheirCount_data()
+{
+    QTest::addColumn<QString>("shape");
+    for (const char* shape : {"bare entries", "file names", "long attribute values", "many empty attributes",
+                              "chains of folders"})
+        QTest::newRow(shape) << QString::fromLatin1(shape);
+}
+
+// Another process's four connections each run a batch of one shape, counted
+// just under a connection's share, and pause it: the server's resident
+// memory grows by no more than about what the four are counted at, nor by
+// far less.
+void TestBatchPipeRoom::shapesHeldWithinTheirCount()
+{
+    QFETCH(QString, shape);
+    BatchServerTest::Tree tree;
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString out = work.filePath(QStringLiteral("out"));
+    const qint64 share = KLTaskManager::MaxConnectionBatchBytes;
+    const qint64 one = KLBatchFootprint::HeldBytes(RoomShapeBatch(shape, 1, out));
+    const qint64 unit = (KLBatchFootprint::HeldBytes(RoomShapeBatch(shape, 11, out)) - one) / 10;
+    QVERIFY(unit > 0);
+    const QString batch = RoomShapeBatch(shape, int((share * 15 / 16 - one) / unit) + 1, out);
+    const qint64 counted = KLBatchFootprint::HeldBytes(batch);
+    QVERIFY2(counted <= share && counted > share * 7 / 8, qPrintable(QString::number(counted)));
+    const int connections = 4;
+    QVERIFY(connections * RoomRunData(QStringLiteral("p0"), batch).size() <= KLTaskManager::MaxOthersBatchBytes);
+
+    PipeServer server;
+    QVERIFY(PipeStartMeasuredServer(server, tree));
+    const qint64 before = PipeResidentKb(server.process.processId());
+    QVERIFY(before > 0);
+    PipeOtherProcess others;
+    QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), RoomPausedRuns(batch, connections, true)));
+    QTRY_COMPARE_WITH_TIMEOUT(others.Count(PipeOtherProcess::Awaited), connections, 120000);
+    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    const qint64 grown = 1024 * (PipeResidentKb(server.process.processId()) - before);
+    qInfo("%s: %d paused runs of %lld bytes of text, each counted at %lld bytes; the server grew by %lld bytes, "
+          "%.2f times the count",
+          qPrintable(shape), connections, 2 * qint64(batch.size()), counted, grown,
+          double(grown) / double(connections * counted));
+    QCOMPARE(RoomRefusedRuns(), 0);
+    QVERIFY2(2 * grown <= 3 * connections * counted, qPrintable(QStringLiteral("%1 bytes").arg(grown)));
+    // Nor does the count keep others' batches far smaller than the room.
+    QVERIFY2(4 * grown >= connections * counted, qPrintable(QStringLiteral("%1 bytes").arg(grown)));
     others.Kill();
     server.client->Send(QStringLiteral("21"), QByteArray());
     QVERIFY(server.process.waitForFinished(60000));

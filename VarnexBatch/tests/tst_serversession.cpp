@@ -255,12 +255,15 @@ void TestServerSession::runSharesItsBackground()
 void TestServerSession::unreadableBatchIsAnError_data()
 {
     QTest::addColumn<QString>("text"); // "half" for the first half of a whole batch
-    QTest::newRow("garbage") << QStringLiteral("\x01\x02 no markup at all <<<");
-    QTest::newRow("cut in half") << QStringLiteral("half");
+    QTest::addColumn<QString>("reason"); // how the client is told why, to its end
+    const QString malformed = QStringLiteral("its text is not well-formed XML at line ");
+    QTest::newRow("garbage") << QStringLiteral("\x01\x02 no markup at all <<<") << malformed;
+    QTest::newRow("cut in half") << QStringLiteral("half") << malformed;
     QTest::newRow("nested 10000 deep") << QStringLiteral("<!DOCTYPE batch><batch>") + QStringLiteral("<a>").repeated(10000)
-            + QStringLiteral("</a>").repeated(10000) + QStringLiteral("</batch>");
-    QTest::newRow("not a batch") << QStringLiteral("<!DOCTYPE other><other/>");
-    QTest::newRow("empty text") << QString();
+            + QStringLiteral("</a>").repeated(10000) + QStringLiteral("</batch>")
+                                       << "its elements nest deeper than 1024 levels.";
+    QTest::newRow("not a batch") << QStringLiteral("<!DOCTYPE other><other/>") << "its text is not a batch document.";
+    QTest::newRow("empty text") << QString() << malformed;
 }
 
 // A text that is not a whole batch document is no empty batch: the client
@@ -268,6 +271,7 @@ void TestServerSession::unreadableBatchIsAnError_data()
 void TestServerSession::unreadableBatchIsAnError()
 {
     QFETCH(QString, text);
+    QFETCH(QString, reason);
     SessionBatch batch;
     batch.Add(QStringLiteral("a.png"));
     if (text == QLatin1String("half"))
@@ -280,10 +284,12 @@ void TestServerSession::unreadableBatchIsAnError()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Wrong document\\.|Error to parse")));
     session.HandleMessage(5, SessionData(text, qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
     QTRY_VERIFY(recorder.Has(QStringLiteral("reply 14")));
-    QCOMPARE(recorder.Take(),
-             (QStringList{"log The batch cannot be read: its text is not a whole batch document.",
-                          QStringLiteral("error  code %1 action 2").arg(int(KLBatchMessage::EmptyBatchDocument)),
-                          "log Processing cancelled.", "reply 14"}));
+    QStringList told = recorder.Take();
+    QVERIFY(!told.isEmpty());
+    QVERIFY2(told.first().startsWith("log The batch cannot be read: " + reason), qPrintable(told.first()));
+    told.removeFirst();
+    QCOMPARE(told, (QStringList{QStringLiteral("error  code %1 action 2").arg(int(KLBatchMessage::EmptyBatchDocument)),
+                                "log Processing cancelled.", "reply 14"}));
     QCOMPARE(session.GetState(), int(KLServerBatchSession::Ended));
     // The session takes a readable batch after it.
     session.HandleMessage(5, batch.Process(2, 2, 2, 0, 2));

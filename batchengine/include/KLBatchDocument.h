@@ -26,6 +26,10 @@ public:
     // Replaces the inputs, style and output settings from the text; false (and
     // nothing changed) when the text is not a batch document.
     bool Deserialize(const QString& text) const;
+    // Why the last Deserialize refused its text, as the end of a sentence
+    // ("its text declares entities, which no batch does."); empty after a
+    // text that was read.
+    QString GetReadError() const;
 
     QString GetDocumentName() const;
     void SetDocumentName(const QString& name);

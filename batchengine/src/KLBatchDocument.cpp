@@ -53,6 +53,11 @@ void KLBatchDocument::SetDocumentName(const QString& name)
     emit DocumentNameChanged(name);
 }
 
+QString KLBatchDocument::GetReadError() const
+{
+    return d->readError;
+}
+
 QString KLBatchDocument::GetFileName() const
 {
     return d->fileName;

@@ -11,7 +11,7 @@
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QQueue>
-#include <QtCore/QStringView>
+#include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
 
 #include <memory>
@@ -19,86 +19,44 @@
 namespace
 {
 const char* const readerLogPath = "src\\KLBatchDocumentReader";
-// Deeper texts are refused before the DOM parser, which recurses per level.
+// Deeper texts are refused before the DOM is built: its nodes are freed
+// recursively, one call per level.
 const int readerMaxDepth = 1024;
 
-// Where the text from "from" on first holds the marker, or the end.
-const QChar* ReaderFind(const QChar* from, const QChar* end, const QString& marker)
+// Why the text cannot be read as a batch, from one pass of the parser that
+// the document is then built with, so that the depth counted is the depth
+// that parser reads; empty when it can be read. Entities are refused: their
+// expansion lets a short text nest and grow far beyond what its markup shows,
+// and no batch declares any.
+QString ReaderRefusal(const QString& text)
 {
-    const int found = QStringView(from, end - from).indexOf(marker);
-    return found < 0 ? end : from + found + marker.size();
-}
-
-// Passes over a start tag or declaration up to its closing '>', stepping over
-// quoted values and, in declarations, over bracketed internal subsets.
-const QChar* ReaderSkipTag(const QChar* p, const QChar* end, bool* selfClosing)
-{
-    int brackets = 0;
-    QChar previous;
-    for (; p < end; ++p)
-    {
-        const QChar c = *p;
-        if (c == QLatin1Char('"') || c == QLatin1Char('\''))
-        {
-            while (++p < end && *p != c)
-            {
-            }
-            if (p >= end)
-                return end;
-        }
-        else if (c == QLatin1Char('['))
-            ++brackets;
-        else if (c == QLatin1Char(']'))
-            --brackets;
-        else if (c == QLatin1Char('>') && brackets <= 0)
-        {
-            if (selfClosing)
-                *selfClosing = previous == QLatin1Char('/');
-            return p + 1;
-        }
-        previous = c;
-    }
-    return end;
-}
-
-// True unless the elements of the text nest deeper than the limit. A linear
-// scan of the markup (comments, character data sections, processing
-// instructions and declarations are passed over); it may only count deeper
-// than a parser would, never less deep.
-bool ReaderDepthAllowed(const QString& text)
-{
-    const QChar* p = text.constData();
-    const QChar* const end = p + text.size();
+    QXmlStreamReader reader(text);
     int depth = 0;
-    while (p < end)
+    while (!reader.atEnd())
     {
-        if (*p++ != QLatin1Char('<') || p >= end)
-            continue;
-        const QStringView rest(p, qMin<qsizetype>(end - p, 8));
-        if (*p == QLatin1Char('/'))
+        switch (reader.readNext())
         {
-            depth = qMax(depth - 1, 0);
-            p = ReaderSkipTag(p, end, nullptr);
-        }
-        else if (*p == QLatin1Char('?'))
-            p = ReaderFind(p, end, QStringLiteral("?>"));
-        else if (rest.startsWith(QLatin1String("!--")))
-            p = ReaderFind(p + 3, end, QStringLiteral("-->"));
-        else if (rest.startsWith(QLatin1String("![CDATA[")))
-            p = ReaderFind(p + 8, end, QStringLiteral("]]>"));
-        else if (*p == QLatin1Char('!'))
-            p = ReaderSkipTag(p, end, nullptr);
-        else
-        {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty())
+                return KLBatchDocument::tr("its text declares entities, which no batch does.");
+            break;
+        case QXmlStreamReader::StartElement:
             if (++depth > readerMaxDepth)
-                return false;
-            bool selfClosing = false;
-            p = ReaderSkipTag(p, end, &selfClosing);
-            if (selfClosing)
-                --depth;
+                return KLBatchDocument::tr("its elements nest deeper than %1 levels.").arg(readerMaxDepth);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
         }
     }
-    return true;
+    if (reader.hasError())
+        return KLBatchDocument::tr("its text is not well-formed XML at line %1, column %2: %3")
+            .arg(reader.lineNumber())
+            .arg(reader.columnNumber())
+            .arg(reader.errorString());
+    return QString();
 }
 
 void ReadInputs(const QDomDocument& document, KLBatchInputModel* model)
@@ -278,14 +236,23 @@ void ReadOutput(const QDomDocument& document, KLBatchOutputSettings* settings)
 
 bool KLBatchDocument::Deserialize(const QString& text) const
 {
+    d->readError = ReaderRefusal(text);
     QDomDocument document;
-    if (!ReaderDepthAllowed(text) || !document.setContent(text))
+    if (d->readError.isEmpty())
+    {
+        // The same parser as the check, so the document holds what it read.
+        QXmlStreamReader reader(text);
+        if (!document.setContent(&reader, false))
+            d->readError = tr("its text is not well-formed XML.");
+    }
+    if (!d->readError.isEmpty())
     {
         KL_LOG_ERROR(readerLogPath, QStringLiteral("Error to parse a document content."));
         return false;
     }
     if (document.doctype().name() != QLatin1String("batch"))
     {
+        d->readError = tr("its text is not a batch document.");
         KL_LOG_ERROR(readerLogPath, QStringLiteral("Wrong document."));
         return false;
     }

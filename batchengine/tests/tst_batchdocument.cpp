@@ -1,3 +1,4 @@
+#include "BatchRefusedTexts.h"
 #include "BatchTestSupport.h"
 #include "KLBatchDocument.h"
 #include "KLBatchInputModel.h"
@@ -198,6 +199,10 @@ private slots:
     void brokenTextsRefused();
     void hugeCountsReadInFull();
     void deepButAllowedNesting();
+    void entitiesRefused_data();
+    void entitiesRefused();
+    void depthCountedAsParsed_data();
+    void depthCountedAsParsed();
     void mutationsNeverCrash();
     void damagedTexts_data();
     void damagedTexts();
@@ -623,13 +628,83 @@ void tst_batchdocument::deepButAllowedNesting()
     for (int i = 0; i < 3000; ++i)
         hidden += QStringLiteral("<inputElement>");
     const QString quiet = QStringLiteral(
-        "<?xml version=\"1.0\"?><!DOCTYPE batch [<!ENTITY e \"<x>\">]><root><!-- %1 --><input>"
+        "<?xml version=\"1.0\"?><!DOCTYPE batch [<!ELEMENT x ANY>]><root><!-- %1 --><input>"
         "<inputElement inputText=\"a/>b\" type=\"1\" inputInfo='&lt;c>'/><?pi %1 ?></input>"
         "<style><![CDATA[%1]]></style></root>").arg(hidden);
     KLBatchDocument markup(nullptr);
     QVERIFY(markup.Deserialize(quiet));
     QCOMPARE(markup.GetInputModel()->index(0, 0).data().toString(), QStringLiteral("a/>b"));
     QCOMPARE(markup.GetInputModel()->index(0, 0).data(Model::InfoRole).toString(), QStringLiteral("<c>"));
+}
+
+void tst_batchdocument::entitiesRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    const QString body = QStringLiteral("<root><input>%1</input><style/><output/></root>");
+    QTest::newRow("unclosed elements, 70 references") << BatchRefusedTexts::UnclosedEntity(KLBatchDocument(nullptr).Serialize());
+    QTest::newRow("whole entries")
+        << QStringLiteral("<!DOCTYPE batch [<!ENTITY e '<inputElement type=\"1\"/>'>]>")
+            + body.arg(QStringLiteral("&e;").repeated(3));
+    QTest::newRow("unreferenced") << QStringLiteral("<!DOCTYPE batch [<!ENTITY e 'x'>]>") + body.arg(QString());
+    QTest::newRow("parameter entity") << QStringLiteral("<!DOCTYPE batch [<!ENTITY % p ''>]>") + body.arg(QString());
+}
+
+// A text that declares entities is refused whole, with its reason, before
+// any of them is expanded; the batch keeps what it held.
+void tst_batchdocument::entitiesRefused()
+{
+    QFETCH(QString, text);
+    KLBatchDocument document(nullptr);
+    FillFixture(document);
+    const QString before = document.Serialize();
+    ExpectParseError();
+    QVERIFY(!document.Deserialize(text));
+    QCOMPARE(document.GetReadError(), QStringLiteral("its text declares entities, which no batch does."));
+    QCOMPARE(document.Serialize(), before);
+    // A stored batch holds no declarations and is read as before.
+    QVERIFY(document.Deserialize(before));
+    QVERIFY(document.GetReadError().isEmpty());
+}
+
+void tst_batchdocument::depthCountedAsParsed_data()
+{
+    QTest::addColumn<QString>("prolog");
+    QTest::addColumn<QString>("inside");
+    QTest::newRow("quote in a comment of the document type") << "<!DOCTYPE batch [<!-- ' -->]>" << QString();
+    QTest::newRow("double quote in a comment of the document type") << "<!DOCTYPE batch [<!-- \" -->]>" << QString();
+    QTest::newRow("bracket in a comment of the document type") << "<!DOCTYPE batch [<!-- ]> -->]>" << QString();
+    QTest::newRow("quote in a system literal") << "<!DOCTYPE batch SYSTEM \"it's\">" << QString();
+    QTest::newRow("quote in an instruction") << "<!DOCTYPE batch><?x ' ?>" << "<?y \" ?>";
+    QTest::newRow("comment opened in character data") << "<!DOCTYPE batch>" << "<![CDATA[<!-- ' ]]>";
+    QTest::newRow("tags in a comment") << "<!DOCTYPE batch>" << "<!-- </inputElement></inputElement> -->";
+}
+
+// The depth is that of the elements the parser reads: whatever the markup
+// around them, 1024 levels are read and 1025 refused.
+void tst_batchdocument::depthCountedAsParsed()
+{
+    QFETCH(QString, prolog);
+    QFETCH(QString, inside);
+    for (const int levels : {1024, 1025, 11000})
+    {
+        // root, input, and folders holding one file.
+        const int folders = levels - 3;
+        const QString text = prolog + QStringLiteral("<root><input>")
+            + QStringLiteral("<inputElement type=\"0\">").repeated(folders) + inside
+            + QStringLiteral("<inputElement type=\"1\" inputText=\"leaf\"/>")
+            + QStringLiteral("</inputElement>").repeated(folders) + QStringLiteral("</input><style/><output/></root>");
+        KLBatchDocument document(nullptr);
+        if (levels <= 1024)
+        {
+            QVERIFY(document.Deserialize(text));
+            QCOMPARE(document.GetInputModel()->GetFileNodesCount(), 1);
+            continue;
+        }
+        ExpectParseError();
+        QVERIFY2(!document.Deserialize(text), qPrintable(QString::number(levels)));
+        QCOMPARE(document.GetReadError(), QStringLiteral("its elements nest deeper than 1024 levels."));
+        QCOMPARE(document.GetInputModel()->rowCount(), 0);
+    }
 }
 
 void tst_batchdocument::mutationsNeverCrash()

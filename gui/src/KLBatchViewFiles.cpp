@@ -6,11 +6,13 @@
 #include "KLBatchDocument.h"
 #include "KLBatchInputModel.h"
 #include "KLBatchOutputSettings.h"
+#include "KLMessageBox.h"
 #include "KLStyle.h"
 #include "KLStyleProxy.h"
 #include "VNApplication.h"
 #include "VNFileDialog.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTextStream>
@@ -80,7 +82,7 @@ bool KLBatchView::Private::WriteBatch(const QString& path)
     return file.commit();
 }
 
-// A text that is not a batch ends the load like an unreadable file: the
+// A text that is not a batch ends the load with a message saying why: the
 // batch, its names and its state stay as they were.
 void KLBatchView::Private::LoadBatch()
 {
@@ -97,7 +99,13 @@ void KLBatchView::Private::LoadBatch()
     QTextStream stream(&file);
     stream.setCodec(BatchFileCodec);
     if (!m_pDocument->Deserialize(stream.readAll()))
+    {
+        KLMessageBox::Warning(m_pOwner, KLBatchView::tr("Warning"),
+                              KLBatchView::tr("Batch file \"%1\" cannot be loaded: %2")
+                                  .arg(QDir::toNativeSeparators(path), m_pDocument->GetReadError()),
+                              KLMessageBox::Close, KLMessageBox::Close);
         return;
+    }
     m_pDocument->SetFileName(path);
     m_pDocument->SetDocumentName(QFileInfo(path).fileName());
     m_pOwner->UpdateStyle();

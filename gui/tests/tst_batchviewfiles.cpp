@@ -3,6 +3,7 @@
 // that cannot be written both leave everything as it was, and Clear Batch on
 // an unchanged batch.
 
+#include "BatchRefusedTexts.h"
 #include "BatchViewFilesSupport.h"
 
 #include "KLStyle.h"
@@ -246,19 +247,23 @@ private slots:
         QCOMPARE(QDir(VNApplication::GetBatchPathOpen()), QDir(m_folder.path()));
     }
 
-    // A file whose text is no batch ends the load like an unreadable one:
-    // no new names, no saved state, the batch unchanged.
+    // A file whose text is no batch ends the load with a message that names
+    // the file and why: no new names, no saved state, the batch unchanged.
     void loadOfNoBatchChangesNothing_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::newRow("garbage") << QByteArray("\x01\x02 this is <not> a batch");
-        QTest::newRow("empty") << QByteArray();
-        QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><notabatch/>");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("garbage") << QByteArray("\x01\x02 this is <not> a batch") << "its text is not well-formed XML at line 1";
+        QTest::newRow("empty") << QByteArray() << "its text is not well-formed XML at line 1";
+        QTest::newRow("other XML") << QByteArray("<?xml version=\"1.0\"?><notabatch/>") << "its text is not a batch document.";
+        QTest::newRow("declared entities") << BatchRefusedTexts::UnclosedEntity(KLBatchDocument(nullptr).Serialize()).toUtf8()
+            << "its text declares entities, which no batch does.";
     }
 
     void loadOfNoBatchChangesNothing()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, reason);
         const QString path = m_folder.filePath(QStringLiteral("broken.batch"));
         QVERIFY(FilesWrite(path, content));
         KLBatchView view;
@@ -268,8 +273,14 @@ private slots:
         view.SetDocument(batch);
         const QString before = batch->Serialize();
         FilesChoice choice(path);
+        QString message;
+        BatchViewFiles::Answer<KLMessageBox> box(
+            [&message](KLMessageBox* shown) { message = BatchDialogTest::TakeMessage(shown); });
         QMetaObject::invokeMethod(&view, "OnBatchLoad");
         QCOMPARE(choice.Answered(), 1);
+        QCOMPARE(box.Answered(), 1);
+        QVERIFY2(message.startsWith(QStringLiteral("Batch file \"%1\" cannot be loaded: %2").arg(path, reason)),
+                 qPrintable(message));
         QCOMPARE(batch->Serialize(), before);
         QCOMPARE(batch->GetDocumentName(), QStringLiteral("Unsaved"));
         QVERIFY(batch->GetFileName().isEmpty());

@@ -3,7 +3,7 @@
 // server while their runs hold them: a bound for all of them and, inside it,
 // a share for each connection, in bytes of the server's memory that a batch
 // holds once read (KLBatchFootprint), which for a batch of bare entries is
-// some twenty times its message's bytes. A run that never ends (paused, or
+// some fifty times its message's bytes. A run that never ends (paused, or
 // waiting for an answer) would hold its batch for as long as its client
 // likes: a batch that would pass the room is refused before it is read.
 // Taken while batches are read on the pool, given back from wherever the last

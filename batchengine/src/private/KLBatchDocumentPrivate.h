@@ -23,4 +23,6 @@ public:
     KLStyle* style;
     int modificationState = 0;
     KLBatchOutputSettings* outputSettings;
+    // Why the last read refused its text.
+    QString readError;
 };
