@@ -268,6 +268,22 @@ inline qint64 PipeResidentKb(qint64 pid, const QByteArray& field = QByteArrayLit
     return -1;
 }
 
+// How many threads of the server serve a connection; -1 when unknown.
+inline int PipeConnectionThreads(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return -1;
+    int threads = 0;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        QFile name(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "KLPipeSession")
+            ++threads;
+    }
+    return threads;
+}
+
 // The lowest descriptor number that a process has free, which is the one its
 // next descriptor takes; -1 when unknown.
 inline int PipeLowestFreeDescriptor(qint64 pid)
