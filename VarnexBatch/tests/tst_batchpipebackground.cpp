@@ -7,7 +7,6 @@
 #include "BatchPipeTestSupport.h"
 #include "KLBatchOutputSettings.h"
 #include "KLTaskManager.h"
-#include "ProcessFileShared.h"
 
 #include <memory>
 #include <vector>
@@ -81,6 +80,14 @@ int BackgroundRefusedRuns()
             ++refused;
     }
     return refused;
+}
+
+// What a picture of side by side pixels holds in the server's tile store:
+// tiles of 128 by 128 pixels of 4 bytes, in memory or in its swap.
+qint64 BackgroundHeldBytes(int side)
+{
+    const qint64 tiles = (side + 127) / 128;
+    return tiles * tiles * 128 * 128 * 4;
 }
 
 qint64 BackgroundBound(qint64 alone)
@@ -159,7 +166,7 @@ void TestBatchPipeBackground::othersBackgroundsTakeRoom()
     QFETCH(int, side);
     QFETCH(int, connections);
     QFETCH(bool, taken);
-    const qint64 counted = ProcessFileShared::HeldBytes(QSize(side, side));
+    const qint64 counted = BackgroundHeldBytes(side);
     QCOMPARE(counted <= KLTaskManager::MaxConnectionBatchBytes, taken);
     QTemporaryDir work;
     QVERIFY(work.isValid());
@@ -216,8 +223,8 @@ void TestBatchPipeBackground::othersBackgroundsTakeRoom()
 // four have gone, the same run is taken.
 void TestBatchPipeBackground::roomGivenBackWhenRunsGo()
 {
-    const qint64 held = ProcessFileShared::HeldBytes(QSize(1900, 1900));
-    const qint64 smaller = ProcessFileShared::HeldBytes(QSize(1500, 1500));
+    const qint64 held = BackgroundHeldBytes(1900);
+    const qint64 smaller = BackgroundHeldBytes(1500);
     QVERIFY(4 * held <= KLTaskManager::MaxOthersBatchBytes);
     QVERIFY(4 * held + smaller > KLTaskManager::MaxOthersBatchBytes);
     QVERIFY(smaller < KLTaskManager::MaxConnectionBatchBytes);

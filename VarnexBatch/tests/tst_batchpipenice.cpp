@@ -8,7 +8,6 @@
 #include "KLTaskManager.h"
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 using namespace BatchPipeTest;
@@ -124,6 +123,14 @@ QList<qint64> NicePings(KLPipeSession* client, const QString& id, int count)
     return times;
 }
 
+// Starts the tree's server at the niceness, serving the session "s" once a
+// round trip on it has been answered.
+bool NiceStartServing(PipeServer& server, BatchServerTest::Tree& tree, int niceness)
+{
+    server.process.niceness = niceness;
+    return server.StartServing(tree, QStringLiteral("s")) && PipePing(server.client, QStringLiteral("s")) >= 0;
+}
+
 // Skips a row whose server the test cannot start, as it runs nicer.
 bool NiceMayStart(int niceness)
 {
@@ -185,9 +192,7 @@ void TestBatchPipeNice::othersWorkBelowTheServer()
     QVERIFY(work.isValid());
     BatchServerTest::Tree tree;
     PipeServer server;
-    server.process.niceness = niceness;
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QVERIFY(NiceStartServing(server, tree, niceness));
     const qint64 pid = server.process.processId();
 
     const int othersThreads = qMax(1, NiceProcessors() - KLTaskManager::KeptEditorProcessors);
@@ -274,9 +279,7 @@ void TestBatchPipeNice::othersConnectionsBelowTheServer()
     QVERIFY(work.isValid());
     BatchServerTest::Tree tree;
     PipeServer server;
-    server.process.niceness = niceness;
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QVERIFY(NiceStartServing(server, tree, niceness));
     const qint64 pid = server.process.processId();
     const QList<qint64> alone = NicePings(server.client, QStringLiteral("s"), 20);
     QVERIFY(!alone.isEmpty());
@@ -291,28 +294,11 @@ void TestBatchPipeNice::othersConnectionsBelowTheServer()
     }
     const int processes = KLTaskManager::MaxConnections / KLTaskManager::MaxConnectionsPerProcess;
     const int perProcess = KLTaskManager::MaxConnectionsPerProcess;
-    std::vector<std::unique_ptr<PipeOtherProcess>> others;
-    for (int p = 0; p < processes; ++p)
-    {
-        std::vector<PipeOtherProcess::Connection> connections;
-        for (int i = 0; i < perProcess; ++i)
-        {
-            const QString id = QStringLiteral("f%1-%2").arg(p).arg(i);
-            const QByteArray run =
-                PipeFrame(QStringLiteral("5"), NiceRun(id, missing, work.filePath(QStringLiteral("out-") + id)));
-            PipeOtherProcess::Connection connection;
-            connection.opening = PipeFrame(QStringLiteral("0"), PipeData(id)) + run.repeated(20);
-            connections.push_back(connection);
-        }
-        others.push_back(std::make_unique<PipeOtherProcess>());
-        QVERIFY(others.back()->Start(KLPipeSession::SocketPath(server.name), connections));
-    }
-    const auto count = [&others](PipeOtherProcess::Report report) {
-        int reported = 0;
-        for (const auto& other : others)
-            reported += other->Count(report);
-        return reported;
-    };
+    PipeFlood others;
+    QVERIFY(others.Start(server.name, processes, perProcess, [&missing, &work](const QString& id) {
+        return PipeFrame(QStringLiteral("5"), NiceRun(id, missing, work.filePath(QStringLiteral("out-") + id)))
+            .repeated(20);
+    }));
     // Each connection's thread has both its niceness and its class (two
     // calls, so a thread may be seen between them).
     const auto settled = [pid, othersNiceness, othersPolicy] {
@@ -336,8 +322,8 @@ void TestBatchPipeNice::othersConnectionsBelowTheServer()
           int(NiceRun(QStringLiteral("f0-0"), missing, work.filePath(QStringLiteral("out-f0-0"))).size()));
     const qint64 bound = qMax<qint64>(niceAnswerBoundMs, niceAnswerFactor * alone.last() / 1000000);
     QVERIFY2(beside.last() / 1000000 < bound, qPrintable(QString::number(beside.last() / 1e6)));
-    QCOMPARE(count(PipeOtherProcess::Closed), 0);
-    others.clear();
+    QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
+    others.Kill();
     const QList<qint64> after = NicePings(server.client, QStringLiteral("s"), 5);
     QVERIFY(!after.isEmpty());
     qInfo("the editor's slowest round trip as the 64 connections went: %.1f ms", after.last() / 1e6);
@@ -375,9 +361,7 @@ void TestBatchPipeNice::editorBatchBesideLargeSessions()
     }
     BatchServerTest::Tree tree;
     PipeServer server;
-    server.process.niceness = niceness;
-    QVERIFY(server.StartServing(tree, QStringLiteral("s")));
-    QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
+    QVERIFY(NiceStartServing(server, tree, niceness));
     QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
     const auto editorBatch = [&](const QString& out) {
         const int before = PipeReplyCount(replies, "6");
