@@ -2,7 +2,9 @@
 
 #include "KLBatchDocument.h"
 #include "KLBatchFootprint.h"
+#include "KLBatchOutputSettings.h"
 #include "KLBatchServerLog.h"
+#include "KLHelperPool.h"
 #include "KLPoolTask.h"
 #include "ProcessFile.h"
 
@@ -46,11 +48,18 @@ auto SessionRun(const KLServerBatchSession* session, QThreadPool* pool, KLServer
 {
     using Standing = KLServerBatchSession::Standing;
     QThread* owner = session->thread();
-    return KLRunInPool(pool, standing == Standing::Ahead ? 1 : 0, [owner, standing, cause, work = std::move(work)] {
+    return KLRunInPool(pool, standing == Standing::Ahead ? 1 : 0,
+                       [owner, pool, standing, cause, work = std::move(work)] {
         // A wait for the work runs it in the waiting thread if no pool
-        // thread has taken it yet; that thread keeps its share.
-        if (standing == Standing::Yielding && QThread::currentThread() != owner)
+        // thread has taken it yet; that thread keeps its share, and so do
+        // the helpers it shares the work with.
+        const bool yielding = standing == Standing::Yielding && QThread::currentThread() != owner;
+        if (yielding)
             KLYieldThread();
+        // The helpers that yielding work shares itself out with run in its
+        // own pool and yield as its threads do, rather than in the global
+        // pool beside the editor's work.
+        const KLHelperPoolScope helpers(yielding ? KLHelperPool{pool, KLYieldThread} : KLCurrentHelperPool());
         const KLBatchServerLog::CauseScope scope(cause);
         return work();
     });
@@ -291,6 +300,13 @@ void KLServerBatchSession::StartProcessing(const QByteArray& message, qint64 tex
             // reported.
             if (*read.document)
                 read.overlong = OverlongPath(read.document->data());
+            // A background picture takes as long to read as a large file,
+            // here rather than where the clients are answered, and for
+            // another client within its room.
+            read.fileShared = QSharedPointer<QSharedPointer<const ProcessFileShared>>::create();
+            const KLBatchOutputSettings* settings = *read.document ? (*read.document)->GetOutputSettings() : nullptr;
+            if (settings && read.overlong.isEmpty())
+                *read.fileShared = QSharedPointer<const ProcessFileShared>::create(settings, room, client);
             return read;
         }));
 }
@@ -314,6 +330,7 @@ void KLServerBatchSession::OnDocumentRead()
     }
     m_document.swap(*read.document);
     m_batchClaim = std::move(*read.claim);
+    m_fileShared.swap(*read.fileShared);
     if (!m_document)
     {
         RefuseDocument(tr("The batch cannot be read: %1").arg(read.readError));
@@ -322,6 +339,15 @@ void KLServerBatchSession::OnDocumentRead()
     if (!read.overlong.isEmpty())
     {
         RefuseDocument(tr("The batch cannot be read: %1 is longer than the file system allows.").arg(read.overlong));
+        return;
+    }
+    if (m_fileShared && m_fileShared->RefusedBytes() > 0)
+    {
+        RefuseRun(QStringLiteral("its background picture, %1 bytes once read, does not fit in the room of other "
+                                 "clients' batches.")
+                      .arg(m_fileShared->RefusedBytes()),
+                  tr("The batch server has no room for the background picture of this batch beside other clients' "
+                     "batches; this run was not started."));
         return;
     }
     StartWhenFilesStopped();
@@ -419,8 +445,6 @@ void KLServerBatchSession::ProcessNext()
     }
     const InputData input = m_queue.takeFirst();
     m_running = true;
-    if (!m_fileShared && m_document->GetOutputSettings())
-        m_fileShared = QSharedPointer<const ProcessFileShared>::create(m_document->GetOutputSettings());
     const ProcessFile task(m_document.data(), m_allInputs.size() - m_queue.size() - 1, m_inputPolicy, m_outputPolicy,
                            m_processingPolicy, m_currentNamingPolicy, m_writeToFormatPolicy, &m_cancelLock,
                            &m_cancelMark, m_fileShared);

@@ -122,8 +122,10 @@ private:
     // batch room, in a holder that the session empties too (a hold left in
     // it goes with the reading's result); what in it the file system would
     // not take (OverlongPath), which for a large batch takes long to find as
-    // well; and, for a batch that was not read as it would not fit in the
-    // room, the bytes it would have taken.
+    // well; for a batch that was not read as it would not fit in the room,
+    // the bytes it would have taken; and what the run's file tasks share, its
+    // background picture read, in a holder that the session empties, none
+    // for a document that is not run.
     struct ReadBatch
     {
         QSharedPointer<QSharedPointer<KLBatchDocument>> document;
@@ -132,6 +134,7 @@ private:
         // Why the text is no batch that can be read.
         QString readError;
         qint64 refusedBytes = 0;
+        QSharedPointer<QSharedPointer<const ProcessFileShared>> fileShared;
     };
     void Answer(int question, int answer, bool remember);
     void SkipFailedFile();
@@ -158,7 +161,7 @@ private:
     // the reading's result: the future keeps its result until the next run.
     QFutureWatcher<ReadBatch> m_readWatcher;
     QSharedPointer<KLBatchDocument> m_document;
-    // What the run's file tasks share, made for its first file.
+    // What the run's file tasks share, made where the run's batch is read.
     QSharedPointer<const ProcessFileShared> m_fileShared;
     QList<InputData> m_allInputs;
     QList<InputData> m_queue;

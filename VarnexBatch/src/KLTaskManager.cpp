@@ -8,6 +8,7 @@
 #include "KLLog.h"
 #include "KLPipeListener.h"
 #include "KLPipeSession.h"
+#include "KLPoolTask.h"
 #include "KLServerBatchSession.h"
 
 #include <QtCore/QCoreApplication>
@@ -293,9 +294,12 @@ void KLTaskManager::OnNewConnection()
             continue;
         }
         m_refusingConnections = false;
-        // The editor's frames never wait for others'.
+        // The editor's frames never wait for others', and others'
+        // connections read and write their frames below the editor's work,
+        // as their sessions' work runs.
         const bool editor = IsEditor(process);
-        KLPipeSession* connection = new KLPipeSession(socket, this, editor);
+        KLPipeSession* connection = editor ? new KLPipeSession(socket, this, true)
+                                           : new KLPipeSession(socket, this, false, KLYieldThread);
         connect(connection, &KLPipeSession::SessionDown, this, [this, connection] { OnSessionDown(connection); });
         connect(connection, &KLPipeSession::IncomingMessage, this,
                 [this, connection](QString message, QByteArray data) { OnSessionMessage(connection, message, data); });

@@ -103,8 +103,9 @@ public:
     // The processors kept for the editor's work. Other processes' sessions
     // work in a pool of their own, with a thread for every processor that
     // the server may run on but these (one at least), whose threads give way
-    // to the others when processors are short (KLYieldThread); the editor's
-    // work in the global pool. However long others' tasks take and however
+    // to the others when processors are short (KLYieldThread), and so do the
+    // helpers their work shares itself out with and the threads of their
+    // connections; the editor's work in the global pool. However long others' tasks take and however
     // many wait, the editor's next task never waits for a thread that one of
     // theirs holds, and it finds a processor that their tasks leave.
     static constexpr int KeptEditorProcessors = 1;

@@ -6,7 +6,8 @@
 // the read, one whose name holds "block-here" waits for BlockGate() first,
 // and one whose name holds "gate-here" waits until a file of its path with
 // ".go" added is there (at most FixtureGateWait ms), so that a test holds a
-// server's read at work from its own process.
+// server's read at work from its own process; it writes a file of its path
+// with ".waiting" added as it starts waiting, so that the test knows.
 // Every read counts, by path, in FixtureReadCount(). A picture wider or
 // higher than 10000 pixels is refused with the readers' too-large status 8.
 // Readers and writers may be made and released from any thread.
@@ -18,6 +19,7 @@
 #include "VNImageFileWriter.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -61,6 +63,7 @@ constexpr int FixtureGateWait = 120000;
 
 inline void FixtureWaitForGate(const QString& fileName)
 {
+    QFile(fileName + QStringLiteral(".waiting")).open(QIODevice::WriteOnly);
     const QDeadlineTimer deadline(FixtureGateWait);
     while (!QFileInfo::exists(fileName + QStringLiteral(".go")) && !deadline.hasExpired())
         QThread::msleep(10);

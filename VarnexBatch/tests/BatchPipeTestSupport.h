@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -266,6 +267,22 @@ inline qint64 PipeResidentKb(qint64 pid, const QByteArray& field = QByteArrayLit
             return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
     }
     return -1;
+}
+
+// How many threads of the server serve a connection; -1 when unknown.
+inline int PipeConnectionThreads(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    if (!tasks.exists())
+        return -1;
+    int threads = 0;
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        QFile name(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == "KLPipeSession")
+            ++threads;
+    }
+    return threads;
 }
 
 // The lowest descriptor number that a process has free, which is the one its
@@ -759,6 +776,47 @@ private:
     pid_t m_pid = -1;
     int m_reports = -1;
     std::vector<int> m_seen;
+};
+
+// Other processes, each of which starts a session on each of its
+// connections and then sends the frames that followingFor gives for the
+// session's id as fast as it can; the sessions are named "f" and the numbers
+// of the process and the connection, as "f0-1".
+class PipeFlood
+{
+public:
+    bool Start(const QString& name, int processes, int perProcess,
+               const std::function<QByteArray(const QString&)>& followingFor)
+    {
+        for (int p = 0; p < processes; ++p)
+        {
+            std::vector<PipeOtherProcess::Connection> connections;
+            for (int i = 0; i < perProcess; ++i)
+            {
+                const QString id = QStringLiteral("f%1-%2").arg(p).arg(i);
+                PipeOtherProcess::Connection connection;
+                connection.opening = PipeFrame(QStringLiteral("0"), PipeData(id)) + followingFor(id);
+                connections.push_back(connection);
+            }
+            m_processes.push_back(std::make_unique<PipeOtherProcess>());
+            if (!m_processes.back()->Start(KLPipeSession::SocketPath(name), connections))
+                return false;
+        }
+        return true;
+    }
+    // How many connections of all processes have made that report.
+    int Count(PipeOtherProcess::Report report)
+    {
+        int reported = 0;
+        for (const auto& process : m_processes)
+            reported += process->Count(report);
+        return reported;
+    }
+    // Ends the processes, which closes their connections.
+    void Kill() { m_processes.clear(); }
+
+private:
+    std::vector<std::unique_ptr<PipeOtherProcess>> m_processes;
 };
 
 // How many frames of the given length from clients other than the editor

@@ -8,7 +8,6 @@
 #include "BatchPipeTestSupport.h"
 #include "KLTaskManager.h"
 
-#include <memory>
 #include <vector>
 
 using namespace BatchPipeTest;
@@ -109,39 +108,22 @@ void TestBatchPipeTurns::editorAnsweredUnderFlood()
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
 
-    std::vector<std::unique_ptr<PipeOtherProcess>> others;
-    for (int p = 0; p < processes; ++p)
-    {
-        std::vector<PipeOtherProcess::Connection> connections;
-        for (int i = 0; i < perProcess; ++i)
-        {
-            const QString id = QStringLiteral("f%1-%2").arg(p).arg(i);
-            const QByteArray run = PipeFrame(
-                QStringLiteral("5"),
-                PipeData(id, QStringLiteral("not a batch"), qint32(2), qint32(2), qint32(2), qint32(0), qint32(2)));
-            PipeOtherProcess::Connection connection;
-            connection.opening = PipeFrame(QStringLiteral("0"), PipeData(id)) + run.repeated(frames);
-            connections.push_back(connection);
-        }
-        others.push_back(std::make_unique<PipeOtherProcess>());
-        QVERIFY(others.back()->Start(KLPipeSession::SocketPath(server.name), connections));
-    }
-    const auto count = [&others](PipeOtherProcess::Report report) {
-        int reported = 0;
-        for (const auto& other : others)
-            reported += other->Count(report);
-        return reported;
-    };
+    PipeFlood others;
+    QVERIFY(others.Start(server.name, processes, perProcess, [frames](const QString& id) {
+        return PipeFrame(QStringLiteral("5"), PipeData(id, QStringLiteral("not a batch"), qint32(2), qint32(2),
+                                                       qint32(2), qint32(0), qint32(2)))
+            .repeated(frames);
+    }));
     // Every connection's runs are being answered.
-    QTRY_COMPARE(count(PipeOtherProcess::Answered), processes * perProcess);
+    QTRY_COMPARE(others.Count(PipeOtherProcess::Answered), processes * perProcess);
 
     const qint64 slowest = PipeSlowestPing(server.client, QStringLiteral("s"), 3);
     qInfo("%d connections flooding: the editor's slowest round trip took %.1f ms", processes * perProcess,
           slowest / 1e6);
     QVERIFY(slowest >= 0);
     QVERIFY2(slowest / 1000000 < floodAnswerBound, qPrintable(QString::number(slowest / 1e6)));
-    QCOMPARE(count(PipeOtherProcess::Closed), 0);
-    others.clear();
+    QCOMPARE(others.Count(PipeOtherProcess::Closed), 0);
+    others.Kill();
     QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
 }
 

@@ -8,6 +8,8 @@
 #include <QtCore/QString>
 #include <QtCore/QThread>
 
+#include <functional>
+
 class QLocalSocket;
 class KLPipeFrameBytes;
 class KLPipeSessionPrivate;
@@ -29,8 +31,11 @@ public:
     // so is every peer when the session's thread cannot be made. The frames
     // of a reserved connection may take the room reserved for them
     // (ReservedBytes) and wait only for each other's, never for those of
-    // other connections.
-    KLPipeSession(QLocalSocket* socket, QObject* parent, bool reserved = false);
+    // other connections. The session thread calls threadStart, when given,
+    // before it touches the connection, so that the owner sets how the
+    // thread stands beside the process's others.
+    KLPipeSession(QLocalSocket* socket, QObject* parent, bool reserved = false,
+                  std::function<void()> threadStart = nullptr);
     ~KLPipeSession() override;
 
     void Send(const QString& message, const QByteArray& data);
@@ -169,6 +174,8 @@ private:
     };
 
     KLPipeSessionPrivate* m_private;
+    // Called first in the session thread.
+    const std::function<void()> m_threadStart;
     int m_attempt = 0;
     bool m_paced = false;
     QQueue<PacedMessage> m_pacedMessages;

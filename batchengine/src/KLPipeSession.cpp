@@ -11,6 +11,8 @@
 
 #include <sys/un.h>
 
+#include <utility>
+
 namespace
 {
 const char* const pipeOwnerLogPath = "src\\KLPipeSession";
@@ -43,9 +45,11 @@ KLPipeSession::KLPipeSession(const QString& pipeName, QObject* parent)
     Reconnect(pipeName);
 }
 
-KLPipeSession::KLPipeSession(QLocalSocket* socket, QObject* parent, bool reserved)
+KLPipeSession::KLPipeSession(QLocalSocket* socket, QObject* parent, bool reserved,
+                             std::function<void()> threadStart)
     : QThread(parent)
     , m_private(new KLPipeSessionPrivate(reserved))
+    , m_threadStart(std::move(threadStart))
 {
     WireReports(false);
     m_private->AdoptSocket(socket);
@@ -130,6 +134,8 @@ void KLPipeSession::WireRequests()
 
 void KLPipeSession::run()
 {
+    if (m_threadStart)
+        m_threadStart();
     exec();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Work shared out over the global thread pool by a caller that may itself be
-// running on one of the pool's threads.
+// Work shared out over the thread pool for the caller's helpers
+// (KLHelperPool), the global one unless its thread set another, by a caller
+// that may itself be running on one of the pool's threads.
 
 #include "image_export.h"
 

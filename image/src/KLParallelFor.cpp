@@ -1,5 +1,7 @@
 #include "KLParallelFor.h"
 
+#include "KLHelperPool.h"
+
 #include "private/KLPoolHandOver.h"
 
 #include <QtCore/QMutex>
@@ -55,13 +57,15 @@ private:
     std::exception_ptr m_error;
 };
 
-// One pool thread's part in a run.
+// One pool thread's part in a run. It runs as its caller's helpers do, and
+// work that it shares out in turn goes to the same pool.
 class ParallelForHelper : public QRunnable
 {
 public:
-    ParallelForHelper(ParallelForShare& share, QSemaphore& finished)
+    ParallelForHelper(ParallelForShare& share, QSemaphore& finished, const KLHelperPool& pool)
         : m_share(share)
         , m_finished(finished)
+        , m_pool(pool)
     {
         setAutoDelete(false);
     }
@@ -69,13 +73,19 @@ public:
     void run() override
     {
         KLPoolHandOverAcquire(this);
-        m_share.Take();
+        if (m_pool.prepare)
+            m_pool.prepare();
+        {
+            const KLHelperPoolScope scope(m_pool);
+            m_share.Take();
+        }
         m_finished.release();
     }
 
 private:
     ParallelForShare& m_share;
     QSemaphore& m_finished;
+    const KLHelperPool m_pool;
 };
 } // namespace
 
@@ -86,7 +96,8 @@ void KLParallelFor(int count, const std::function<void(int)>& work)
     ParallelForShare share(count, work);
     QSemaphore finished;
     std::deque<ParallelForHelper> helpers;
-    QThreadPool* pool = QThreadPool::globalInstance();
+    const KLHelperPool helperPool = KLCurrentHelperPool();
+    QThreadPool* pool = helperPool.pool;
     if (count > 1)
     {
         // With the calling thread, as many threads as the pool has. Queued,
@@ -94,7 +105,7 @@ void KLParallelFor(int count, const std::function<void(int)>& work)
         const int wanted = std::min(count - 1, pool->maxThreadCount() - 1);
         for (int i = 0; i < wanted; ++i)
         {
-            helpers.emplace_back(share, finished);
+            helpers.emplace_back(share, finished, helperPool);
             KLPoolHandOverRelease(&helpers.back());
             pool->start(&helpers.back());
         }

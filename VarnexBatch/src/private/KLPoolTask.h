@@ -85,7 +85,8 @@ constexpr int KLNicestNiceness = 19;
 // would pass the nicest niceness (the process was started nice), the thread
 // runs only on processors that no other thread wants (the idle scheduling
 // class), so that it still gives way to the process's own work. Only for
-// the threads of a pool that runs yielding work alone.
+// threads that run yielding work alone: those of a pool of its own, and
+// other clients' connections.
 inline void KLYieldThread()
 {
     errno = 0;

@@ -1,5 +1,6 @@
 #include "VNInternalPngEncoder.h"
 
+#include "KLHelperPool.h"
 #include "KLPixelLoopCopies.h"
 #include "VNInternalDeflateStrip.h"
 
@@ -297,15 +298,20 @@ PngStrip PngDeflateStrip(const PngPicture& picture, int first, int last)
 // pool's threads itself (a prompted save runs its job there) and mostly
 // waits: while it waits, its place is given to the pool, which then runs
 // another strip on it, so that every core encodes.
-PngStrip PngStripResult(const QFuture<PngStrip>& strip)
+PngStrip PngStripResult(const QFuture<PngStrip>& strip, QThreadPool* pool)
 {
     if (strip.isFinished())
         return strip.result();
     struct PoolPlace
     {
-        PoolPlace() { QThreadPool::globalInstance()->releaseThread(); }
-        ~PoolPlace() { QThreadPool::globalInstance()->reserveThread(); }
-    } place;
+        explicit PoolPlace(QThreadPool* pool)
+            : pool(pool)
+        {
+            pool->releaseThread();
+        }
+        ~PoolPlace() { pool->reserveThread(); }
+        QThreadPool* const pool;
+    } place(pool);
     return strip.result();
 }
 
@@ -399,6 +405,9 @@ struct Job::Private
 
     std::shared_ptr<PngPicture> picture;
     QByteArray iccProfile;
+    // The pool of the helpers of the thread that started the job, where
+    // the plan and the strips run as its helpers.
+    KLHelperPool helpers;
     bool started = false;
     QFuture<void> plan;
     // Written by the plan; read once it is finished.
@@ -436,7 +445,9 @@ void Job::Private::StartStrips()
     {
         const int first = s * rowsPerStrip;
         const int last = std::min(height, first + rowsPerStrip);
-        strips.append(QtConcurrent::run([shared = picture, first, last] {
+        strips.append(QtConcurrent::run(helpers.pool, [shared = picture, first, last, prepare = helpers.prepare] {
+            if (prepare)
+                prepare();
             try
             {
                 return PngDeflateStrip(*shared, first, last);
@@ -460,7 +471,7 @@ bool Job::Private::CollectStrips(std::vector<PngStrip>& results, const std::func
     // read the caller's rows.
     for (int s = 0; s < count; ++s)
     {
-        results.push_back(PngStripResult(strips[s]));
+        results.push_back(PngStripResult(strips[s], helpers.pool));
         strips[s] = QFuture<PngStrip>();
         ok = ok && results.back().ok;
         if (!ok)
@@ -502,9 +513,14 @@ Job::Job(RowSource rows, int width, int height, const Options& options, std::fun
     if (!picture.rows || width <= 0 || height <= 0)
         return;
     d->started = true;
+    d->helpers = KLCurrentHelperPool();
     Private* const job = d.get();
     const int colourType = options.colourType;
-    d->plan = QtConcurrent::run([job, colourType] { job->Plan(colourType); });
+    d->plan = QtConcurrent::run(d->helpers.pool, [job, colourType] {
+        if (job->helpers.prepare)
+            job->helpers.prepare();
+        job->Plan(colourType);
+    });
 }
 
 Job::~Job()
