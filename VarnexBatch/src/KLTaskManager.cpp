@@ -109,6 +109,17 @@ KLTaskManager::KLTaskManager(const QString& pipeName, QObject* parent, int first
     m_firstConnectionTimer->setSingleShot(true);
     m_firstConnectionTimer->setInterval(firstConnectionWait);
     connect(m_firstConnectionTimer, &QTimer::timeout, this, [this] {
+        // Others' runs in work are not cut off: the server ends once they
+        // have ended, unless its editor comes meanwhile.
+        if (RunsInWork())
+        {
+            m_editorOverdue = true;
+            KL_LOG_ERROR(taskManagerLogPath,
+                         QStringLiteral("No connection within %1 ms; the server ends once the runs in work have "
+                                        "ended.")
+                             .arg(m_firstConnectionTimer->interval()));
+            return;
+        }
         KL_LOG_ERROR(taskManagerLogPath, QStringLiteral("No connection within %1 ms; the server ends.")
                                              .arg(m_firstConnectionTimer->interval()));
         QCoreApplication::quit();
@@ -190,6 +201,14 @@ void KLTaskManager::Watch()
         EndWithoutEditor();
         return;
     }
+    if (m_editorOverdue && !RunsInWork())
+    {
+        KL_LOG_ERROR(taskManagerLogPath,
+                     QStringLiteral("The runs in work have ended and the editor has not connected; the server ends."));
+        m_editorOverdue = false;
+        QCoreApplication::quit();
+        return;
+    }
     // The server that held the name may have ended: its editor was started
     // again while it ran.
     if (m_socketLock || m_socketPath.isEmpty() || !TakeName())
@@ -229,6 +248,17 @@ void KLTaskManager::EndWithoutEditor()
     for (KLPipeSession* connection : qAsConst(m_connections))
         connection->Close();
     QTimer::singleShot(ClosingWait, this, [] { QCoreApplication::quit(); });
+}
+
+bool KLTaskManager::RunsInWork() const
+{
+    for (auto it = m_ids.cbegin(); it != m_ids.cend(); ++it)
+    {
+        const int state = it.key()->GetState();
+        if (state != KLServerBatchSession::New && state != KLServerBatchSession::Ended)
+            return true;
+    }
+    return false;
 }
 
 bool KLTaskManager::IsEditor(qint64 process) const
@@ -316,7 +346,10 @@ void KLTaskManager::OnNewConnection()
             QTimer::singleShot(IdleConnectionWait, connection, [this, connection] { CloseIfIdle(connection); });
         }
         else
+        {
             m_firstConnectionTimer->stop();
+            m_editorOverdue = false;
+        }
     }
 }
 

@@ -36,8 +36,9 @@ class KLTaskManager : public QObject
 
 public:
     // The server ends when its editor has not connected within
-    // firstConnectionWait milliseconds of this; others' connections do not
-    // count, and their end never ends the server. While another server of the pipe name runs, this
+    // firstConnectionWait milliseconds of this, or once the runs then in
+    // work have ended; others' connections do not count, and their end
+    // never ends the server. While another server of the pipe name runs, this
     // one does not listen; it listens once that one has ended, if it is still
     // there then.
     KLTaskManager(const QString& pipeName, QObject* parent, int firstConnectionWait = FirstConnectionWait);
@@ -143,6 +144,9 @@ private:
     void Watch();
     // Ends the server whose editor has gone, whoever else is connected.
     void EndWithoutEditor();
+    // True while a session's run goes on: its batch is read, its files are
+    // listed or processed, or it is paused or asks its client.
+    bool RunsInWork() const;
     // The handlers take their sender as an argument: QObject::sender() walks
     // every connection into the manager, seven for each open session, which
     // made each message cost as much as the open sessions together.
@@ -211,6 +215,9 @@ private:
     bool m_refusingConnections = false;
     // Runs until the editor first connects.
     QTimer* m_firstConnectionTimer;
+    // Set when the editor has not connected in time while runs were in work:
+    // the server ends once they have ended (Watch), unless the editor comes.
+    bool m_editorOverdue = false;
     QTimer* m_watch;
     QString m_pipeName;
     // The socket's path; empty for a name that may not be listened on.

@@ -17,6 +17,8 @@ const int managerDefaultReconnectInterval = 10000;
 const int managerCloseWait = 30000;
 const int managerMaxRestartDelay = 60000;
 const qint64 managerLongestOutputLine = 4096;
+// How long closing waits for an answer on the pipe from another server.
+const int managerProbeWait = 1000;
 
 QString managerTestProgram;
 int managerReconnectInterval = managerDefaultReconnectInterval;
@@ -98,7 +100,8 @@ void KLBatchManagerPrivate::StartServer()
                      &KLBatchManager::OnServerFinished);
     KLBatchManager::KillExistingBatchProcess(true);
     serverConnected = false;
-    waitingMessages.clear();
+    serverListened = false;
+    keepsWaiting = true;
     // The server writes its lines into its log; its standard output tells
     // when it listens, and whatever else it writes there is read and dropped,
     // so that nothing piles up unread in the editor.
@@ -128,6 +131,7 @@ void KLBatchManagerPrivate::ReadServerOutput()
     // A line that long is not the server's cue.
     if (process && process->bytesAvailable() > managerLongestOutputLine)
         process->readAll();
+    serverListened = serverListened || listening;
     if (listening && pipe && !IsServed() && Connect())
         StopReconnectTimer();
 }
@@ -155,6 +159,23 @@ void KLBatchManagerPrivate::AwaitListening()
     }
 }
 
+bool KLBatchManagerPrivate::OthersHoldThePipe() const
+{
+    if (waitingMessages.isEmpty() || !process || IsServed())
+        return false;
+    KLPipeSession probe(PipeName(), nullptr);
+    return probe.WaitForConnected(managerProbeWait) && probe.PeerProcess() != process->processId();
+}
+
+void KLBatchManagerPrivate::AbortWaitingSessions()
+{
+    if (!waitingMessages.isEmpty())
+        AbortSessions(KLBatchManager::tr("The batch was not run: the editor was closed before the batch server "
+                                         "took it."));
+    waitingMessages.clear();
+    keepsWaiting = false;
+}
+
 bool KLBatchManagerPrivate::Connect()
 {
     // An attempt still under way is heard out first: a new one would drop the
@@ -180,6 +201,7 @@ bool KLBatchManagerPrivate::Connect()
     if (serverConnected)
         AbortSessions(KLBatchManager::tr("The connection to the batch server was lost."));
     serverConnected = true;
+    keepsWaiting = false;
     const QList<QPair<KLBatchMessage::Message, QByteArray>> waiting = waitingMessages;
     waitingMessages.clear();
     for (const QPair<KLBatchMessage::Message, QByteArray>& message : waiting)
@@ -220,9 +242,17 @@ void KLBatchManagerPrivate::AbortSessions(const QString& log)
     }
 }
 
-void KLBatchManagerPrivate::ServerLost()
+void KLBatchManagerPrivate::ServerLost(bool ended)
 {
-    AbortSessions(KLBatchManager::tr("Abnormal process termination."));
+    if (!ended || !serverListened || serverConnected)
+    {
+        AbortSessions(KLBatchManager::tr("Abnormal process termination."));
+        waitingMessages.clear();
+        keepsWaiting = false;
+    }
+    else if (!waitingMessages.isEmpty())
+        KL_LOG_ERROR(managerLogPath, QStringLiteral("The batch server ended before this editor reached it; what "
+                                                    "waited for it goes to the next one."));
     if (process)
     {
         QObject::disconnect(process, nullptr, q, nullptr);
@@ -235,7 +265,6 @@ void KLBatchManagerPrivate::ServerLost()
         pipe->deleteLater();
         pipe = nullptr;
     }
-    waitingMessages.clear();
     StopReconnectTimer();
     ScheduleRestart();
 }
@@ -259,7 +288,7 @@ void KLBatchManagerPrivate::SendToServer(KLBatchMessage::Message message, const 
 {
     if (IsServed())
         pipe->Send(KLBatchMessage::Name(message), data);
-    else if (process && !serverConnected)
+    else if (keepsWaiting)
         waitingMessages.append(qMakePair(message, data));
 }
 
@@ -320,7 +349,13 @@ KLBatchManager::~KLBatchManager()
     d->restartTimer.stop();
     if (d->process)
         disconnect(d->process, nullptr, this, nullptr);
-    d->AwaitListening();
+    // Batches still waiting for the server's first connection go out to it
+    // once it listens, unless another server holds the pipe name: the
+    // editor's own then does not listen, and the close does not wait for it.
+    // Those that never went out are told so.
+    if (!d->OthersHoldThePipe())
+        d->AwaitListening();
+    d->AbortWaitingSessions();
     if (d->pipe)
     {
         if (d->IsServed() || (d->pipe->WaitForConnected(1000) && d->IsServed()))
@@ -369,12 +404,12 @@ void KLBatchManager::OnServerError(QProcess::ProcessError error)
         KL_LOG_ERROR(managerLogPath, QStringLiteral("Batch server error: %1").arg(int(error)));
         return;
     }
-    d->ServerLost();
+    d->ServerLost(false);
 }
 
 void KLBatchManager::OnServerFinished(int)
 {
-    d->ServerLost();
+    d->ServerLost(d->process && d->process->exitStatus() == QProcess::NormalExit);
 }
 
 void KLBatchManager::OnPipeDown()

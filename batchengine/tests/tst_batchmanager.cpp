@@ -15,6 +15,9 @@
 #include <QtWidgets/QAction>
 #include <QtXml/QDomDocument>
 
+#include <memory>
+#include <vector>
+
 namespace
 {
 using Manager = KLBatchManager;
@@ -181,6 +184,7 @@ private slots:
     void policiesFromGarbage();
     void messageBytesBothWays();
     void othersServerNeverServes();
+    void closingWhileOthersHoldThePipe();
     void runRelaysReportsAndAnswers();
     void serverLostAbortsSessions_data();
     void serverLostAbortsSessions();
@@ -434,6 +438,40 @@ void tst_batchmanager::othersServerNeverServes()
     QVERIFY(BatchTest::ReadFrame(peer.get(), name, data));
     QCOMPARE(name, QStringLiteral("1"));
     QCOMPARE(data, started);
+}
+
+// Another process holds the pipe name, so the manager's own server does not
+// listen, and three batches wait for it when the editor closes: the close
+// does not wait for that server, and each batch's session is told that its
+// batch did not run before the manager goes.
+void tst_batchmanager::closingWhileOthersHoldThePipe()
+{
+    qputenv("VARNEX_FAKE_SERVER_MODE", "relay");
+    BatchTest::RawServer others(QString::fromLatin1(managerTestPipe));
+    QVERIFY(others.Listen());
+    Manager::InitInstance(m_dataFolder);
+    Manager* manager = Manager::Instance();
+    std::vector<std::unique_ptr<SessionRecorder>> recorders;
+    for (int i = 0; i < 3; ++i)
+    {
+        Session* session = manager->CreateBatchSession();
+        QVERIFY(session);
+        recorders.push_back(std::make_unique<SessionRecorder>(session, QString::number(i)));
+        session->Process(KLBatchDocument(nullptr).Serialize());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    Manager::ReleaseInstance();
+    QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+    const QString told =
+        QStringLiteral("The batch was not run: the editor was closed before the batch server took it.");
+    for (int i = 0; i < 3; ++i)
+    {
+        const QString tag = QString::number(i);
+        QCOMPARE(recorders[size_t(i)]->events,
+                 QStringList({tag + QStringLiteral(":Log ") + told.left(40), tag + QStringLiteral(":Aborted")}));
+        QCOMPARE(recorders[size_t(i)]->logs, QStringList(told));
+    }
 }
 
 void tst_batchmanager::runRelaysReportsAndAnswers()

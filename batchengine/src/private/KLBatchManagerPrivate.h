@@ -39,6 +39,13 @@ public:
     // at most) for the server to say that it listens and connects, so that
     // they go out before the manager's last words.
     void AwaitListening();
+    // True while messages wait and another process than the editor's own
+    // server answers on the pipe: that server holds the pipe name, and the
+    // editor's own does not listen while it does.
+    bool OthersHoldThePipe() const;
+    // Tells the sessions whose messages still wait for the server's first
+    // connection that their batches will not run, as the manager goes.
+    void AbortWaitingSessions();
     // Takes what the server wrote on its standard output; its line saying
     // that it listens is the cue to connect at once.
     void ReadServerOutput();
@@ -47,8 +54,12 @@ public:
     // Tells every session that it has ended, with the log line first.
     void AbortSessions(const QString& log);
     // The server failed to start, crashed or ended: every session is told, the
-    // process and pipe are let go and a new server follows.
-    void ServerLost();
+    // process and pipe are let go and a new server follows. A server that
+    // listened and ended by itself before the editor reached it (it waits
+    // for its editor a bounded time, and a stopped editor does not come)
+    // heard nothing: the sessions and their waiting messages are kept for
+    // the next one.
+    void ServerLost(bool ended);
     void ScheduleRestart();
 
     // Sends while the pipe is connected to the editor's own server, keeps the
@@ -83,6 +94,12 @@ public:
     QTimer restartTimer;
     int restartDelay = 1000;
     bool serverConnected = false;
+    // Set once the server has said that it listens.
+    bool serverListened = false;
+    // Set while the messages that wait are kept for a server to come: from a
+    // start until its first connection, and over the restart that follows a
+    // server which ended unreached.
+    bool keepsWaiting = false;
     // Messages sent before the server's first connection, in their order.
     QList<QPair<KLBatchMessage::Message, QByteArray>> waitingMessages;
 
