@@ -20,11 +20,13 @@
 #include "KLPopupInfo.h"
 #include "KLVersion.h"
 #include "KeloUndoStack.h"
+#include "VNActivateAction.h"
 #include "VNApplication.h"
 #include "VNBrushToolManager.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 #include "VNMenuManager.h"
+#include "VNToolGroupManager.h"
 #include "mainwindow.h"
 
 #include <QtCore/QDir>
@@ -324,6 +326,28 @@ inline void QuitWithTools(std::unique_ptr<Window>& window)
     VNBrushToolManager::ReleaseInstance();
 }
 #endif
+
+// The tool's key typed where the keyboard is, until the tool of the class
+// named is the one chosen; whether it came. A closed dialog gives the
+// keyboard back to the window first, as the window manager does on a user's
+// screen.
+inline bool ChooseTool(const Window& window, Qt::Key key, const char* tool)
+{
+    if (!QApplication::activeWindow())
+    {
+        QApplication::setActiveWindow(window.Top());
+        if (!QTest::qWaitForWindowActive(window.Top()))
+            return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.Top(), key);
+    return QTest::qWaitFor(
+        [tool] {
+            VNActivateAction* chosen = VNToolGroupManager::GetExplicitAction();
+            return chosen && chosen->parent() && chosen->parent()->inherits(tool);
+        },
+        10000);
+}
 
 // File > New file, its dialog taking the size it proposes; false when the
 // menu has no such entry.
