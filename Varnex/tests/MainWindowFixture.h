@@ -393,8 +393,8 @@ inline bool SettleHistory(KLDocumentInterface* document, KeloUndoStack* history,
 // Answers the dialogs of the File menu's steps and records the message
 // boxes: each file dialog is recorded by the folder it starts in and the
 // name it offers, then given the next name, or cancelled when there is none
-// or it is empty; a KLDialog (new file, a format's settings) takes what it
-// proposes.
+// or it is empty; a KLDialog (new file, a format's settings, a colour profile
+// question) takes what it proposes, after what choose sets in it.
 class FileDialogAnswerer
 {
 public:
@@ -420,12 +420,16 @@ public:
             }
             else if (auto* dialog = qobject_cast<KLDialog*>(modal))
             {
+                if (choose)
+                    choose(dialog);
                 dialog->Accept();
             }
         };
     }
     // The names the next file dialogs are given.
     QStringList names;
+    // Sets what the user chooses in a KLDialog before it is taken; none by default.
+    std::function<void(KLDialog*)> choose;
     // The folders the file dialogs started in.
     QStringList folders;
     // The names the file dialogs offered as they opened.
