@@ -20,11 +20,13 @@
 #include "KLPopupInfo.h"
 #include "KLVersion.h"
 #include "KeloUndoStack.h"
+#include "VNActivateAction.h"
 #include "VNApplication.h"
 #include "VNBrushToolManager.h"
 #include "VNDocumentView.h"
 #include "VNDocumentWidget.h"
 #include "VNMenuManager.h"
+#include "VNToolGroupManager.h"
 #include "mainwindow.h"
 
 #include <QtCore/QDir>
@@ -325,6 +327,28 @@ inline void QuitWithTools(std::unique_ptr<Window>& window)
 }
 #endif
 
+// The tool's key typed where the keyboard is, until the tool of the class
+// named is the one chosen; whether it came. A closed dialog gives the
+// keyboard back to the window first, as the window manager does on a user's
+// screen.
+inline bool ChooseTool(const Window& window, Qt::Key key, const char* tool)
+{
+    if (!QApplication::activeWindow())
+    {
+        QApplication::setActiveWindow(window.Top());
+        if (!QTest::qWaitForWindowActive(window.Top()))
+            return false;
+    }
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.Top(), key);
+    return QTest::qWaitFor(
+        [tool] {
+            VNActivateAction* chosen = VNToolGroupManager::GetExplicitAction();
+            return chosen && chosen->parent() && chosen->parent()->inherits(tool);
+        },
+        10000);
+}
+
 // File > New file, its dialog taking the size it proposes; false when the
 // menu has no such entry.
 inline bool NewFileAsProposed(const Window& window)
@@ -369,8 +393,8 @@ inline bool SettleHistory(KLDocumentInterface* document, KeloUndoStack* history,
 // Answers the dialogs of the File menu's steps and records the message
 // boxes: each file dialog is recorded by the folder it starts in and the
 // name it offers, then given the next name, or cancelled when there is none
-// or it is empty; a KLDialog (new file, a format's settings) takes what it
-// proposes.
+// or it is empty; a KLDialog (new file, a format's settings, a colour profile
+// question) takes what it proposes, after what choose sets in it.
 class FileDialogAnswerer
 {
 public:
@@ -396,12 +420,16 @@ public:
             }
             else if (auto* dialog = qobject_cast<KLDialog*>(modal))
             {
+                if (choose)
+                    choose(dialog);
                 dialog->Accept();
             }
         };
     }
     // The names the next file dialogs are given.
     QStringList names;
+    // Sets what the user chooses in a KLDialog before it is taken; none by default.
+    std::function<void(KLDialog*)> choose;
     // The folders the file dialogs started in.
     QStringList folders;
     // The names the file dialogs offered as they opened.

@@ -14,10 +14,8 @@
 #include "KLMdiArea.h"
 #include "KLMdiSubWindow.h"
 #include "KeloUndoStack.h"
-#include "VNActivateAction.h"
 #include "VNDocumentView.h"
 #include "VNImageFileManager.h"
-#include "VNToolGroupManager.h"
 
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -173,25 +171,7 @@ public:
 
     // The tool's key typed where the keyboard is, until the tool of the
     // class named is the one chosen.
-    bool Choose(Qt::Key key, const char* tool)
-    {
-        // A closed dialog gives the keyboard back to the window, as the
-        // window manager does on a user's screen.
-        if (!QApplication::activeWindow())
-        {
-            QApplication::setActiveWindow(window->Top());
-            if (!QTest::qWaitForWindowActive(window->Top()))
-                return false;
-        }
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : window->Top(), key);
-        return QTest::qWaitFor(
-            [tool] {
-                VNActivateAction* chosen = VNToolGroupManager::GetExplicitAction();
-                return chosen && chosen->parent() && chosen->parent()->inherits(tool);
-            },
-            10000);
-    }
+    bool Choose(Qt::Key key, const char* tool) { return MainWindowFixture::ChooseTool(*window, key, tool); }
 
     // The pointer pressed at the path's first point, moved through the
     // others in steps of a few pixels and released at the last.

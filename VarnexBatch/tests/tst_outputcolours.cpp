@@ -9,7 +9,7 @@
 // shows it, beside the input taken into sRGB the same way.
 
 #include "BatchTransformationFixture.h"
-#include "ProfileFileSupport.h"
+#include "ColourBlocksSupport.h"
 #include "VNImageFilesPlugin.h"
 #include "VNTIFFCompressionSettings.h"
 
@@ -24,26 +24,7 @@
 
 namespace
 {
-constexpr int ColoursBlock = 16;
-constexpr int ColoursAcross = 4;
-constexpr int ColoursSide = ColoursBlock * ColoursAcross;
-
-// A wide-gamut profile of Adobe RGB (1998)'s primaries, white and curve.
-QByteArray ColoursAdobeRGB()
-{
-    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    return ProfileFileTest::DescribedProfileBytes(profile, "Test Adobe RGB");
-}
-
-QByteArray ColoursSRGB()
-{
-    return ProfileFileTest::DescribedProfileBytes(cmsCreate_sRGBProfile(), "Test sRGB");
-}
+using ColourBlocksTest::Side;
 
 QByteArray ColoursGrey()
 {
@@ -93,38 +74,6 @@ QByteArray ColoursCMYK()
     return ProfileFileTest::DescribedProfileBytes(profile, "Test CMYK");
 }
 
-// The description a profile's bytes carry; empty for none.
-QString ColoursDescription(const QByteArray& icc)
-{
-    if (icc.isEmpty())
-        return QString();
-    cmsHPROFILE profile = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
-    if (!profile)
-        return QStringLiteral("(unreadable)");
-    char text[256] = {};
-    cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text, sizeof(text));
-    cmsCloseProfile(profile);
-    return QString::fromLatin1(text);
-}
-
-// Samples of blocks of one colour each, channels to a pixel; grey ones
-// lie between black and white, colour ones reach far out of sRGB.
-std::vector<unsigned char> ColoursSamples(int channels)
-{
-    std::vector<unsigned char> samples(size_t(ColoursSide * ColoursSide * channels));
-    for (int y = 0; y < ColoursSide; ++y)
-    {
-        for (int x = 0; x < ColoursSide; ++x)
-        {
-            const int block = (y / ColoursBlock) * ColoursAcross + x / ColoursBlock;
-            unsigned char* pixel = &samples[size_t((y * ColoursSide + x) * channels)];
-            for (int c = 0; c < channels; ++c)
-                pixel[c] = channels == 1 ? (block * 17) % 256 : (block * (53 + 71 * c) + 40 * c) % 256;
-        }
-    }
-    return samples;
-}
-
 // A PNG chunk of the type and data, its length and CRC in front and behind.
 QByteArray ColoursPngChunk(const QByteArray& type, const QByteArray& data)
 {
@@ -161,7 +110,7 @@ QByteArray ColoursGreyPsd(const std::vector<unsigned char>& samples, const QByte
     if (!icc.isEmpty())
         resources = "8BIM" + u16(1039) + QByteArray(2, '\0') + u32(icc.size()) + icc +
                     QByteArray(icc.size() % 2, '\0');
-    return "8BPS" + u16(1) + QByteArray(6, '\0') + u16(1) + u32(ColoursSide) + u32(ColoursSide) + u16(8) + u16(1) +
+    return "8BPS" + u16(1) + QByteArray(6, '\0') + u16(1) + u32(Side) + u32(Side) + u16(8) + u16(1) +
            u32(0) + u32(resources.size()) + resources + u32(0) + u16(0) +
            QByteArray(reinterpret_cast<const char*>(samples.data()), int(samples.size()));
 }
@@ -169,14 +118,14 @@ QByteArray ColoursGreyPsd(const std::vector<unsigned char>& samples, const QByte
 // Writes the samples ("RGB", "CMYK" or "I" for grey) with the profile.
 bool ColoursWriteInput(const QString& path, const std::string& map, const QByteArray& icc)
 {
-    const std::vector<unsigned char> samples = ColoursSamples(int(map.size()));
+    const std::vector<unsigned char> samples = ColourBlocksTest::Samples(int(map.size()));
     if (path.endsWith(QLatin1String(".psd")))
     {
         QFile file(path);
         return map == "I" && file.open(QIODevice::WriteOnly) && file.write(ColoursGreyPsd(samples, icc)) > 0;
     }
     Magick::Image image;
-    image.read(size_t(ColoursSide), size_t(ColoursSide), map, Magick::CharPixel, samples.data());
+    image.read(size_t(Side), size_t(Side), map, Magick::CharPixel, samples.data());
     if (map == "I")
         image.type(Magick::GrayscaleType);
     image.quality(95);
@@ -219,56 +168,14 @@ ColoursSeen ColoursView(const QString& path)
     const Magick::Blob icc = image.iccColorProfile();
     seen.icc = QByteArray(static_cast<const char*>(icc.data()), int(icc.length()));
     seen.cmyk = image.colorSpace() == Magick::CMYKColorspace;
-    const bool grey = ColoursDescription(seen.icc) == QLatin1String("Test grey");
+    const bool grey = ColourBlocksTest::Description(seen.icc) == QLatin1String("Test grey");
     const std::string map = seen.cmyk ? "CMYK" : grey ? "I" : "RGB";
     const size_t count = image.columns() * image.rows();
     std::vector<cmsUInt16Number> samples(count * map.size());
     image.write(0, 0, image.columns(), image.rows(), map, Magick::ShortPixel, samples.data());
-    const QByteArray source = seen.icc.isEmpty() ? ColoursSRGB() : seen.icc;
-    cmsHPROFILE from = cmsOpenProfileFromMem(source.constData(), cmsUInt32Number(source.size()));
-    cmsHPROFILE to = cmsCreate_sRGBProfile();
-    // Sixteen bits a sample, clipped to sRGB's range as a viewer shows it,
-    // and the transform's table as fine as ImageMagick asks for its own.
     const cmsUInt32Number format = seen.cmyk ? TYPE_CMYK_16 : grey ? TYPE_GRAY_16 : TYPE_RGB_16;
-    cmsHTRANSFORM transform =
-        cmsCreateTransform(from, format, to, TYPE_RGB_16, INTENT_PERCEPTUAL, cmsFLAGS_HIGHRESPRECALC);
-    std::vector<cmsUInt16Number> rgb(count * 3);
-    if (transform)
-    {
-        cmsDoTransform(transform, samples.data(), rgb.data(), cmsUInt32Number(count));
-        cmsDeleteTransform(transform);
-    }
-    seen.rgb.assign(rgb.begin(), rgb.end());
-    for (double& value : seen.rgb)
-        value *= 255.0 / 65535.0;
-    cmsCloseProfile(from);
-    cmsCloseProfile(to);
+    seen.rgb = ColourBlocksTest::SeenInSRGB(samples, format, seen.icc);
     return seen;
-}
-
-// The largest difference between the two pictures at the middle of each
-// block, where no edge of the block reaches a lossy output's samples.
-double ColoursLargestDifference(const std::vector<double>& a, const std::vector<double>& b)
-{
-    if (a.size() != b.size() || a.size() != size_t(ColoursSide * ColoursSide * 3))
-        return 1000.0;
-    double largest = 0.0;
-    for (int by = 0; by < ColoursAcross; ++by)
-    {
-        for (int bx = 0; bx < ColoursAcross; ++bx)
-        {
-            for (int dy = 6; dy < 10; ++dy)
-            {
-                for (int dx = 6; dx < 10; ++dx)
-                {
-                    const size_t at = size_t(((by * ColoursBlock + dy) * ColoursSide + bx * ColoursBlock + dx) * 3);
-                    for (size_t c = 0; c < 3; ++c)
-                        largest = std::max(largest, std::abs(a[at + c] - b[at + c]));
-                }
-            }
-        }
-    }
-    return largest;
 }
 
 QByteArray ColoursEmbeddingTiff()
@@ -364,7 +271,7 @@ void TestOutputColours::outputsShowTheInputsColours()
     QVERIFY(QDir().mkpath(out));
     const QString inputPath = dir.filePath(QStringLiteral("in/") + input);
     const bool cmyk = input.startsWith(QLatin1String("cmyk"));
-    QVERIFY(ColoursWriteInput(inputPath, cmyk ? "CMYK" : "RGB", cmyk ? ColoursCMYK() : ColoursAdobeRGB()));
+    QVERIFY(ColoursWriteInput(inputPath, cmyk ? "CMYK" : "RGB", cmyk ? ColoursCMYK() : ColourBlocksTest::AdobeRGB()));
     const ColoursSeen source = ColoursView(inputPath);
     QCOMPARE(source.cmyk, cmyk);
     QVERIFY(!source.icc.isEmpty());
@@ -373,19 +280,19 @@ void TestOutputColours::outputsShowTheInputsColours()
     BatchServerTest::PlainOutput(document.GetOutputSettings(), out);
     document.GetOutputSettings()->SetFormat(format, formatSettings);
     if (outputProfileSet)
-        document.GetOutputSettings()->SetICCProfile(ColoursSRGB());
+        document.GetOutputSettings()->SetICCProfile(ColourBlocksTest::SRGB());
     const SaveResult result = BatchServerTest::ProcessFileRun(&document, inputPath, out);
     QCOMPARE(result.errorCode, 0);
     QVERIFY2(result.warning.isEmpty(), qPrintable(result.warning));
     QCOMPARE(QFileInfo(result.output).suffix(), format);
 
     const ColoursSeen output = ColoursView(result.output);
-    QCOMPARE(ColoursDescription(output.icc), carried);
+    QCOMPARE(ColourBlocksTest::Description(output.icc), carried);
     // The plain numbers of the input differ from what it shows far more
     // than the tolerance, so an output holding them untagged fails.
     // JPEG's quantisation moves a block's samples by a few levels.
     const double tolerance = format == QLatin1String("jpg") ? 8.0 : 3.0;
-    const double largest = ColoursLargestDifference(output.rgb, source.rgb);
+    const double largest = ColourBlocksTest::LargestDifference(output.rgb, source.rgb);
     QVERIFY2(largest <= tolerance, qPrintable(QStringLiteral("largest difference %1").arg(largest)));
 }
 
@@ -414,7 +321,7 @@ void TestOutputColours::greyFilesWithRGBProfiles()
     QVERIFY(QDir().mkpath(out));
     const QString inputPath = dir.filePath(QStringLiteral("in/") + input);
     const QString plainPath = dir.filePath(QStringLiteral("plain.") + QFileInfo(input).suffix());
-    QVERIFY(ColoursWriteInput(inputPath, "I", rgbProfile ? ColoursAdobeRGB() : ColoursGrey()));
+    QVERIFY(ColoursWriteInput(inputPath, "I", rgbProfile ? ColourBlocksTest::AdobeRGB() : ColoursGrey()));
     QVERIFY(ColoursWriteInput(plainPath, "I", QByteArray()));
 
     KLBatchDocument document(nullptr);
@@ -427,7 +334,7 @@ void TestOutputColours::greyFilesWithRGBProfiles()
     // its plain greys (those of the same file without a profile, as other
     // readers show it), and the log tells that its profile was lost.
     const ColoursSeen expected = ColoursView(rgbProfile ? plainPath : inputPath);
-    const double largest = ColoursLargestDifference(output.rgb, expected.rgb);
+    const double largest = ColourBlocksTest::LargestDifference(output.rgb, expected.rgb);
     QVERIFY2(largest <= 1.0, qPrintable(QStringLiteral("largest difference %1").arg(largest)));
     if (rgbProfile)
     {
@@ -440,7 +347,7 @@ void TestOutputColours::greyFilesWithRGBProfiles()
     {
         QVERIFY2(result.warning.isEmpty(), qPrintable(result.warning));
         // The grey profile moved the greys far enough to tell.
-        QVERIFY(ColoursLargestDifference(output.rgb, ColoursView(plainPath).rgb) > 10.0);
+        QVERIFY(ColourBlocksTest::LargestDifference(output.rgb, ColoursView(plainPath).rgb) > 10.0);
     }
 }
 

@@ -305,7 +305,14 @@ void VNBrushToolGeneral::MousePress(const QPointF& scenePos, Qt::MouseButton but
     const QPointF q = VNPixelRatioRound::MapFromCanvas(scenePos);
     if (!PrepareStroke(q))
         return;
+    // A stroke paints only a document it holds. One that another operation
+    // holds (a layer being added as its dialog closes) may have its layers
+    // change under the stroke, which addresses its layer by index: its dabs
+    // would stay on the picture with no step to take them back.
+    if (!document->Lock())
+        return;
     BeginStroke(document, i, toMask);
+    stroke.locked = true;
     painter->MoveTo(q);
     painter->LineTo(q + QPointF(0.01, 0.01));
     IBrush* brush = toolbar ? toolbar->GetBrushes()->GetCurrentBrush() : brushPopup->CurrentBrush();
@@ -319,7 +326,6 @@ void VNBrushToolGeneral::MousePress(const QPointF& scenePos, Qt::MouseButton but
     strokeState = 1;
     if (KeloAppKeyHook* hook = KeloAppKeyHook::instance())
         hook->DisableAllRegisteredShortcuts();
-    stroke.locked = document->Lock();
 }
 
 void VNBrushToolGeneral::MouseMove(const QPointF& scenePos, const QPointF&, Qt::MouseButtons)

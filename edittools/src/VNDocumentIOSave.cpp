@@ -31,6 +31,9 @@ const QString kSaveSuffixKey = QStringLiteral("SaveAs/suffix");
 const QString kSaveDefaultSuffix = QStringLiteral("png");
 const int kSaveOutputSizeKey = 1;
 const int kSaveFileLimitKey = 2;
+// The general writer's property that converts a picture whose profile the
+// file will not hold into sRGB.
+const char* const kSaveConvertUnheldProfile = "convertUnheldProfile";
 
 // The writer's statuses. A write the user cancelled (the format's question
 // or the progress prompt), which the image file plug-in's writers report as
@@ -108,11 +111,18 @@ void SaveCommitHistory(VNDocumentView* view)
         history->commit();
 }
 
-// A writer for the file's suffix; null when no format writes it.
+// A writer for the file's suffix; null when no format writes it. A
+// document's pixels are in its own profile, and a file without a profile is
+// taken for sRGB: the writer converts the picture into sRGB where the file
+// will not hold that profile (a writer without the property has every
+// profile held).
 VNImageFileWriter* SaveCreateWriter(const QString& path)
 {
     VNImageFileManager* files = VNImageFileManager::GetInstance();
-    return files ? files->CreateWriter(QFileInfo(path).suffix()) : nullptr;
+    VNImageFileWriter* writer = files ? files->CreateWriter(QFileInfo(path).suffix()) : nullptr;
+    if (writer && writer->metaObject()->indexOfProperty(kSaveConvertUnheldProfile) >= 0)
+        writer->setProperty(kSaveConvertUnheldProfile, true);
+    return writer;
 }
 
 void SaveReleaseWriter(VNImageFileWriter* writer)

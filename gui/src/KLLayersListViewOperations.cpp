@@ -18,6 +18,7 @@
 #include "VNApplication.h"
 #include "VNDocumentView.h"
 #include "VNNewLayerDlg.h"
+#include "private/KLLayerDocumentHold.h"
 #include "private/KLLayerWaitCursor.h"
 
 #include <QtCore/QItemSelectionModel>
@@ -120,6 +121,12 @@ void KLLayersListView::OnAddLayer()
     KLLayerWaitCursor cursor;
     const QModelIndex target = FindTargetRow();
     if (!target.isValid())
+        return;
+    // Held from the dialog until the new layer's step is in: a press that
+    // reaches the canvas as the dialog closes, before the layer is made,
+    // starts no stroke on the layers as they were.
+    const KLLayerDocumentHold hold(Document());
+    if (!hold.IsHeld())
         return;
     const int row = target.row();
     VNNewLayerDlg dialog(this, Qt::WindowFlags());
