@@ -391,9 +391,10 @@ inline bool SettleHistory(KLDocumentInterface* document, KeloUndoStack* history,
 }
 
 // Answers the dialogs of the File menu's steps and records the message
-// boxes: each file dialog is recorded by the folder it starts in and the
-// name it offers, then given the next name, or cancelled when there is none
-// or it is empty; a KLDialog (new file, a format's settings, a colour profile
+// boxes: each file dialog is recorded by the folder it starts in, the name
+// and the filter entry it offers, then left on the entry of the next
+// format and given the next name, or cancelled when there is no name or it
+// is empty; a KLDialog (new file, a format's settings, a colour profile
 // question) takes what it proposes, after what choose sets in it.
 class FileDialogAnswerer
 {
@@ -408,12 +409,17 @@ public:
             {
                 folders << dialog->directory().absolutePath();
                 offered << QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                filters << dialog->selectedNameFilter();
                 const QString name = names.isEmpty() ? QString() : names.takeFirst();
+                const QString format = formats.isEmpty() ? QString() : formats.takeFirst();
                 if (name.isEmpty())
                 {
                     dialog->reject();
                     return;
                 }
+                for (const QString& entry : dialog->nameFilters())
+                    if (!format.isEmpty() && entry.contains(format))
+                        dialog->selectNameFilter(entry);
                 dialog->selectFile(name);
                 given << dialog->selectedFiles().value(0);
                 static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
@@ -430,6 +436,11 @@ public:
     QStringList names;
     // Sets what the user chooses in a KLDialog before it is taken; none by default.
     std::function<void(KLDialog*)> choose;
+    // A pattern ("*.tif") of the filter entry each next file dialog is left
+    // on; an empty one keeps the entry offered.
+    QStringList formats;
+    // The filter entries the file dialogs offered as they opened.
+    QStringList filters;
     // The folders the file dialogs started in.
     QStringList folders;
     // The names the file dialogs offered as they opened.

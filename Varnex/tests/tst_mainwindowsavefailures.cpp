@@ -4,12 +4,13 @@
 // folder that cannot be made (its parent is a regular file, which stops
 // root as well). The user is told which file and why in a message box, no
 // file is written, the document stays as it was, still modified, and Save As
-// offers its dialog again, starting from the name that failed.
+// offers its dialog again, with the folder, the name and the format chosen.
 
 #include "MainWindowFixture.h"
 
 #include "KLMainToolBarManager.h"
 #include "KLMdiSubWindow.h"
+#include "VNImageFileManager.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QTemporaryDir>
@@ -35,6 +36,15 @@ QToolButton* SaveFailureExportButton()
         if (button->defaultAction() && button->defaultAction()->text() == QLatin1String("Export to file"))
             return button;
     return nullptr;
+}
+
+// The entry of the File menu's save filter that holds the pattern ("*.jpg").
+QString SaveFailureFilterEntry(const QString& pattern)
+{
+    for (const QString& entry : VNImageFileManager::GetFilterForWrite().split(QStringLiteral(";;")))
+        if (entry.contains(pattern))
+            return entry;
+    return QString();
 }
 } // namespace
 
@@ -117,7 +127,8 @@ private slots:
                  QStringList{QStringLiteral("Warning|File \"%1\" cannot be %2. %3").arg(written, verb, reason)});
         QVERIFY(!QFileInfo::exists(written));
         // Save As asks again, in the folder of the name that failed when it
-        // exists, offering that name's base; Export ends.
+        // exists, offering that name in the format offered, whose suffix
+        // Qt's own dialog gives it; Export ends.
         if (exporting)
         {
             QCOMPARE(answers.folders.size(), 1);
@@ -127,13 +138,85 @@ private slots:
             QCOMPARE(answers.folders.size(), 2);
             if (QFileInfo(QFileInfo(path).absolutePath()).isDir())
                 QCOMPARE(answers.folders.at(1), QDir(QFileInfo(path).absolutePath()).absolutePath());
-            QCOMPARE(answers.offered.at(1), QStringLiteral("v1"));
+            QCOMPARE(answers.offered.at(1), QStringLiteral("v1.png"));
         }
         QCOMPARE(SaveFailureFiles(folder.path()), before);
         QCOMPARE(document->GetDocumentState(), 1);
         QCOMPARE(document->GetDocumentName(), documentName);
         QCOMPARE(subWindow->windowTitle(), title);
         QCOMPARE(window.Main()->GetCurrentDocument(), document);
+
+        MainWindowFixture::DeletePopups();
+        MainWindowFixture::CloseWindow(window, plugins);
+    }
+
+    // A photo opened in the editor and saved through File > Save As under a
+    // name no format writes: after the warning the dialog comes back in the
+    // folder the user went to, offering the name typed in the format the
+    // user left the first dialog on (Qt's own dialog gives the name that
+    // format's suffix), and a name typed anew without a suffix is written
+    // in that format. Each row: the pattern of the format the user picks in
+    // the first dialog (none keeps the one it offers, the photo's), the
+    // suffix written and how such a file starts.
+    void retriedSaveAsKeepsTheChoices_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("the photo's format kept") << QString() << "jpg" << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("TIFF chosen") << "*.tif" << "tiff" << QByteArray("II*\0", 4);
+    }
+
+    void retriedSaveAsKeepsTheChoices()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, magic);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("photos")));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("out")));
+        const QString photo = folder.filePath(QStringLiteral("photos/photo.jpg"));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 40));
+        QVERIFY(picture.save(photo, "JPEG"));
+        const QString out = QDir(folder.filePath(QStringLiteral("out"))).absolutePath();
+
+        VNApplication::SetColorManagementMissingPolicy(VNApplication::ColorManagementMissingPolicy(1));
+        MainWindowFixture::Window window;
+        const QStringList plugins = MainWindowFixture::FilePlugins();
+        VNApplication::LoadPlugins(plugins);
+        QCOMPARE(MainWindowFixture::NotLoaded(plugins), QStringList());
+        window.Main()->RestoreWindowState();
+        window.Top()->OpenFiles({photo});
+        QTRY_VERIFY(window.Main()->GetCurrentDocument()
+                    && window.Main()->GetCurrentDocument()->GetDocumentName() == QLatin1String("photo.jpg"));
+
+        MainWindowFixture::FileDialogAnswerer answers;
+        answers.names << out + QStringLiteral("/v1.final") << QStringLiteral("v2");
+        answers.formats << format << QString();
+        QAction* saveAs = window.Entry(QStringLiteral("&File"), QStringLiteral("Save As"));
+        QVERIFY(saveAs && saveAs->isEnabled());
+        saveAs->trigger();
+        QCOMPARE(answers.Questions(), QStringList{QStringLiteral("Warning|File \"%1/v1.final\" cannot be saved. "
+                                                                 "Unsupported file format \".final\".")
+                                                      .arg(out)});
+        QCOMPARE(answers.folders.size(), 2);
+        QCOMPARE(answers.folders.at(1), out);
+        const QString jpeg = SaveFailureFilterEntry(QStringLiteral("*.jpg"));
+        QVERIFY(!jpeg.isEmpty());
+        QCOMPARE(answers.filters, QStringList({jpeg, SaveFailureFilterEntry("*." + suffix)}));
+        const QFileInfo offered(answers.offered.at(1));
+        QCOMPARE(offered.completeBaseName(), QStringLiteral("v1"));
+        QVERIFY2(answers.filters.at(1).contains("*." + offered.suffix() + QLatin1Char(' '))
+                     || answers.filters.at(1).contains("*." + offered.suffix() + QLatin1Char(')')),
+                 qPrintable(offered.fileName()));
+        const QString written = QStringLiteral("v2.") + suffix;
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{written});
+        QFile file(QDir(out).filePath(written));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.read(magic.size()) == magic, qPrintable(written));
+        QCOMPARE(window.Main()->GetCurrentDocument()->GetDocumentName(), written);
 
         MainWindowFixture::DeletePopups();
         MainWindowFixture::CloseWindow(window, plugins);

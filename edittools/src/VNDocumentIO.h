@@ -72,8 +72,10 @@ public:
     VNDocumentView* FindDocumentView(KLDocumentInterface* document) const;
 
     // Asks for the name to save under, starting in the current path's folder,
-    // else in the folder of the last file opened or saved; empty when cancelled.
-    QString GetSaveAsFileName(const QString& currentPath);
+    // else in the folder of the last file opened or saved, offering the
+    // proposed name under the filter entry, which then holds the entry the
+    // user chose; empty when cancelled.
+    QString GetSaveAsFileName(const QString& currentPath, const QString& proposed, QString& filter);
     // The entry of the writable formats' filter that holds the suffix, or the
     // last used suffix when the suffix is empty or not writable; empty when
     // no entry holds it.

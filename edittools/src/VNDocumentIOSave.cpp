@@ -165,19 +165,24 @@ enum class SaveCompletion
 
 // Asks for a save name until the user keeps one or cancels. Each round offers
 // `selected` again; an existing file is replaced only when the user agrees.
+// The filter entry the user left the dialog on goes to `chosen`.
 QString SaveAskName(const QString& folder, const QString& filter, const QString& proposed, const QString& selected,
-                    SaveCompletion completion, QWidget* parent)
+                    SaveCompletion completion, QWidget* parent, QString* chosen = nullptr)
 {
     for (;;)
     {
-        QString chosen = selected;
-        QString name = VNFileDialog::GetSaveFileName(VNDocumentIO::tr("Save file"), folder, filter, proposed, &chosen);
+        QString returned = selected;
+        QString name =
+            VNFileDialog::GetSaveFileName(VNDocumentIO::tr("Save file"), folder, filter, proposed, &returned);
         if (name.isEmpty())
             return name;
         const QString completeFrom =
-            completion == SaveCompletion::ReturnedFilter ? chosen : QStringLiteral("(*.%1)").arg(selected);
-        if (VNDocumentIO::ConfirmReplace(name, completeFrom, parent) != KLMessageBox::No)
-            return name;
+            completion == SaveCompletion::ReturnedFilter ? returned : QStringLiteral("(*.%1)").arg(selected);
+        if (VNDocumentIO::ConfirmReplace(name, completeFrom, parent) == KLMessageBox::No)
+            continue;
+        if (chosen)
+            *chosen = returned;
+        return name;
     }
 }
 } // namespace
@@ -227,13 +232,18 @@ bool VNDocumentIO::SaveDocumentAs(KLDocumentInterface* document)
     QByteArray settings;
     documents->GetDocumentPath(document, path, settings);
     // A name nothing could be written under is told and asked for again,
-    // starting from that name, until a write succeeds or the user cancels.
+    // until a write succeeds or the user cancels: the dialog comes back in
+    // that name's folder, offering the name as it was given and the format
+    // the user chose, so that a name typed anew is written in that format.
     QString name = path.isEmpty() ? document->GetDocumentName() : path;
+    QString proposed = QFileInfo(name).baseName();
+    QString filter = GetSelectedSaveFilter(QFileInfo(name).suffix());
     for (;;)
     {
-        name = GetSaveAsFileName(name);
+        name = GetSaveAsFileName(name, proposed, filter);
         if (name.isEmpty())
             return false;
+        proposed = QFileInfo(name).fileName();
         VNDocumentView* view = FindDocumentView(document);
         VNImageFileWriter* writer = SaveCreateWriter(name);
         if (!writer)
@@ -276,7 +286,7 @@ VNDocumentView* VNDocumentIO::FindDocumentView(KLDocumentInterface* document) co
     return nullptr;
 }
 
-QString VNDocumentIO::GetSaveAsFileName(const QString& currentPath)
+QString VNDocumentIO::GetSaveAsFileName(const QString& currentPath, const QString& proposed, QString& filter)
 {
     // A file's own folder while it exists; else, and for a document that
     // was never saved (its name alone, a relative path), the folder of the
@@ -290,8 +300,8 @@ QString VNDocumentIO::GetSaveAsFileName(const QString& currentPath)
         folder = current.absolutePath();
     else if (!last.isEmpty() && QDir(last).exists())
         folder = last;
-    return SaveAskName(folder, VNImageFileManager::GetFilterForWrite(), current.baseName(),
-                       GetSelectedSaveFilter(current.suffix()), SaveCompletion::ReturnedFilter, GetFollowedView());
+    return SaveAskName(folder, VNImageFileManager::GetFilterForWrite(), proposed, filter,
+                       SaveCompletion::ReturnedFilter, GetFollowedView(), &filter);
 }
 
 QString VNDocumentIO::GetSelectedSaveFilter(const QString& suffix)

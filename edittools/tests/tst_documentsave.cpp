@@ -343,8 +343,9 @@ private slots:
     }
 
     // A failed or cancelled Save As changes nothing of the document. A
-    // failure is told, and the dialog comes again from the name chosen (here
-    // cancelled); a cancelled write ends the Save As.
+    // failure is told, and the dialog comes again with the folder, the name
+    // and the format chosen (here cancelled); a cancelled write ends the
+    // Save As.
     void saveAsFailures_data()
     {
         QTest::addColumn<QString>("chosen");
@@ -376,7 +377,7 @@ private slots:
         SaveAreaFixture f;
         KLDocumentInterface* document = f.Add(QStringLiteral("a.png"), f.File("a.png"), "kept");
         f.writers.statuses.insert(QStringLiteral("b.png"), status);
-        SaveDialogAnswerer answers({{chosen.isEmpty() ? QString() : f.File(chosen), kSavePNG}});
+        SaveDialogAnswerer answers({{chosen.isEmpty() ? QString() : f.File(chosen), kSaveJPEG}});
         ButtonAnswerer boxes;
         VarnexTestLog logged;
         QVERIFY(!f.tool->SaveDocumentAs(document));
@@ -386,9 +387,13 @@ private slots:
         if (!log.isEmpty())
             QVERIFY(logged.Messages().contains(log));
         QCOMPARE(answers.shown.size(), dialogs);
-        // Asked again in the chosen name's folder, on its base name.
+        // First offered as the document's own format; asked again in the
+        // chosen name's folder, on that name in the format chosen, whose
+        // suffix Qt's own dialog gives a name as the format is set.
+        QCOMPARE(answers.shown.first().section('|', 3), kSavePNG);
         if (dialogs == 2)
-            QCOMPARE(answers.shown.at(1).section('|', 1, 2), QDir(f.folder.path()).absolutePath() + "|b");
+            QCOMPARE(answers.shown.at(1).section('|', 1),
+                     QStringList({QDir(f.folder.path()).absolutePath(), "b.jpg", kSaveJPEG}).join('|'));
         QCOMPARE(document->GetDocumentState(), 3);
         QCOMPARE(document->GetDocumentName(), QStringLiteral("a.png"));
         QCOMPARE(f.Stored(document), f.File("a.png"));
@@ -453,7 +458,8 @@ private slots:
         const QString path = current.contains('/') ? f.File(current) : current;
         const ProgramFolderCurrent program;
         SaveDialogAnswerer dialogs({{QString(), QString()}});
-        QVERIFY(f.tool->GetSaveAsFileName(path).isEmpty());
+        QString filter;
+        QVERIFY(f.tool->GetSaveAsFileName(path, QFileInfo(path).baseName(), filter).isEmpty());
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         const QString user = QDir(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()).absolutePath();
         const QString folder = expected == "user" ? user : f.File(expected);
