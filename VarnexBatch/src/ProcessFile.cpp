@@ -22,6 +22,9 @@ namespace
 const char* const processFileLogPath = "src\\ProcessFile";
 // The reader's status bit for a picture wider or higher than a document may be.
 constexpr int ReaderImageTooLarge = 8;
+// The reader's status bit for a picture that there was not memory enough to
+// read.
+constexpr int ReaderNoMemory = 64;
 // The reader's property of the object it asks for the least size it may
 // decode a picture at.
 const char* const ReaderLeastSizeRuleProperty = "leastReadSizeRule";
@@ -83,7 +86,7 @@ SaveResult ProcessFile::operator()(const InputData& input) const
     catch (const std::bad_alloc& e)
     {
         KL_LOG_EXCEPTION(processFileLogPath, e);
-        return Failed(input, KLBatchMessage::ImageTooLarge, m_processingPolicy);
+        return ShortOfMemory(input);
     }
     catch (const std::exception& e)
     {
@@ -114,6 +117,18 @@ SaveResult ProcessFile::Failed(const InputData& input, int code, int policy)
     result.inputUID = input.inputUID;
     result.errorCode = code;
     result.action = ActionFor(policy);
+    return result;
+}
+
+SaveResult ProcessFile::ShortOfMemory(const InputData& input) const
+{
+    // The file may be sound: the server had no room for it, which the
+    // client is told in so many words.
+    SaveResult result = Failed(input, KLBatchMessage::ImageTooLarge, m_processingPolicy);
+    result.warning = QCoreApplication::translate("ProcessFile", "\"%1\": The batch server has not enough memory to "
+                                                                 "process this file.")
+                         .arg(input.inputPath);
+    KL_LOG_ERROR(processFileLogPath, result.warning);
     return result;
 }
 
@@ -216,6 +231,8 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         result.action = ActionFor(m_processingPolicy);
         return result;
     }
+    if (readStatus & ReaderNoMemory)
+        return ShortOfMemory(input);
     if (readStatus != 0)
     {
         result.errorCode = KLBatchMessage::ReadFileError;

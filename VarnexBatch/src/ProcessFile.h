@@ -47,6 +47,9 @@ private:
     static int ActionFor(int policy, int skipValue = 0);
     // The result of a file that failed with code under policy.
     static SaveResult Failed(const InputData& input, int code, int policy);
+    // The file failed for want of memory: as a picture too large to make,
+    // under the processing policy, with a warning that says so.
+    SaveResult ShortOfMemory(const InputData& input) const;
     SaveResult Run(const InputData& input, Stage& stage) const;
 
     // The output size of a file of fileSize pixels.

@@ -25,6 +25,7 @@ namespace
 constexpr int ReadStatusCancelled = 1;
 constexpr int ReadStatusTooLarge = 8;
 constexpr int ReadStatusDamaged = 16;
+constexpr int ReadStatusNoMemory = 64;
 constexpr int ReadStatusError = 256;
 
 QString ReadingStage()
@@ -297,9 +298,19 @@ void VNImageFilesReadProcessorPrivate::RunJob(const std::function<void(VNProgres
 {
     VNProgressProxy proxy(&lock, &cancelled);
     proxy.ConnectToReader(owner);
+    VNImageFilesMagick::TakeResourceShortage();
     try
     {
         job(proxy);
+        // A read that failed for want of room says so, not that the file is
+        // wrong.
+        if (VNImageFilesMagick::TakeResourceShortage() && status == ReadStatusError)
+            status = ReadStatusNoMemory;
+    }
+    catch (const std::bad_alloc& e)
+    {
+        KL_LOG_EXCEPTION(VNImageFilesMagick::LogSource, e);
+        status = ReadStatusNoMemory;
     }
     catch (const std::exception& e)
     {

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -88,6 +89,9 @@ void LogMagickException(const Magick::Exception& e)
 {
     KL_LOG_ERROR(LogSource, QString::fromUtf8(e.what()));
 }
+
+// Set on a thread whose step failed for lack of ImageMagick's resources.
+thread_local bool resourceShortage = false;
 
 // The ancillary PNG chunks whose loss leaves what the picture shows as it
 // is: text, time, resolution, EXIF, the background colour and other notes
@@ -171,6 +175,12 @@ bool RunLogged(const std::function<void()>& step, bool warningFails,
     catch (const Magick::Exception& e)
     {
         LogMagickException(e);
+        // Its pixel cache refused ("cache resources exhausted": no memory,
+        // map or disk within its limits), ImageMagick has no room for the
+        // picture. Its resource limit errors also refuse pictures too wide
+        // or high, which are no want of room.
+        if (dynamic_cast<const Magick::ErrorCache*>(&e))
+            resourceShortage = true;
         return false;
     }
 }
@@ -488,6 +498,11 @@ void AllowReducedDecode(Magick::Image& image, const Source& source, size_t least
 bool RunStep(const std::function<void()>& step, bool warningFails)
 {
     return RunLogged(step, warningFails, nullptr);
+}
+
+bool TakeResourceShortage()
+{
+    return std::exchange(resourceShortage, false);
 }
 
 MagickCore::MagickBooleanType ProgressMonitor(const char*, MagickCore::MagickOffsetType offset,

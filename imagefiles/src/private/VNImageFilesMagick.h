@@ -87,6 +87,10 @@ void AllowReducedDecode(Magick::Image& image, const Source& source, size_t least
 // an error is logged and the step fails. With warningFails a warning fails
 // the step too.
 bool RunStep(const std::function<void()>& step, bool warningFails = false);
+// True when a step on this thread failed, since the last call, as
+// ImageMagick had no room for its pixel cache: it read nothing wrong, it had
+// no room to read in. Clears what it tells.
+bool TakeResourceShortage();
 
 // The progress monitor; its client data is the job's proxy.
 MagickCore::MagickBooleanType ProgressMonitor(const char* text, MagickCore::MagickOffsetType offset,

@@ -56,9 +56,11 @@ int DecodePreview(const QString& fileName, const VNImageFilesMagick::Source& sou
 class VNImageFilesReadProcessorPrivate
 {
 public:
-    // Runs one job with its proxy: exceptions that escape the job (memory,
-    // tile store, anything unexpected) are logged and give status 256; the
-    // monitors are taken off the magick image when the job ends.
+    // Runs one job with its proxy: exceptions that escape the job (tile
+    // store, anything unexpected) are logged and give status 256, and want
+    // of memory, or a step that failed for want of room for ImageMagick's
+    // pixel cache, status 64; the monitors are taken off the magick image when the job
+    // ends.
     void RunJob(const std::function<void(VNProgressProxy&)>& job);
     // Decodes a plain JPEG source straight into the image, turned upright,
     // at the reduced scale ImageMagick's coder would take for a valid least
