@@ -65,6 +65,10 @@ public:
     // file holds (a file cut short, decoded as far as it goes; a colour
     // profile lost); empty when the file was whole.
     QString GetDamage() const;
+    // Why the last job failed, in words for the user, where the status does
+    // not tell it: the file kept changing while it was read. Empty
+    // otherwise.
+    QString GetFailure() const;
     // The size that DecodeSize found.
     QSize GetSize() const;
     Image& GetImage();

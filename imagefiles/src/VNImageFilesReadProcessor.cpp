@@ -44,13 +44,13 @@ bool WithinLargest(quint64 columns, quint64 rows)
 
 // Loads the file and makes the checks of VNImageFilesRead::PingWithinLargest
 // on it; ReadStatusError (logged) when it cannot be loaded.
-int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& source, Magick::Image& pinged,
+int LoadWithinLargest(VNImageFilesReadProcessorPrivate& d, VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size)
 {
     size = QSize(-1, -1);
-    if (!VNImageFilesMagick::LoadSource(fileName, source))
+    if (!d.LoadSource(source))
         return ReadStatusError;
-    return VNImageFilesRead::PingWithinLargest(fileName, source, pinged, size);
+    return VNImageFilesRead::PingWithinLargest(d.fileName, source, pinged, size);
 }
 
 // The orientation that the loaded file states for its picture.
@@ -366,6 +366,15 @@ bool VNImageFilesReadProcessorPrivate::IsCancelled() const
     return cancelled;
 }
 
+bool VNImageFilesReadProcessorPrivate::LoadSource(VNImageFilesMagick::Source& source)
+{
+    if (VNImageFilesMagick::LoadSource(fileName, source))
+        return true;
+    if (source.changing)
+        failure = QObject::tr("Another program kept changing the file while it was read.");
+    return false;
+}
+
 VNImageFilesReadProcessor::VNImageFilesReadProcessor(const QString& fileName, QObject* owner)
     : d(new VNImageFilesReadProcessorPrivate)
 {
@@ -385,7 +394,7 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
         Source source;
         Magick::Image pinged;
         QSize size;
-        d->status = LoadWithinLargest(d->fileName, source, pinged, size);
+        d->status = LoadWithinLargest(*d, source, pinged, size);
         if (d->status != 0)
             return;
         // The caller measures the upright picture; the decoder, the stored one.
@@ -530,7 +539,7 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
     d->RunJob([this](VNProgressProxy& proxy) {
         VNImageFilesMagick::Source source;
         d->status =
-            VNImageFilesMagick::LoadSource(d->fileName, source)
+            d->LoadSource(source)
                 ? VNImageFilesRead::DecodePreview(d->fileName, source, d->magick, proxy, d->thumbnail, &d->damage)
                 : ReadStatusError;
         // The preview's size fits the stored picture into the square as it
@@ -548,7 +557,7 @@ void VNImageFilesReadProcessor::DecodeSize()
 {
     d->RunJob([this](VNProgressProxy& proxy) {
         VNImageFilesMagick::Source source;
-        d->status = VNImageFilesMagick::LoadSource(d->fileName, source)
+        d->status = d->LoadSource(source)
                         ? VNImageFilesRead::DecodeFirstFrame(d->fileName, source, d->magick, proxy, d->size,
                                                              &d->damage)
                         : ReadStatusError;
@@ -586,6 +595,11 @@ int VNImageFilesReadProcessor::GetStatus() const
 QString VNImageFilesReadProcessor::GetDamage() const
 {
     return d->damage;
+}
+
+QString VNImageFilesReadProcessor::GetFailure() const
+{
+    return d->failure;
 }
 
 VNImageFilesReadProcessor::Image& VNImageFilesReadProcessor::GetImage()

@@ -498,6 +498,11 @@ void UnusualTiffRows(const QString& folder)
         << fourStrips
         << WithArrayValue(fourStrips, StripByteCountsTag, 0, ArrayValue(fourStrips, StripByteCountsTag, 0) + 8)
         << opens << opens;
+    // Without its rows per strip the picture is one strip to libtiff, whose
+    // stated count it takes for wrong: it reads the rows from the first
+    // strip's start, where the four lie in order.
+    QTest::newRow("rows per strip tag renumbered")
+        << fourStrips << WithTagNumber(fourStrips, RowsPerStripTag, PrivateTag) << opens << opens;
     // The one strip's offset, small, read as SHORT from its entry.
     QTest::newRow("strip offset of type SHORT") << oneStrip << WithType(oneStrip, StripOffsetsTag, Short) << opens
                                                 << opens;
@@ -931,11 +936,10 @@ private slots:
         QTest::newRow("compression tag of LZW strips renumbered")
             << lzw << WithTagNumber(lzw, CompressionTag, unknownTag);
         const QByteArray strips = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 8);
-        QTest::newRow("rows per strip tag renumbered")
-            << strips << WithTagNumber(strips, RowsPerStripTag, PrivateTag);
-        const QByteArray oneStrip = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, SmallHeight);
-        QTest::newRow("strip byte count short of its rows")
-            << oneStrip << WithValue(oneStrip, StripByteCountsTag, SmallWidth * 3 * SmallHeight - 1);
+        // libtiff takes the count of a picture's only strip for wrong, and
+        // works out its own; that of one of several strips it takes as stated.
+        QTest::newRow("first strip's byte count short of its rows")
+            << strips << WithArrayValue(strips, StripByteCountsTag, 0, SmallWidth * 3 * 8 - 1);
         // Tiles stated smaller than their uncompressed rows.
         const QByteArray zipTiles = SmallTiledTiff(folder, COMPRESSION_ADOBE_DEFLATE);
         QTest::newRow("compression tag of ZIP tiles renumbered")
@@ -1028,8 +1032,10 @@ private slots:
         const QByteArray plain = LibTiffFile(m_dir.path(), Height);
         const QByteArray inverted = WithStripInverted(plain);
         QTest::newRow("whole twin of other pixels") << inverted << false;
-        QTest::newRow("twin whose strip is stated short of its rows")
-            << WithValue(inverted, StripByteCountsTag, quint32(Width * 3 * Height - 1)) << true;
+        const QByteArray fourStrips = LibTiffFile(m_dir.path(), (Height + 3) / 4);
+        QTest::newRow("twin of four strips, the first stated short of its rows")
+            << WithArrayValue(fourStrips, StripByteCountsTag, 0, ArrayValue(fourStrips, StripByteCountsTag, 0) - 1)
+            << true;
         QTest::newRow("twin of a photometric interpretation TIFF does not define")
             << WithValue(inverted, PhotometricTag, 80) << true;
     }

@@ -204,7 +204,10 @@ bool TiffPhotometricDefined(uint16_t photometric)
 
 // The first uncompressed strip or tile whose stated byte count is smaller
 // than the bytes that libtiff reads for its rows, as the fault; empty when
-// none is. A tile always holds its whole width and length of rows.
+// none is. A tile always holds its whole width and length of rows. The
+// count of a picture's only strip is never taken for short: libtiff takes
+// such a count for wrong, works out the strip's size from the picture's
+// and reads its rows whole, as every other reader does.
 QString TiffShortBlock(TIFF* tiff, const unsigned char* bytes, size_t size)
 {
     uint16_t compression = COMPRESSION_NONE;
@@ -214,7 +217,8 @@ QString TiffShortBlock(TIFF* tiff, const unsigned char* bytes, size_t size)
     if (TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) != 1 || compression != COMPRESSION_NONE ||
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length) != 1 || length == 0)
         return QString();
-    if (!tiled && (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0))
+    if (!tiled && (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0 ||
+                   TIFFNumberOfStrips(tiff) == 1))
         return QString();
     const VNImageFilesTiffEntry::Entry counts =
         VNImageFilesTiffEntry::Find(bytes, size, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);

@@ -28,7 +28,8 @@ VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size);
 // from its start, past a stated byte count smaller than they need, and
 // ImageMagick decodes a photometric interpretation that TIFF does not
 // define as RGB or grey. A byte count of zero, or none at all, states no
-// size: libtiff works it out from the picture's size.
+// size: libtiff works it out from the picture's size, as it does for a
+// picture's only strip whose stated count is too small.
 QString TiffLayoutFault(const unsigned char* bytes, size_t size);
 
 // The bytes as libtiff opens them to decode them: read only, mapped as

@@ -409,6 +409,9 @@ bool LoadSource(const QString& fileName, Source& source)
     case VNImageFilesFileBytes::Outcome::Refused:
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is not an image of a readable format.").arg(fileName));
         return false;
+    case VNImageFilesFileBytes::Outcome::Changed:
+        source.changing = true;
+        [[fallthrough]];
     default:
         KL_LOG_ERROR(LogSource, QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reason));
         return false;

@@ -29,6 +29,8 @@ struct Source
 {
     Magick::Blob blob;
     std::string coder;
+    // Set by LoadSource when the file kept changing while it was copied.
+    bool changing = false;
 };
 
 // The coder of the reader's formats whose signature the bytes start with;

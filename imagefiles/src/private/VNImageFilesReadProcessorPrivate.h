@@ -68,6 +68,9 @@ public:
     bool DecodePlainJpeg(const VNImageFilesMagick::Source& source, const Magick::Image& pinged, const QSize& least,
                          VNProgressProxy& proxy);
     bool IsCancelled() const;
+    // Loads the file (VNImageFilesMagick::LoadSource); when the file kept
+    // changing while it was read, failure says so.
+    bool LoadSource(VNImageFilesMagick::Source& source);
 
     QObject* owner = nullptr;
     VNImageFilesReadProcessor::Image image;
@@ -77,6 +80,7 @@ public:
     QString fileName;
     int status = 0;
     QString damage;
+    QString failure;
     mutable QReadWriteLock lock;
     bool cancelled = false;
     Magick::Image magick;
