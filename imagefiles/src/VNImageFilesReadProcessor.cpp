@@ -9,6 +9,7 @@
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesOrientation.h"
 #include "VNImageFilesReadProcessorPrivate.h"
+#include "VNImageFilesSizeProbe.h"
 #include "VNImageFilesTileRows.h"
 #include "VNProgressProxy.h"
 
@@ -170,7 +171,12 @@ int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source&
         return measured(header.columns, header.rows);
     if (!IsWhole(fileName, source))
         return ReadStatusError;
-    if (!RunStep([&] { PingFirstFrame(pinged, source); }))
+    // A TIFF directory that ImageMagick's coder calls broken may still be
+    // one that libtiff decodes whole: its read tells.
+    const bool pingedOk = RunStep([&] { PingFirstFrame(pinged, source); });
+    if (!pingedOk && source.coder == "TIFF" && header.columns > 0 && header.rows > 0)
+        return measured(header.columns, header.rows);
+    if (!pingedOk)
         return ReadStatusError;
     if (!pinged.isValid() || pinged.columns() == 0 || pinged.rows() == 0)
     {
@@ -208,6 +214,8 @@ int ReadChecked(const QString& fileName, const VNImageFilesMagick::Source& sourc
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(fileName));
         return ReadStatusError;
     }
+    if (damage.isEmpty() && !source.told.isEmpty())
+        damage = QStringLiteral("The picture is shown as stored: %1.").arg(source.told);
     // A colour profile that could not be read whole would give other
     // colours than the file's, and so would reading the picture as if
     // it had none without a word: the profile is taken off, the picture
@@ -546,15 +554,7 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
 
 void VNImageFilesReadProcessor::DecodeSize()
 {
-    d->RunJob([this](VNProgressProxy& proxy) {
-        VNImageFilesMagick::Source source;
-        d->status = VNImageFilesMagick::LoadSource(d->fileName, source)
-                        ? VNImageFilesRead::DecodeFirstFrame(d->fileName, source, d->magick, proxy, d->size,
-                                                             &d->damage)
-                        : ReadStatusError;
-        // The size is the upright picture's, as the read gives it.
-        d->size = VNImageFilesOrientation::UprightSize(d->size, SourceOrientation(source));
-    });
+    d->RunJob([this](VNProgressProxy&) { d->status = VNImageFilesSizeProbe::Probe(d->fileName, d->size, d->damage); });
     // A refused file has no size; one too large keeps the size it declares.
     if (d->status != 0 && d->status != ReadStatusTooLarge)
         d->size = QSize(-1, -1);
