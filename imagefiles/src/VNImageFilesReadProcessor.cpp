@@ -9,6 +9,7 @@
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesOrientation.h"
 #include "VNImageFilesReadProcessorPrivate.h"
+#include "VNImageFilesSizeProbe.h"
 #include "VNImageFilesTileRows.h"
 #include "VNProgressProxy.h"
 
@@ -143,6 +144,12 @@ QString EmbeddedProfileFault(const QString& fileName, const VNImageFilesMagick::
         throw std::bad_alloc();
     return fault;
 }
+
+// What the user is told of a file refused because it kept changing.
+QString ChangingFailure()
+{
+    return QObject::tr("Another program kept changing the file while it was read.");
+}
 } // namespace
 
 namespace VNImageFilesRead
@@ -170,7 +177,12 @@ int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source&
         return measured(header.columns, header.rows);
     if (!IsWhole(fileName, source))
         return ReadStatusError;
-    if (!RunStep([&] { PingFirstFrame(pinged, source); }))
+    // A TIFF directory that ImageMagick's coder calls broken may still be
+    // one that libtiff decodes whole: its read tells.
+    const bool pingedOk = RunStep([&] { PingFirstFrame(pinged, source); });
+    if (!pingedOk && source.coder == "TIFF" && header.columns > 0 && header.rows > 0)
+        return measured(header.columns, header.rows);
+    if (!pingedOk)
         return ReadStatusError;
     if (!pinged.isValid() || pinged.columns() == 0 || pinged.rows() == 0)
     {
@@ -208,6 +220,8 @@ int ReadChecked(const QString& fileName, const VNImageFilesMagick::Source& sourc
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(fileName));
         return ReadStatusError;
     }
+    if (damage.isEmpty() && !source.told.isEmpty())
+        damage = QStringLiteral("The picture is shown as stored: %1.").arg(source.told);
     // A colour profile that could not be read whole would give other
     // colours than the file's, and so would reading the picture as if
     // it had none without a word: the profile is taken off, the picture
@@ -371,7 +385,7 @@ bool VNImageFilesReadProcessorPrivate::LoadSource(VNImageFilesMagick::Source& so
     if (VNImageFilesMagick::LoadSource(fileName, source))
         return true;
     if (source.changing)
-        failure = QObject::tr("Another program kept changing the file while it was read.");
+        failure = ChangingFailure();
     return false;
 }
 
@@ -555,14 +569,11 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
 
 void VNImageFilesReadProcessor::DecodeSize()
 {
-    d->RunJob([this](VNProgressProxy& proxy) {
-        VNImageFilesMagick::Source source;
-        d->status = d->LoadSource(source)
-                        ? VNImageFilesRead::DecodeFirstFrame(d->fileName, source, d->magick, proxy, d->size,
-                                                             &d->damage)
-                        : ReadStatusError;
-        // The size is the upright picture's, as the read gives it.
-        d->size = VNImageFilesOrientation::UprightSize(d->size, SourceOrientation(source));
+    d->RunJob([this](VNProgressProxy&) {
+        bool changing = false;
+        d->status = VNImageFilesSizeProbe::Probe(d->fileName, d->size, d->damage, changing);
+        if (changing)
+            d->failure = ChangingFailure();
     });
     // A refused file has no size; one too large keeps the size it declares.
     if (d->status != 0 && d->status != ReadStatusTooLarge)

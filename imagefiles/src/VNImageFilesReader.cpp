@@ -86,8 +86,8 @@ void VNImageFilesReader::RunProbe(VNImageFilesReadProcessor& processor, const st
         d->readFailure.clear();
     }
     job();
-    // The size and the preview tell the damage that the full read tells,
-    // without asking.
+    // The preview tells the damage that the full read tells, and the size
+    // what the checks of the file's structure tell, without asking.
     QWriteLocker locker(&d->lock);
     d->lastError = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
     if (d->lastError == 0)

@@ -1,10 +1,11 @@
 // The four paths of the general reader (document, picture, preview, size)
-// answer a file alike: a file that opens with a warning gives its preview and
-// its size with that warning, a refused one gives neither, with the status
-// of the picture's refusal. A file that changes while it is read gives one
-// version's picture or a refusal that says so, never a picture of two
-// versions; one that another program merely holds open for writing opens as
-// it opens when nobody holds it. The
+// answer a file alike: a file that opens with a warning gives its preview
+// with that warning and its size, a refused one gives neither, with the
+// status of the picture's refusal, except that the size, which reads no
+// pixels, answers for a file whose damage only its pixels show. A file that
+// changes while it is read gives one version's picture or a refusal that
+// says so, never a picture of two versions; one that another program merely
+// holds open for writing opens as it opens when nobody holds it. The
 // size and the preview of a small picture followed by gigabytes cost what
 // the picture costs.
 
@@ -219,62 +220,8 @@ bool RewriteInPlace(const QString& path, const QByteArray& bytes)
     return written;
 }
 
-// The peak of the memory the process holds, in kB, reset to what it holds
-// now by Reset.
-struct PeakMemory
-{
-    static bool Reset()
-    {
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-    }
-    static qint64 Now()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        return -1;
-    }
-};
-
-// The answers of the four paths with the status and warning each leaves.
-struct Answers
-{
-    int readStatus = -1;
-    QString readWarning;
-    QImage picture;
-    int documentStatus = -1;
-    bool document = false;
-    int previewStatus = -1;
-    QString previewWarning;
-    QImage preview;
-    int sizeStatus = -1;
-    QString sizeWarning;
-    QSize size;
-};
-
-Answers AskEveryPath(VNImageFilesReader& reader, const QString& path)
-{
-    Answers answers;
-    answers.picture = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
-    answers.readStatus = reader.GetLastError();
-    answers.readWarning = reader.GetReadWarning();
-    KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
-    answers.documentStatus = reader.GetLastError();
-    answers.document = document != nullptr;
-    if (document)
-        KLDocumentFactory::Instance()->Release(document);
-    answers.preview = reader.ReadThumbnail(path);
-    answers.previewStatus = reader.GetLastError();
-    answers.previewWarning = reader.GetReadWarning();
-    answers.size = reader.GetImageSize(path);
-    answers.sizeStatus = reader.GetLastError();
-    answers.sizeWarning = reader.GetReadWarning();
-    return answers;
-}
+using ImageFilesTest::Answers;
+using ImageFilesTest::AskEveryPath;
 } // namespace PathsTest
 
 class tst_ImageFilesPaths : public QObject
@@ -330,27 +277,30 @@ private slots:
         QCOMPARE(answers.previewStatus, 0);
         QCOMPARE(answers.preview.size(), size.scaled(256, 256, Qt::KeepAspectRatio));
         QVERIFY2(!answers.previewWarning.isEmpty(), "the preview tells of the damage");
+        // The size comes from the header, which is whole: the damage is told
+        // where the picture is read.
         QCOMPARE(answers.sizeStatus, 0);
         QCOMPARE(answers.size, size);
-        QVERIFY2(!answers.sizeWarning.isEmpty(), "the size tells of the damage");
     }
 
     // Refused files: every path refuses with the status of the picture's
-    // refusal, the size (-1, -1) and the preview null.
+    // refusal, the size (-1, -1) and the preview null; where only the pixels
+    // show the damage, the size answers the header's size.
     void refusedFilesOnEveryPath_data()
     {
         using namespace PathsTest;
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("headerSize");
         const QByteArray png = Encoded(Noise(60, 40, 9), "PNG");
-        QTest::newRow("PNG cut within its header") << "cut.png" << png.left(20);
+        QTest::newRow("PNG cut within its header") << "cut.png" << png.left(20) << QSize();
         QTest::newRow("JPEG cut within its header")
-            << "cut.jpg" << Encoded(Noise(60, 40, 9), "JPEG").left(30);
+            << "cut.jpg" << Encoded(Noise(60, 40, 9), "JPEG").left(30) << QSize();
         // A bit flipped in the compressed rows: the chunk fails its CRC.
         QByteArray flipped = png;
         const int rows = flipped.indexOf("IDAT") + 40;
         flipped[rows] = char(flipped.at(rows) ^ 0x04);
-        QTest::newRow("PNG, bit flipped in its rows") << "flipped.png" << flipped;
+        QTest::newRow("PNG, bit flipped in its rows") << "flipped.png" << flipped << QSize(60, 40);
         // A header that promises a large picture its data does not hold.
         QByteArray header(13, '\0');
         qToBigEndian(quint32(2000), header.data());
@@ -361,16 +311,18 @@ private slots:
             << "short.png"
             << QByteArray::fromHex("89504e470d0a1a0a") + ImageFilesTest::PngChunk("IHDR", header) +
                    ImageFilesTest::PngChunk("IDAT", qCompress(QByteArray(6001, '\0')).mid(4)) +
-                   ImageFilesTest::PngChunk("IEND", QByteArray());
-        QTest::newRow("empty file") << "empty.png" << QByteArray();
-        QTest::newRow("missing file") << "missing.png" << QByteArray("-");
-        QTest::newRow("folder") << "folder.png" << QByteArray("/");
-        QTest::newRow("pipe") << "pipe.png" << QByteArray("|");
+                   ImageFilesTest::PngChunk("IEND", QByteArray())
+            << QSize(2000, 2000);
+        QTest::newRow("empty file") << "empty.png" << QByteArray() << QSize();
+        QTest::newRow("missing file") << "missing.png" << QByteArray("-") << QSize();
+        QTest::newRow("folder") << "folder.png" << QByteArray("/") << QSize();
+        QTest::newRow("pipe") << "pipe.png" << QByteArray("|") << QSize();
     }
     void refusedFilesOnEveryPath()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(QSize, headerSize);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath(name);
@@ -387,8 +339,8 @@ private slots:
         QVERIFY(!answers.document);
         QCOMPARE(answers.previewStatus, answers.readStatus);
         QVERIFY(answers.preview.isNull());
-        QCOMPARE(answers.sizeStatus, answers.readStatus);
-        QCOMPARE(answers.size, QSize(-1, -1));
+        QCOMPARE(answers.sizeStatus, headerSize.isValid() ? 0 : answers.readStatus);
+        QCOMPARE(answers.size, headerSize.isValid() ? headerSize : QSize(-1, -1));
     }
 
     // The file is rewritten in place with another picture right after the
@@ -445,7 +397,8 @@ private slots:
         QVERIFY(document);
         KLDocumentFactory::Instance()->Release(document);
 
-        // After every copy: the two pictures take turns.
+        // After every copy: the two pictures take turns. The size of a
+        // format whose header it reads where it lies takes no copy.
         VNImageFilesFileBytes::SetCopiedHook([&](const QString& name) {
             if (name == path)
                 QVERIFY(PathsTest::RewriteInPlace(path, ++copies % 2 ? second : first));
@@ -459,9 +412,10 @@ private slots:
         QVERIFY(reader.ReadThumbnail(path).isNull());
         QCOMPARE(reader.GetLastError(), 256);
         QCOMPARE(reader.GetReadFailure(), changing);
-        QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
-        QCOMPARE(reader.GetLastError(), 256);
-        QCOMPARE(reader.GetReadFailure(), changing);
+        const bool copiedForSize = suffix == QLatin1String("psd");
+        QCOMPARE(reader.GetImageSize(path), copiedForSize ? QSize(-1, -1) : expected.size);
+        QCOMPARE(reader.GetLastError(), copiedForSize ? 256 : 0);
+        QCOMPARE(reader.GetReadFailure(), copiedForSize ? changing : QString());
         QVERIFY(!reader.ReadDocument(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), 256);
         QCOMPARE(reader.property("readFailure").toString(), changing);
@@ -655,16 +609,16 @@ private slots:
         QCOMPARE(reader.GetLastError(), 0);
         constexpr qint64 tail = qint64(3) << 30;
         QVERIFY(::truncate(QFile::encodeName(path).constData(), bytes.size() + tail) == 0);
-        if (!PathsTest::PeakMemory::Reset())
+        if (!ImageFilesTest::ResetPeakMemory())
             QSKIP("This system does not let a process reset the peak of the memory it holds.");
-        const qint64 before = PathsTest::PeakMemory::Now();
+        const qint64 before = ImageFilesTest::PeakMemory();
         QVERIFY(before > 0);
         QCOMPARE(reader.GetImageSize(path), picture.size());
         QCOMPARE(reader.GetLastError(), 0);
         const QImage preview = reader.ReadThumbnail(path);
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(ImageFilesTest::MaxDifference(preview, expectedPreview), 0);
-        const qint64 grown = PathsTest::PeakMemory::Now() - before;
+        const qint64 grown = ImageFilesTest::PeakMemory() - before;
         QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("%1 kB more held").arg(grown)));
     }
 

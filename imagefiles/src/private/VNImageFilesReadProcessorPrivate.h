@@ -22,7 +22,9 @@ namespace VNImageFilesRead
 // declared one ((-1, -1) beyond what a QSize holds). A header whose size
 // cannot be read never reaches a decoder either. Gives 0, 8 (too large), or
 // 256 (logged under fileName) when the header has no readable size, or the
-// source is cut short, cannot be pinged or has no pixels.
+// source is cut short, cannot be pinged or has no pixels. A TIFF file that
+// the coder cannot ping gives its header's size (pinged stays empty): its
+// read tells whether libtiff decodes it whole.
 int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size);
 // Reads the first frame of the source into read as every path of the
