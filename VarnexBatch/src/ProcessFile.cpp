@@ -190,6 +190,7 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
     Image image;
     int readStatus = 0;
     QString readWarning;
+    QString readFailure;
     QSize fileSize;
     try
     {
@@ -210,6 +211,7 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         fileSize = rule.GetFileSize().isValid() ? rule.GetFileSize() : image.GetSize();
         readStatus = reader->GetLastError();
         readWarning = reader->property("readWarning").toString();
+        readFailure = reader->property("readFailure").toString();
     }
     catch (...)
     {
@@ -235,6 +237,12 @@ SaveResult ProcessFile::Run(const InputData& input, Stage& stage) const
         return ShortOfMemory(input);
     if (readStatus != 0)
     {
+        // The client's log says why, where the reader tells it.
+        if (!readFailure.isEmpty())
+        {
+            result.warning = QStringLiteral("\"%1\": %2").arg(input.inputPath, readFailure);
+            KL_LOG_ERROR(processFileLogPath, result.warning);
+        }
         result.errorCode = KLBatchMessage::ReadFileError;
         result.action = ActionFor(m_inputPolicy);
         return result;

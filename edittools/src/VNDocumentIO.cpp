@@ -312,6 +312,10 @@ bool VNDocumentIO::OpenFile(const QString& path, bool* proceed)
             QString text = DocumentIOText(entry.text);
             if (text.contains(QLatin1String("%1")))
                 text = text.arg(path);
+            // A reader may say why, where the status does not tell it.
+            const QString failure = reader->property("readFailure").toString();
+            if (!failure.isEmpty())
+                text += QLatin1Char('\n') + failure;
             DocumentIOWarning(warning, text, entry.critical);
             break;
         }

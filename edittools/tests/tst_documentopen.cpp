@@ -74,31 +74,38 @@ private slots:
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("proceed");
         QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("failure");
 
         const QString file = QStringLiteral("Warning|File \"%1\"");
-        QTest::newRow("opened") << 0 << true << QSize(8, 6) << true << true << QString() << true << 1;
-        QTest::newRow("refused by the manager") << 0 << true << QSize(8, 6) << false << false << QString() << true << 0;
-        QTest::newRow("no document") << 0 << false << QSize() << true << false << QString() << true << 0;
+        QTest::newRow("opened") << 0 << true << QSize(8, 6) << true << true << QString() << true << 1 << QString();
+        QTest::newRow("refused by the manager")
+            << 0 << true << QSize(8, 6) << false << false << QString() << true << 0 << QString();
+        QTest::newRow("no document") << 0 << false << QSize() << true << false << QString() << true << 0 << QString();
         QTest::newRow("width 0") << 0 << true << QSize(0, 6) << true << false
                                  << file + kOpenRest +
                                         "\nUnexpected error.\nThis may be caused by insufficient  memory.\nClose "
                                         "some files in this case."
-                                 << false << 0;
+                                 << false << 0 << QString();
         QTest::newRow("2") << 2 << true << QSize(8, 6) << true << false << file + kOpenRest + " File is not found."
-                           << true << 0;
+                           << true << 0 << QString();
         QTest::newRow("4") << 4 << false << QSize() << true << false
-                           << file + kOpenRest + " File is not accessible." << true << 0;
+                           << file + kOpenRest + " File is not accessible." << true << 0 << QString();
         QTest::newRow("8") << 8 << false << QSize() << true << false
-                           << QStringLiteral("Warning|Cannot open the image. Maximum dimentions exceeded.") << true << 0;
+                           << QStringLiteral("Warning|Cannot open the image. Maximum dimentions exceeded.") << true << 0
+                           << QString();
         QTest::newRow("16") << 16 << true << QSize(8, 6) << true << false << file + kOpenRest + " Image is broken."
-                            << true << 0;
+                            << true << 0 << QString();
         QTest::newRow("32") << 32 << false << QSize() << true << false
-                            << file + kOpenRest + " Image data is not supported." << true << 0;
+                            << file + kOpenRest + " Image data is not supported." << true << 0 << QString();
         QTest::newRow("64") << 64 << false << QSize() << true << false
-                            << file + " Not enough memory. Please close some files." << false << 0;
+                            << file + " Not enough memory. Please close some files." << false << 0 << QString();
         QTest::newRow("256") << 256 << false << QSize() << true << false
-                             << file + kOpenRest + " Unexpected read error." << true << 0;
-        QTest::newRow("7") << 7 << true << QSize(8, 6) << true << false << QString() << true << 0;
+                             << file + kOpenRest + " Unexpected read error." << true << 0 << QString();
+        QTest::newRow("256 with the reader's reason")
+            << 256 << false << QSize() << true << false
+            << file + kOpenRest + " Unexpected read error.\nAnother program kept changing the file while it was read."
+            << true << 0 << QStringLiteral("Another program kept changing the file while it was read.");
+        QTest::newRow("7") << 7 << true << QSize(8, 6) << true << false << QString() << true << 0 << QString();
     }
 
     void readerAnswers()
@@ -111,9 +118,10 @@ private slots:
         QFETCH(QString, box);
         QFETCH(bool, proceed);
         QFETCH(int, kept);
+        QFETCH(QString, failure);
         OpenFixture fixture;
         const QString path = fixture.File(QStringLiteral("picture.png"));
-        fixture.readers.answers.insert(QStringLiteral("picture.png"), {status, document, size});
+        fixture.readers.answers.insert(QStringLiteral("picture.png"), {status, document, size, failure});
         fixture.manager.accept = accept;
         BoxAnswerer answerer;
         bool goOn = true;

@@ -50,10 +50,11 @@ public:
     // file that the full read opens with a damage warning gives its preview
     // with that warning; one that it refuses gives none.
     void DecodeThumbnail();
-    // The size of the first frame, answered as DecodeThumbnail answers the
-    // preview (the same decode and checks, without the scaling): the size
-    // when the status is 0 (damage as there), the declared size with status
-    // 8, (-1, -1) with any other status.
+    // The size of the first frame, from the header and the checks of the
+    // file's structure that need no pixels, reading only what they read
+    // (see VNImageFilesSizeProbe): the size when the status is 0, the
+    // declared size with status 8, (-1, -1) with any other status. Damage
+    // that only the pixels show is told by the read and the preview.
     void DecodeSize();
 
     // The profile embedded in the decoded file; empty when there is none or
@@ -65,6 +66,10 @@ public:
     // file holds (a file cut short, decoded as far as it goes; a colour
     // profile lost); empty when the file was whole.
     QString GetDamage() const;
+    // Why the last job failed, in words for the user, where the status does
+    // not tell it: the file kept changing while it was read. Empty
+    // otherwise.
+    QString GetFailure() const;
     // The size that DecodeSize found.
     QSize GetSize() const;
     Image& GetImage();

@@ -42,6 +42,7 @@ class VNImageFilesReader : public VNImageFileReader
 {
     Q_OBJECT
     Q_PROPERTY(QString readWarning READ GetReadWarning)
+    Q_PROPERTY(QString readFailure READ GetReadFailure)
     Q_PROPERTY(QObject* leastReadSizeRule READ GetLeastReadSizeRule WRITE SetLeastReadSizeRule)
     Q_PROPERTY(bool keepFileProfile READ GetKeepFileProfile WRITE SetKeepFileProfile)
 public:
@@ -70,6 +71,11 @@ public:
     // whole file or a failed one. With the prompt, the user has been told of
     // it once.
     QString GetReadWarning();
+    // Why the last read, size or preview failed, in words for the user, where
+    // its status does not tell it (a file that another program kept
+    // changing while it was read); empty otherwise. Also the property
+    // "readFailure".
+    QString GetReadFailure();
     QObject* GetLeastReadSizeRule();
     void SetLeastReadSizeRule(QObject* rule);
     bool GetKeepFileProfile();

@@ -9,6 +9,7 @@
 #include "VNImageFilesMagick.h"
 #include "VNImageFilesOrientation.h"
 #include "VNImageFilesReadProcessorPrivate.h"
+#include "VNImageFilesSizeProbe.h"
 #include "VNImageFilesTileRows.h"
 #include "VNProgressProxy.h"
 
@@ -45,13 +46,13 @@ bool WithinLargest(quint64 columns, quint64 rows)
 
 // Loads the file and makes the checks of VNImageFilesRead::PingWithinLargest
 // on it; ReadStatusError (logged) when it cannot be loaded.
-int LoadWithinLargest(const QString& fileName, VNImageFilesMagick::Source& source, Magick::Image& pinged,
+int LoadWithinLargest(VNImageFilesReadProcessorPrivate& d, VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size)
 {
     size = QSize(-1, -1);
-    if (!VNImageFilesMagick::LoadSource(fileName, source))
+    if (!d.LoadSource(source))
         return ReadStatusError;
-    return VNImageFilesRead::PingWithinLargest(fileName, source, pinged, size);
+    return VNImageFilesRead::PingWithinLargest(d.fileName, source, pinged, size);
 }
 
 // The orientation that the loaded file states for its picture.
@@ -144,6 +145,12 @@ QString EmbeddedProfileFault(const QString& fileName, const VNImageFilesMagick::
         throw std::bad_alloc();
     return fault;
 }
+
+// What the user is told of a file refused because it kept changing.
+QString ChangingFailure()
+{
+    return QObject::tr("Another program kept changing the file while it was read.");
+}
 } // namespace
 
 namespace VNImageFilesRead
@@ -171,7 +178,12 @@ int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source&
         return measured(header.columns, header.rows);
     if (!IsWhole(fileName, source))
         return ReadStatusError;
-    if (!RunStep([&] { PingFirstFrame(pinged, source); }))
+    // A TIFF directory that ImageMagick's coder calls broken may still be
+    // one that libtiff decodes whole: its read tells.
+    const bool pingedOk = RunStep([&] { PingFirstFrame(pinged, source); });
+    if (!pingedOk && source.coder == "TIFF" && header.columns > 0 && header.rows > 0)
+        return measured(header.columns, header.rows);
+    if (!pingedOk)
         return ReadStatusError;
     if (!pinged.isValid() || pinged.columns() == 0 || pinged.rows() == 0)
     {
@@ -209,6 +221,8 @@ int ReadChecked(const QString& fileName, const VNImageFilesMagick::Source& sourc
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" gave no picture of its announced size.").arg(fileName));
         return ReadStatusError;
     }
+    if (damage.isEmpty() && !source.told.isEmpty())
+        damage = QStringLiteral("The picture is shown as stored: %1.").arg(source.told);
     // A colour profile that could not be read whole would give other
     // colours than the file's, and so would reading the picture as if
     // it had none without a word: the profile is taken off, the picture
@@ -377,6 +391,15 @@ bool VNImageFilesReadProcessorPrivate::IsCancelled() const
     return cancelled;
 }
 
+bool VNImageFilesReadProcessorPrivate::LoadSource(VNImageFilesMagick::Source& source)
+{
+    if (VNImageFilesMagick::LoadSource(fileName, source))
+        return true;
+    if (source.changing)
+        failure = ChangingFailure();
+    return false;
+}
+
 VNImageFilesReadProcessor::VNImageFilesReadProcessor(const QString& fileName, QObject* owner)
     : d(new VNImageFilesReadProcessorPrivate)
 {
@@ -396,7 +419,7 @@ void VNImageFilesReadProcessor::Decode(const std::function<QSize(const QSize& fi
         Source source;
         Magick::Image pinged;
         QSize size;
-        d->status = LoadWithinLargest(d->fileName, source, pinged, size);
+        d->status = LoadWithinLargest(*d, source, pinged, size);
         if (d->status != 0)
             return;
         // The caller measures the upright picture; the decoder, the stored one.
@@ -541,7 +564,7 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
     d->RunJob([this](VNProgressProxy& proxy) {
         VNImageFilesMagick::Source source;
         d->status =
-            VNImageFilesMagick::LoadSource(d->fileName, source)
+            d->LoadSource(source)
                 ? VNImageFilesRead::DecodePreview(d->fileName, source, d->magick, proxy, d->thumbnail, &d->damage)
                 : ReadStatusError;
         // The preview's size fits the stored picture into the square as it
@@ -557,14 +580,11 @@ void VNImageFilesReadProcessor::DecodeThumbnail()
 
 void VNImageFilesReadProcessor::DecodeSize()
 {
-    d->RunJob([this](VNProgressProxy& proxy) {
-        VNImageFilesMagick::Source source;
-        d->status = VNImageFilesMagick::LoadSource(d->fileName, source)
-                        ? VNImageFilesRead::DecodeFirstFrame(d->fileName, source, d->magick, proxy, d->size,
-                                                             &d->damage)
-                        : ReadStatusError;
-        // The size is the upright picture's, as the read gives it.
-        d->size = VNImageFilesOrientation::UprightSize(d->size, SourceOrientation(source));
+    d->RunJob([this](VNProgressProxy&) {
+        bool changing = false;
+        d->status = VNImageFilesSizeProbe::Probe(d->fileName, d->size, d->damage, changing);
+        if (changing)
+            d->failure = ChangingFailure();
     });
     // A refused file has no size; one too large keeps the size it declares.
     if (d->status != 0 && d->status != ReadStatusTooLarge)
@@ -597,6 +617,11 @@ int VNImageFilesReadProcessor::GetStatus() const
 QString VNImageFilesReadProcessor::GetDamage() const
 {
     return d->damage;
+}
+
+QString VNImageFilesReadProcessor::GetFailure() const
+{
+    return d->failure;
 }
 
 VNImageFilesReadProcessor::Image& VNImageFilesReadProcessor::GetImage()

@@ -83,14 +83,16 @@ void VNImageFilesReader::RunProbe(VNImageFilesReadProcessor& processor, const st
         d->runningJob = &processor;
         d->lastError = 0;
         d->readWarning.clear();
+        d->readFailure.clear();
     }
     job();
-    // The size and the preview tell the damage that the full read tells,
-    // without asking.
+    // The preview tells the damage that the full read tells, and the size
+    // what the checks of the file's structure tell, without asking.
     QWriteLocker locker(&d->lock);
     d->lastError = processor.IsCancelled() ? ReaderStatusCancelled : processor.GetStatus();
     if (d->lastError == 0)
         d->readWarning = processor.GetDamage();
+    d->readFailure = processor.GetFailure();
     d->runningJob = nullptr;
 }
 
@@ -104,6 +106,7 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
         d->runningJob = &processor;
         d->lastError = 0;
         d->readWarning.clear();
+        d->readFailure.clear();
         rule = d->leastReadSizeRule;
     }
     // The rule is asked on this thread, within the decode.
@@ -141,6 +144,7 @@ VNImageFilesReader::Image VNImageFilesReader::Read(const QString& fileName, cons
         // a conversion that runs without a prompt too.
         QWriteLocker locker(&d->lock);
         d->lastError = status;
+        d->readFailure = processor.GetFailure();
         d->runningJob = nullptr;
         d->settings = settings;
     }
@@ -229,6 +233,12 @@ QString VNImageFilesReader::GetReadWarning()
 {
     QReadLocker locker(&d->lock);
     return d->readWarning;
+}
+
+QString VNImageFilesReader::GetReadFailure()
+{
+    QReadLocker locker(&d->lock);
+    return d->readFailure;
 }
 
 QObject* VNImageFilesReader::GetLeastReadSizeRule()

@@ -2,9 +2,11 @@
 
 #include "KLDialog.h"
 #include "KLDocumentFactory.h"
+#include "KLDocumentInterface.h"
 #include "ProfileFileSupport.h"
 #include "KLTileManager.h"
 #include "VNImageFilesPlugin.h"
+#include "VNImageFilesReader.h"
 #include "VNApplication.h"
 
 #include <Magick++.h>
@@ -325,7 +327,7 @@ QByteArray ExifWithDates(const char* changed, const char* taken)
     return QByteArray("Exif\0\0", 6) + tiff;
 }
 
-bool WriteLargePng(const QString& path, int width, int height)
+bool WriteLargePng(const QString& path, int width, int height, int bits)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -334,23 +336,29 @@ bool WriteLargePng(const QString& path, int width, int height)
     QByteArray header(13, '\0');
     qToBigEndian(quint32(width), header.data());
     qToBigEndian(quint32(height), header.data() + 4);
-    header[8] = 8; // bits a sample
+    header[8] = char(bits); // bits a sample
     header[9] = 2; // RGB
     file.write(PngChunk("IHDR", header));
 
     z_stream zip = {};
     deflateInit(&zip, 1);
-    QByteArray row(1 + 3 * width, '\0');
-    // Red is the same in every row; only green changes from row to row.
+    const int sampleBytes = bits / 8;
+    QByteArray row(1 + 3 * sampleBytes * width, '\0');
+    // Red is the same in every row; only green changes from row to row. A
+    // sample of 16 bits has the byte in both halves.
     char* samples = row.data() + 1;
+    const auto put = [&](int x, int channel, char value) {
+        for (int b = 0; b < sampleBytes; ++b)
+            samples[(3 * x + channel) * sampleBytes + b] = value;
+    };
     for (int x = 0; x < width; ++x)
-        samples[3 * x] = char(x % 256);
+        put(x, 0, char(x % 256));
     QByteArray out(1 << 20, '\0');
     for (int y = 0; y <= height; ++y)
     {
         if (y < height)
             for (int x = 0; x < width; ++x)
-                samples[3 * x + 1] = char(y % 256);
+                put(x, 1, char(y % 256));
         zip.next_in = reinterpret_cast<Bytef*>(row.data());
         zip.avail_in = y < height ? uInt(row.size()) : 0;
         do
@@ -366,6 +374,57 @@ bool WriteLargePng(const QString& path, int width, int height)
     deflateEnd(&zip);
     file.write(PngChunk("IEND", QByteArray()));
     return file.flush() && file.error() == QFileDevice::NoError;
+}
+
+Answers AskEveryPath(VNImageFilesReader& reader, const QString& path)
+{
+    Answers answers;
+    answers.picture = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
+    answers.readStatus = reader.GetLastError();
+    answers.readWarning = reader.GetReadWarning();
+    KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+    answers.documentStatus = reader.GetLastError();
+    answers.document = document != nullptr;
+    if (document)
+        KLDocumentFactory::Instance()->Release(document);
+    answers.preview = reader.ReadThumbnail(path);
+    answers.previewStatus = reader.GetLastError();
+    answers.previewWarning = reader.GetReadWarning();
+    answers.size = reader.GetImageSize(path);
+    answers.sizeStatus = reader.GetLastError();
+    answers.sizeWarning = reader.GetReadWarning();
+    return answers;
+}
+
+bool ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+namespace
+{
+// The number after the label in a /proc/self file of "label: number" lines.
+qint64 ProcessFigure(const char* file, const QByteArray& label)
+{
+    QFile status(QString::fromLatin1(file));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(label))
+            return line.mid(label.size()).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+} // namespace
+
+qint64 PeakMemory()
+{
+    return ProcessFigure("/proc/self/status", "VmHWM:");
+}
+
+qint64 BytesRead()
+{
+    return ProcessFigure("/proc/self/io", "rchar:");
 }
 
 QImage MagickPixels(const QString& path, bool toSRGB, const QSize& least)

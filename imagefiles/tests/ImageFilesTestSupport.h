@@ -21,6 +21,7 @@ namespace Magick
 {
 class Image;
 }
+class VNImageFilesReader;
 // libtiff's TIFF handle.
 struct tiff;
 
@@ -83,10 +84,35 @@ QByteArray PngChunk(const char* type, const QByteArray& data);
 // with DateTime in the first directory and DateTimeOriginal in the EXIF
 // directory; each date of 19 characters.
 QByteArray ExifWithDates(const char* changed, const char* taken);
-// Writes an 8-bit RGB PNG file row by row, each row red rising by column and
-// green by row, so that a picture of any size costs one row of memory; false
-// when the file cannot be written.
-bool WriteLargePng(const QString& path, int width, int height);
+// Writes an RGB PNG file of 8 or 16 bits a sample row by row, each row red
+// rising by column and green by row, so that a picture of any size costs
+// one row of memory; false when the file cannot be written.
+bool WriteLargePng(const QString& path, int width, int height, int bits = 8);
+// The answers of the reader's four paths (picture, document, preview,
+// size) to a file, with the status and warning each leaves.
+struct Answers
+{
+    int readStatus = -1;
+    QString readWarning;
+    QImage picture;
+    int documentStatus = -1;
+    bool document = false;
+    int previewStatus = -1;
+    QString previewWarning;
+    QImage preview;
+    int sizeStatus = -1;
+    QString sizeWarning;
+    QSize size;
+};
+Answers AskEveryPath(VNImageFilesReader& reader, const QString& path);
+// The peak of the memory the process holds, in kB, reset to what it holds
+// now by ResetPeakMemory (false where the system does not let a process do
+// that); -1 when it cannot be read.
+bool ResetPeakMemory();
+qint64 PeakMemory();
+// The bytes the process has read from files so far; -1 when it cannot be
+// read.
+qint64 BytesRead();
 // ImageMagick's own BGRA bytes of a file (first frame, as far as it decodes),
 // after an optional conversion to sRGB; a JPEG with a valid least size
 // decodes at the reduced scale the coder takes for it.

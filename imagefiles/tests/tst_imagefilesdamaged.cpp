@@ -289,7 +289,7 @@ private slots:
 
     // A file whose header promises a large picture that its data does not
     // hold is refused, and the read hands back no picture with the refusal;
-    // its size is refused alike.
+    // its size, which reads no pixels, is the header's.
     void refusedReadGivesNoPicture()
     {
         QByteArray header(13, '\0');
@@ -303,8 +303,8 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("refused.png"));
         DamagedTest::WriteAll(path, bytes);
         VNImageFilesReader reader;
-        QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
-        QCOMPARE(reader.GetLastError(), 256);
+        QCOMPARE(reader.GetImageSize(path), QSize(2000, 2000));
+        QCOMPARE(reader.GetLastError(), 0);
         const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), 256);
         QVERIFY(read.IsEmpty());
@@ -608,9 +608,10 @@ private slots:
         QCOMPARE(reader.ReadThumbnail(path).size(), QSize(256, 192));
         QCOMPARE(reader.GetLastError(), 0);
         QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("IDAT")), qPrintable(reader.GetReadWarning()));
+        // The size reads no pixels, and tells nothing of theirs.
         QCOMPARE(reader.GetImageSize(path), QSize(40, 30));
         QCOMPARE(reader.GetLastError(), 0);
-        QVERIFY2(reader.GetReadWarning().contains(QStringLiteral("IDAT")), qPrintable(reader.GetReadWarning()));
+        QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 

@@ -210,8 +210,9 @@ private slots:
     // A value outside 1 to 8 (or an Orientation entry that cannot be read)
     // gives the pixels no meaning: the picture opens as stored, with its
     // size and preview as stored, and the EXIF list keeps what the file says.
-    // libtiff refuses such a value in a TIFF's directory as an error: that
-    // file is refused as unreadable by every path, never opened turned.
+    // libtiff calls such a value in a TIFF's directory an error, while its
+    // tools and Pillow show the picture as stored: so does every path here,
+    // and each tells the user, and the EXIF list names no turn.
     void meaninglessValueLeftAsStored_data()
     {
         QTest::addColumn<QString>("kind");
@@ -250,27 +251,29 @@ private slots:
 
         VNImageFilesReader reader;
         const QSize size = reader.GetImageSize(path);
-        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
-        if (tiff && !document)
-        {
-            QCOMPARE(reader.GetLastError(), 256);
-            QCOMPARE(size, QSize(-1, -1));
-            QVERIFY(reader.ReadThumbnail(path).isNull());
-            QCOMPARE(reader.GetLastError(), 256);
-            return;
-        }
-        QVERIFY(document);
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(size, picture.size());
+        const QString sizeWarning = reader.GetReadWarning();
+        KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
+        QVERIFY(document);
+        QCOMPARE(reader.GetLastError(), 0);
+        const QString readWarning = reader.GetReadWarning();
         QCOMPARE(ImageFilesTest::MaxDifference(ImageFilesTest::ToQImage(*document->GetLayerImage(1)), stored), 0);
-        if (kind == QLatin1String("jpeg"))
-            QCOMPARE(OrientationExifValue(document->GetExif(), 12), QString::number(value));
-        else
-            QVERIFY(OrientationExifValue(document->GetExif(), 12) != QLatin1String("1"));
+        const QString listed = OrientationExifValue(document->GetExif(), 12);
         KLDocumentFactory::Instance()->Release(document);
         const QImage preview = reader.ReadThumbnail(path);
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(preview.size(), picture.size().scaled(256, 256, Qt::KeepAspectRatio));
+        if (kind == QLatin1String("jpeg"))
+            QCOMPARE(listed, QString::number(value));
+        if (!tiff)
+        {
+            QVERIFY(listed != QLatin1String("1"));
+            return;
+        }
+        QVERIFY2(listed.isEmpty() || listed == QLatin1String("1"), qPrintable(listed));
+        for (const QString& warning : {sizeWarning, readWarning, reader.GetReadWarning()})
+            QVERIFY2(warning.contains(QStringLiteral("Orientation %1").arg(value)), qPrintable(warning));
     }
 
 private:

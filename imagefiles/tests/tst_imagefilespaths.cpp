@@ -1,11 +1,15 @@
 // The four paths of the general reader (document, picture, preview, size)
-// answer a file alike: a file that opens with a warning gives its preview and
-// its size with that warning, a refused one gives neither, with the status
-// of the picture's refusal. A file that changes while it is read gives one
-// version's picture or a refusal, never a picture of two versions. The
+// answer a file alike: a file that opens with a warning gives its preview
+// with that warning and its size, a refused one gives neither, with the
+// status of the picture's refusal, except that the size, which reads no
+// pixels, answers for a file whose damage only its pixels show. A file that
+// changes while it is read gives one version's picture or a refusal that
+// says so, never a picture of two versions; one that another program merely
+// holds open for writing opens as it opens when nobody holds it. The
 // size and the preview of a small picture followed by gigabytes cost what
 // the picture costs.
 
+#include "HeldForWriting.h"
 #include "ImageFilesTestSupport.h"
 #include "ImageWriteTestSupport.h"
 #include "KLDocumentFactory.h"
@@ -19,6 +23,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtTest/QtTest>
+
+#include <QtCore/QSemaphore>
 
 #include <atomic>
 #include <thread>
@@ -132,6 +138,68 @@ QByteArray RawPsd(const QImage& picture)
     return bytes;
 }
 
+// The BMP with its file length field made to count extra bytes that follow
+// the pixels, as some writers pad their files.
+QByteArray BmpPadded(QByteArray bmp, int extra)
+{
+    bmp += QByteArray(extra, '\0');
+    qToLittleEndian(quint32(bmp.size()), bmp.data() + 2);
+    return bmp;
+}
+
+// A version 5 BMP whose colour profile, after the pixels, is linked: the
+// file holds the profile's file name where the embedded one stood.
+QByteArray BmpLinkedProfile(QByteArray bmp)
+{
+    constexpr int header = 14;
+    if (bmp.size() < header + 124 || qFromLittleEndian<quint32>(bmp.constData() + header) != 124)
+        return QByteArray();
+    const QByteArray name("C:\\Profiles\\linked.icc", 23);
+    const quint32 profile = qFromLittleEndian<quint32>(bmp.constData() + header + 112);
+    bmp = bmp.left(int(header + profile)) + name + '\0';
+    qToLittleEndian(quint32(0x4c494e4b), bmp.data() + header + 56);
+    qToLittleEndian(quint32(name.size() + 1), bmp.data() + header + 116);
+    qToLittleEndian(quint32(bmp.size()), bmp.data() + 2);
+    return bmp;
+}
+
+// An uncompressed RGB TIFF in one strip that follows its directory, with
+// the strip's byte count stated as count, or not at all when count is
+// negative.
+QByteArray TiffStripAfterDirectory(const QImage& picture, qint64 count)
+{
+    using ImageFilesTest::Little;
+    const quint32 width = quint32(picture.width()), height = quint32(picture.height());
+    QList<QByteArray> entries;
+    const auto entry = [&entries](quint32 tag, quint32 type, quint32 values, quint32 value) {
+        entries << Little(tag, 2) + Little(type, 2) + Little(values, 4) + Little(value, 4);
+    };
+    const quint32 entryCount = count < 0 ? 8 : 9;
+    const quint32 bitsAt = 8 + 2 + entryCount * 12 + 4;
+    const quint32 strip = bitsAt + 6;
+    entry(256, 4, 1, width);
+    entry(257, 4, 1, height);
+    entry(258, 3, 3, bitsAt);
+    entry(259, 3, 1, 1);
+    entry(262, 3, 1, 2);
+    entry(273, 4, 1, strip);
+    entry(277, 3, 1, 3);
+    entry(278, 4, 1, height);
+    if (count >= 0)
+        entry(279, 4, 1, quint32(count));
+    QByteArray bytes = QByteArray("II*\0", 4) + Little(8, 4) + Little(entryCount, 2) + entries.join() + Little(0, 4) +
+                       Little(8, 2) + Little(8, 2) + Little(8, 2);
+    for (quint32 y = 0; y < height; ++y)
+        for (quint32 x = 0; x < width; ++x)
+        {
+            const QRgb colour = picture.pixel(int(x), int(y));
+            bytes += char(qRed(colour));
+            bytes += char(qGreen(colour));
+            bytes += char(qBlue(colour));
+        }
+    return bytes;
+}
+
 QImage Flat(int width, int height, QRgb colour)
 {
     QImage picture(width, height, QImage::Format_ARGB32);
@@ -152,62 +220,8 @@ bool RewriteInPlace(const QString& path, const QByteArray& bytes)
     return written;
 }
 
-// The peak of the memory the process holds, in kB, reset to what it holds
-// now by Reset.
-struct PeakMemory
-{
-    static bool Reset()
-    {
-        QFile refs(QStringLiteral("/proc/self/clear_refs"));
-        return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-    }
-    static qint64 Now()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return -1;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').first().toLongLong();
-        return -1;
-    }
-};
-
-// The answers of the four paths with the status and warning each leaves.
-struct Answers
-{
-    int readStatus = -1;
-    QString readWarning;
-    QImage picture;
-    int documentStatus = -1;
-    bool document = false;
-    int previewStatus = -1;
-    QString previewWarning;
-    QImage preview;
-    int sizeStatus = -1;
-    QString sizeWarning;
-    QSize size;
-};
-
-Answers AskEveryPath(VNImageFilesReader& reader, const QString& path)
-{
-    Answers answers;
-    answers.picture = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
-    answers.readStatus = reader.GetLastError();
-    answers.readWarning = reader.GetReadWarning();
-    KLDocumentInterface* document = reader.ReadDocument(path, false, nullptr);
-    answers.documentStatus = reader.GetLastError();
-    answers.document = document != nullptr;
-    if (document)
-        KLDocumentFactory::Instance()->Release(document);
-    answers.preview = reader.ReadThumbnail(path);
-    answers.previewStatus = reader.GetLastError();
-    answers.previewWarning = reader.GetReadWarning();
-    answers.size = reader.GetImageSize(path);
-    answers.sizeStatus = reader.GetLastError();
-    answers.sizeWarning = reader.GetReadWarning();
-    return answers;
-}
+using ImageFilesTest::Answers;
+using ImageFilesTest::AskEveryPath;
 } // namespace PathsTest
 
 class tst_ImageFilesPaths : public QObject
@@ -263,27 +277,30 @@ private slots:
         QCOMPARE(answers.previewStatus, 0);
         QCOMPARE(answers.preview.size(), size.scaled(256, 256, Qt::KeepAspectRatio));
         QVERIFY2(!answers.previewWarning.isEmpty(), "the preview tells of the damage");
+        // The size comes from the header, which is whole: the damage is told
+        // where the picture is read.
         QCOMPARE(answers.sizeStatus, 0);
         QCOMPARE(answers.size, size);
-        QVERIFY2(!answers.sizeWarning.isEmpty(), "the size tells of the damage");
     }
 
     // Refused files: every path refuses with the status of the picture's
-    // refusal, the size (-1, -1) and the preview null.
+    // refusal, the size (-1, -1) and the preview null; where only the pixels
+    // show the damage, the size answers the header's size.
     void refusedFilesOnEveryPath_data()
     {
         using namespace PathsTest;
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("headerSize");
         const QByteArray png = Encoded(Noise(60, 40, 9), "PNG");
-        QTest::newRow("PNG cut within its header") << "cut.png" << png.left(20);
+        QTest::newRow("PNG cut within its header") << "cut.png" << png.left(20) << QSize();
         QTest::newRow("JPEG cut within its header")
-            << "cut.jpg" << Encoded(Noise(60, 40, 9), "JPEG").left(30);
+            << "cut.jpg" << Encoded(Noise(60, 40, 9), "JPEG").left(30) << QSize();
         // A bit flipped in the compressed rows: the chunk fails its CRC.
         QByteArray flipped = png;
         const int rows = flipped.indexOf("IDAT") + 40;
         flipped[rows] = char(flipped.at(rows) ^ 0x04);
-        QTest::newRow("PNG, bit flipped in its rows") << "flipped.png" << flipped;
+        QTest::newRow("PNG, bit flipped in its rows") << "flipped.png" << flipped << QSize(60, 40);
         // A header that promises a large picture its data does not hold.
         QByteArray header(13, '\0');
         qToBigEndian(quint32(2000), header.data());
@@ -294,16 +311,18 @@ private slots:
             << "short.png"
             << QByteArray::fromHex("89504e470d0a1a0a") + ImageFilesTest::PngChunk("IHDR", header) +
                    ImageFilesTest::PngChunk("IDAT", qCompress(QByteArray(6001, '\0')).mid(4)) +
-                   ImageFilesTest::PngChunk("IEND", QByteArray());
-        QTest::newRow("empty file") << "empty.png" << QByteArray();
-        QTest::newRow("missing file") << "missing.png" << QByteArray("-");
-        QTest::newRow("folder") << "folder.png" << QByteArray("/");
-        QTest::newRow("pipe") << "pipe.png" << QByteArray("|");
+                   ImageFilesTest::PngChunk("IEND", QByteArray())
+            << QSize(2000, 2000);
+        QTest::newRow("empty file") << "empty.png" << QByteArray() << QSize();
+        QTest::newRow("missing file") << "missing.png" << QByteArray("-") << QSize();
+        QTest::newRow("folder") << "folder.png" << QByteArray("/") << QSize();
+        QTest::newRow("pipe") << "pipe.png" << QByteArray("|") << QSize();
     }
     void refusedFilesOnEveryPath()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QFETCH(QSize, headerSize);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = QDir(dir.path()).filePath(name);
@@ -320,8 +339,8 @@ private slots:
         QVERIFY(!answers.document);
         QCOMPARE(answers.previewStatus, answers.readStatus);
         QVERIFY(answers.preview.isNull());
-        QCOMPARE(answers.sizeStatus, answers.readStatus);
-        QCOMPARE(answers.size, QSize(-1, -1));
+        QCOMPARE(answers.sizeStatus, headerSize.isValid() ? 0 : answers.readStatus);
+        QCOMPARE(answers.size, headerSize.isValid() ? headerSize : QSize(-1, -1));
     }
 
     // The file is rewritten in place with another picture right after the
@@ -378,31 +397,81 @@ private slots:
         QVERIFY(document);
         KLDocumentFactory::Instance()->Release(document);
 
-        // After every copy: the two pictures take turns.
+        // After every copy: the two pictures take turns. The size of a
+        // format whose header it reads where it lies takes no copy.
         VNImageFilesFileBytes::SetCopiedHook([&](const QString& name) {
             if (name == path)
                 QVERIFY(PathsTest::RewriteInPlace(path, ++copies % 2 ? second : first));
         });
+        // Each refusal says why, in words for the user.
+        const QString changing = QStringLiteral("Another program kept changing the file while it was read.");
         QVERIFY(once());
         QVERIFY(reader.Read(path, false, nullptr).IsEmpty());
         QCOMPARE(reader.GetLastError(), 256);
+        QCOMPARE(reader.GetReadFailure(), changing);
         QVERIFY(reader.ReadThumbnail(path).isNull());
         QCOMPARE(reader.GetLastError(), 256);
-        QCOMPARE(reader.GetImageSize(path), QSize(-1, -1));
-        QCOMPARE(reader.GetLastError(), 256);
+        QCOMPARE(reader.GetReadFailure(), changing);
+        const bool copiedForSize = suffix == QLatin1String("psd");
+        QCOMPARE(reader.GetImageSize(path), copiedForSize ? QSize(-1, -1) : expected.size);
+        QCOMPARE(reader.GetLastError(), copiedForSize ? 256 : 0);
+        QCOMPARE(reader.GetReadFailure(), copiedForSize ? changing : QString());
         QVERIFY(!reader.ReadDocument(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), 256);
+        QCOMPARE(reader.property("readFailure").toString(), changing);
+        // A file that reads whole leaves no reason behind.
+        VNImageFilesFileBytes::SetCopiedHook({});
+        QVERIFY(once());
+        QCOMPARE(reader.GetImageSize(path), expected.size);
+        QCOMPARE(reader.GetLastError(), 0);
+        QVERIFY(reader.GetReadFailure().isEmpty());
     }
 
-    // A program rewrites a PSD in place, again and again, taking turns with
-    // two pictures of one file length (a red and a blue one) while the
-    // picture is read: each read gives one of them whole or a refusal (a
-    // file open for writing in another program, or one that kept changing),
-    // never the planes of both.
+    // Another program holds the file open for reading and writing and writes
+    // nothing: every path answers as it answers with nobody holding it.
+    void heldOpenForWriting_data()
+    {
+        using namespace PathsTest;
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage picture = Noise(48, 32, 13);
+        for (const char* coder : {"PNG", "JPEG", "TIFF", "BMP"})
+            QTest::newRow(coder) << QString::fromLatin1(coder).toLower() << Encoded(picture, coder);
+        QTest::newRow("PSD") << "psd" << RawPsd(picture);
+    }
+    void heldOpenForWriting()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(QStringLiteral("held.") + suffix);
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        VNImageFilesReader reader;
+        const PathsTest::Answers alone = PathsTest::AskEveryPath(reader, path);
+        QCOMPARE(alone.readStatus, 0);
+        QVERIFY(alone.document);
+
+        const ImageFilesTest::HeldForWriting holder(path);
+        QVERIFY(holder.Held());
+        const PathsTest::Answers held = PathsTest::AskEveryPath(reader, path);
+        QCOMPARE(held.readStatus, 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(held.picture, alone.picture), 0);
+        QCOMPARE(held.documentStatus, 0);
+        QVERIFY(held.document);
+        QCOMPARE(held.previewStatus, 0);
+        QCOMPARE(ImageFilesTest::MaxDifference(held.preview, alone.preview), 0);
+        QCOMPARE(held.sizeStatus, 0);
+        QCOMPARE(held.size, alone.size);
+        QCOMPARE(ImageFilesTest::FileBytes(path), bytes);
+    }
+
+    // A program holds a PSD open for writing and rewrites it in place once
+    // as each read starts, taking turns with two pictures of one file length
+    // (a red and a blue one): every read succeeds and gives one of them
+    // whole, never the planes of both.
     void rewrittenWhileRead()
     {
-        const QImage red = PathsTest::Flat(512, 512, qRgb(230, 20, 10));
-        const QImage blue = PathsTest::Flat(512, 512, qRgb(10, 30, 220));
+        const QImage red = PathsTest::Flat(256, 256, qRgb(230, 20, 10));
+        const QImage blue = PathsTest::Flat(256, 256, qRgb(10, 30, 220));
         const QByteArray versions[] = {PathsTest::RawPsd(red), PathsTest::RawPsd(blue)};
         const QString path = m_dir.filePath(QStringLiteral("rewritten-while-read.psd"));
         VNImageFilesReader reader;
@@ -416,32 +485,103 @@ private slots:
         }
         QVERIFY(ImageFilesTest::MaxDifference(opened[0], opened[1]) > 100);
         QVERIFY(ImageFilesTest::ReplaceFile(path, versions[0]));
-        std::atomic<bool> stop{false};
+        constexpr int reads = 30;
+        QSemaphore start, written;
         std::atomic<int> rewrites{0};
         std::thread writer([&] {
             const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-            for (int turn = 0; descriptor >= 0 && !stop && turn < 100000; ++turn)
+            for (int turn = 1; turn <= reads; ++turn)
             {
+                start.acquire();
                 const QByteArray& bytes = versions[turn % 2];
-                if (::pwrite(descriptor, bytes.constData(), size_t(bytes.size()), 0) != bytes.size())
-                    break;
-                ++rewrites;
+                if (descriptor >= 0 && ::pwrite(descriptor, bytes.constData(), size_t(bytes.size()), 0) == bytes.size())
+                    ++rewrites;
+                written.release();
             }
             if (descriptor >= 0)
                 ::close(descriptor);
         });
-        int mixed = 0;
-        for (int read = 0; read < 30 && mixed == 0; ++read)
+        int succeeded = 0, whole = 0;
+        for (int read = 0; read < reads; ++read)
         {
+            start.release();
             const QImage picture = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
-            if (reader.GetLastError() == 0 && ImageFilesTest::MaxDifference(picture, opened[0]) != 0 &&
-                ImageFilesTest::MaxDifference(picture, opened[1]) != 0)
-                ++mixed;
+            const int status = reader.GetLastError();
+            written.acquire();
+            succeeded += status == 0 ? 1 : 0;
+            whole += status == 0 && (ImageFilesTest::MaxDifference(picture, opened[0]) == 0 ||
+                                     ImageFilesTest::MaxDifference(picture, opened[1]) == 0)
+                         ? 1
+                         : 0;
         }
-        stop = true;
         writer.join();
-        QVERIFY(rewrites > 0);
-        QCOMPARE(mixed, 0);
+        QCOMPARE(rewrites.load(), reads);
+        QCOMPARE(succeeded, reads);
+        QCOMPARE(whole, reads);
+    }
+
+    // Files whose format points past the pixels, or leaves the end of the
+    // pixels to the reader: a BMP's colour profile (embedded, or the name of
+    // a linked one), a BMP's file length that counts bytes after the pixels,
+    // a TIFF strip after the directory without a byte count, with a count of
+    // 0 or one too small for its rows (libtiff works out its own). Every
+    // path opens them whole, with the pixels of the same picture written
+    // plainly.
+    void dataAfterThePixels_data()
+    {
+        using namespace PathsTest;
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("plainSuffix");
+        QTest::addColumn<QByteArray>("plain");
+        QImage picture = Noise(40, 30, 17).convertToFormat(QImage::Format_RGB32);
+        const QByteArray profile = ImageFilesTest::RGBProfile("Wide", 1.8, 0.7);
+        const QByteArray withProfile = Encoded(picture, "PNG", profile);
+        const QByteArray bmp = Encoded(picture, "BMP");
+        QTest::newRow("BMP with an embedded profile")
+            << "bmp" << Encoded(picture, "BMP", profile) << "png" << withProfile;
+        QTest::newRow("BMP3 with a profile") << "bmp" << Encoded(picture, "BMP3", profile) << "bmp" << bmp;
+        QTest::newRow("BMP with a linked profile")
+            << "bmp" << BmpLinkedProfile(Encoded(picture, "BMP", profile)) << "bmp" << bmp;
+        QTest::newRow("BMP length counting 2 bytes more") << "bmp" << BmpPadded(bmp, 2) << "bmp" << bmp;
+        QTest::newRow("BMP length counting 100 bytes more") << "bmp" << BmpPadded(bmp, 100) << "bmp" << bmp;
+        const QByteArray tiff = TiffStripAfterDirectory(picture, qint64(picture.width()) * picture.height() * 3);
+        QTest::newRow("TIFF strip without a byte count") << "tif" << TiffStripAfterDirectory(picture, -1) << "tif"
+                                                         << tiff;
+        QTest::newRow("TIFF strip of byte count 0") << "tif" << TiffStripAfterDirectory(picture, 0) << "tif" << tiff;
+        QTest::newRow("TIFF strip of byte count 100") << "tif" << TiffStripAfterDirectory(picture, 100) << "tif"
+                                                      << tiff;
+    }
+    void dataAfterThePixels()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, plainSuffix);
+        QFETCH(QByteArray, plain);
+        QVERIFY(!bytes.isEmpty());
+        const QString plainPath = m_dir.filePath(QStringLiteral("plain.") + plainSuffix);
+        QVERIFY(ImageFilesTest::ReplaceFile(plainPath, plain));
+        VNImageFilesReader reader;
+        const PathsTest::Answers expected = PathsTest::AskEveryPath(reader, plainPath);
+        QCOMPARE(expected.readStatus, 0);
+        if (suffix == QLatin1String("tif"))
+        {
+            const QImage libtiff = ImageFilesTest::LibTiffPixels(m_dir.path(), bytes, false);
+            QCOMPARE(ImageFilesTest::MaxDifference(expected.picture, libtiff), 0);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("after.") + suffix);
+        QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
+        const PathsTest::Answers answers = PathsTest::AskEveryPath(reader, path);
+        QCOMPARE(answers.readStatus, 0);
+        QVERIFY2(answers.readWarning.isEmpty(), qPrintable(answers.readWarning));
+        QVERIFY2(ImageFilesTest::MaxDifference(answers.picture, expected.picture) <= 1,
+                 qPrintable(QString::number(ImageFilesTest::MaxDifference(answers.picture, expected.picture))));
+        QCOMPARE(answers.documentStatus, 0);
+        QVERIFY(answers.document);
+        QCOMPARE(answers.previewStatus, 0);
+        QVERIFY(ImageFilesTest::MaxDifference(answers.preview, expected.preview) <= 1);
+        QCOMPARE(answers.sizeStatus, 0);
+        QCOMPARE(answers.size, expected.size);
     }
 
     // A 61 x 37 picture followed by gigabytes that take no disk (a sparse
@@ -469,16 +609,16 @@ private slots:
         QCOMPARE(reader.GetLastError(), 0);
         constexpr qint64 tail = qint64(3) << 30;
         QVERIFY(::truncate(QFile::encodeName(path).constData(), bytes.size() + tail) == 0);
-        if (!PathsTest::PeakMemory::Reset())
+        if (!ImageFilesTest::ResetPeakMemory())
             QSKIP("This system does not let a process reset the peak of the memory it holds.");
-        const qint64 before = PathsTest::PeakMemory::Now();
+        const qint64 before = ImageFilesTest::PeakMemory();
         QVERIFY(before > 0);
         QCOMPARE(reader.GetImageSize(path), picture.size());
         QCOMPARE(reader.GetLastError(), 0);
         const QImage preview = reader.ReadThumbnail(path);
         QCOMPARE(reader.GetLastError(), 0);
         QCOMPARE(ImageFilesTest::MaxDifference(preview, expectedPreview), 0);
-        const qint64 grown = PathsTest::PeakMemory::Now() - before;
+        const qint64 grown = ImageFilesTest::PeakMemory() - before;
         QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("%1 kB more held").arg(grown)));
     }
 

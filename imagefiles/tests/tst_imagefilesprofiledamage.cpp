@@ -802,8 +802,9 @@ private slots:
         QCOMPARE(reader.GetLastError(), 0);
         QVERIFY(!preview.isNull());
         QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
+        // The size reads the header alone, and tells nothing of the profile.
         QCOMPARE(reader.GetImageSize(path), QSize(ProfileDamageTest::Width, ProfileDamageTest::Height));
-        QCOMPARE(reader.GetReadWarning().isEmpty(), !told);
+        QVERIFY(reader.GetReadWarning().isEmpty());
         VNApplication::SetColorManagementMissingPolicy(policy);
     }
 };

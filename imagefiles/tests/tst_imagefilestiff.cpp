@@ -498,6 +498,11 @@ void UnusualTiffRows(const QString& folder)
         << fourStrips
         << WithArrayValue(fourStrips, StripByteCountsTag, 0, ArrayValue(fourStrips, StripByteCountsTag, 0) + 8)
         << opens << opens;
+    // Without its rows per strip the picture is one strip to libtiff, whose
+    // stated count it takes for wrong: it reads the rows from the first
+    // strip's start, where the four lie in order.
+    QTest::newRow("rows per strip tag renumbered")
+        << fourStrips << WithTagNumber(fourStrips, RowsPerStripTag, PrivateTag) << opens << opens;
     // The one strip's offset, small, read as SHORT from its entry.
     QTest::newRow("strip offset of type SHORT") << oneStrip << WithType(oneStrip, StripOffsetsTag, Short) << opens
                                                 << opens;
@@ -815,9 +820,10 @@ private slots:
     }
     // The whole file opens without a warning, its JPEG strips decoded as
     // the JPEG stream itself decodes. Damaged, a file whose pixels libtiff
-    // cannot decode as stored is refused on every path (its size, the
-    // picture, the document and the preview); a file that loses only
-    // metadata opens as the whole one.
+    // cannot decode as stored is refused on every path that decodes (the
+    // picture, the document and the preview; the size too where the
+    // structure shows it); a file that loses only metadata opens as the
+    // whole one.
     void damagedTiff()
     {
         QFETCH(QByteArray, whole);
@@ -840,8 +846,13 @@ private slots:
         QCOMPARE(reader.ReadThumbnail(path).size(), QSize(256, 192));
 
         QVERIFY(ImageFilesTest::ReplaceFile(path, damaged));
-        QCOMPARE(reader.GetImageSize(path), refused ? QSize(-1, -1) : QSize(TiffTest::Width, TiffTest::Height));
-        QCOMPARE(reader.GetLastError(), refused ? 256 : 0);
+        // The size reads no pixels: a file refused for what only its pixels
+        // show answers its header's size.
+        const QSize size = reader.GetImageSize(path);
+        const bool sizeRefused = size == QSize(-1, -1);
+        QVERIFY(refused || !sizeRefused);
+        QCOMPARE(size, sizeRefused ? QSize(-1, -1) : QSize(TiffTest::Width, TiffTest::Height));
+        QCOMPARE(reader.GetLastError(), sizeRefused ? 256 : 0);
         const ImageFilesTest::Image read = reader.Read(path, false, nullptr);
         QCOMPARE(reader.GetLastError(), refused ? 256 : 0);
         QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));
@@ -931,11 +942,10 @@ private slots:
         QTest::newRow("compression tag of LZW strips renumbered")
             << lzw << WithTagNumber(lzw, CompressionTag, unknownTag);
         const QByteArray strips = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, 8);
-        QTest::newRow("rows per strip tag renumbered")
-            << strips << WithTagNumber(strips, RowsPerStripTag, PrivateTag);
-        const QByteArray oneStrip = SmallTiff(folder, PHOTOMETRIC_RGB, 3, COMPRESSION_NONE, SmallHeight);
-        QTest::newRow("strip byte count short of its rows")
-            << oneStrip << WithValue(oneStrip, StripByteCountsTag, SmallWidth * 3 * SmallHeight - 1);
+        // libtiff takes the count of a picture's only strip for wrong, and
+        // works out its own; that of one of several strips it takes as stated.
+        QTest::newRow("first strip's byte count short of its rows")
+            << strips << WithArrayValue(strips, StripByteCountsTag, 0, SmallWidth * 3 * 8 - 1);
         // Tiles stated smaller than their uncompressed rows.
         const QByteArray zipTiles = SmallTiledTiff(folder, COMPRESSION_ADOBE_DEFLATE);
         QTest::newRow("compression tag of ZIP tiles renumbered")
@@ -1028,8 +1038,10 @@ private slots:
         const QByteArray plain = LibTiffFile(m_dir.path(), Height);
         const QByteArray inverted = WithStripInverted(plain);
         QTest::newRow("whole twin of other pixels") << inverted << false;
-        QTest::newRow("twin whose strip is stated short of its rows")
-            << WithValue(inverted, StripByteCountsTag, quint32(Width * 3 * Height - 1)) << true;
+        const QByteArray fourStrips = LibTiffFile(m_dir.path(), (Height + 3) / 4);
+        QTest::newRow("twin of four strips, the first stated short of its rows")
+            << WithArrayValue(fourStrips, StripByteCountsTag, 0, ArrayValue(fourStrips, StripByteCountsTag, 0) - 1)
+            << true;
         QTest::newRow("twin of a photometric interpretation TIFF does not define")
             << WithValue(inverted, PhotometricTag, 80) << true;
     }
@@ -1094,7 +1106,7 @@ private slots:
     // opens without a word with the colours that libtiff decodes from it, on
     // every path: the size, the picture read, the document and the preview.
     // One whose colours libtiff cannot decode whole is refused by every
-    // path.
+    // path that decodes.
     void libTiffColours()
     {
         QFETCH(QByteArray, bytes);
@@ -1103,9 +1115,10 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("colours.tif"));
         QVERIFY(ImageFilesTest::ReplaceFile(path, bytes));
         VNImageFilesReader reader;
-        QCOMPARE(reader.GetImageSize(path),
-                 opens ? QSize(TiffTest::SmallWidth, TiffTest::SmallHeight) : QSize(-1, -1));
-        QCOMPARE(reader.GetLastError(), opens ? 0 : 256);
+        // The size reads no pixels: a file whose colours libtiff cannot
+        // decode answers its header's size.
+        QCOMPARE(reader.GetImageSize(path), QSize(TiffTest::SmallWidth, TiffTest::SmallHeight));
+        QCOMPARE(reader.GetLastError(), 0);
         const QImage read = ImageFilesTest::ToQImage(reader.Read(path, false, nullptr));
         QCOMPARE(reader.GetLastError(), opens ? 0 : 256);
         QVERIFY2(reader.GetReadWarning().isEmpty(), qPrintable(reader.GetReadWarning()));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
 #include <tiffio.h>
@@ -74,25 +75,100 @@ void JpegIgnoreMessage(j_common_ptr, int) {}
 
 void JpegIgnoreOutput(j_common_ptr) {}
 
+
+// The bytes that libtiff reads, from memory or from the file where it asks
+// for them; only bytes in memory can stand for a mapping of the file.
+struct TiffInput
+{
+    VNImageFilesTiffEntry::BytesAt bytes;
+    quint64 size;
+    const unsigned char* memory = nullptr;
+    quint64 at = 0;
+};
+
+// libjpeg's input from bytes read where it asks for them, a block at a time,
+// skipping what it skips without reading it; past the end it gets an end of
+// image, as from jpeg_mem_src.
+constexpr quint64 JpegPartBlock = 1 << 14;
+
+struct JpegPartsSource
+{
+    jpeg_source_mgr manager;
+    const VNImageFilesTiffEntry::BytesAt* bytes;
+    quint64 size;
+    // Where the next block starts.
+    quint64 next;
+    JOCTET block[JpegPartBlock];
+};
+
+void JpegPartsStart(j_decompress_ptr) {}
+
+boolean JpegPartsFill(j_decompress_ptr info)
+{
+    static const JOCTET endOfImage[2] = {0xFF, JPEG_EOI};
+    auto* source = reinterpret_cast<JpegPartsSource*>(info->src);
+    const quint64 count = std::min(JpegPartBlock, source->size - std::min(source->next, source->size));
+    const unsigned char* bytes = count > 0 ? (*source->bytes)(source->next, count) : nullptr;
+    if (!bytes)
+    {
+        source->manager.next_input_byte = endOfImage;
+        source->manager.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    std::memcpy(source->block, bytes, size_t(count));
+    source->manager.next_input_byte = source->block;
+    source->manager.bytes_in_buffer = size_t(count);
+    source->next += count;
+    return TRUE;
+}
+
+void JpegPartsSkip(j_decompress_ptr info, long count)
+{
+    auto* source = reinterpret_cast<JpegPartsSource*>(info->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= source->manager.bytes_in_buffer)
+    {
+        source->manager.next_input_byte += count;
+        source->manager.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    source->next += quint64(count) - source->manager.bytes_in_buffer;
+    source->manager.bytes_in_buffer = 0;
+}
+
+void JpegPartsEnd(j_decompress_ptr) {}
+
 // libjpeg errors out of a jump; nothing with a destructor may live here. A
 // frame header whose sides libjpeg refuses after reading them (beyond the
 // 65500 pixels it decodes) still declares them.
-bool ReadJpegHeader(jpeg_decompress_struct& info, JpegErrors& errors, const unsigned char* bytes, size_t size)
+bool ReadJpegHeaderParts(jpeg_decompress_struct& info, JpegErrors& errors, JpegPartsSource& source)
 {
     if (setjmp(errors.jump))
         return info.image_width > 0 && info.image_height > 0;
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    source.manager.init_source = JpegPartsStart;
+    source.manager.fill_input_buffer = JpegPartsFill;
+    source.manager.skip_input_data = JpegPartsSkip;
+    source.manager.resync_to_restart = jpeg_resync_to_restart;
+    source.manager.term_source = JpegPartsEnd;
+    source.manager.next_input_byte = nullptr;
+    source.manager.bytes_in_buffer = 0;
+    info.src = &source.manager;
     return jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK;
 }
 
 tmsize_t TiffRead(thandle_t handle, void* data, tmsize_t length)
 {
-    auto* input = static_cast<MemoryInput*>(handle);
+    auto* input = static_cast<TiffInput*>(handle);
     if (length < 0 || input->at > input->size)
         return 0;
-    const size_t count = std::min(size_t(length), input->size - input->at);
-    std::memcpy(data, input->bytes + input->at, count);
+    const quint64 count = std::min(quint64(length), input->size - input->at);
+    const unsigned char* bytes = count > 0 ? input->bytes(input->at, count) : nullptr;
+    if (count > 0 && !bytes)
+        return 0;
+    if (count > 0)
+        std::memcpy(data, bytes, size_t(count));
     input->at += count;
     return tmsize_t(count);
 }
@@ -104,10 +180,10 @@ tmsize_t TiffWrite(thandle_t, void*, tmsize_t)
 
 toff_t TiffSeek(thandle_t handle, toff_t offset, int whence)
 {
-    auto* input = static_cast<MemoryInput*>(handle);
+    auto* input = static_cast<TiffInput*>(handle);
     if (whence == SEEK_SET)
     {
-        input->at = size_t(offset);
+        input->at = offset;
         return offset;
     }
     const toff_t base = whence == SEEK_END ? toff_t(input->size) : toff_t(input->at);
@@ -116,7 +192,7 @@ toff_t TiffSeek(thandle_t handle, toff_t offset, int whence)
     const toff_t distance = back ? toff_t(0) - offset : offset;
     if (back ? distance > base : distance > UINT64_MAX - base)
         return toff_t(-1);
-    input->at = size_t(back ? base - distance : base + distance);
+    input->at = back ? base - distance : base + distance;
     return toff_t(input->at);
 }
 
@@ -127,21 +203,23 @@ int TiffClose(thandle_t)
 
 int TiffCloseOwned(thandle_t handle)
 {
-    delete static_cast<MemoryInput*>(handle);
+    delete static_cast<TiffInput*>(handle);
     return 0;
 }
 
 toff_t TiffSize(thandle_t handle)
 {
-    return toff_t(static_cast<MemoryInput*>(handle)->size);
+    return toff_t(static_cast<TiffInput*>(handle)->size);
 }
 
 // The bytes themselves stand for a mapping of the file, for a mode that
 // asks for one (the decode's); libtiff only reads them.
 int TiffMap(thandle_t handle, void** base, toff_t* size)
 {
-    auto* input = static_cast<MemoryInput*>(handle);
-    *base = const_cast<unsigned char*>(input->bytes);
+    auto* input = static_cast<TiffInput*>(handle);
+    if (!input->memory)
+        return 0;
+    *base = const_cast<unsigned char*>(input->memory);
     *size = toff_t(input->size);
     return 1;
 }
@@ -156,7 +234,7 @@ int TiffIgnore(TIFF*, void*, const char*, const char*, va_list)
 // The bytes as libtiff opens them with the mode given, with no single
 // allocation beyond largest and without a word; null when libtiff refuses
 // them.
-TIFF* OpenTiff(MemoryInput& input, const char* mode, tmsize_t largest)
+TIFF* OpenTiff(TiffInput& input, const char* mode, tmsize_t largest)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
@@ -173,7 +251,7 @@ TIFF* OpenTiff(MemoryInput& input, const char* mode, tmsize_t largest)
 // The first directory as libtiff opens it from memory: read only, without
 // mapping, strip chopping or loading the strip tables, and without a word;
 // null when libtiff refuses it.
-TIFF* OpenTiffDirectory(MemoryInput& input)
+TIFF* OpenTiffDirectory(TiffInput& input)
 {
     return OpenTiff(input, "rmcD", TiffLargestAllocation);
 }
@@ -204,8 +282,11 @@ bool TiffPhotometricDefined(uint16_t photometric)
 
 // The first uncompressed strip or tile whose stated byte count is smaller
 // than the bytes that libtiff reads for its rows, as the fault; empty when
-// none is. A tile always holds its whole width and length of rows.
-QString TiffShortBlock(TIFF* tiff, const unsigned char* bytes, size_t size)
+// none is. A tile always holds its whole width and length of rows. The
+// count of a picture's only strip is never taken for short: libtiff takes
+// such a count for wrong, works out the strip's size from the picture's
+// and reads its rows whole, as every other reader does.
+QString TiffShortBlock(TIFF* tiff, const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size)
 {
     uint16_t compression = COMPRESSION_NONE;
     uint32_t rowsPerStrip = 0;
@@ -214,7 +295,8 @@ QString TiffShortBlock(TIFF* tiff, const unsigned char* bytes, size_t size)
     if (TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression) != 1 || compression != COMPRESSION_NONE ||
         TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length) != 1 || length == 0)
         return QString();
-    if (!tiled && (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0))
+    if (!tiled && (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) != 1 || rowsPerStrip == 0 ||
+                   TIFFNumberOfStrips(tiff) == 1))
         return QString();
     const VNImageFilesTiffEntry::Entry counts =
         VNImageFilesTiffEntry::Find(bytes, size, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
@@ -235,6 +317,118 @@ QString TiffShortBlock(TIFF* tiff, const unsigned char* bytes, size_t size)
         if (stated != 0 && stated < needed)
             return QStringLiteral("its %1 %2 is stated to hold %3 bytes, fewer than the %4 that its rows need")
                 .arg(QLatin1String(tiled ? "tile" : "strip"))
+                .arg(block)
+                .arg(stated)
+                .arg(needed);
+    }
+    return QString();
+}
+
+// The most bytes that one byte of data compressed with the compression can
+// decode to, with what its stream's start adds; 0 where that is not bounded
+// here. LZW gives at most a string of the whole table (4096 bytes) for a code
+// of at least 9 bits; Deflate at most 258 bytes for a length and distance
+// pair of at least 2 bits; PackBits 128 bytes for a run of 2 bytes.
+struct TiffExpansion
+{
+    quint64 perByte;
+    quint64 slack;
+};
+
+TiffExpansion TiffLargestExpansion(uint16_t compression)
+{
+    switch (compression)
+    {
+    case COMPRESSION_LZW:
+        return {4096 * 8 / 9 + 1, 4096};
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+        return {1032, 1024};
+    case COMPRESSION_PACKBITS:
+        return {64, 128};
+    default:
+        return {0, 0};
+    }
+}
+
+// Tiles whose decoded bytes pass both bounds are far larger than any
+// picture needs them: the decoders that take a whole tile at a time would
+// take that memory for a few rows of the picture.
+constexpr quint64 TiffLargestTileBytes = 64 * 1024 * 1024;
+constexpr quint64 TiffTileTimesPicture = 4;
+
+// The first strip or tile whose decode would cost more than its part of the
+// picture, as the fault; empty when none does. A tile far larger than the
+// picture is refused whatever its compression. In the compressions whose
+// output per byte is bounded, a block that reaches past the end of the file
+// (which libtiff refuses only once memory for its rows is taken) is refused,
+// and so is one whose stated bytes cannot decode to its rows within the
+// picture. A byte count of zero states no size.
+QString TiffCostlyBlock(TIFF* tiff, const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    uint32_t width = 0;
+    uint32_t length = 0;
+    uint32_t blockWidth = 0;
+    uint32_t blockLength = 0;
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) != 1 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &length) != 1 ||
+        width == 0 || length == 0)
+        return QString();
+    if (tiled && (TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &blockWidth) != 1 ||
+                  TIFFGetField(tiff, TIFFTAG_TILELENGTH, &blockLength) != 1 || blockWidth == 0 || blockLength == 0))
+        return QString();
+    if (!tiled && (TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &blockLength) != 1 || blockLength == 0))
+        return QString();
+    // Each plane of separate samples is tiled on its own: a tile and a row
+    // of the picture are of one plane alike.
+    const quint64 rowBytes = quint64(TIFFScanlineSize64(tiff));
+    if (tiled)
+    {
+        const quint64 tileBytes = quint64(TIFFTileSize64(tiff));
+        if (tileBytes > TiffLargestTileBytes && tileBytes / TiffTileTimesPicture > rowBytes * length)
+            return QStringLiteral("its tiles of %1 x %2 pixels are far larger than its picture of %3 x %4")
+                .arg(blockWidth)
+                .arg(blockLength)
+                .arg(width)
+                .arg(length);
+    }
+    const TiffExpansion expansion = TiffLargestExpansion(compression);
+    if (expansion.perByte == 0)
+        return QString();
+    const VNImageFilesTiffEntry::Entry offsets =
+        VNImageFilesTiffEntry::Find(bytes, size, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS);
+    const VNImageFilesTiffEntry::Entry counts =
+        VNImageFilesTiffEntry::Find(bytes, size, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS);
+    if (!offsets.found || !counts.found)
+        return QString();
+    const quint64 across = tiled ? (quint64(width) + blockWidth - 1) / blockWidth : 1;
+    const quint64 down = (quint64(length) + blockLength - 1) / blockLength;
+    const quint64 blocks = qMin(quint64(tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff)),
+                                qMin(offsets.count, counts.count));
+    const quint64 tileRowBytes = tiled ? quint64(TIFFTileRowSize64(tiff)) : 0;
+    const QLatin1String kind(tiled ? "tile" : "strip");
+    for (quint64 block = 0; block < blocks; ++block)
+    {
+        quint64 stated = 0;
+        quint64 offset = 0;
+        if (!VNImageFilesTiffEntry::Integer(bytes, size, counts, block, stated) ||
+            !VNImageFilesTiffEntry::Integer(bytes, size, offsets, block, offset))
+            break;
+        if (stated == 0)
+            continue;
+        if (offset > size || stated > size - offset)
+            return QStringLiteral("its %1 %2 reaches past the end of the file").arg(kind).arg(block);
+        // The rows of the block within the picture; a block holds the rows
+        // of the picture from its top down.
+        const quint64 top = (block % (across * down)) / across * blockLength;
+        const quint64 rows = qMin<quint64>(blockLength, length - qMin<quint64>(top, length));
+        const quint64 needed = tiled ? tileRowBytes * rows : quint64(TIFFVStripSize64(tiff, uint32_t(rows)));
+        if (needed > expansion.slack && (needed - expansion.slack) / expansion.perByte > stated)
+            return QStringLiteral("its %1 %2 holds %3 compressed bytes, which cannot decode to the %4 that its rows "
+                                  "need")
+                .arg(kind)
                 .arg(block)
                 .arg(stated)
                 .arg(needed);
@@ -264,7 +458,7 @@ VNImageFilesHeaderSize PngHeaderSize(const unsigned char* bytes, size_t size)
     return header;
 }
 
-VNImageFilesHeaderSize JpegHeaderSize(const unsigned char* bytes, size_t size)
+VNImageFilesHeaderSize JpegHeaderSize(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size, quint64& read)
 {
     jpeg_decompress_struct info;
     std::memset(&info, 0, sizeof info);
@@ -273,16 +467,27 @@ VNImageFilesHeaderSize JpegHeaderSize(const unsigned char* bytes, size_t size)
     errors.manager.error_exit = JpegFail;
     errors.manager.emit_message = JpegIgnoreMessage;
     errors.manager.output_message = JpegIgnoreOutput;
-    const bool read = ReadJpegHeader(info, errors, bytes, size);
+    const std::unique_ptr<JpegPartsSource> source(new JpegPartsSource());
+    source->bytes = &bytes;
+    source->size = size;
+    source->next = 0;
+    const bool known = ReadJpegHeaderParts(info, errors, *source);
     const VNImageFilesHeaderSize header =
-        read ? VNImageFilesHeaderSize::Known(info.image_width, info.image_height) : VNImageFilesHeaderSize();
+        known ? VNImageFilesHeaderSize::Known(info.image_width, info.image_height) : VNImageFilesHeaderSize();
+    read = std::min(size, source->next - std::min<quint64>(source->next, source->manager.bytes_in_buffer));
     jpeg_destroy_decompress(&info);
     return header;
 }
 
-VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size)
+VNImageFilesHeaderSize JpegHeaderSize(const unsigned char* bytes, size_t size)
 {
-    MemoryInput input{bytes, size};
+    quint64 read = 0;
+    return JpegHeaderSize(VNImageFilesTiffEntry::InMemory(bytes, size), size, read);
+}
+
+VNImageFilesHeaderSize TiffHeaderSize(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size)
+{
+    TiffInput input{bytes, size};
     // Only the directory's fields are wanted.
     TIFF* tiff = OpenTiffDirectory(input);
     if (!tiff)
@@ -295,26 +500,38 @@ VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size)
     return read ? VNImageFilesHeaderSize::Known(columns, rows) : VNImageFilesHeaderSize();
 }
 
-QString TiffLayoutFault(const unsigned char* bytes, size_t size)
+VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size)
 {
-    MemoryInput input{bytes, size};
+    return TiffHeaderSize(VNImageFilesTiffEntry::InMemory(bytes, size), size);
+}
+
+QString TiffLayoutFault(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size)
+{
+    TiffInput input{bytes, size};
     TIFF* tiff = OpenTiffDirectory(input);
     if (!tiff)
         return QString();
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    const QString fault =
+    QString fault =
         TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && !TiffPhotometricDefined(photometric)
             ? QStringLiteral("its photometric interpretation %1 is none that TIFF defines").arg(photometric)
             : TiffShortBlock(tiff, bytes, size);
+    if (fault.isEmpty())
+        fault = TiffCostlyBlock(tiff, bytes, size);
     TIFFClose(tiff);
     return fault;
+}
+
+QString TiffLayoutFault(const unsigned char* bytes, size_t size)
+{
+    return TiffLayoutFault(VNImageFilesTiffEntry::InMemory(bytes, size), size);
 }
 
 TIFF* OpenTiffForDecode(const unsigned char* bytes, size_t size, bool mapped, TIFFErrorHandlerExtR error,
                         TIFFErrorHandlerExtR warning, void* context)
 {
     // The handle owns its input, which closing it frees.
-    auto* input = new MemoryInput{bytes, size};
+    auto* input = new TiffInput{VNImageFilesTiffEntry::InMemory(bytes, size), size, bytes};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
     {

@@ -7,6 +7,7 @@
 // and libtiff's handle on those bytes for the decode.
 
 #include "VNImageFilesHeaderSize.h"
+#include "VNImageFilesTiffEntry.h"
 
 #include <QtCore/QString>
 
@@ -16,11 +17,15 @@
 
 // The IHDR chunk, as libpng checks it.
 VNImageFilesHeaderSize PngHeaderSize(const unsigned char* bytes, size_t size);
-// The first frame header, found by libjpeg's marker reader.
+// The first frame header, found by libjpeg's marker reader; also from bytes
+// read where libjpeg asks for them, with read the length of the leading
+// bytes that it read up to the scan (skipped segments among them).
 VNImageFilesHeaderSize JpegHeaderSize(const unsigned char* bytes, size_t size);
+VNImageFilesHeaderSize JpegHeaderSize(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size, quint64& read);
 // The width and length of the first directory, as libtiff opens it (classic
-// and big TIFF).
+// and big TIFF), from bytes in memory or read where libtiff asks for them.
 VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size);
+VNImageFilesHeaderSize TiffHeaderSize(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size);
 // Why the first directory of a TIFF file lays out pixels that libtiff would
 // not take from the bytes the file gives them; empty when it does not, or
 // when libtiff cannot open the file (TiffHeaderSize refuses that). Read from
@@ -28,8 +33,14 @@ VNImageFilesHeaderSize TiffHeaderSize(const unsigned char* bytes, size_t size);
 // from its start, past a stated byte count smaller than they need, and
 // ImageMagick decodes a photometric interpretation that TIFF does not
 // define as RGB or grey. A byte count of zero, or none at all, states no
-// size: libtiff works it out from the picture's size.
+// size: libtiff works it out from the picture's size, as it does for a
+// picture's only strip whose stated count is too small. Nor are strips or
+// tiles taken whose decode would cost more than their part of the picture:
+// tiles far larger than the picture, and in LZW, Deflate or PackBits data,
+// a block that reaches past the end of the file or whose bytes cannot
+// decode to its rows within the picture.
 QString TiffLayoutFault(const unsigned char* bytes, size_t size);
+QString TiffLayoutFault(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size);
 
 // The bytes as libtiff opens them to decode them: read only, mapped as
 // libtiff maps a file of its own or read as from a stream, its errors and

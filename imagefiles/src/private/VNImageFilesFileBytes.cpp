@@ -149,29 +149,19 @@ private:
 // A read lease on the file while it is copied, where the system grants one:
 // then no program has the file open for writing, and one that opens it so
 // waits until the lease is dropped, so no write can be under way while the
-// bytes are copied, not even one that began before and is not done. Without
-// a lease (a file of another user, a file system without leases) the checks
-// after the copy still find a change made while it was copied, except one
-// written by a program held up in the middle of its write.
-enum class Lease
-{
-    Held,
-    // Another program has the file open for writing.
-    Writers,
-    Unavailable
-};
-
-Lease TakeReadLease(int descriptor)
+// bytes are copied, not even one that began before and is not done. No
+// lease is granted while any program merely holds the file open for writing
+// (also one that writes nothing), nor on a file of another user or a file
+// system without leases: the checks after the copy then find a change made
+// while it was copied, except one written by a program held up in the
+// middle of its write.
+bool TakeReadLease(int descriptor)
 {
     // A program that opens the file for writing breaks the lease, and the
     // system tells the lease's holder with a signal, SIGIO unless another is
     // set, whose default action ends the process. SIGURG is dropped unless a
     // handler is set for it; the lease is dropped soon after the copy anyway.
-    if (::fcntl(descriptor, F_SETSIG, SIGURG) != 0)
-        return Lease::Unavailable;
-    if (::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0)
-        return Lease::Held;
-    return errno == EAGAIN ? Lease::Writers : Lease::Unavailable;
+    return ::fcntl(descriptor, F_SETSIG, SIGURG) == 0 && ::fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0;
 }
 
 // Whether the file still holds the bytes of the copy.
@@ -196,16 +186,12 @@ Outcome Copy(const QString& fileName, const Needed& needed, Magick::Blob& blob, 
     if (VNImageFilesReadFile::Open(file, reason) != VNImageFilesReadFile::Opened::Open)
         return Outcome::Failed;
     const int descriptor = file.handle();
-    bool writers = false;
     for (int attempt = 0; attempt < CopyAttempts; ++attempt)
     {
-        const Lease lease = TakeReadLease(descriptor);
-        writers = lease == Lease::Writers;
-        if (writers)
-            continue;
+        const bool leased = TakeReadLease(descriptor);
         // The lease goes with the copy, however it ends.
         auto dropLease = qScopeGuard([&] {
-            if (lease == Lease::Held)
+            if (leased)
                 ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
         });
         struct stat before;
@@ -234,7 +220,7 @@ Outcome Copy(const QString& fileName, const Needed& needed, Magick::Blob& blob, 
         if (!prefix.Failed() && length == 0)
             return Outcome::Refused;
         dropLease.dismiss();
-        if (lease == Lease::Held)
+        if (leased)
             ::fcntl(descriptor, F_SETLEASE, F_UNLCK);
         std::function<void(const QString&)> hook;
         {
@@ -262,8 +248,7 @@ Outcome Copy(const QString& fileName, const Needed& needed, Magick::Blob& blob, 
         blob.updateNoCopy(bytes, size_t(length), Magick::Blob::MallocAllocator);
         return Outcome::Copied;
     }
-    reason = writers ? QStringLiteral("another program has it open for writing")
-                     : QStringLiteral("it changed while it was read, %1 times in a row").arg(CopyAttempts);
+    reason = QStringLiteral("it changed while it was read, %1 times in a row").arg(CopyAttempts);
     return Outcome::Changed;
 }
 

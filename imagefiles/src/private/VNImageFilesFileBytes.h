@@ -7,8 +7,10 @@
 // change time, or the bytes read once more from it) is copied again, a few
 // times at most, and then refused, rather than giving a picture made of the
 // parts of two versions. Where the system grants a read lease, no program
-// can write the file while it is copied; a file that another program has
-// open for writing is then refused alike.
+// can write the file while it is copied; where it does not (another program
+// holds the file open for writing, the file is another user's), the checks
+// alone tell a change. A file that is held open but not changed is copied
+// as any other.
 
 #include "VNImageFilesNeededLength.h"
 
@@ -32,8 +34,7 @@ enum class Outcome
     Failed,
     // needed refused the file.
     Refused,
-    // The file kept changing while it was copied, or another program kept it
-    // open for writing; reason says which.
+    // The file kept changing while it was copied.
     Changed
 };
 

@@ -5,6 +5,7 @@
 #include "VNImageFilesBmpHeader.h"
 #include "VNImageFilesCodecHeaders.h"
 #include "VNImageFilesFileBytes.h"
+#include "VNImageFilesOrientation.h"
 #include "VNImageFilesPsdSections.h"
 #include "VNImageFilesTiffDecode.h"
 #include "VNImageFilesTiffWarnings.h"
@@ -303,24 +304,34 @@ enum class TiffRead
 TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QString& damage,
                                  const std::function<void(const Magick::Exception&)>& warned)
 {
-    if (!RunLogged([&] { PingFirstFrame(image, source); }, false, warned) || !image.isValid())
-        return TiffRead::Failed;
-    image.modifyImage();
-    MagickCore::Image* pinged = image.image();
-    // What the picture made from the ping holds: a pixel cache of its own.
-    pinged->ping = MagickCore::MagickFalse;
+    // ImageMagick's coder calls some directories broken that libtiff reads
+    // and decodes whole (an entry of tag 0, whose type libtiff does not
+    // know): the picture then comes from libtiff alone, without what the
+    // coder would have brought beside the pixels.
+    MagickCore::Image* pinged = nullptr;
+    if (RunLogged([&] { PingFirstFrame(image, source); }, false, warned) && image.isValid())
+    {
+        image.modifyImage();
+        pinged = image.image();
+        // What the picture made from the ping holds: a pixel cache of its own.
+        pinged->ping = MagickCore::MagickFalse;
+    }
     Magick::Image picture;
     VNImageFilesTiffDecode::Samples taken;
     const auto begin = [&](quint32 width, quint32 height, const VNImageFilesTiffDecode::Samples& samples) {
         taken = samples;
-        if (width != pinged->columns || height != pinged->rows)
+        if (pinged && (width != pinged->columns || height != pinged->rows))
             throw std::runtime_error("libtiff decodes a picture of another size than ImageMagick's coder pings");
         MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
-        MagickCore::Image* made = MagickCore::CloneImage(pinged, width, height, MagickCore::MagickTrue, exception);
+        MagickCore::Image* made =
+            pinged ? MagickCore::CloneImage(pinged, width, height, MagickCore::MagickTrue, exception)
+                   : MagickCore::AcquireImage(image.imageInfo());
         MagickCore::DestroyExceptionInfo(exception);
         if (!made)
             throw std::bad_alloc();
         picture = Magick::Image(made);
+        if (!pinged && !MagickCore::SetImageExtent(made, width, height))
+            throw std::bad_alloc();
         if (!MagickCore::SetImageStorageClass(made, MagickCore::DirectClass))
             throw std::runtime_error("Cannot take libtiff's pixels into the picture: storage class");
         const char first = samples.channels[0];
@@ -359,7 +370,9 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
     switch (result.outcome)
     {
     case VNImageFilesTiffDecode::Outcome::Declined:
-        return TiffRead::Declined;
+        // The coder reads a layout that libtiff's decoders do not take only
+        // from a directory that it does not call broken.
+        return pinged ? TiffRead::Declined : TiffRead::Failed;
     case VNImageFilesTiffDecode::Outcome::Stopped:
         return TiffRead::Failed;
     case VNImageFilesTiffDecode::Outcome::Failed:
@@ -372,6 +385,31 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
         DivideByAlpha(picture.image());
     image = picture;
     return TiffRead::Read;
+}
+
+// A TIFF file whose Orientation names no turn is read as one that states
+// none, as the format's other readers read it: libtiff and ImageMagick's
+// coder would call its directory broken. Gives what the user is told; the
+// bytes are left as they are for any other file.
+QString TakeStoredTurn(Magick::Blob& blob)
+{
+    const auto* bytes = static_cast<const unsigned char*>(blob.data());
+    const size_t size = blob.length();
+    quint64 at = 0;
+    int width = 0;
+    const QString told =
+        VNImageFilesOrientation::TiffTurnFault(VNImageFilesTiffEntry::InMemory(bytes, size), size, &at, &width);
+    if (told.isEmpty())
+        return told;
+    auto* copy = static_cast<unsigned char*>(std::malloc(size));
+    if (!copy)
+        throw std::bad_alloc();
+    std::memcpy(copy, bytes, size);
+    const bool bigEndian = bytes[0] == 'M';
+    for (int i = 0; i < width; ++i)
+        copy[at + quint64(i)] = i == (bigEndian ? width - 1 : 0) ? 1 : 0;
+    blob.updateNoCopy(copy, size, Magick::Blob::MallocAllocator);
+    return told;
 }
 
 void ReadFromStream(Magick::Image& image, const Source& source)
@@ -419,9 +457,18 @@ bool LoadSource(const QString& fileName, Source& source)
     case VNImageFilesFileBytes::Outcome::Refused:
         KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\" is not an image of a readable format.").arg(fileName));
         return false;
+    case VNImageFilesFileBytes::Outcome::Changed:
+        source.changing = true;
+        [[fallthrough]];
     default:
         KL_LOG_ERROR(LogSource, QStringLiteral("Cannot read \"%1\": %2").arg(fileName, reason));
         return false;
+    }
+    if (source.coder == "TIFF")
+    {
+        source.told = TakeStoredTurn(source.blob);
+        if (!source.told.isEmpty())
+            KL_LOG_ERROR(LogSource, QStringLiteral("\"%1\": %2.").arg(fileName, source.told));
     }
     if (source.coder == "BMP")
     {

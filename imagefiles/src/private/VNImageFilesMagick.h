@@ -29,6 +29,12 @@ struct Source
 {
     Magick::Blob blob;
     std::string coder;
+    // Set by LoadSource when the file kept changing while it was copied.
+    bool changing = false;
+    // What the user is told of how the bytes are read where the file states
+    // something that names nothing (a TIFF Orientation outside 1 to 8,
+    // read as 1 so that the picture is shown as stored); empty otherwise.
+    QString told;
 };
 
 // The coder of the reader's formats whose signature the bytes start with;
@@ -39,7 +45,8 @@ std::string CoderOf(const char* head, size_t size);
 // cannot be read (also when it is no regular file: see
 // VNImageFilesReadFile), kept changing while it was read, or is not one of
 // the reader's formats or of a BMP header version that is read (see
-// VNImageFilesBmpHeader). The name is only ever opened here, so no part of it
+// VNImageFilesBmpHeader). A TIFF Orientation that names no turn becomes 1 in
+// the copy, and told says so. The name is only ever opened here, so no part of it
 // can select a coder, a frame or another file.
 bool LoadSource(const QString& fileName, Source& source);
 // False, logged, for a PSD file that lacks part of what its sections declare

@@ -128,6 +128,41 @@ quint64 TiffTypeSize(quint64 type)
 // its link, which libtiff walks to count the directories.
 class TiffNeeded
 {
+    // The fields that size the rows of an uncompressed strip.
+    enum LayoutIndex
+    {
+        Width,
+        Length,
+        BitsPerSample,
+        Samples,
+        RowsPerStrip,
+        Compression,
+        Photometric,
+        LayoutFields
+    };
+    static quint64 LayoutField(quint64 tag)
+    {
+        switch (tag)
+        {
+        case 256:
+            return Width;
+        case 257:
+            return Length;
+        case 258:
+            return BitsPerSample;
+        case 277:
+            return Samples;
+        case 278:
+            return RowsPerStrip;
+        case 259:
+            return Compression;
+        case 262:
+            return Photometric;
+        default:
+            return LayoutFields;
+        }
+    }
+
 public:
     TiffNeeded(const BytesAt& bytes, bool bigEndian, bool big)
         : m_fields(bytes, bigEndian)
@@ -148,7 +183,7 @@ public:
             seen.push_back(directory);
             directory = Directory(directory, index == 0, 0);
         }
-        if (m_fields.Failed() || m_end > fileSize)
+        if (m_fields.Failed() || m_unbounded || m_end > fileSize)
             return fileSize;
         return std::max<quint64>(m_end, 1);
     }
@@ -166,13 +201,40 @@ private:
         return m_fields.Number(NeededPlus(at, NeededTimes(index, size)), int(std::min<quint64>(size, 8)));
     }
 
-    // Reaches the pieces of a pair of offset and byte count entries.
+    // Reaches the pieces of a pair of offset and byte count entries. Pieces
+    // without a byte count, or with a count of 0, have the size that libtiff
+    // works out for them, up to the end of the file: the whole file is
+    // needed then.
     void Pieces(const quint64 offsets[3], const quint64 counts[3])
     {
+        if (offsets[2] > counts[2])
+            m_unbounded = true;
         const quint64 pieces = std::min(offsets[2], counts[2]);
-        for (quint64 piece = 0; piece < pieces && !m_fields.Failed(); ++piece)
-            Reach(NeededPlus(Value(offsets[0], offsets[1], offsets[2], piece),
-                             Value(counts[0], counts[1], counts[2], piece)));
+        for (quint64 piece = 0; piece < pieces && !m_fields.Failed() && !m_unbounded; ++piece)
+        {
+            const quint64 count = Value(counts[0], counts[1], counts[2], piece);
+            m_unbounded = count == 0;
+            Reach(NeededPlus(Value(offsets[0], offsets[1], offsets[2], piece), count));
+        }
+    }
+
+    // libtiff reads the rows of a single uncompressed strip whole from its
+    // start, past a stated byte count that is too small for them (it takes
+    // the count for wrong and works out its own).
+    void SingleRawStrip(const quint64 strips[3], const quint64 layout[LayoutFields])
+    {
+        if (strips[2] != 1 || layout[Compression] != 1 || m_fields.Failed())
+            return;
+        // Subsampled rows are sized otherwise: the whole file then.
+        if (layout[Photometric] == 6)
+        {
+            m_unbounded = true;
+            return;
+        }
+        const quint64 rowBits = NeededTimes(layout[Width], NeededTimes(layout[BitsPerSample], layout[Samples]));
+        const quint64 rows = std::min(layout[RowsPerStrip], layout[Length]);
+        Reach(NeededPlus(Value(strips[0], strips[1], strips[2], 0),
+                         NeededTimes(NeededPlus(rowBits, 7) / 8, rows)));
     }
 
     // Gives the link to the next directory.
@@ -190,6 +252,8 @@ private:
         // Entry, type, count of the strip or tile offsets and byte counts.
         quint64 strips[3] = {}, stripCounts[3] = {}, tiles[3] = {}, tileCounts[3] = {};
         quint64 jpegStream = 0, jpegLength = 0;
+        // As libtiff defaults them.
+        quint64 layout[LayoutFields] = {0, 0, 1, 1, Largest, 1, 0};
         for (quint64 index = 0; index < entries && !m_fields.Failed(); ++index)
         {
             const quint64 entry = first + index * entrySize;
@@ -207,6 +271,8 @@ private:
                 pair[1] = type;
                 pair[2] = count;
             }
+            else if (const quint64 field = LayoutField(tag); field < LayoutFields && count > 0)
+                layout[field] = Value(entry, type, count, 0);
             else if (tag == 513 && count > 0)
                 jpegStream = Value(entry, type, count, 0);
             else if (tag == 514 && count > 0)
@@ -221,6 +287,7 @@ private:
         }
         Pieces(strips, stripCounts);
         Pieces(tiles, tileCounts);
+        SingleRawStrip(strips, layout);
         if (jpegStream != 0)
             Reach(NeededPlus(jpegStream, jpegLength));
         return next;
@@ -229,6 +296,8 @@ private:
     NeededFields m_fields;
     bool m_big;
     quint64 m_end = 0;
+    // Some piece's end is not stated.
+    bool m_unbounded = false;
 };
 
 quint64 TiffLength(quint64 fileSize, const BytesAt& bytes)
@@ -267,7 +336,11 @@ quint64 BmpRunsEnd(quint64 at, bool fourBit, quint64 fileSize, const BytesAt& by
 }
 
 // The headers and the palette up to where the pixels start, then the rows
-// that the header declares (or the run-length codes up to their end).
+// that the header declares (or the run-length codes up to their end), and
+// beyond them what the headers point at: the colour profile of a version 5
+// header, embedded or the name of a linked one, which its writers put after
+// the pixels, and the file's length that the file header states (the coder
+// refuses a file shorter than that).
 quint64 BmpLength(quint64 fileSize, const BytesAt& bytes)
 {
     NeededFields fields(bytes, false);
@@ -298,7 +371,16 @@ quint64 BmpLength(quint64 fileSize, const BytesAt& bytes)
     }
     else if ((compression == 1 && bitsPerPixel == 8) || (compression == 2 && bitsPerPixel == 4))
         end = BmpRunsEnd(pixels, compression == 2, fileSize, bytes);
-    return std::min(end, fileSize);
+    end = std::max(end, fields.Number(2, 4));
+    if (headerSize >= 124)
+    {
+        // The profile's place counts from the start of the header.
+        const quint64 profile = fields.Number(14 + 112, 4);
+        const quint64 profileSize = fields.Number(14 + 116, 4);
+        if (profileSize != 0)
+            end = std::max(end, NeededPlus(NeededPlus(14, profile), profileSize));
+    }
+    return fields.Failed() ? fileSize : std::min(end, fileSize);
 }
 
 // The sections that the header and their lengths declare, then the merged

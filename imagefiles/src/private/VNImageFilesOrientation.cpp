@@ -56,21 +56,22 @@ const unsigned char* OrientationExifBlock(const unsigned char* bytes, size_t siz
     return nullptr;
 }
 
-bool OrientationTiffHeader(const unsigned char* bytes, size_t size)
+int OrientationInDirectory(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size)
 {
-    return size >= 8 && (std::memcmp(bytes, "II*\0", 4) == 0 || std::memcmp(bytes, "MM\0*", 4) == 0 ||
-                         std::memcmp(bytes, "II+\0", 4) == 0 || std::memcmp(bytes, "MM\0+", 4) == 0);
-}
-
-int OrientationInDirectory(const unsigned char* bytes, size_t size)
-{
-    if (!OrientationTiffHeader(bytes, size))
+    const unsigned char* header = size >= 8 ? bytes(0, 8) : nullptr;
+    if (!header || (std::memcmp(header, "II*\0", 4) != 0 && std::memcmp(header, "MM\0*", 4) != 0 &&
+                    std::memcmp(header, "II+\0", 4) != 0 && std::memcmp(header, "MM\0+", 4) != 0))
         return 1;
     const VNImageFilesTiffEntry::Entry entry = VNImageFilesTiffEntry::Find(bytes, size, OrientationTag);
     quint64 value = 0;
     if (!entry.found || !VNImageFilesTiffEntry::Integer(bytes, size, entry, 0, value) || value < 1 || value > 8)
         return 1;
     return int(value);
+}
+
+int OrientationInDirectory(const unsigned char* bytes, size_t size)
+{
+    return OrientationInDirectory(VNImageFilesTiffEntry::InMemory(bytes, size), size);
 }
 
 // Where stored point (x, y) of a picture of the stored size lies upright.
@@ -185,6 +186,25 @@ int Of(const std::string& coder, const unsigned char* bytes, size_t size)
     size_t blockSize = 0;
     const unsigned char* block = OrientationExifBlock(bytes, size, blockSize);
     return block ? OrientationInDirectory(block, blockSize) : 1;
+}
+
+int OfTiff(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size)
+{
+    return OrientationInDirectory(bytes, size);
+}
+
+QString TiffTurnFault(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size, quint64* at, int* width)
+{
+    const VNImageFilesTiffEntry::Entry entry = VNImageFilesTiffEntry::Find(bytes, size, OrientationTag);
+    quint64 value = 0;
+    if (!entry.found || entry.count != 1 || !VNImageFilesTiffEntry::Integer(bytes, size, entry, 0, value) ||
+        (value >= 1 && value <= 8))
+        return QString();
+    if (at)
+        *at = entry.values;
+    if (width)
+        *width = VNImageFilesTiffEntry::TypeWidth(entry.type);
+    return QStringLiteral("its Orientation %1 names no turn").arg(value);
 }
 
 bool SwapsSides(int orientation)

@@ -13,10 +13,12 @@
 #include "KLImage"
 #include "KLPixelTypes.h"
 #include "VNEXIFElement.h"
+#include "VNImageFilesTiffEntry.h"
 
 #include <QtCore/QList>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <QtCore/QString>
 #include <QtGui/QImage>
 
 #include <cstddef>
@@ -32,6 +34,15 @@ using Image = KLImage<KLRGBA32i, 128, 128>;
 // a file that states none, and for a value outside 1 to 8, which has no
 // meaning to give the pixels: they are then shown as stored.
 int Of(const std::string& coder, const unsigned char* bytes, size_t size);
+// The same for a TIFF file whose bytes are read where they are asked for.
+int OfTiff(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size);
+// What the user is told of a TIFF file whose first directory states an
+// Orientation outside 1 to 8 (libtiff and ImageMagick's coder call that
+// directory broken; the format's other readers show the picture as stored,
+// and so does this reader); empty for any other file. at and width, when
+// given, become where the value lies and its width.
+QString TiffTurnFault(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size, quint64* at = nullptr,
+                      int* width = nullptr);
 
 // Whether the upright picture is as high as the stored one is wide.
 bool SwapsSides(int orientation);

@@ -22,7 +22,9 @@ namespace VNImageFilesRead
 // declared one ((-1, -1) beyond what a QSize holds). A header whose size
 // cannot be read never reaches a decoder either. Gives 0, 8 (too large), or
 // 256 (logged under fileName) when the header has no readable size, or the
-// source is cut short, cannot be pinged or has no pixels.
+// source is cut short, cannot be pinged or has no pixels. A TIFF file that
+// the coder cannot ping gives its header's size (pinged stays empty): its
+// read tells whether libtiff decodes it whole.
 int PingWithinLargest(const QString& fileName, const VNImageFilesMagick::Source& source, Magick::Image& pinged,
                       QSize& size);
 // Reads the first frame of the source into read as every path of the
@@ -70,6 +72,9 @@ public:
     bool DecodePlainJpeg(const VNImageFilesMagick::Source& source, const Magick::Image& pinged, const QSize& least,
                          VNProgressProxy& proxy);
     bool IsCancelled() const;
+    // Loads the file (VNImageFilesMagick::LoadSource); when the file kept
+    // changing while it was read, failure says so.
+    bool LoadSource(VNImageFilesMagick::Source& source);
 
     QObject* owner = nullptr;
     VNImageFilesReadProcessor::Image image;
@@ -79,6 +84,7 @@ public:
     QString fileName;
     int status = 0;
     QString damage;
+    QString failure;
     mutable QReadWriteLock lock;
     bool cancelled = false;
     Magick::Image magick;

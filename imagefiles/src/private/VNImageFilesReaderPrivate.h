@@ -12,12 +12,13 @@ class VNImageFilesReadProcessor;
 class VNImageFilesReaderPrivate
 {
 public:
-    // Guards the running job, the last error, the read warning, the working
+    // Guards the running job, the last error, the read warning and failure, the working
     // profile, the least read size rule and the keep file profile flag.
     QReadWriteLock lock;
     VNImageFilesReadProcessor* runningJob = nullptr;
     int lastError = 0;
     QString readWarning;
+    QString readFailure;
     QByteArray settings;
     VNCMSProfile workingProfile;
     QPointer<QObject> leastReadSizeRule;

@@ -246,8 +246,14 @@ Result DecodeStored(TIFF* tiff, const Fields& fields, const char* channels, cons
         return result;
     }
     const size_t pixelBytes = kept * bytes;
-    std::vector<unsigned char> block(static_cast<size_t>(blockSize));
-    std::vector<unsigned char> rows(size_t(fields.width) * blockRows * pixelBytes);
+    // A tile is decoded only as far down as the picture reaches: a tile
+    // taller than the picture takes no memory for rows it never shows.
+    const uint32_t shownRows = std::min(blockRows, fields.height);
+    const tmsize_t tileRowSize = tiled ? TIFFTileRowSize(tiff) : 0;
+    if (tiled && tileRowSize <= 0)
+        return Failure(result, heard, QStringLiteral("its tiles have no size"));
+    std::vector<unsigned char> block(tiled ? size_t(tileRowSize) * shownRows : static_cast<size_t>(blockSize));
+    std::vector<unsigned char> rows(size_t(fields.width) * shownRows * pixelBytes);
     result.outcome = Outcome::Decoded;
     for (uint32_t top = 0; top < fields.height; top += blockRows)
     {
@@ -261,9 +267,9 @@ Result DecodeStored(TIFF* tiff, const Fields& fields, const char* channels, cons
             {
                 const uint32_t index = tiled ? TIFFComputeTile(tiff, left, top, 0, uint16_t(plane))
                                              : TIFFComputeStrip(tiff, top, uint16_t(plane));
-                const tmsize_t read = tiled ? TIFFReadEncodedTile(tiff, index, block.data(), blockSize)
+                const tmsize_t read = tiled ? TIFFReadEncodedTile(tiff, index, block.data(), tileRowSize * count)
                                             : TIFFReadEncodedStrip(tiff, index, block.data(), blockSize);
-                const uint64_t needed = uint64_t(blockWidth) * (tiled ? blockRows : count) * perPixel * bytes;
+                const uint64_t needed = uint64_t(blockWidth) * count * perPixel * bytes;
                 if (read < 0 || uint64_t(read) < needed)
                     return Failure(result, heard, QStringLiteral("its pixels cannot be decoded whole"));
                 for (uint32_t y = 0; y < count; ++y)

@@ -4,9 +4,14 @@
 
 namespace
 {
-bool TiffBigEndian(const unsigned char* bytes)
+// The file's byte order, from its first byte; null when the header cannot
+// be read.
+const unsigned char* TiffOrder(const VNImageFilesTiffEntry::BytesAt& bytes, quint64 size, bool& bigEndian)
 {
-    return bytes[0] == 'M';
+    const unsigned char* header = size >= 16 ? bytes(0, 16) : nullptr;
+    if (header)
+        bigEndian = header[0] == 'M';
+    return header;
 }
 } // namespace
 
@@ -41,47 +46,73 @@ int TypeWidth(quint64 type)
     }
 }
 
-Entry Find(const unsigned char* bytes, size_t size, quint64 tag)
+BytesAt InMemory(const unsigned char* bytes, size_t size)
+{
+    return [bytes, size](quint64 at, quint64 count) -> const unsigned char* {
+        return at <= size && count <= size - at ? bytes + at : nullptr;
+    };
+}
+
+Entry Find(const BytesAt& bytes, quint64 size, quint64 tag)
 {
     Entry found;
-    if (size < 16)
+    bool bigEndian = false;
+    const unsigned char* header = TiffOrder(bytes, size, bigEndian);
+    if (!header)
         return found;
-    const bool bigEndian = TiffBigEndian(bytes);
-    const bool big = VNImageFilesFileNumber(bytes + 2, 2, bigEndian) == 43;
+    const bool big = VNImageFilesFileNumber(header + 2, 2, bigEndian) == 43;
     // Widths of the entry count, an entry and a count or offset.
     const int countWidth = big ? 8 : 2;
     const int entryWidth = big ? 20 : 12;
     const int valueWidth = big ? 8 : 4;
     const quint64 directory =
-        big ? VNImageFilesFileNumber(bytes + 8, 8, bigEndian) : VNImageFilesFileNumber(bytes + 4, 4, bigEndian);
-    if (directory > size || size - directory < quint64(countWidth))
+        big ? VNImageFilesFileNumber(header + 8, 8, bigEndian) : VNImageFilesFileNumber(header + 4, 4, bigEndian);
+    const unsigned char* counted = bytes(directory, quint64(countWidth));
+    if (!counted)
         return found;
-    const quint64 entries = VNImageFilesFileNumber(bytes + directory, countWidth, bigEndian);
-    for (quint64 i = 0, at = directory + quint64(countWidth); i < entries && size - at >= quint64(entryWidth);
-         ++i, at += quint64(entryWidth))
+    const quint64 entries = VNImageFilesFileNumber(counted, countWidth, bigEndian);
+    for (quint64 i = 0, at = directory + quint64(countWidth); i < entries; ++i, at += quint64(entryWidth))
     {
-        if (VNImageFilesFileNumber(bytes + at, 2, bigEndian) != tag)
+        const unsigned char* entry = bytes(at, quint64(entryWidth));
+        if (!entry)
+            return found;
+        if (VNImageFilesFileNumber(entry, 2, bigEndian) != tag)
             continue;
         found.found = true;
-        found.type = VNImageFilesFileNumber(bytes + at + 2, 2, bigEndian);
-        found.count = VNImageFilesFileNumber(bytes + at + 4, valueWidth, bigEndian);
+        found.type = VNImageFilesFileNumber(entry + 2, 2, bigEndian);
+        found.count = VNImageFilesFileNumber(entry + 4, valueWidth, bigEndian);
         const quint64 width = quint64(TypeWidth(found.type));
-        const quint64 field = at + 4 + quint64(valueWidth);
         const bool inside = width != 0 && found.count <= quint64(valueWidth) / width;
-        found.values = inside ? field : VNImageFilesFileNumber(bytes + field, valueWidth, bigEndian);
+        found.values = inside ? at + 4 + quint64(valueWidth)
+                              : VNImageFilesFileNumber(entry + 4 + valueWidth, valueWidth, bigEndian);
         return found;
     }
     return found;
 }
 
-bool Integer(const unsigned char* bytes, size_t size, const Entry& entry, quint64 index, quint64& value)
+Entry Find(const unsigned char* bytes, size_t size, quint64 tag)
+{
+    return Find(InMemory(bytes, size), size, tag);
+}
+
+bool Integer(const BytesAt& bytes, quint64 size, const Entry& entry, quint64 index, quint64& value)
 {
     const int width = entry.type == 1 || entry.type == 3 || entry.type == 4 || entry.type == 16
                           ? TypeWidth(entry.type)
                           : 0;
-    if (width == 0 || index >= entry.count || entry.values > size || (size - entry.values) / quint64(width) <= index)
+    bool bigEndian = false;
+    if (width == 0 || index >= entry.count || entry.values > size || (size - entry.values) / quint64(width) <= index ||
+        !TiffOrder(bytes, size, bigEndian))
         return false;
-    value = VNImageFilesFileNumber(bytes + entry.values + index * quint64(width), width, TiffBigEndian(bytes));
+    const unsigned char* field = bytes(entry.values + index * quint64(width), quint64(width));
+    if (!field)
+        return false;
+    value = VNImageFilesFileNumber(field, width, bigEndian);
     return true;
+}
+
+bool Integer(const unsigned char* bytes, size_t size, const Entry& entry, quint64 index, quint64& value)
+{
+    return Integer(InMemory(bytes, size), size, entry, index, value);
 }
 } // namespace VNImageFilesTiffEntry

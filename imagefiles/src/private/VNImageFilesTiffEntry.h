@@ -4,6 +4,8 @@
 // their values: the checks of a TIFF file judge what the file says, not
 // what libtiff made of it.
 
+#include "VNImageFilesNeededLength.h"
+
 #include <QtCore/QtGlobal>
 
 #include <cstddef>
@@ -27,10 +29,17 @@ struct Entry
 // not know.
 int TypeWidth(quint64 type);
 
+// The bytes of a file of size bytes, in memory or read from the file where
+// they are asked for.
+using BytesAt = VNImageFilesNeededLength::BytesAt;
+BytesAt InMemory(const unsigned char* bytes, size_t size);
+
 // The first entry of the tag in the first directory.
+Entry Find(const BytesAt& bytes, quint64 size, quint64 tag);
 Entry Find(const unsigned char* bytes, size_t size, quint64 tag);
 // The value at index of an entry of unsigned integers (BYTE, SHORT, LONG,
 // LONG8) in the file's byte order; false when the type holds no such
 // values or the value lies past the end of the file.
+bool Integer(const BytesAt& bytes, quint64 size, const Entry& entry, quint64 index, quint64& value);
 bool Integer(const unsigned char* bytes, size_t size, const Entry& entry, quint64 index, quint64& value);
 } // namespace VNImageFilesTiffEntry

@@ -19,8 +19,10 @@ const char* const TiffJpegNotes[] = {"unknown JFIF revision"};
 // libtiff's notes on a tag whose value the pixels are decoded with as the
 // file meant it: a value cut to its count, strip sizes worked out from the
 // picture's size (the decode itself fails when a row cannot be delivered),
-// a tag of a codec that the picture does not use.
-const char* const TiffTagKeptWords[] = {"tag trimmed", "calculating from imagelength", "not supported by codec"};
+// a tag of a codec that the picture does not use, a missing sample count
+// given the one that the photometric interpretation has.
+const char* const TiffTagKeptWords[] = {"tag trimmed", "calculating from imagelength", "not supported by codec",
+                                        "correct SamplesPerPixel value"};
 // Where libtiff cancels a tag read before another that disagrees with it,
 // the cancelled tag is the one the warning is about.
 const QRegularExpression TiffCancelledTag(QStringLiteral("but (\\w+)(?: tag)? was read with a different value"));
