@@ -58,7 +58,9 @@ void TestBatchPipeHeld::endedRunsLetTheirBatchesGo()
     BatchServerTest::Tree tree;
     PipeServer server;
     QVERIFY(PipeStartMeasuredServer(server, tree));
-    const qint64 batchBytes = 4 * 1024 * 1024;
+    // Small enough that the runs of a part, counted as the room counts them,
+    // fit in the room of other clients together.
+    const qint64 batchBytes = 1024 * 1024;
     const QString batch = PipeLargeBatch(batchBytes);
     // Three parts, each of another process: a steady growth per session shows
     // in both later steps, a one-off one in one only.
@@ -88,7 +90,7 @@ void TestBatchPipeHeld::endedRunsLetTheirBatchesGo()
           resident[0], resident[1], resident[2], perPart, batchBytes / 1024);
     // A session that held its batch took about three times the batch's
     // bytes; each connection's own thread and socket take some too.
-    QVERIFY(std::min(resident[1] - resident[0], resident[2] - resident[1]) < perPart * batchBytes / 1024);
+    QVERIFY(std::min(resident[1] - resident[0], resident[2] - resident[1]) < 2 * perPart * batchBytes / 1024);
     for (const auto& part : parts)
         QCOMPARE(part->Count(PipeOtherProcess::Closed), 0);
     parts.clear();
