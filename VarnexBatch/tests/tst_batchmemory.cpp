@@ -7,9 +7,13 @@
 #include "KLPoolTask.h"
 #include "KLServerBatchSession.h"
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtTest/QtTest>
+
+#include <atomic>
+#include <memory>
 
 #include <malloc.h>
 
@@ -25,6 +29,7 @@ private slots:
     void footprintCoversWhatABatchHolds_data();
     void footprintCoversWhatABatchHolds();
     void poolWorkOutOfMemoryEndsWithoutResult();
+    void poolWorkLetsGoBeforeItsFutureFinishes();
 };
 
 namespace
@@ -135,6 +140,37 @@ void TestBatchMemory::poolWorkOutOfMemoryEndsWithoutResult()
     next.waitForFinished();
     QCOMPARE(next.resultCount(), 1);
     QCOMPARE(next.result(), 7);
+}
+
+// What pool work holds is released before its future finishes: once a
+// waiter is answered, nothing of the work is left to release, whatever the
+// process may lack by then. Whether the future had finished is recorded as
+// the held object goes.
+void TestBatchMemory::poolWorkLetsGoBeforeItsFutureFinishes()
+{
+    struct Held
+    {
+        ~Held() { *finishedAtRelease = future.isFinished() ? 1 : 0; }
+        QFuture<int> future;
+        std::shared_ptr<std::atomic<int>> finishedAtRelease;
+    };
+    QThreadPool pool;
+    const auto finishedAtRelease = std::make_shared<std::atomic<int>>(-1);
+    auto held = std::make_shared<Held>();
+    held->finishedAtRelease = finishedAtRelease;
+    // The work waits until the future is in the held object.
+    QSemaphore handedOver;
+    std::shared_ptr<Held> kept = held;
+    QFuture<int> future = KLRunInPool(&pool, 0, [held = std::move(held), &handedOver] {
+        handedOver.acquire();
+        return 7;
+    });
+    kept->future = future;
+    kept.reset();
+    handedOver.release();
+    future.waitForFinished();
+    QCOMPARE(future.result(), 7);
+    QCOMPARE(finishedAtRelease->load(), 0);
 }
 
 VARNEX_TEST_MAIN(TestBatchMemory)

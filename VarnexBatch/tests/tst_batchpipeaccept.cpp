@@ -5,6 +5,8 @@
 
 #include "BatchPipeTestSupport.h"
 
+#include <QtCore/QScopeGuard>
+
 #include <algorithm>
 
 #include <sys/resource.h>
@@ -43,6 +45,15 @@ void TestBatchPipeAccept::outOfDescriptorsKeepsListening()
     QFETCH(QStringList, logged);
     BatchServerTest::Tree tree;
     PipeServer server;
+    // A server that ends here ends by a report of its own (the sanitizer's,
+    // Qt's): it is kept, and shown when the test fails.
+    const QString errors = tree.Path(QStringLiteral("server-errors.txt"));
+    server.process.setStandardErrorFile(errors);
+    const auto showErrors = qScopeGuard([&errors] {
+        QFile file(errors);
+        if (QTest::currentTestFailed() && file.open(QIODevice::ReadOnly))
+            qWarning("The server's standard error output:\n%s", file.readAll().constData());
+    });
     QVERIFY(server.StartServing(tree, QStringLiteral("s")));
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
     const pid_t pid = pid_t(server.process.processId());

@@ -34,6 +34,8 @@ public:
     static QFuture<Result> Start(QThreadPool* pool, int priority, Work work)
     {
         KLPoolTask* task = new KLPoolTask(std::move(work));
+        // The task goes at the end of its own run, not after it (see run()).
+        task->setAutoDelete(false);
         // As QtConcurrent does: a wait for the future runs the work at once
         // if the pool has not started it yet.
         task->m_result.setThreadPool(pool);
@@ -44,19 +46,28 @@ public:
         return future;
     }
 
+    // The task, and with it what its work holds, is gone before its future
+    // finishes: whoever waits for the future is answered with nothing of the
+    // task left to release. Released later, it would be released while the
+    // server may have no descriptor left, as when its answer made a client
+    // take them all; and the sanitizer's check of the task's type, met there
+    // for the first time, needs a descriptor of its own and would end the
+    // server.
     void run() override
     {
+        QFutureInterface<Result> result = m_result;
         try
         {
-            if (!m_result.isCanceled())
-                m_result.reportResult(m_work());
+            if (!result.isCanceled())
+                result.reportResult(m_work());
         }
         catch (const std::bad_alloc&)
         {
             // What the work had taken has been given back on the way out;
             // its future tells by having no result.
         }
-        m_result.reportFinished();
+        delete this;
+        result.reportFinished();
     }
 
 private:
