@@ -10,6 +10,8 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QImageReader>
 
+#include <algorithm>
+
 #include <csignal>
 
 #include <sys/stat.h>
@@ -594,7 +596,9 @@ void TestBatchPipe::damagedPictureIsNamedInTheLog()
 }
 
 // A name that holds a NUL character would reach the file system as the part
-// before it, another file: it is refused as a file that cannot be read.
+// before it, another file. No XML text holds that character, so the batch
+// that names it is refused whole as a text that cannot be read: its run ends
+// cancelled and nothing is processed, not even the file the name begins with.
 void TestBatchPipe::nulInAnInputNameIsRefused()
 {
     BatchServerTest::Tree tree;
@@ -613,15 +617,22 @@ void TestBatchPipe::nulInAnInputNameIsRefused()
 
     PipeServer server;
     QVERIFY(server.Start(tree));
-    QStringList written;
-    QStringList errors;
-    PipeRunSkippingFailures(server, document, written, errors);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(errors, QStringList{QStringLiteral("good_0.jpg") + QChar(0)
-                                 + QStringLiteral(".png action 1 code %1").arg(int(KLBatchMessage::ReadFileError))});
-    QVERIFY(written.isEmpty());
+    QTRY_VERIFY(server.TryConnect());
+    QSignalSpy replies(server.client, &KLPipeSession::IncomingMessage);
+    server.client->Send(QStringLiteral("0"), PipeData(QStringLiteral("s")));
+    server.client->Send(QStringLiteral("5"), PipeData(QStringLiteral("s"), document.Serialize(), qint32(0), qint32(2),
+                                                      qint32(0), qint32(0), qint32(2)));
+    const auto heard = [&replies](const char* message) {
+        return std::any_of(replies.cbegin(), replies.cend(), [message](const QList<QVariant>& reply) {
+            return reply.at(0).toString() == QLatin1String(message);
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heard("14"), 120000);
+    QVERIFY(!heard("6"));
+    QVERIFY(!heard("9"));
     QVERIFY(QDir(out).entryList(QDir::Files).isEmpty());
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
 }
 
 void TestBatchPipe::pipeInAnInputFolderIsRefused_data()

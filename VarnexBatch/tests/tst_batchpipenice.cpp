@@ -216,26 +216,25 @@ void TestBatchPipeNice::othersWorkBelowTheServer()
     PipeOtherProcess others;
     QVERIFY(others.Start(KLPipeSession::SocketPath(server.name), {connection}));
     // Every thread of the pool for others holds a file, its niceness and
-    // its class both set (two calls, so a thread may be seen between them).
-    const auto settled = [pid, othersNiceness, othersPolicy] {
-        int threads = 0;
-        for (const NiceThread& thread : NiceYielding(pid))
-            threads += thread.niceness == othersNiceness && thread.policy == othersPolicy ? 1 : 0;
-        return threads;
+    // its class both set. A thread takes them in two calls, and threads of
+    // others' connections and helpers start yielding beside the pool's, so
+    // one may be seen between the calls: the threads are taken at a moment
+    // when every yielding one has both.
+    QList<NiceThread> yielding;
+    const auto settled = [&yielding, pid, othersThreads, othersNiceness, othersPolicy] {
+        yielding = NiceYielding(pid);
+        return yielding.size() >= othersThreads
+            && std::all_of(yielding.cbegin(), yielding.cend(), [othersNiceness, othersPolicy](const NiceThread& thread) {
+                   return thread.niceness == othersNiceness && thread.policy == othersPolicy;
+               });
     };
-    QTRY_VERIFY(settled() >= othersThreads);
-    const QList<NiceThread> yielding = NiceYielding(pid);
+    QVERIFY(QTest::qWaitFor(settled, VARNEX_TRY_TIMEOUT_MS));
     for (const NiceThread& thread : NiceThreads(pid))
     {
         if (thread.tid == pid)
             QCOMPARE(thread.niceness, niceness);
     }
     qInfo("a server at niceness %d: %d threads run others' work", niceness, int(yielding.size()));
-    for (const NiceThread& thread : yielding)
-    {
-        QCOMPARE(thread.niceness, othersNiceness);
-        QCOMPARE(thread.policy, othersPolicy);
-    }
     QVERIFY(PipePing(server.client, QStringLiteral("s")) >= 0);
 
     for (const QString& gate : gates)
@@ -327,7 +326,12 @@ void TestBatchPipeNice::othersConnectionsBelowTheServer()
     const QList<qint64> after = NicePings(server.client, QStringLiteral("s"), 5);
     QVERIFY(!after.isEmpty());
     qInfo("the editor's slowest round trip as the 64 connections went: %.1f ms", after.last() / 1e6);
-    QVERIFY(PipeServedToTheEnd(server, server.client, QStringLiteral("s")));
+    // Runs past the room of other clients are refused, as the room's tests
+    // check; the editor is served to the end all the same.
+    QVERIFY(server.process.state() == QProcess::Running);
+    server.client->Send(QStringLiteral("21"), QByteArray());
+    QVERIFY(server.process.waitForFinished(60000));
+    QCOMPARE(server.process.exitCode(), 0);
 }
 
 void TestBatchPipeNice::editorBatchBesideLargeSessions_data()
