@@ -284,6 +284,60 @@ void DivideByAlpha(MagickCore::Image* picture)
     }
 }
 
+// Rows of libtiff's samples that ImageMagick converts at a time.
+constexpr size_t StagingRows = 64;
+
+// A picture of StagingRows rows of the picture's width, kind and channels,
+// whose pixels ImageMagick's import converts from libtiff's samples before
+// they are copied into the picture. The import reads every row of its
+// picture before writing it, which in a picture whose pixel cache is on
+// disk reads the whole cache once more; the staging picture is small enough
+// to keep its pixels in memory. Its pixels start as zeros, as those of a
+// fresh cache on disk, for the channels the samples leave as they are.
+Magick::Image Staging(const MagickCore::Image* picture)
+{
+    MagickCore::ExceptionInfo* exception = MagickCore::AcquireExceptionInfo();
+    MagickCore::Image* made = MagickCore::CloneImage(picture, picture->columns,
+                                                     std::min<size_t>(StagingRows, picture->rows),
+                                                     MagickCore::MagickTrue, exception);
+    MagickCore::DestroyExceptionInfo(exception);
+    if (!made)
+        throw std::bad_alloc();
+    Magick::Image staging(made);
+    Magick::PixelPacket* pixels =
+        MagickCore::QueueAuthenticPixels(made, 0, 0, made->columns, made->rows, &made->exception);
+    if (!pixels)
+        throw std::runtime_error("Cannot take libtiff's pixels into the picture: staging");
+    std::memset(pixels, 0, sizeof(Magick::PixelPacket) * made->columns * made->rows);
+    if (MagickCore::IndexPacket* black = MagickCore::GetAuthenticIndexQueue(made))
+        std::memset(black, 0, sizeof(MagickCore::IndexPacket) * made->columns * made->rows);
+    if (!MagickCore::SyncAuthenticPixels(made, &made->exception))
+        throw std::runtime_error("Cannot take libtiff's pixels into the picture: staging");
+    return staging;
+}
+
+// Copies the first count rows of the staging picture into the picture from
+// its row first, writing them without reading them first.
+void CopyStagedRows(const MagickCore::Image* staging, MagickCore::Image* picture, size_t first, size_t count)
+{
+    const MagickCore::PixelPacket* from =
+        MagickCore::GetVirtualPixels(staging, 0, 0, staging->columns, count, &picture->exception);
+    const MagickCore::IndexPacket* fromBlack = from ? MagickCore::GetVirtualIndexQueue(staging) : nullptr;
+    MagickCore::PixelPacket* to =
+        from ? MagickCore::QueueAuthenticPixels(picture, 0, ssize_t(first), picture->columns, count,
+                                                &picture->exception)
+             : nullptr;
+    MagickCore::IndexPacket* toBlack = to ? MagickCore::GetAuthenticIndexQueue(picture) : nullptr;
+    if (!to || (toBlack && !fromBlack))
+        throw std::runtime_error("Cannot take libtiff's pixels into the picture");
+    const size_t pixels = size_t(picture->columns) * count;
+    std::memcpy(to, from, sizeof(MagickCore::PixelPacket) * pixels);
+    if (toBlack)
+        std::memcpy(toBlack, fromBlack, sizeof(MagickCore::IndexPacket) * pixels);
+    if (!MagickCore::SyncAuthenticPixels(picture, &picture->exception))
+        throw std::runtime_error("Cannot take libtiff's pixels into the picture");
+}
+
 // How a TIFF picture was read through libtiff.
 enum class TiffRead
 {
@@ -317,6 +371,7 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
         pinged->ping = MagickCore::MagickFalse;
     }
     Magick::Image picture;
+    Magick::Image staging;
     VNImageFilesTiffDecode::Samples taken;
     const auto begin = [&](quint32 width, quint32 height, const VNImageFilesTiffDecode::Samples& samples) {
         taken = samples;
@@ -343,16 +398,24 @@ TiffRead ReadTiffPixelsOfLibTiff(Magick::Image& image, const Source& source, QSt
         if (made->colorspace != space)
             MagickCore::SetImageColorspace(made, space);
         made->matte = std::strchr(samples.channels, 'A') ? MagickCore::MagickTrue : MagickCore::MagickFalse;
+        staging = Staging(made);
         return true;
     };
     const auto band = [&](quint32 first, quint32 rows, const void* samples) {
         MagickCore::Image* made = picture.image();
-        if (!MagickCore::ImportImagePixels(made, 0, ssize_t(first), made->columns, rows, taken.channels,
-                                           taken.bytes == 1   ? MagickCore::CharPixel
-                                           : taken.bytes == 2 ? MagickCore::ShortPixel
-                                                              : MagickCore::LongPixel,
-                                           samples))
-            throw std::runtime_error("Cannot take libtiff's pixels into the picture");
+        const size_t rowBytes = size_t(made->columns) * std::strlen(taken.channels) * size_t(taken.bytes);
+        for (quint32 done = 0; done < rows;)
+        {
+            const quint32 count = std::min<quint32>(StagingRows, rows - done);
+            if (!MagickCore::ImportImagePixels(staging.image(), 0, 0, made->columns, count, taken.channels,
+                                               taken.bytes == 1   ? MagickCore::CharPixel
+                                               : taken.bytes == 2 ? MagickCore::ShortPixel
+                                                                  : MagickCore::LongPixel,
+                                               static_cast<const unsigned char*>(samples) + rowBytes * done))
+                throw std::runtime_error("Cannot take libtiff's pixels into the picture");
+            CopyStagedRows(staging.image(), made, first + done, count);
+            done += count;
+        }
         return MagickCore::SetImageProgress(made, "Load/Image", MagickCore::MagickOffsetType(first + rows),
                                             MagickCore::MagickSizeType(made->rows)) != MagickCore::MagickFalse;
     };
